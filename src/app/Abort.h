@@ -1,0 +1,30 @@
+#pragma once
+// Message boxes and the silent abort of a command.
+//
+// A command handler that hits a failure calls ShowErrorAndAbort: the error box
+// is shown, then OperationAborted unwinds the handler back to the event loop,
+// running every clean-up (RAII) on the way. Every slot that runs a command goes
+// through RunCommand, which swallows the abort and shows any other escaping
+// exception's text in an error box.
+
+#include "Prompter.h"
+
+#include <QString>
+#include <functional>
+
+// The silent abort. Deliberately not a std::exception, so that no generic
+// handler mistakes it for a failure to report.
+class OperationAborted {};
+
+[[noreturn]] void ShowErrorAndAbort(const QString& text);
+// Abandons the current command without any message (a cancelled dialog...).
+[[noreturn]] void SilentAbort();
+
+void ShowErrorBox(const QString& text);
+void ShowInfoBox(const QString& text);
+bool ConfirmYesNo(const QString& text);
+YesNoCancel AskYesNoCancel(const QString& text);
+
+// Runs one command handler. Returns true when it ran to its end, false when it
+// was aborted or failed (the failure has been shown).
+bool RunCommand(const std::function<void()>& handler);

@@ -1,0 +1,46 @@
+#pragma once
+// A prompter for tests: records every box and question and answers from a
+// plan. An unplanned question gets the safe answer (No, Cancel, no file).
+
+#include "Prompter.h"
+
+#include <deque>
+#include <vector>
+
+class ScriptedPrompter : public Prompter {
+public:
+    enum class Kind { Error, Info, Failure, YesNo, YesNoCancel, OpenFile, SaveFile, Input };
+    struct Shown {
+        Kind kind;
+        QString text;  // message, or the dialog title
+    };
+
+    void PlanYesNo(bool answer) { m_yesNo.push_back(answer); }
+    void PlanYesNoCancel(YesNoCancel answer) { m_yesNoCancel.push_back(answer); }
+    void PlanOpenFile(const QString& path) { m_openFiles.push_back(path); }
+    void PlanSaveFile(const QString& path) { m_saveFiles.push_back(path); }
+    void PlanInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
+
+    const std::vector<Shown>& History() const { return m_shown; }
+    int Count(Kind kind) const;
+    QStringList Texts(Kind kind) const;
+    void Clear() { m_shown.clear(); }
+
+    void ShowErrorBox(const QString& text) override;
+    void ShowInfoBox(const QString& text) override;
+    void ShowFailureBox(const QString& text) override;
+    bool ConfirmYesNo(const QString& text) override;
+    YesNoCancel AskYesNoCancel(const QString& text) override;
+    QString OpenFileName(QWidget* owner, const FileDialogSpec& spec) override;
+    QString SaveFileName(QWidget* owner, const FileDialogSpec& spec) override;
+    std::optional<QString> InputText(const QString& caption, const QString& prompt,
+                                     const QString& initial) override;
+
+private:
+    std::vector<Shown> m_shown;
+    std::deque<bool> m_yesNo;
+    std::deque<YesNoCancel> m_yesNoCancel;
+    std::deque<QString> m_openFiles;
+    std::deque<QString> m_saveFiles;
+    std::deque<std::optional<QString>> m_inputs;
+};

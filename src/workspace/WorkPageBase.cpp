@@ -1,0 +1,3 @@
+#include "WorkPageBase.h"
+
+WorkPageBase::WorkPageBase(PageContext& context, QWidget* parent) : QWidget(parent), m_context(context) {}
