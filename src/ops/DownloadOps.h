@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+#include "CommandRunner.h"
+#include "OpProgress.h"
+
+class TDevice_KV450;
+class TNameListMapItem;
+
+// Writing the record to the door station. Each exchange that fails throws
+// OpFailure("APP_DownloadFail"); nothing after it is sent.
+
+// The progress maximum of a name-list download.
+constexpr int kNameListDownloadSteps = 35;
+
+// 0x30 with the record's nine parameters and parameter version "1" (2000 ms, no reply).
+void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device);
+
+// 0x33 frame "0" with the project name, then frame "1" with the device name (2000 ms each,
+// no reply), both in the bus code page.
+void DownloadTags(const CommandRunner& run, const TDevice_KV450& device);
+
+// 0x33 frame "2": the panel string and the 34-byte call-button map (5000 ms, no reply).
+void DownloadButtonMap(const CommandRunner& run, const TDevice_KV450& device);
+
+// The text of a name-list entry on the bus: "[" room "]" name in the bus code page, cut to
+// its first 20 bytes.
+QByteArray NameListEntryBytes(const QString& roomNo, const QString& name);
+
+// Whether an entry is sent by the name-list download: room number and name both non-empty.
+bool IsCompleteEntry(const TNameListMapItem& item);
+
+// 0x33 frame "3" for one entry: its address (32 sent as 0) and text (5000 ms, no reply).
+void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& item);
+
+// 0x35 (clears the station's name list, 5000 ms), then DownloadNameListEntry for every complete
+// entry in user-code order. One progress step after the clear and one per user code 1 to 32,
+// sent or not.
+void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress);
+
+// 0x38 (500 ms, no reply): the station passes its name list on to all in-flat devices. The
+// outcome is not examined.
+void UpdateAllDevices(const CommandRunner& run);
+
+// Asked once the name list is on the station, with the language key of the question
+// (APP_ConfirmUpdateNameListToFD); true means yes.
+using YesNoQuestion = std::function<bool(const QString& languageKey)>;
+
+// The whole name-list download after the checks and after the caller stored its page into the
+// record: progress maximum 35 and position 0, one step for that store, DownloadNameList,
+// position 34, Done; then the update question and, on yes, UpdateAllDevices. Returns whether the
+// update was sent. Success whatever the answer.
+bool DownloadNameListAndUpdate(const CommandRunner& run, const TDevice_KV450& device,
+                               OpProgress& progress, const YesNoQuestion& askUpdate);

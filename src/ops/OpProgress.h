@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// The parts of the record that an upload has just stored; a window refreshes the matching
+// controls when it hears of one.
+enum class UploadPart {
+    DeviceProperty,  // identification, voltages and parameters (0x31)
+    AccessInfo,      // access support, card count, master cards (0xC0)
+    ProjectName,     // project name tag (0x36 frame "0")
+    DeviceName,      // device (block) name tag (0x36 frame "1")
+    NameList,        // panel string, control buttons and the name list (0x36 frame "2", 0x34, 0x36 "3")
+};
+
+// How a bus operation reports its progress. Only Step is required; the rest default to nothing.
+class OpProgress {
+public:
+    virtual ~OpProgress() = default;
+
+    // The text that describes the exchanges about to run (the tip label of the window).
+    virtual void Step(const QString& text) = 0;
+
+    // The progress maximum, set before the first step.
+    virtual void SetMaximum(int maximum) { (void)maximum; }
+    // A progress step: a negative n advances the position by one, otherwise the position is n.
+    virtual void Progress(int n) { (void)n; }
+    // The operation has finished its steps (with or without success): hide the progress display.
+    virtual void Done() {}
+    // An upload has stored a part of the record.
+    virtual void Stored(UploadPart part) { (void)part; }
+};
+
+// A progress sink that ignores everything.
+class NoProgress final : public OpProgress {
+public:
+    void Step(const QString&) override {}
+};
