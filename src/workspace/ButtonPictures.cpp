@@ -1,0 +1,183 @@
+#include "ButtonPictures.h"
+
+#include "ButtonLayout.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRowPitch = 8;
+constexpr int kBottomRowTop = 90;
+constexpr int kButtonHeight = 5;
+constexpr int kLeftX = 6;
+constexpr int kRightX = 24;
+constexpr int kHalfWidth = 15;
+constexpr int kFullWidth = 32;
+constexpr int kRowsPerModule = 4;
+
+const QColor kBodyColor(196, 200, 206);
+const QColor kBodyEdge(110, 114, 120);
+const QColor kKeyFace(246, 246, 246);
+const QColor kKeyEdge(60, 60, 64);
+
+// A button of a panel drawing, in the panel's own coordinates.
+QRect KeyRect(int row, int column) {
+    const int top = kBottomRowTop - kRowPitch * row;
+    if (column < 0) {
+        return QRect(kLeftX, top, kFullWidth, kButtonHeight);
+    }
+    return QRect(column == 0 ? kLeftX : kRightX, top, kHalfWidth, kButtonHeight);
+}
+
+void DrawKey(QPainter& p, const QRect& key) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kKeyEdge);
+    p.drawRect(key);
+    p.setBrush(kKeyFace);
+    p.drawRect(key.adjusted(1, 1, -1, -1));
+}
+
+void DrawKeys(QPainter& p, const PanelShape& shape) {
+    const int rows = shape.columns == 2 ? shape.buttons / 2 : shape.buttons;
+    for (int row = 0; row < rows; ++row) {
+        if (shape.columns == 2) {
+            DrawKey(p, KeyRect(row, 0));
+            DrawKey(p, KeyRect(row, 1));
+        } else {
+            DrawKey(p, KeyRect(row, -1));
+        }
+    }
+}
+
+void DrawBody(QPainter& p, const QRectF& body) {
+    p.setPen(QPen(kBodyEdge, 1.0));
+    p.setBrush(kBodyColor);
+    p.drawRoundedRect(body, 3, 3);
+}
+
+void DrawMainPanel(QPainter& p, const PanelShape& shape) {
+    DrawBody(p, QRectF(1.5, 0.5, 41, 99));
+    // Camera: a dark lens in a ring.
+    p.setPen(QPen(QColor(70, 70, 76), 1.0));
+    p.setBrush(QColor(40, 40, 46));
+    p.drawEllipse(QPointF(22, 12), 7, 7);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(70, 90, 140));
+    p.drawEllipse(QPointF(22, 12), 3.5, 3.5);
+    p.setBrush(QColor(220, 230, 255));
+    p.drawEllipse(QPointF(20.5, 10.5), 1.2, 1.2);
+    // Speaker grille: rows of holes.
+    p.setBrush(QColor(60, 60, 66));
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 6; ++c) {
+            p.drawEllipse(QPointF(12.5 + 3.8 * c, 27.5 + 3.8 * r), 1.1, 1.1);
+        }
+    }
+    // Name display above the buttons.
+    p.setPen(QPen(QColor(40, 40, 40), 1.0));
+    p.setBrush(QColor(150, 190, 160));
+    p.drawRect(QRectF(8.5, 46.5, 27, 11));
+    DrawKeys(p, shape);
+}
+
+void DrawExtensionPanel(QPainter& p, const PanelShape& shape) {
+    // The panel is as tall as its modules; modules are 32 pixels high from the bottom.
+    const double top = shape.modules >= 3 ? 0.5 : 99.5 - 4.0 - 32.0 * shape.modules;
+    DrawBody(p, QRectF(1.5, top, 41, 99.5 - top));
+    p.setPen(QPen(kBodyEdge, 1.0));
+    for (int m = 1; m < shape.modules; ++m) {
+        const double y = kBottomRowTop - kRowPitch * kRowsPerModule * m + kButtonHeight + 1.5;
+        p.drawLine(QPointF(2, y), QPointF(42, y));
+    }
+    DrawKeys(p, shape);
+}
+
+void DrawNoExtension(QPainter& p) {
+    p.setPen(QPen(QColor(170, 170, 170), 1.0, Qt::DashLine));
+    p.setBrush(QColor(236, 236, 236));
+    p.drawRoundedRect(QRectF(1.5, 0.5, 41, 99), 3, 3);
+    const QPointF centre(22, 50);
+    const double radius = 16;
+    QPen pen(QColor(210, 20, 20), 4.0);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, radius, radius);
+    const double d = radius / std::sqrt(2.0);
+    p.drawLine(QPointF(centre.x() - d, centre.y() - d), QPointF(centre.x() + d, centre.y() + d));
+}
+
+}  // namespace
+
+QImage DrawPanelPicture(const QString& type, PanelRole role) {
+    QImage image(kPanelPictureWidth, kPanelPictureHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (role == PanelRole::Main) {
+        DrawMainPanel(p, MainPanelShape(type));
+    } else {
+        const PanelShape shape = ExtensionPanelShape(type);
+        if (shape.buttons == 0) {
+            DrawNoExtension(p);
+        } else {
+            DrawExtensionPanel(p, shape);
+        }
+    }
+    p.end();
+    return image;
+}
+
+QRect ButtonMarkerRect(const QString& mainType, const QString& ext1Type, const QString& ext2Type,
+                       int number) {
+    const auto place = LocateButton(PanelTypes{mainType, ext1Type, ext2Type}, number);
+    if (!place) {
+        return {};
+    }
+    return KeyRect(place->row, place->column).translated(kPanelPictureWidth * place->panel, 0);
+}
+
+ButtonImageSet BuildButtonImageSet(const QString& mainType, const QString& ext1Type,
+                                   const QString& ext2Type) {
+    ButtonImageSet set;
+    set.mainType = mainType;
+    set.ext1Type = ext1Type;
+    set.ext2Type = ext2Type;
+    const PanelTypes types{mainType, ext1Type, ext2Type};
+    const bool hasExt1 = types.Ext1Count() > 0;
+    const bool hasExt2 = types.Ext2Count() > 0;
+    const int panels = hasExt2 ? 3 : (hasExt1 ? 2 : 1);
+
+    set.composite = QImage(kPanelPictureWidth * panels, kPanelPictureHeight,
+                           QImage::Format_ARGB32_Premultiplied);
+    set.composite.fill(Qt::white);
+    {
+        QPainter p(&set.composite);
+        p.drawImage(0, 0, DrawPanelPicture(mainType, PanelRole::Main));
+        if (hasExt1) {
+            p.drawImage(kPanelPictureWidth, 0, DrawPanelPicture(ext1Type, PanelRole::Extension));
+        }
+        if (hasExt2) {
+            p.drawImage(2 * kPanelPictureWidth, 0,
+                        DrawPanelPicture(ext2Type, PanelRole::Extension));
+        }
+    }
+
+    const int smallWidth = static_cast<int>(std::lround(
+        double(kSmallButtonPictureHeight) / kPanelPictureHeight * set.composite.width()));
+    const int total = types.Total();
+    set.large.reserve(total);
+    set.small.reserve(total);
+    for (int n = 1; n <= total; ++n) {
+        QImage picture = set.composite.copy();
+        QPainter p(&picture);
+        p.fillRect(ButtonMarkerRect(mainType, ext1Type, ext2Type, n), QColor(kButtonMarkerColor));
+        p.end();
+        set.small.push_back(picture.scaled(smallWidth, kSmallButtonPictureHeight,
+                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        set.large.push_back(std::move(picture));
+    }
+    return set;
+}
