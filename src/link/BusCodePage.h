@@ -1,0 +1,19 @@
+#pragma once
+
+// Text on the bus (and in name-list text files and exports) is a byte string in one code page,
+// the "bus code page". Characters the page cannot represent become its default character '?'.
+
+#include <QByteArray>
+#include <QString>
+
+QString AnsiToUnicodeStr(const QByteArray& ansi);
+QByteArray UnicodeToAnsiStr(const QString& text);
+
+// Selects the page by name (e.g. "windows-1251", "GBK"). An unknown name keeps the default
+// "windows-1252" and returns false. Safe to call from any thread.
+bool SetBusCodePage(const QByteArray& name);
+QByteArray BusCodePage();
+
+// RUS -> windows-1251, TRK -> windows-1254, SKY -> windows-1250, CHS -> GBK, CHT -> Big5,
+// anything else -> windows-1252.
+QByteArray BusCodePageForLanguage(const QString& threeLetterCode);
