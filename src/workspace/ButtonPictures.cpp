@@ -40,7 +40,7 @@ void DrawKey(QPainter& p, const QRect& key) {
     p.drawRect(key.adjusted(1, 1, -1, -1));
 }
 
-void DrawKeys(QPainter& p, const PanelShape& shape) {
+void DrawKeys(QPainter& p, const PanelType& shape) {
     const int rows = shape.columns == 2 ? shape.buttons / 2 : shape.buttons;
     for (int row = 0; row < rows; ++row) {
         if (shape.columns == 2) {
@@ -58,7 +58,7 @@ void DrawBody(QPainter& p, const QRectF& body) {
     p.drawRoundedRect(body, 3, 3);
 }
 
-void DrawMainPanel(QPainter& p, const PanelShape& shape) {
+void DrawMainPanel(QPainter& p, const PanelType& shape) {
     DrawBody(p, QRectF(1.5, 0.5, 41, 99));
     // Camera: a dark lens in a ring.
     p.setPen(QPen(QColor(70, 70, 76), 1.0));
@@ -83,7 +83,7 @@ void DrawMainPanel(QPainter& p, const PanelShape& shape) {
     DrawKeys(p, shape);
 }
 
-void DrawExtensionPanel(QPainter& p, const PanelShape& shape) {
+void DrawExtensionPanel(QPainter& p, const PanelType& shape) {
     // The panel is as tall as its modules; modules are 32 pixels high from the bottom.
     const double top = shape.modules >= 3 ? 0.5 : 99.5 - 4.0 - 32.0 * shape.modules;
     DrawBody(p, QRectF(1.5, top, 41, 99.5 - top));
@@ -117,9 +117,9 @@ QImage DrawPanelPicture(const QString& type, PanelRole role) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     if (role == PanelRole::Main) {
-        DrawMainPanel(p, MainPanelShape(type));
+        DrawMainPanel(p, FindPanelType(PanelRole::Main, type));
     } else {
-        const PanelShape shape = ExtensionPanelShape(type);
+        const PanelType& shape = FindPanelType(PanelRole::Extension, type);
         if (shape.buttons == 0) {
             DrawNoExtension(p);
         } else {
@@ -132,11 +132,12 @@ QImage DrawPanelPicture(const QString& type, PanelRole role) {
 
 QRect ButtonMarkerRect(const QString& mainType, const QString& ext1Type, const QString& ext2Type,
                        int number) {
-    const auto place = LocateButton(PanelTypes{mainType, ext1Type, ext2Type}, number);
-    if (!place) {
+    const ButtonPlace place = LocateButton(mainType, ext1Type, number, ext2Type);
+    if (place.panel < 0) {
         return {};
     }
-    return KeyRect(place->row, place->column).translated(kPanelPictureWidth * place->panel, 0);
+    return KeyRect(place.row, place.singleColumn ? -1 : place.column)
+        .translated(kPanelPictureWidth * place.panel, 0);
 }
 
 ButtonImageSet BuildButtonImageSet(const QString& mainType, const QString& ext1Type,
@@ -145,7 +146,7 @@ ButtonImageSet BuildButtonImageSet(const QString& mainType, const QString& ext1T
     set.mainType = mainType;
     set.ext1Type = ext1Type;
     set.ext2Type = ext2Type;
-    const PanelTypes types{mainType, ext1Type, ext2Type};
+    const PanelConfig types{mainType, ext1Type, ext2Type};
     const bool hasExt1 = types.Ext1Count() > 0;
     const bool hasExt2 = types.Ext2Count() > 0;
     const int panels = hasExt2 ? 3 : (hasExt1 ? 2 : 1);

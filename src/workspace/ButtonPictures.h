@@ -6,6 +6,8 @@
 // button) or 6 (single column, full width), width 15 or 32, height 5, top edge 90 - 8 * row,
 // row 0 being the bottom row of the panel.
 
+#include "ButtonNumbering.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -15,8 +17,6 @@
 inline constexpr int kPanelPictureWidth = 44;
 inline constexpr int kPanelPictureHeight = 100;
 inline constexpr int kSmallButtonPictureHeight = 50;
-
-enum class PanelRole { Main, Extension };
 
 // The front of one panel type. The main panel shows camera, speaker and its buttons ("---"
 // shows the front without buttons); an extension panel shows its button modules, and "---"
