@@ -1,0 +1,168 @@
+#include "LanguageTexts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLang, "kv450.lang")
+
+// Larger files are no language files; refusing them keeps a stray file from
+// exhausting memory.
+constexpr qint64 kMaxLanguageFileSize = 16 * 1024 * 1024;
+
+const QHash<QString, int>& KeyIndexes()
+{
+    static const QHash<QString, int> indexes = [] {
+        QHash<QString, int> map;
+        const auto& defaults = LangDefaults();
+        for (std::size_t i = 0; i < defaults.size(); ++i)
+            map.insert(QString::fromUtf8(defaults[i].key), static_cast<int>(i));
+        return map;
+    }();
+    return indexes;
+}
+
+}  // namespace
+
+LanguageTexts::LanguageTexts()
+    : m_code(QString::fromLatin1(LanguageTableAt(0).code))
+{
+    const auto& defaults = LangDefaults();
+    for (std::size_t i = 0; i < defaults.size(); ++i)
+        m_texts[i] = QString::fromUtf8(defaults[i].text);
+    for (int i = 0; i < kLanguageCount; ++i)
+        m_displayNames[static_cast<std::size_t>(i)] = QString::fromUtf8(LanguageTableAt(i).displayName);
+}
+
+int LanguageTexts::KeyIndex(QStringView key)
+{
+    return KeyIndexes().value(key.toString(), -1);
+}
+
+QString LanguageTexts::Text(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(kLangTextCount))
+        return {};
+    return m_texts[static_cast<std::size_t>(index)];
+}
+
+QString LanguageTexts::Text(QStringView key) const
+{
+    const int index = KeyIndex(key);
+    if (index < 0) {
+        qCWarning(lcLang) << "no language text named" << key;
+        return key.toString();
+    }
+    return m_texts[static_cast<std::size_t>(index)];
+}
+
+bool LanguageTexts::SetCurrentLanguage(const QString& code)
+{
+    const int index = LanguageIndexOf(code);
+    if (index < 0)
+        return false;
+    m_index = index;
+    m_code = QString::fromLatin1(LanguageTableAt(index).code);
+    return true;
+}
+
+QString LanguageTexts::DisplayName(int index) const
+{
+    if (index < 0 || index >= kLanguageCount)
+        return {};
+    return m_displayNames[static_cast<std::size_t>(index)];
+}
+
+bool LanguageTexts::LoadLanguageFile(const QString& fileName, const QByteArray& codePage)
+{
+    if (fileName.isEmpty())
+        return false;
+    QFile file(fileName);
+    if (!file.exists() || file.size() > kMaxLanguageFileSize || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+
+    const QByteArray page =
+        codePage.isEmpty() ? CodePageForLanguage(QFileInfo(fileName).suffix()) : codePage;
+    m_lines = LanguageLines::FromBytes(bytes, page);
+    for (int i = 0; i < kLanguageCount; ++i) {
+        if (auto name = m_lines.Find(QStringLiteral("Language%1").arg(i)))
+            m_displayNames[static_cast<std::size_t>(i)] = *name;
+    }
+    return true;
+}
+
+void LanguageTexts::ReadLanguageStrings()
+{
+    const auto& defaults = LangDefaults();
+    for (std::size_t i = 0; i < defaults.size(); ++i) {
+        auto text = m_lines.Find(QString::fromUtf8(defaults[i].key));
+        m_texts[i] = text ? *text : QString::fromUtf8(defaults[i].text);
+    }
+}
+
+LanguageTexts& CurrentLanguageTexts()
+{
+    static LanguageTexts texts;
+    return texts;
+}
+
+QString Lang(const char* key)
+{
+    return CurrentLanguageTexts().Text(QString::fromUtf8(key));
+}
+
+QString FormatLangNumber(const QString& text, qint64 number)
+{
+    const qsizetype at = text.indexOf(QLatin1String("%d"));
+    if (at < 0)
+        return text;
+    QString result = text;
+    result.replace(at, 2, QString::number(number));
+    return result;
+}
+
+QString LangNumber(const char* key, qint64 number)
+{
+    return FormatLangNumber(Lang(key), number);
+}
+
+QString LanguageFileName(const QString& code)
+{
+    return QStringLiteral("Language.") + code;
+}
+
+QString FindLanguageFile(const QString& code, const QStringList& folders)
+{
+    if (code.isEmpty())
+        return {};
+    return FindProgramFile(LanguageFileName(code), folders);
+}
+
+QString ChooseFirstLanguage(const QString& localeAbbreviation, const QStringList& folders)
+{
+    const QString code = CanonicalLanguageCode(localeAbbreviation);
+    if (!code.isEmpty() && !FindLanguageFile(localeAbbreviation, folders).isEmpty())
+        return code;
+    return QString::fromLatin1(LanguageTableAt(0).code);
+}
+
+bool LoadCurrentLanguage(LanguageTexts& texts, const QStringList& folders)
+{
+    const bool loaded = texts.LoadLanguageFile(FindLanguageFile(texts.CurrentCode(), folders));
+    texts.ReadLanguageStrings();
+    return loaded;
+}
+
+bool SelectLanguage(LanguageTexts& texts, const QString& code, const QStringList& folders)
+{
+    if (!texts.SetCurrentLanguage(code))
+        return false;
+    LoadCurrentLanguage(texts, folders);
+    return true;
+}
