@@ -1,0 +1,59 @@
+#include "CardFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "FileIo.h"
+#include "DeviceFileError.h"
+#include "XmlTree.h"
+#include "XmlWriter.h"
+
+QString CardFileText(const TCardList& cards, const QString& mCardAdd, const QString& mCardDel) {
+    XmlLineWriter w;
+    w.Open(QStringLiteral("Root"));
+    const XmlLineWriter::Attributes masters = {{QStringLiteral("MCard_Add"), mCardAdd},
+                                               {QStringLiteral("MCard_Del"), mCardDel}};
+    if (w.OpenOrEmpty(QStringLiteral("AccessControl"), masters, !cards.empty())) {
+        for (const TCardItem& card : cards) {
+            w.Empty(QStringLiteral("Access"), {{QStringLiteral("CardNo"), card.FCardNo},
+                                               {QStringLiteral("UserCode"), card.FUserCode},
+                                               {QStringLiteral("CardOwner"), card.FCardOwner}});
+        }
+        w.Close();
+    }
+    w.Close();
+    return w.Text();
+}
+
+QByteArray CardFileBytes(const TCardList& cards, const QString& mCardAdd, const QString& mCardDel) {
+    return Utf16LeWithBom(CardFileText(cards, mCardAdd, mCardDel));
+}
+
+void SaveCardFile(const QString& fileName, const TCardList& cards, const QString& mCardAdd,
+                  const QString& mCardDel) {
+    WriteFileAtomically(fileName, CardFileBytes(cards, mCardAdd, mCardDel));
+}
+
+TCardList LoadCardFileBytes(const QByteArray& bytes, QString& mCardAdd, QString& mCardDel) {
+    const auto root = ParseXmlDocument(bytes);
+    if (root->name != QLatin1String("Root")) throw DeviceFileError::InvalidFile();
+    const XmlElement* access = root->Child(QStringLiteral("AccessControl"));
+    if (!access) throw DeviceFileError::InvalidFile();
+
+    TCardList cards;
+    cards.reserve(access->children.size());
+    // Every child element is a card, whatever its name; duplicates are kept in file order.
+    for (const auto& child : access->children) {
+        cards.push_back(TCardItem{child->Attribute(QStringLiteral("UserCode")),
+                                  child->Attribute(QStringLiteral("CardNo")),
+                                  child->Attribute(QStringLiteral("CardOwner"))});
+    }
+    mCardAdd = access->Attribute(QStringLiteral("MCard_Add"));
+    mCardDel = access->Attribute(QStringLiteral("MCard_Del"));
+    return cards;
+}
+
+TCardList LoadCardFile(const QString& fileName, QString& mCardAdd, QString& mCardDel) {
+    if (!QFileInfo::exists(fileName)) return {};
+    return LoadCardFileBytes(ReadFileBytes(fileName), mCardAdd, mCardDel);
+}

@@ -1,0 +1,77 @@
+#include "Device.h"
+
+#include "CardFile.h"
+#include "DeviceFile.h"
+
+TDevice_KV450::TDevice_KV450() { Init(); }
+
+TDevice_KV450::~TDevice_KV450() { ClearNameList(); }
+
+void TDevice_KV450::ClearNameList() {
+    // Entries are released from the last to the first.
+    while (!FNameList.empty()) FNameList.pop_back();
+}
+
+void TDevice_KV450::Init() {
+    FMonTime = 30;
+    FCamSwitchTime = 40;
+    FProjectName.clear();
+    FDeviceName.clear();
+    FUnLockTime = 5;
+    FWaitTime = 30;
+    FTalkTime = 90;
+    FMonSpeak = 1;
+    FMonUnLock = 1;
+    FSoftVersion.clear();
+    FSerial.clear();
+    FHDVersion.clear();
+    FDeviceFile.clear();
+    FNameListModel = QString::fromLatin1(kEmptyNameListModel);
+    ClearNameList();
+    FCancelBtnPos = -1;
+    FGMBtnPos = -1;
+    FUnLockRelay = 0;
+    FStandbyVoltage = -1.0L;
+    FWorkVoltage = -1.0L;
+    FRingNum = 1;
+}
+
+void TDevice_KV450::SetNameList(TNameList& list) {
+    if (&list == &FNameList) return;
+    ClearNameList();
+    FNameList.reserve(list.size());
+    for (auto& item : list) {
+        if (item) FNameList.push_back(std::move(item));
+    }
+    list.clear();
+}
+
+QByteArray TDevice_KV450::GetNameListMapStr() const {
+    QByteArray map(kMapLength, char(0xFF));
+    // A position that cannot be sent as one byte below 0xFF (negative, or too large) leaves
+    // the byte at "none" rather than sending a wrapped-around position.
+    const auto place = [&map](int byteNo, qint32 pos) {
+        if (pos >= 0 && pos <= kMaxMapPosition) map[byteNo - 1] = char(0x30 + pos);
+    };
+    for (const auto& item : FNameList) {
+        if (item->FBtnIndex >= 0 && item->FAddress >= 1 && item->FAddress <= 32)
+            place(item->FAddress, item->FBtnPos);
+    }
+    place(33, FCancelBtnPos);
+    place(34, FGMBtnPos);
+    return map;
+}
+
+void TDevice_KV450::LoadFromFile(const QString& fileName) { LoadDeviceFile(*this, fileName); }
+
+void TDevice_KV450::SaveToFile(const QString& fileName) { SaveDeviceFile(*this, fileName); }
+
+TCardList TDevice_KV450::LoadCardList(const QString& fileName, QString& mCardAdd,
+                                      QString& mCardDel) {
+    return LoadCardFile(fileName, mCardAdd, mCardDel);
+}
+
+void TDevice_KV450::SaveCardList(const TCardList& cards, const QString& mCardAdd,
+                                 const QString& fileName, const QString& mCardDel) {
+    SaveCardFile(fileName, cards, mCardAdd, mCardDel);
+}

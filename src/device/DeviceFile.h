@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+class TDevice_KV450;
+struct XmlElement;
+
+// The `FileInfo` values written into a device file.
+struct DeviceFileInfo {
+    QString pcName;
+    QString exportTime;
+    QString version = QStringLiteral("V1.0");
+
+    // This computer's name, and now in the system's short date and long time formats.
+    static DeviceFileInfo Now();
+};
+
+// The device file's bytes for the record (UTF-16 LE with BOM).
+QByteArray DeviceFileBytes(const TDevice_KV450& device, const DeviceFileInfo& info);
+// The device file's text (before encoding).
+QString DeviceFileText(const TDevice_KV450& device, const DeviceFileInfo& info);
+
+// Writes the record's device file (atomically) and then sets FDeviceFile. Throws
+// DeviceFileError; on failure FDeviceFile is unchanged.
+void SaveDeviceFile(TDevice_KV450& device, const QString& fileName,
+                    const DeviceFileInfo& info = DeviceFileInfo::Now());
+
+// Reads a device file into the record and sets FDeviceFile. A missing file changes nothing.
+// Throws DeviceFileError (APP_InvalidFile for a wrong structure, a wrong DeviceType or a
+// value that is not a decimal integer; the parser's message for text that is not XML); on
+// any failure the record is unchanged.
+void LoadDeviceFile(TDevice_KV450& device, const QString& fileName);
+
+// The same from bytes already read; `fileName` becomes FDeviceFile.
+void LoadDeviceFileBytes(TDevice_KV450& device, const QByteArray& bytes, const QString& fileName);
+
+// The decimal integer rule of the device file: optional sign and digits (surrounding blanks
+// allowed), within 32 bits. Throws DeviceFileError naming the attribute otherwise.
+qint32 ParseDeviceFileInteger(const QString& text, const QString& attributeName);

@@ -1,0 +1,97 @@
+#include "XmlTree.h"
+
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+#include "DeviceFileError.h"
+
+const XmlElement* XmlElement::Child(const QString& childName) const {
+    for (const auto& child : children) {
+        if (child->name == childName) return child.get();
+    }
+    return nullptr;
+}
+
+bool XmlElement::HasAttribute(const QString& attrName) const {
+    for (const auto& [key, value] : attributes) {
+        if (key == attrName) return true;
+    }
+    return false;
+}
+
+QString XmlElement::Attribute(const QString& attrName) const {
+    for (const auto& [key, value] : attributes) {
+        if (key == attrName) return value;
+    }
+    return {};
+}
+
+namespace {
+
+enum class Bom { None, Utf8, Utf16Le, Utf16Be };
+
+Bom DetectBom(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return Bom::Utf8;
+    if (bytes.startsWith("\xFF\xFE")) return Bom::Utf16Le;
+    if (bytes.startsWith("\xFE\xFF")) return Bom::Utf16Be;
+    return Bom::None;
+}
+
+QString DecodeWithBom(const QByteArray& bytes, Bom bom) {
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    qsizetype bomLength = 3;
+    if (bom != Bom::Utf8) {
+        encoding = bom == Bom::Utf16Le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        bomLength = 2;
+        if (bytes.size() % 2 != 0)
+            throw DeviceFileError::InvalidFile(QStringLiteral("the UTF-16 text is truncated"));
+    }
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(bytes).sliced(bomLength));
+    if (decoder.hasError())
+        throw DeviceFileError::InvalidFile(QStringLiteral("the text is not validly encoded"));
+    return text;
+}
+
+template <class Input>
+std::unique_ptr<XmlElement> Parse(const Input& input) {
+    QXmlStreamReader reader(input);
+    std::unique_ptr<XmlElement> root;
+    std::vector<XmlElement*> open;  // the path from the document element to the current one
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            auto element = std::make_unique<XmlElement>();
+            element->name = reader.name().toString();
+            const auto attrs = reader.attributes();
+            element->attributes.reserve(attrs.size());
+            for (const auto& attr : attrs)
+                element->attributes.emplace_back(attr.qualifiedName().toString(),
+                                                 attr.value().toString());
+            XmlElement* raw = element.get();
+            if (open.empty())
+                root = std::move(element);
+            else
+                open.back()->children.push_back(std::move(element));
+            open.push_back(raw);
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (!open.empty()) open.pop_back();
+        }
+    }
+    if (reader.hasError()) {
+        throw DeviceFileError::Plain(QStringLiteral("%1 (line %2, column %3)")
+                                         .arg(reader.errorString())
+                                         .arg(reader.lineNumber())
+                                         .arg(reader.columnNumber()));
+    }
+    if (!root) throw DeviceFileError::Plain(QStringLiteral("The document has no element"));
+    return root;
+}
+
+}  // namespace
+
+std::unique_ptr<XmlElement> ParseXmlDocument(const QByteArray& bytes) {
+    const Bom bom = DetectBom(bytes);
+    if (bom == Bom::None) return Parse(bytes);
+    return Parse(DecodeWithBom(bytes, bom));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// A parsed XML element: name, attributes in document order, child elements (text, comments
+// and whitespace between elements are not kept).
+struct XmlElement {
+    QString name;
+    std::vector<std::pair<QString, QString>> attributes;
+    std::vector<std::unique_ptr<XmlElement>> children;
+
+    // The first child element of that name, or nullptr.
+    const XmlElement* Child(const QString& childName) const;
+    bool HasAttribute(const QString& attrName) const;
+    // The attribute's value, empty when missing.
+    QString Attribute(const QString& attrName) const;
+};
+
+// Parses a whole document and returns its document element. Text with a UTF-16 or UTF-8
+// byte-order mark is decoded here (so the declared encoding name does not matter); other
+// text goes to the parser as it is. Throws DeviceFileError with the parser's message when
+// the text is not well-formed XML, with APP_InvalidFile when the UTF-16 text is truncated
+// or its encoding broken.
+std::unique_ptr<XmlElement> ParseXmlDocument(const QByteArray& bytes);
