@@ -1,0 +1,111 @@
+#pragma once
+// What the pages and the communication thread share: the one-slot command cache with the
+// blocking ExecuteCommand, the traffic log and the trace buffer. Each has its own lock;
+// no code holds two of them at once. One instance (CommUnit()) lives for the whole run,
+// so ExecuteCommand keeps its deadline even while no thread runs.
+
+#include "DeviceCmd.h"
+#include "TraceCmds.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+
+// The outcome of one exchange.
+struct TCmdExecuteResult {
+    std::unique_ptr<TBaseDeviceCmd> ReturnCmd;  // the parsed reply, owned by the caller
+    bool ExecuteSucc = false;     // acknowledged and, when a reply was wanted, answered
+    bool ExecuteTimeOut = false;  // ended without success
+    QByteArray ErrorStr;          // reserved; empty in every outcome
+};
+
+enum TCommandChaceState { ccsNone, ccsPlaced, ccsSending, ccsReturn, ccsTimeOut };
+
+struct TCommandCache {
+    QByteArray CommandStr;  // the complete request frame
+    int CommandTimeout = 0; // the request's TimeOutLen, ms
+    TCommandChaceState CacheState = ccsNone;
+    QByteArray ResultStr;   // the reply frame once received
+    int TryCount = 0;       // transmissions made so far
+    bool WantReturn = false;
+    quint32 SendTick = 0;   // when the last unacknowledged transmission was given up
+    quint32 PlaceTick = 0;  // when the caller placed the command
+    // Which placement this is; an outcome of an earlier placement (its caller has given up)
+    // never lands on a later one.
+    quint64 Serial = 0;
+};
+
+class TCommShared {
+public:
+    // Oldest lines are dropped past this count: about 20 minutes of an idle bus polled twice
+    // a second, or a few thousand exchanges, which is more than anyone reads in the viewer.
+    static constexpr int kMaxLogLines = 10000;
+    // Extra time the caller allows beyond the command's own time-out.
+    static constexpr int kCallerGraceMs = 2000;
+
+    TCommShared();
+    ~TCommShared();
+    TCommShared(const TCommShared&) = delete;
+    TCommShared& operator=(const TCommShared&) = delete;
+
+    // Blocking exchange of one packed request; one caller at a time. Returns by the
+    // request's TimeOutLen + 2000 ms at the latest, whatever the thread does.
+    TCmdExecuteResult ExecuteCommand(TBaseDeviceCmd& request);
+
+    // All log lines, oldest first; the log is emptied.
+    QStringList TakeLogLines();
+    // Appends "tick:   HEX" (tick 0 stands for now). The caller checks WriteLog.
+    void WriteLogLine(const QByteArray& bytes, quint32 tick);
+
+    // All captured trace records in arrival order; the buffer is emptied.
+    std::vector<std::unique_ptr<TDeviceCmd_91_R>> TakeTraceFrames();
+    void ClearTraceFrames();
+    void AppendTraceFrame(std::unique_ptr<TDeviceCmd_91_R> frame);
+
+    // The thread's side of the command cache: runs `f` on the cache under its lock and
+    // wakes the waiting caller afterwards (outcomes are set inside `f`).
+    template <class F>
+    auto WithCache(F&& f) {
+        std::lock_guard lock(m_cacheLock);
+        struct Notify {
+            std::condition_variable& cv;
+            ~Notify() { cv.notify_all(); }
+        } notify{m_cacheChanged};
+        return f(m_cache);
+    }
+
+    // Descriptor that becomes readable when the thread should look again (a command was
+    // placed, or the thread is asked to stop). The thread drains it with DrainWake.
+    int WakeFd() const { return m_wakeFd; }
+    void Wake();
+    void DrainWake();
+
+private:
+    std::mutex m_cacheLock;
+    std::condition_variable m_cacheChanged;
+    TCommandCache m_cache;
+    quint64 m_nextSerial = 0;
+
+    std::mutex m_logLock;
+    std::deque<QString> m_logLines;
+
+    std::mutex m_traceLock;
+    std::vector<std::unique_ptr<TDeviceCmd_91_R>> m_traceFrames;
+
+    int m_wakeFd = -1;
+};
+
+// The instance the window, the pages and the command-line tool share with the thread.
+TCommShared& CommUnit();
+
+// The unit's functions, on CommUnit().
+TCmdExecuteResult ExecuteCommand(TBaseDeviceCmd& request);
+QStringList TakeLogLines();
+std::vector<std::unique_ptr<TDeviceCmd_91_R>> TakeTraceFrames();
+void ClearTraceFrames();

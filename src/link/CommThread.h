@@ -1,0 +1,162 @@
+#pragma once
+// TRS485CommThread: the only code that touches the serial port. In one endless cycle it
+// keeps the port open, assembles and dispatches received frames and acknowledges them,
+// polls the bus to learn whether a door station is present, asks a newly present station
+// for its model, sends the one command a page has placed (ExecuteCommand) and enforces the
+// time-outs. Waiting is event-driven: the thread sleeps in poll() on the port and on the
+// shared wake-up descriptor, so a placed command is sent at once.
+
+#include "BytePort.h"
+#include "CommShared.h"
+#include "InfoCmds.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class TMy485Comm;
+
+enum TWantDataReturnType { wdrNone, wdrCommand, wdrDevType };
+
+// Bus timing, named once.
+namespace commtiming {
+using std::chrono::milliseconds;
+constexpr int kMaxTransmissions = 3;
+constexpr int kPollsPerLinkCheck = 5;
+constexpr milliseconds kLinkCheckQuiet{500};   // quiet time before the next link check
+constexpr milliseconds kModelAckWait{500};     // acknowledgement of the model request
+constexpr milliseconds kReadyWait{50};         // ready byte after a poll byte
+constexpr milliseconds kFirstByteWait{50};     // first byte of the receive step
+constexpr milliseconds kInterByteGap{50};      // a frame ends after this long without a byte
+constexpr milliseconds kFrameLimit{500};       // whole frame, from its first byte
+constexpr milliseconds kAckWait{200};          // acknowledgement of a command frame
+constexpr milliseconds kRetransmitGap{100};    // between transmissions of one command
+constexpr milliseconds kDefaultReplyWait{1000};// reply wait when TimeOutLen is 0; model reply
+constexpr milliseconds kErrorPause{10};        // after an unanswered poll, after an error
+constexpr milliseconds kReopenInterval{200};   // between attempts to open a closed port
+constexpr milliseconds kClosedPortWait{50};    // time-out checks while the port is closed
+}  // namespace commtiming
+
+class TRS485CommThread {
+public:
+    using NewDeviceCallback = std::function<void(std::unique_ptr<TDeviceCmd_37_R>)>;
+
+    // With the real serial port and the unit's shared cache, log and trace buffer.
+    TRS485CommThread();
+    // With any port and shared state (tests).
+    TRS485CommThread(std::unique_ptr<BytePort> port, TCommShared& shared);
+    ~TRS485CommThread();
+    TRS485CommThread(const TRS485CommThread&) = delete;
+    TRS485CommThread& operator=(const TRS485CommThread&) = delete;
+
+    // Set before Start. They write through to the serial port; DevicePath, when not empty,
+    // is opened instead of the COM port number (a pseudo-terminal, --port PATH).
+    int ComPort() const { return FComPort; }
+    void SetComPort(int comPort);
+    int Baud() const { return FBaud; }
+    void SetBaud(int baud);
+    QString DevicePath() const { return FDevicePath; }
+    void SetDevicePath(const QString& path);
+
+    // The station's new-device notification: called on the communication thread, once per
+    // new link, with the model reply; the receiver owns it. Set before Start.
+    void SetNewDeviceCallback(NewDeviceCallback callback);
+
+    void Start();
+    // Asks the thread to end, waits for it (it closes the port). Harmless when not running.
+    void Stop();
+
+    bool IsRunning() const { return FIsRunning.load(); }
+    bool Connected() const;            // the port is open
+    bool DeviceLinked() const { return FDeviceLinked.load(); }
+    QString DeviceType() const;
+    // Why the port did not open, for the user; empty while open.
+    QString PortError() const;
+    QString PortDescription() const;
+
+    bool WriteLog() const { return FWriteLog.load(); }
+    void SetWriteLog(bool on) { FWriteLog = on; }
+    bool Tracing() const { return FTracing.load(); }
+    void SetTracing(bool on) { FTracing = on; }
+    bool DetectDev() const { return FDetectDev.load(); }
+    void SetDetectDev(bool on) { FDetectDev = on; }
+
+    // The shared cache, log and trace buffer this thread serves.
+    TCommShared& Shared() const { return FShared; }
+    TCmdExecuteResult ExecuteCommand(TBaseDeviceCmd& request) { return FShared.ExecuteCommand(request); }
+    QStringList TakeLogLines() { return FShared.TakeLogLines(); }
+    std::vector<std::unique_ptr<TDeviceCmd_91_R>> TakeTraceFrames() { return FShared.TakeTraceFrames(); }
+    void ClearTraceFrames() { FShared.ClearTraceFrames(); }
+
+private:
+    enum class Input { Byte, Woken, TimedOut, Closed };
+    struct ReadResult {
+        QByteArray frame;  // the accepted frame, empty when none
+        QByteArray raw;    // every byte read
+    };
+
+    void Execute();
+    void TryOpen();
+    void NotePortState();
+    void RunCycle();
+    void ReceiveAndDispatch();
+    ReadResult ReadFrame(commtiming::milliseconds firstByteLimit, commtiming::milliseconds frameLimit,
+                         bool firstByteReturnsOnWake);
+    bool WaitForByte(commtiming::milliseconds limit);
+    bool WaitForAck(commtiming::milliseconds limit);
+    bool IsBusBusy();
+    bool CommandWaiting();
+    void SendCachedCommand();
+    void RequestDeviceType();
+    void CheckDeviceLink();
+    void CheckTimeouts();
+    void StoreCommandReply(const QByteArray& frame);
+    void HandleDeviceTypeReply(const QByteArray& frame);
+    void HandleTraceFrame(const QByteArray& frame);
+    void WriteLogLine(const QByteArray& bytes, quint32 tick = 0);
+
+    // Waits up to `limit` for a waiting byte. A wake-up is remembered; it ends the wait only
+    // when returnOnWake is set or the thread is asked to stop.
+    Input WaitInput(commtiming::milliseconds limit, bool returnOnWake);
+    // Sleeps, interrupted only by a stop request.
+    void Pause(commtiming::milliseconds duration);
+    // Time the bytes take on the line at the configured rate.
+    commtiming::milliseconds TransmitTime(qsizetype byteCount) const;
+    void SetDeviceType(const QString& type);
+
+    std::unique_ptr<BytePort> FRS485Comm;
+    TMy485Comm* FSerial = nullptr;  // FRS485Comm when it is the real port
+    TCommShared& FShared;
+    std::thread FThread;
+    std::atomic<bool> FTerminated{false};
+
+    int FBaud = 9615;
+    int FComPort = 1;
+    QString FDevicePath;
+    std::atomic<bool> FIsRunning{false};
+    std::atomic<bool> FDeviceLinked{false};
+    quint32 FLastLinkCheckTick = 0;
+    bool FLinkCheckDue = true;         // the first link check runs at once
+    bool FIsNewDeviceLink = false;
+    TWantDataReturnType FWantDataReturnType = wdrNone;
+    quint8 FWantDataReturnCode = 0;
+    quint32 FReadReturnCmdStartTime = 0;
+    quint32 FCmdExecuteTimeOut = 0;
+    quint64 FSendingSerial = 0;        // the placement being transmitted or awaited
+    std::atomic<bool> FWriteLog{true};
+    std::atomic<bool> FTracing{false};
+    std::atomic<bool> FDetectDev{true};
+    mutable std::mutex FDeviceTypeLock;
+    QString FDeviceType;
+    std::mutex FCallbackLock;
+    NewDeviceCallback FNewDeviceCallback;
+    bool FWokenUp = false;             // a wake-up arrived during an inner wait
+    bool FWasOpen = false;
+    quint32 FLastOpenTry = 0;
+    bool FOpenTried = false;
+};

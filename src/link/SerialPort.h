@@ -1,0 +1,66 @@
+#pragma once
+// TMy485Comm: one serial port with an RS-485 adapter on the intercom bus. 8 data bits, no
+// parity, one stop bit, raw transfer; exclusive use; the rate set as a real rate (9615 baud
+// works), falling back to the nearest standard rate when the driver refuses it.
+// Not for concurrent use: only the communication thread calls it; Opened() may be read
+// from any thread.
+
+#include "BytePort.h"
+
+#include <atomic>
+#include <mutex>
+
+class TMy485Comm : public BytePort {
+public:
+    static constexpr int kDefaultBaud = 9615;
+
+    TMy485Comm() = default;
+    ~TMy485Comm() override;
+
+    // Take effect at the next Open.
+    int ComPort() const { return FComPort; }
+    void SetComPort(int comPort) { FComPort = comPort; }
+    int Baud() const { return FBaud; }
+    void SetBaud(int baud) { FBaud = baud; }
+    // An explicit device path; when not empty it is used instead of the COM port number.
+    QString DevicePath() const { return FDevicePath; }
+    void SetDevicePath(const QString& path) { FDevicePath = path; }
+    // The device the next Open uses.
+    QString EffectivePath() const;
+
+    bool Open() override;
+    // Sets the device path and opens it.
+    bool OpenPath(const QString& path);
+    void Close() override;
+    bool Opened() const override { return FOpened.load(); }
+    bool CharReady() override;
+    // Count of received bytes waiting; 0 when closed. An I/O error closes the port.
+    int WaitingCount();
+    quint8 ReadChar() override;
+    // All bytes waiting (nothing in the program needs it; kept for completeness).
+    QByteArray ReadString();
+    bool PutString(const QByteArray& bytes) override;
+    WaitResult WaitReadable(int timeoutMs, int wakeFd) override;
+    bool Vanished() const override { return FVanished.load(); }
+    QString LastOpenError() const override;
+    // The rate the driver reports after Open (0 when unknown, as on a pseudo-terminal).
+    int AchievedBaud() const { return FAchievedBaud; }
+    // The operating-system descriptor, -1 while closed.
+    int Handle() const { return FCom; }
+
+private:
+    void SetOpenError(const QString& text);
+    // Closes after the device went away (I/O error, hang-up).
+    void CloseVanished();
+    bool Configure(QString& error);
+
+    int FCom = -1;
+    std::atomic<bool> FOpened{false};
+    std::atomic<bool> FVanished{false};
+    int FComPort = 1;
+    int FBaud = kDefaultBaud;
+    QString FDevicePath;
+    int FAchievedBaud = 0;
+    mutable std::mutex FErrorLock;
+    QString FLastOpenError;
+};
