@@ -1,0 +1,98 @@
+// Payloads of the bus trace and monitor diagnostic commands.
+
+#include "CmdTestUtil.h"
+#include "TraceCmds.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TraceCase {
+    QByteArray payload;
+    int succ;
+    QString src, dest, code, data;
+};
+
+TEST(Cmd91, TraceFrameDecoding) {
+    const TraceCase cases[] = {
+        {Hex("30 30 05 01 31 0A FF"), 0x30, "05", "01", "31", "0AFF"},
+        {Hex("30 33 1F 0A C4"), 0x33, "1F", "0A", "C4", ""},   // 5 bytes: no data
+        {Hex("30 30 05 01"), 0, "", "", "", ""},                // 4 bytes: nothing read
+        {QByteArray(), 0, "", "", "", ""},
+    };
+    for (const TraceCase& c : cases) {
+        SCOPED_TRACE(c.payload.toHex(' ').toStdString());
+        auto reply = ReplyFor(0x91, c.payload);
+        auto* r = ReplyAs<TDeviceCmd_91_R>(reply);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->TransSucc(), c.succ);
+        EXPECT_EQ(r->SrcAddr(), c.src);
+        EXPECT_EQ(r->DestAddr(), c.dest);
+        EXPECT_EQ(r->TransCode(), c.code);
+        EXPECT_EQ(r->TransData(), c.data);
+        EXPECT_TRUE(r->CmdTime().isValid());
+    }
+}
+
+TEST(MonitorRequests, AddressDigit) {
+    for (int addr : {1, 5, 31, 32}) {
+        const char digit = static_cast<char>(addr == 32 ? 0x30 : 0x30 + addr);
+        TDeviceCmd_95_S online;
+        online.SetFDAddr(addr);
+        online.DoPacking();
+        EXPECT_EQ(online.CmdData(), QByteArray("0") + digit) << addr;
+        TDeviceCmd_97_S diagnose;
+        diagnose.SetFDAddr(addr);
+        diagnose.DoPacking();
+        EXPECT_EQ(diagnose.CmdData(), QByteArray("0") + digit) << addr;
+    }
+    TDeviceCmd_93_S empty;
+    empty.DoPacking();
+    EXPECT_EQ(BuildFrame(empty).size(), 6);
+}
+
+TEST(Cmd95, Reply) {
+    auto online = ReplyFor(0x95, "000");
+    ASSERT_NE(ReplyAs<TDeviceCmd_95_R>(online), nullptr);
+    EXPECT_EQ(ReplyAs<TDeviceCmd_95_R>(online)->FDAddr(), 0);
+    EXPECT_TRUE(ReplyAs<TDeviceCmd_95_R>(online)->Online());
+    auto offline = ReplyFor(0x95, "051");
+    EXPECT_EQ(ReplyAs<TDeviceCmd_95_R>(offline)->FDAddr(), 5);
+    EXPECT_FALSE(ReplyAs<TDeviceCmd_95_R>(offline)->Online());
+}
+
+TEST(Cmd96, Reply) {
+    const QByteArray states = QByteArray(31, '0') + '1';
+    auto reply = ReplyFor(0x96, "0" + states + "extra");
+    ASSERT_NE(ReplyAs<TDeviceCmd_96_R>(reply), nullptr);
+    EXPECT_EQ(ReplyAs<TDeviceCmd_96_R>(reply)->Onlines(), states);
+}
+
+struct DiagnoseCase {
+    QByteArray payload;
+    bool online;
+    double standby, work;
+};
+
+TEST(Cmd97, VoltageCorrections) {
+    const DiagnoseCase cases[] = {
+        {Hex("30 35 80 80 80 80"), false, 0, 0},    // monitor did not answer
+        {Hex("30 35 05 0F 00 00"), true, 20.04, 0},  // 655: 18.2299.. -> 20.0359.. -> 20.04
+        {Hex("30 35 00 00 05 0F"), true, 0, -0.5},  // standby 0 is below any working value
+        {Hex("30 35 05 0F 05 0F"), true, 20.04, 19.54},  // working 20.08 above standby
+        {Hex("30 30 05 8F 02 00"), true, 20.04, 6.75},  // high bits masked; working 256 -> 6.75
+        {Hex("30 35 00 00 00 00"), true, 0, 0},
+    };
+    for (const DiagnoseCase& c : cases) {
+        SCOPED_TRACE(c.payload.toHex(' ').toStdString());
+        auto reply = ReplyFor(0x97, c.payload);
+        auto* r = ReplyAs<TDeviceCmd_97_R>(reply);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->FDAddr(), c.payload.at(1) - 0x30);
+        EXPECT_EQ(r->Online(), c.online);
+        EXPECT_DOUBLE_EQ(r->StandByVoltage(), c.standby);
+        EXPECT_DOUBLE_EQ(r->WorkVoltage(), c.work);
+    }
+}
+
+}  // namespace
