@@ -49,7 +49,8 @@ constexpr std::array<LangEntry, kLangTextCount> kDefaults{{
     {"APP_CardNoLengthError", "Card No. length must be 8!"},
     {"APP_CardNoMustBeNumber", "Card No. must be composed of numbers!"},
     {"APP_CardNoRangeError", "Card No. outside the normal range!"},
-    {"APP_ConfirmClearAccessData", "Will have to clear the access control data, Whether to continue?"},
+    {"APP_ConfirmClearAccessData",
+     "Will have to clear the access control data, Whether to continue?"},
     {"APP_ClearAccessDataSucc", "The acccess data have been removed!"},
     {"APP_ClearAccessDataFail", "Clear Access Data Failure,Please try again!"},
     {"APP_LoadAccessData", "Do you want to load access card data?"},
@@ -85,7 +86,8 @@ constexpr std::array<LangEntry, kLangTextCount> kDefaults{{
     {"APP_ReadError", "Error"},
     {"APP_NoneButton", "Invalid!!! Pre-setting panel is neccessary"},
     {"APP_BtnPosDuplicate", "The button position duplicate!"},
-    {"APP_NameRoomNoLengthExceed", "Warning,total length of roomno plus the name can't exceed 18 letters"},
+    {"APP_NameRoomNoLengthExceed",
+     "Warning,total length of roomno plus the name can't exceed 18 letters"},
     {"APP_ReadNewDevice", "Find a new device,read all info of this device or not?"},
     {"APP_BtnPosIndex", "[BUTTON-%d]"},
     {"APP_Succ", "Success"},
@@ -198,7 +200,8 @@ constexpr std::array<LangEntry, kLangTextCount> kDefaults{{
     {"Btn_ClearCard", "Clear Card"},
     {"Btn_SettingManangerCard", "Setup Master Card"},
     {"Label_FBackupToFile", "To upload card data from device and save to a backup file."},
-    {"Label_FRestoreFromFile", "To select a card data backup file and download, note that old cards will be lost!"},
+    {"Label_FRestoreFromFile",
+     "To select a card data backup file and download, note that old cards will be lost!"},
     {"Label_FAddCard", "To add User Cards to device directly."},
     {"Label_FDeleteCard", "To delete User Cards from device directly."},
     {"Label_FViewCard", "To view the User Cards information."},
@@ -331,7 +334,6 @@ constexpr std::array<LangEntry, kLangTextCount> kDefaults{{
 
 }  // namespace
 
-const std::array<LangEntry, kLangTextCount>& LangDefaults()
-{
+const std::array<LangEntry, kLangTextCount>& LangDefaults() {
     return kDefaults;
 }

@@ -6,8 +6,7 @@
 
 namespace {
 
-bool StartsWith(const QByteArray& bytes, std::initializer_list<unsigned char> prefix)
-{
+bool StartsWith(const QByteArray& bytes, std::initializer_list<unsigned char> prefix) {
     if (bytes.size() < static_cast<qsizetype>(prefix.size()))
         return false;
     qsizetype i = 0;
@@ -18,16 +17,14 @@ bool StartsWith(const QByteArray& bytes, std::initializer_list<unsigned char> pr
     return true;
 }
 
-QString DecodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
-{
+QString DecodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes) {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
 
 }  // namespace
 
-QString LanguageLines::DecodeText(const QByteArray& bytes, const QByteArray& codePageWithoutBom)
-{
+QString LanguageLines::DecodeText(const QByteArray& bytes, const QByteArray& codePageWithoutBom) {
     if (StartsWith(bytes, {0xEF, 0xBB, 0xBF}))
         return DecodeWith(QStringConverter::Utf8, QByteArrayView(bytes).sliced(3));
     if (StartsWith(bytes, {0xFF, 0xFE}))
@@ -46,8 +43,7 @@ QString LanguageLines::DecodeText(const QByteArray& bytes, const QByteArray& cod
     return page.decode(bytes);
 }
 
-LanguageLines LanguageLines::Parse(const QString& text)
-{
+LanguageLines LanguageLines::Parse(const QString& text) {
     LanguageLines lines;
     qsizetype start = 0;
     const qsizetype size = text.size();
@@ -70,31 +66,27 @@ LanguageLines LanguageLines::Parse(const QString& text)
     return lines;
 }
 
-LanguageLines LanguageLines::FromBytes(const QByteArray& bytes, const QByteArray& codePageWithoutBom)
-{
+LanguageLines LanguageLines::FromBytes(const QByteArray& bytes,
+                                       const QByteArray& codePageWithoutBom) {
     return Parse(DecodeText(bytes, codePageWithoutBom));
 }
 
-bool LanguageLines::Contains(const QString& name) const
-{
+bool LanguageLines::Contains(const QString& name) const {
     return m_texts.contains(NameKey(name));
 }
 
-std::optional<QString> LanguageLines::Find(const QString& name) const
-{
+std::optional<QString> LanguageLines::Find(const QString& name) const {
     const auto it = m_texts.constFind(NameKey(name));
     if (it == m_texts.constEnd())
         return std::nullopt;
     return it.value();
 }
 
-QString LanguageLines::NameKey(const QString& name)
-{
+QString LanguageLines::NameKey(const QString& name) {
     return name.toCaseFolded();
 }
 
-QByteArray EnglishLanguageFileBytes()
-{
+QByteArray EnglishLanguageFileBytes() {
     QByteArray bytes("\xEF\xBB\xBF");
     for (const LangEntry& entry : LangDefaults())
         bytes += QByteArray(entry.key) + '=' + entry.text + "\r\n";

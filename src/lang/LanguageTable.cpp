@@ -31,7 +31,8 @@ struct LanguageCodes {
 
 // Windows abbreviations that differ by territory. Unused slots hold AnyTerritory.
 const LanguageCodes kLocaleCodes[] = {
-    {QLocale::English, "ENU",
+    {QLocale::English,
+     "ENU",
      {{{QLocale::UnitedKingdom, "ENG"},
        {QLocale::Australia, "ENA"},
        {QLocale::Canada, "ENC"},
@@ -40,18 +41,21 @@ const LanguageCodes kLocaleCodes[] = {
        {QLocale::SouthAfrica, "ENS"},
        {QLocale::India, "ENN"},
        {QLocale::AnyTerritory, nullptr}}}},
-    {QLocale::German, "DEU",
+    {QLocale::German,
+     "DEU",
      {{{QLocale::Switzerland, "DES"},
        {QLocale::Austria, "DEA"},
        {QLocale::Luxembourg, "DEL"},
        {QLocale::Liechtenstein, "DEC"}}}},
-    {QLocale::French, "FRA",
+    {QLocale::French,
+     "FRA",
      {{{QLocale::Belgium, "FRB"},
        {QLocale::Canada, "FRC"},
        {QLocale::Switzerland, "FRS"},
        {QLocale::Luxembourg, "FRL"},
        {QLocale::Monaco, "FRM"}}}},
-    {QLocale::Spanish, "ESP",
+    {QLocale::Spanish,
+     "ESP",
      {{{QLocale::Mexico, "ESM"},
        {QLocale::Argentina, "ESS"},
        {QLocale::Chile, "ESL"},
@@ -92,15 +96,20 @@ const LanguageCodes kLocaleCodes[] = {
     {QLocale::Indonesian, "IND", {}},
 };
 
-QString ChineseAbbreviation(const QLocale& locale)
-{
+QString ChineseAbbreviation(const QLocale& locale) {
     switch (locale.territory()) {
-    case QLocale::China: return QStringLiteral("CHS");
-    case QLocale::Taiwan: return QStringLiteral("CHT");
-    case QLocale::HongKong: return QStringLiteral("ZHH");
-    case QLocale::Macau: return QStringLiteral("ZHM");
-    case QLocale::Singapore: return QStringLiteral("ZHI");
-    default: break;
+        case QLocale::China:
+            return QStringLiteral("CHS");
+        case QLocale::Taiwan:
+            return QStringLiteral("CHT");
+        case QLocale::HongKong:
+            return QStringLiteral("ZHH");
+        case QLocale::Macau:
+            return QStringLiteral("ZHM");
+        case QLocale::Singapore:
+            return QStringLiteral("ZHI");
+        default:
+            break;
     }
     return locale.script() == QLocale::TraditionalChineseScript ? QStringLiteral("CHT")
                                                                 : QStringLiteral("CHS");
@@ -108,13 +117,11 @@ QString ChineseAbbreviation(const QLocale& locale)
 
 }  // namespace
 
-const LanguageTableEntry& LanguageTableAt(int index)
-{
+const LanguageTableEntry& LanguageTableAt(int index) {
     return kLanguages.at(static_cast<std::size_t>(index));
 }
 
-int LanguageIndexOf(const QString& code)
-{
+int LanguageIndexOf(const QString& code) {
     for (int i = 0; i < kLanguageCount; ++i) {
         if (code.compare(QLatin1String(kLanguages[static_cast<std::size_t>(i)].code),
                          Qt::CaseInsensitive) == 0)
@@ -123,19 +130,16 @@ int LanguageIndexOf(const QString& code)
     return -1;
 }
 
-bool IsValidLanguageCode(const QString& code)
-{
+bool IsValidLanguageCode(const QString& code) {
     return LanguageIndexOf(code) >= 0;
 }
 
-QString CanonicalLanguageCode(const QString& code)
-{
+QString CanonicalLanguageCode(const QString& code) {
     const int index = LanguageIndexOf(code);
     return index < 0 ? QString() : QString::fromLatin1(LanguageTableAt(index).code);
 }
 
-QByteArray CodePageForLanguage(const QString& code)
-{
+QByteArray CodePageForLanguage(const QString& code) {
     const QString upper = code.toUpper();
     if (upper == QLatin1String("RUS"))
         return "windows-1251";
@@ -150,8 +154,7 @@ QByteArray CodePageForLanguage(const QString& code)
     return "windows-1252";
 }
 
-QString LocaleLanguageAbbreviation(const QLocale& locale)
-{
+QString LocaleLanguageAbbreviation(const QLocale& locale) {
     const QLocale::Language language = locale.language();
     if (language == QLocale::C)
         return QStringLiteral("ENU");

@@ -13,8 +13,7 @@ Q_LOGGING_CATEGORY(lcLang, "kv450.lang")
 // exhausting memory.
 constexpr qint64 kMaxLanguageFileSize = 16 * 1024 * 1024;
 
-const QHash<QString, int>& KeyIndexes()
-{
+const QHash<QString, int>& KeyIndexes() {
     static const QHash<QString, int> indexes = [] {
         QHash<QString, int> map;
         const auto& defaults = LangDefaults();
@@ -27,30 +26,26 @@ const QHash<QString, int>& KeyIndexes()
 
 }  // namespace
 
-LanguageTexts::LanguageTexts()
-    : m_code(QString::fromLatin1(LanguageTableAt(0).code))
-{
+LanguageTexts::LanguageTexts() : m_code(QString::fromLatin1(LanguageTableAt(0).code)) {
     const auto& defaults = LangDefaults();
     for (std::size_t i = 0; i < defaults.size(); ++i)
         m_texts[i] = QString::fromUtf8(defaults[i].text);
     for (int i = 0; i < kLanguageCount; ++i)
-        m_displayNames[static_cast<std::size_t>(i)] = QString::fromUtf8(LanguageTableAt(i).displayName);
+        m_displayNames[static_cast<std::size_t>(i)] =
+            QString::fromUtf8(LanguageTableAt(i).displayName);
 }
 
-int LanguageTexts::KeyIndex(QStringView key)
-{
+int LanguageTexts::KeyIndex(QStringView key) {
     return KeyIndexes().value(key.toString(), -1);
 }
 
-QString LanguageTexts::Text(int index) const
-{
+QString LanguageTexts::Text(int index) const {
     if (index < 0 || index >= static_cast<int>(kLangTextCount))
         return {};
     return m_texts[static_cast<std::size_t>(index)];
 }
 
-QString LanguageTexts::Text(QStringView key) const
-{
+QString LanguageTexts::Text(QStringView key) const {
     const int index = KeyIndex(key);
     if (index < 0) {
         qCWarning(lcLang) << "no language text named" << key;
@@ -59,8 +54,7 @@ QString LanguageTexts::Text(QStringView key) const
     return m_texts[static_cast<std::size_t>(index)];
 }
 
-bool LanguageTexts::SetCurrentLanguage(const QString& code)
-{
+bool LanguageTexts::SetCurrentLanguage(const QString& code) {
     const int index = LanguageIndexOf(code);
     if (index < 0)
         return false;
@@ -69,15 +63,13 @@ bool LanguageTexts::SetCurrentLanguage(const QString& code)
     return true;
 }
 
-QString LanguageTexts::DisplayName(int index) const
-{
+QString LanguageTexts::DisplayName(int index) const {
     if (index < 0 || index >= kLanguageCount)
         return {};
     return m_displayNames[static_cast<std::size_t>(index)];
 }
 
-bool LanguageTexts::LoadLanguageFile(const QString& fileName, const QByteArray& codePage)
-{
+bool LanguageTexts::LoadLanguageFile(const QString& fileName, const QByteArray& codePage) {
     if (fileName.isEmpty())
         return false;
     QFile file(fileName);
@@ -97,8 +89,7 @@ bool LanguageTexts::LoadLanguageFile(const QString& fileName, const QByteArray& 
     return true;
 }
 
-void LanguageTexts::ReadLanguageStrings()
-{
+void LanguageTexts::ReadLanguageStrings() {
     const auto& defaults = LangDefaults();
     for (std::size_t i = 0; i < defaults.size(); ++i) {
         auto text = m_lines.Find(QString::fromUtf8(defaults[i].key));
@@ -106,19 +97,16 @@ void LanguageTexts::ReadLanguageStrings()
     }
 }
 
-LanguageTexts& CurrentLanguageTexts()
-{
+LanguageTexts& CurrentLanguageTexts() {
     static LanguageTexts texts;
     return texts;
 }
 
-QString Lang(const char* key)
-{
+QString Lang(const char* key) {
     return CurrentLanguageTexts().Text(QString::fromUtf8(key));
 }
 
-QString FormatLangNumber(const QString& text, qint64 number)
-{
+QString FormatLangNumber(const QString& text, qint64 number) {
     const qsizetype at = text.indexOf(QLatin1String("%d"));
     if (at < 0)
         return text;
@@ -127,42 +115,39 @@ QString FormatLangNumber(const QString& text, qint64 number)
     return result;
 }
 
-QString LangNumber(const char* key, qint64 number)
-{
+QString LangNumber(const char* key, qint64 number) {
     return FormatLangNumber(Lang(key), number);
 }
 
-QString LanguageFileName(const QString& code)
-{
+QString LanguageFileName(const QString& code) {
     return QStringLiteral("Language.") + code;
 }
 
-QString FindLanguageFile(const QString& code, const QStringList& folders)
-{
+QString FindLanguageFile(const QString& code, const QStringList& folders) {
     if (code.isEmpty())
         return {};
     return FindProgramFile(LanguageFileName(code), folders);
 }
 
-QString ChooseFirstLanguage(const QString& localeAbbreviation, const QStringList& folders)
-{
+QString ChooseFirstLanguage(const QString& localeAbbreviation, const QStringList& folders) {
     const QString code = CanonicalLanguageCode(localeAbbreviation);
     if (!code.isEmpty() && !FindLanguageFile(localeAbbreviation, folders).isEmpty())
         return code;
     return QString::fromLatin1(LanguageTableAt(0).code);
 }
 
-bool LoadCurrentLanguage(LanguageTexts& texts, const QStringList& folders)
-{
-    const bool loaded = texts.LoadLanguageFile(FindLanguageFile(texts.CurrentCode(), folders));
+bool LoadCurrentLanguage(LanguageTexts& texts, const QStringList& folders,
+                         const QByteArray& codePage) {
+    const bool loaded =
+        texts.LoadLanguageFile(FindLanguageFile(texts.CurrentCode(), folders), codePage);
     texts.ReadLanguageStrings();
     return loaded;
 }
 
-bool SelectLanguage(LanguageTexts& texts, const QString& code, const QStringList& folders)
-{
+bool SelectLanguage(LanguageTexts& texts, const QString& code, const QStringList& folders,
+                    const QByteArray& codePage) {
     if (!texts.SetCurrentLanguage(code))
         return false;
-    LoadCurrentLanguage(texts, folders);
+    LoadCurrentLanguage(texts, folders, codePage);
     return true;
 }

@@ -24,13 +24,15 @@ public:
     // Index of a key in the table (exact spelling), -1 when it is no key.
     static int KeyIndex(QStringView key);
 
-    QString Text(int index) const;       // empty for an index outside the table
+    QString Text(int index) const;        // empty for an index outside the table
     QString Text(QStringView key) const;  // the key itself when it is no key
 
     // The language in force: initially "ENU", index 0, "English".
     QString CurrentCode() const { return m_code; }
     int CurrentIndex() const { return m_index; }
-    QString CurrentDisplayName() const { return m_displayNames.at(static_cast<std::size_t>(m_index)); }
+    QString CurrentDisplayName() const {
+        return m_displayNames.at(static_cast<std::size_t>(m_index));
+    }
     // Makes a valid code current (code, index and display name from the table);
     // returns false and changes nothing for a code not in the table.
     bool SetCurrentLanguage(const QString& code);
@@ -81,11 +83,14 @@ QString ChooseFirstLanguage(const QString& localeAbbreviation,
                             const QStringList& folders = ProgramDataFolders());
 
 // Loads the current language's file from the folders (when there is one) and
-// reads the texts in every case. Returns whether a file was read.
-bool LoadCurrentLanguage(LanguageTexts& texts, const QStringList& folders = ProgramDataFolders());
+// reads the texts in every case. Returns whether a file was read. codePage is
+// for a file without byte-order mark that is not UTF-8 (empty: the language's).
+bool LoadCurrentLanguage(LanguageTexts& texts, const QStringList& folders = ProgramDataFolders(),
+                         const QByteArray& codePage = {});
 
 // Choosing a language from the menu: makes the code current and loads its file.
 // Returns false and changes nothing for a code not in the language table. When
 // its file is missing the lines of the previous language stay in force.
 bool SelectLanguage(LanguageTexts& texts, const QString& code,
-                    const QStringList& folders = ProgramDataFolders());
+                    const QStringList& folders = ProgramDataFolders(),
+                    const QByteArray& codePage = {});

@@ -8,20 +8,17 @@
 
 namespace {
 
-QMutex& FolderMutex()
-{
+QMutex& FolderMutex() {
     static QMutex mutex;
     return mutex;
 }
 
-QString& FolderOverride()
-{
+QString& FolderOverride() {
     static QString folder;
     return folder;
 }
 
-QString ExecutableFolder()
-{
+QString ExecutableFolder() {
     if (QCoreApplication::instance() != nullptr)
         return QCoreApplication::applicationDirPath();
     const QFileInfo exe(QStringLiteral("/proc/self/exe"));
@@ -30,8 +27,7 @@ QString ExecutableFolder()
 
 }  // namespace
 
-QString ProgramFolder()
-{
+QString ProgramFolder() {
     {
         QMutexLocker lock(&FolderMutex());
         if (!FolderOverride().isEmpty())
@@ -40,20 +36,17 @@ QString ProgramFolder()
     return ExecutableFolder();
 }
 
-void SetProgramFolder(const QString& folder)
-{
+void SetProgramFolder(const QString& folder) {
     QMutexLocker lock(&FolderMutex());
     FolderOverride() = folder;
 }
 
-QStringList ProgramDataFolders()
-{
+QStringList ProgramDataFolders() {
     const QString folder = ProgramFolder();
     return {folder, QDir::cleanPath(folder + QStringLiteral("/../share/kv450config"))};
 }
 
-QString FindFileNoCase(const QString& folder, const QString& fileName)
-{
+QString FindFileNoCase(const QString& folder, const QString& fileName) {
     if (folder.isEmpty() || fileName.isEmpty() || fileName.contains(u'/'))
         return {};
     const QDir dir(folder);
@@ -68,8 +61,7 @@ QString FindFileNoCase(const QString& folder, const QString& fileName)
     return {};
 }
 
-QString FindProgramFile(const QString& fileName, const QStringList& folders)
-{
+QString FindProgramFile(const QString& fileName, const QStringList& folders) {
     for (const QString& folder : folders) {
         QString path = FindFileNoCase(folder, fileName);
         if (!path.isEmpty())

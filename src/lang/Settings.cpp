@@ -11,32 +11,45 @@ namespace {
 
 constexpr const char* kEol = "\r\n";
 
-QByteArray EscapeAttribute(const QString& value)
-{
+QByteArray EscapeAttribute(const QString& value) {
     QString escaped;
     escaped.reserve(value.size());
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'&': escaped += QLatin1String("&amp;"); break;
-        case u'<': escaped += QLatin1String("&lt;"); break;
-        case u'>': escaped += QLatin1String("&gt;"); break;
-        case u'"': escaped += QLatin1String("&quot;"); break;
-        case u'\t': escaped += QLatin1String("&#9;"); break;
-        case u'\n': escaped += QLatin1String("&#10;"); break;
-        case u'\r': escaped += QLatin1String("&#13;"); break;
-        default: escaped += c; break;
+            case u'&':
+                escaped += QLatin1String("&amp;");
+                break;
+            case u'<':
+                escaped += QLatin1String("&lt;");
+                break;
+            case u'>':
+                escaped += QLatin1String("&gt;");
+                break;
+            case u'"':
+                escaped += QLatin1String("&quot;");
+                break;
+            case u'\t':
+                escaped += QLatin1String("&#9;");
+                break;
+            case u'\n':
+                escaped += QLatin1String("&#10;");
+                break;
+            case u'\r':
+                escaped += QLatin1String("&#13;");
+                break;
+            default:
+                escaped += c;
+                break;
         }
     }
     return escaped.toUtf8();
 }
 
-QByteArray Attribute(const char* name, const QString& value)
-{
+QByteArray Attribute(const char* name, const QString& value) {
     return QByteArray(" ") + name + "=\"" + EscapeAttribute(value) + '"';
 }
 
-bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error)
-{
+bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error != nullptr)
@@ -46,8 +59,7 @@ bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* erro
     return true;
 }
 
-bool FolderWritable(const QString& folder, const QString& fileName)
-{
+bool FolderWritable(const QString& folder, const QString& fileName) {
     const QFileInfo dir(folder);
     if (folder.isEmpty() || !dir.isDir() || !dir.isWritable())
         return false;
@@ -58,20 +70,16 @@ bool FolderWritable(const QString& folder, const QString& fileName)
 }  // namespace
 
 Settings::Settings(const QString& programFolder, const QString& userConfigFolder)
-    : m_programFolder(programFolder), m_userConfigFolder(userConfigFolder)
-{
-}
+    : m_programFolder(programFolder), m_userConfigFolder(userConfigFolder) {}
 
-QString Settings::DefaultUserConfigFolder()
-{
+QString Settings::DefaultUserConfigFolder() {
     // One folder for the window and the command-line tool alike, whatever the
     // running executable is called.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/kv450config");
 }
 
-bool Settings::SetLanguage(const QString& code)
-{
+bool Settings::SetLanguage(const QString& code) {
     const QString canonical = CanonicalLanguageCode(code);
     if (canonical.isEmpty())
         return false;
@@ -79,16 +87,14 @@ bool Settings::SetLanguage(const QString& code)
     return true;
 }
 
-QString Settings::WritePath() const
-{
+QString Settings::WritePath() const {
     const QString name = QString::fromLatin1(kFileName);
     if (FolderWritable(m_programFolder, name) || m_userConfigFolder.isEmpty())
         return QDir(m_programFolder).filePath(name);
     return QDir(m_userConfigFolder).filePath(name);
 }
 
-QString Settings::ReadPath() const
-{
+QString Settings::ReadPath() const {
     const QString name = QString::fromLatin1(kFileName);
     const QString preferred = WritePath();
     if (QFileInfo(preferred).isFile())
@@ -103,8 +109,7 @@ QString Settings::ReadPath() const
     return {};
 }
 
-Settings::ReadResult Settings::ReadSettingsFile(QString* problem)
-{
+Settings::ReadResult Settings::ReadSettingsFile(QString* problem) {
     const QString path = ReadPath();
     if (path.isEmpty())
         return ReadResult::Missing;
@@ -157,8 +162,7 @@ Settings::ReadResult Settings::ReadSettingsFile(QString* problem)
 }
 
 QByteArray Settings::FileBytes(int portNum, int baudRate, const QString& language,
-                               const QString& device, const QByteArray& codePage)
-{
+                               const QString& device, const QByteArray& codePage) {
     QByteArray bytes;
     bytes += QByteArray("<Root>") + kEol;
     bytes += "  <ComPort" + Attribute("PortNum", QString::number(portNum)) +
@@ -174,13 +178,11 @@ QByteArray Settings::FileBytes(int portNum, int baudRate, const QString& languag
     return bytes;
 }
 
-QByteArray Settings::FileBytes() const
-{
+QByteArray Settings::FileBytes() const {
     return FileBytes(m_portNum, m_baudRate, m_language, m_device, m_codePage);
 }
 
-bool Settings::CreateDefaultSettings(const QString& firstLanguage, QString* error) const
-{
+bool Settings::CreateDefaultSettings(const QString& firstLanguage, QString* error) const {
     if (!ReadPath().isEmpty())
         return true;
     const QString path = WritePath();
@@ -188,36 +190,32 @@ bool Settings::CreateDefaultSettings(const QString& firstLanguage, QString* erro
     return WriteAtomically(path, FileBytes(m_portNum, m_baudRate, firstLanguage, {}, {}), error);
 }
 
-bool Settings::SaveSettings(QString* error) const
-{
+bool Settings::SaveSettings(QString* error) const {
     const QString path = WritePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     return WriteAtomically(path, FileBytes(), error);
 }
 
 bool CreateDefaultSettings(const Settings& settings, const QString& localeAbbreviation,
-                           const QStringList& languageFolders)
-{
+                           const QStringList& languageFolders) {
     if (!settings.ReadPath().isEmpty())
         return true;
     return settings.CreateDefaultSettings(ChooseFirstLanguage(localeAbbreviation, languageFolders));
 }
 
 Settings::ReadResult LoadSettings(Settings& settings, LanguageTexts& texts,
-                                  const QStringList& languageFolders)
-{
+                                  const QStringList& languageFolders) {
     const Settings::ReadResult result = settings.ReadSettingsFile();
     if (result == Settings::ReadResult::Missing)
         return result;
     if (result == Settings::ReadResult::Read)
         texts.SetCurrentLanguage(settings.Language());
     settings.SetLanguage(texts.CurrentCode());
-    LoadCurrentLanguage(texts, languageFolders);
+    LoadCurrentLanguage(texts, languageFolders, settings.CodePage());
     return result;
 }
 
-QString ApplicationTitleText(const QString& deviceFileName, const LanguageTexts& texts)
-{
+QString ApplicationTitleText(const QString& deviceFileName, const LanguageTexts& texts) {
     const QString file =
         deviceFileName.isEmpty() ? texts.Text(QStringLiteral("APP_UnNamed")) : deviceFileName;
     return texts.Text(QStringLiteral("ApplicationTitle")) + QStringLiteral(" - ") + file;

@@ -38,7 +38,7 @@ public:
     int BaudRate() const { return m_baudRate; }
     void SetBaudRate(int baudRate) { m_baudRate = baudRate; }
     QString Language() const { return m_language; }
-    bool SetLanguage(const QString& code);  // false and unchanged for a code not in the table
+    bool SetLanguage(const QString& code);       // false and unchanged for a code not in the table
     QString Device() const { return m_device; }  // empty: the default device of PortNum
     void SetDevice(const QString& device) { m_device = device; }
     QByteArray CodePage() const { return m_codePage; }  // empty: derived from the language

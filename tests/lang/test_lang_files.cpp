@@ -9,13 +9,11 @@
 
 namespace {
 
-QString Fixture(const char* name)
-{
+QString Fixture(const char* name) {
     return QStringLiteral(KV450_FIXTURES_DIR "/lang/") + QString::fromUtf8(name);
 }
 
-QString Default(const char* key)
-{
+QString Default(const char* key) {
     return LanguageTexts().Text(QString::fromUtf8(key));
 }
 
@@ -28,8 +26,7 @@ struct EncodingCase {
 
 class LanguageFileEncoding : public testing::TestWithParam<EncodingCase> {};
 
-TEST_P(LanguageFileEncoding, DecodesBothLines)
-{
+TEST_P(LanguageFileEncoding, DecodesBothLines) {
     const EncodingCase& c = GetParam();
     LanguageTexts texts;
     ASSERT_TRUE(texts.LoadLanguageFile(Fixture(c.file), c.codePage));
@@ -42,12 +39,16 @@ INSTANTIATE_TEST_SUITE_P(
     Files, LanguageFileEncoding,
     testing::Values(
         EncodingCase{"utf8_bom.DEU", {}, QStringLiteral("Fehler"), QStringLiteral(u"Übernehmen")},
-        EncodingCase{"utf16le_bom.DEU", {}, QStringLiteral("Fehler"), QStringLiteral(u"Übernehmen")},
-        EncodingCase{"utf16be_bom.DEU", {}, QStringLiteral("Fehler"), QStringLiteral(u"Übernehmen")},
+        EncodingCase{
+            "utf16le_bom.DEU", {}, QStringLiteral("Fehler"), QStringLiteral(u"Übernehmen")},
+        EncodingCase{
+            "utf16be_bom.DEU", {}, QStringLiteral("Fehler"), QStringLiteral(u"Übernehmen")},
         EncodingCase{"utf8_nobom.DEU", {}, QStringLiteral("Fehler"), QStringLiteral(u"Übernehmen")},
-        EncodingCase{"cp1252_nobom.DEU", {}, QStringLiteral("Fehler"), QStringLiteral(u"Übernehmen")},
+        EncodingCase{
+            "cp1252_nobom.DEU", {}, QStringLiteral("Fehler"), QStringLiteral(u"Übernehmen")},
         EncodingCase{"cp1251_nobom.RUS", {}, QStringLiteral(u"Ошибка"), QStringLiteral(u"Готово")},
-        EncodingCase{"cp1250_nobom.SKY", {}, QStringLiteral("Chyba"), QStringLiteral(u"Áno, ďalej")},
+        EncodingCase{
+            "cp1250_nobom.SKY", {}, QStringLiteral("Chyba"), QStringLiteral(u"Áno, ďalej")},
         // The code page given by the caller wins over the one of the suffix.
         EncodingCase{"cp1251_nobom.RUS", "windows-1252", QStringLiteral(u"Îøèáêà"),
                      QStringLiteral(u"Ãîòîâî")}),
@@ -64,8 +65,7 @@ struct RuleCase {
 
 class LanguageFileNameRules : public testing::TestWithParam<RuleCase> {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         s_texts = std::make_unique<LanguageTexts>();
         ASSERT_TRUE(s_texts->LoadLanguageFile(Fixture("rules.DEU")));
         s_texts->ReadLanguageStrings();
@@ -75,8 +75,7 @@ protected:
 };
 std::unique_ptr<LanguageTexts> LanguageFileNameRules::s_texts;
 
-TEST_P(LanguageFileNameRules, Text)
-{
+TEST_P(LanguageFileNameRules, Text) {
     EXPECT_EQ(s_texts->Text(QString::fromUtf8(GetParam().key)), GetParam().expected)
         << GetParam().key;
 }
@@ -104,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"APP_InvalidFile", QStringLiteral("Invalid file")},
         RuleCase{"Btn_DownloadMap", QStringLiteral("Download        Button Positions")}));
 
-TEST(LanguageFile, LanguageLinesRenameTheLanguageTable)
-{
+TEST(LanguageFile, LanguageLinesRenameTheLanguageTable) {
     LanguageTexts texts;
     ASSERT_TRUE(texts.LoadLanguageFile(Fixture("rules.DEU")));
     EXPECT_EQ(texts.DisplayName(3), QStringLiteral("Deutsch"));
@@ -118,8 +116,7 @@ TEST(LanguageFile, LanguageLinesRenameTheLanguageTable)
     EXPECT_EQ(texts.CurrentDisplayName(), QStringLiteral("Deutsch"));
 }
 
-TEST(LanguageFile, MissingFileChangesNothing)
-{
+TEST(LanguageFile, MissingFileChangesNothing) {
     LanguageTexts texts;
     ASSERT_TRUE(texts.LoadLanguageFile(Fixture("utf8_bom.DEU")));
     EXPECT_FALSE(texts.LoadLanguageFile(Fixture("no_such_file.FRA")));
@@ -129,8 +126,7 @@ TEST(LanguageFile, MissingFileChangesNothing)
     EXPECT_EQ(texts.Text(u"APP_ErrorTitle"), QStringLiteral("Fehler"));
 }
 
-TEST(LanguageFile, NoFileAtAllGivesTheEnglishTexts)
-{
+TEST(LanguageFile, NoFileAtAllGivesTheEnglishTexts) {
     LanguageTexts texts;
     EXPECT_FALSE(texts.LoadLanguageFile(Fixture("no_such_file.FRA")));
     texts.ReadLanguageStrings();
@@ -138,14 +134,15 @@ TEST(LanguageFile, NoFileAtAllGivesTheEnglishTexts)
         EXPECT_EQ(texts.Text(static_cast<int>(i)), QString::fromUtf8(LangDefaults()[i].text));
 }
 
-TEST(LanguageFile, MalformedBytesDoNotBreakReading)
-{
+TEST(LanguageFile, MalformedBytesDoNotBreakReading) {
     const QByteArray cases[] = {
-        QByteArray("\xFF\xFE" "A\0P", 5),             // truncated UTF-16 LE
-        QByteArray("\xFE\xFF", 2),                    // mark only
-        QByteArray("\xEF\xBB\xBF", 3),                // mark only
-        QByteArray("=\r\n=\n\r\r", 7),                // empty names
-        QByteArray("\0\0\0=\xC3\x28", 6),             // NULs and invalid UTF-8
+        QByteArray("\xFF\xFE"
+                   "A\0P",
+                   5),                     // truncated UTF-16 LE
+        QByteArray("\xFE\xFF", 2),         // mark only
+        QByteArray("\xEF\xBB\xBF", 3),     // mark only
+        QByteArray("=\r\n=\n\r\r", 7),     // empty names
+        QByteArray("\0\0\0=\xC3\x28", 6),  // NULs and invalid UTF-8
     };
     for (const QByteArray& bytes : cases) {
         const LanguageLines lines = LanguageLines::FromBytes(bytes, "windows-1252");
@@ -153,13 +150,12 @@ TEST(LanguageFile, MalformedBytesDoNotBreakReading)
     }
 }
 
-TEST(LanguageFile, UnknownCodePageFallsBackToLatin1)
-{
-    EXPECT_EQ(LanguageLines::DecodeText(QByteArray("A=\xE9"), "no-such-page"), QStringLiteral(u"A=é"));
+TEST(LanguageFile, UnknownCodePageFallsBackToLatin1) {
+    EXPECT_EQ(LanguageLines::DecodeText(QByteArray("A=\xE9"), "no-such-page"),
+              QStringLiteral(u"A=é"));
 }
 
-TEST(LanguageFile, LangFormatsOnlyTheNumberPlaceholder)
-{
+TEST(LanguageFile, LangFormatsOnlyTheNumberPlaceholder) {
     EXPECT_EQ(FormatLangNumber(QStringLiteral("Uploading name list %d"), 7),
               QStringLiteral("Uploading name list 7"));
     EXPECT_EQ(FormatLangNumber(QStringLiteral("%s %n %d %d"), 12), QStringLiteral("%s %n 12 %d"));
@@ -169,8 +165,7 @@ TEST(LanguageFile, LangFormatsOnlyTheNumberPlaceholder)
 
 class LanguageFolder : public testing::Test {
 protected:
-    void Put(const QString& name, const QByteArray& bytes)
-    {
+    void Put(const QString& name, const QByteArray& bytes) {
         QFile file(QDir(dir.path()).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -179,8 +174,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(LanguageFolder, FileNamesMatchWithoutRegardToCase)
-{
+TEST_F(LanguageFolder, FileNamesMatchWithoutRegardToCase) {
     Put(QStringLiteral("language.fra"), "APP_ErrorTitle=Erreur\r\n");
     EXPECT_FALSE(FindLanguageFile(QStringLiteral("FRA"), Folders()).isEmpty());
     EXPECT_TRUE(FindLanguageFile(QStringLiteral("DEU"), Folders()).isEmpty());
@@ -193,8 +187,7 @@ TEST_F(LanguageFolder, FileNamesMatchWithoutRegardToCase)
     EXPECT_EQ(texts.Text(u"APP_ConfirmTitle"), QStringLiteral("Confirm"));
 }
 
-TEST_F(LanguageFolder, SelectingALanguageWithoutFileKeepsThePreviousTexts)
-{
+TEST_F(LanguageFolder, SelectingALanguageWithoutFileKeepsThePreviousTexts) {
     Put(QStringLiteral("Language.FRA"), "APP_ErrorTitle=Erreur\r\n");
     LanguageTexts texts;
     ASSERT_TRUE(SelectLanguage(texts, QStringLiteral("FRA"), Folders()));
@@ -206,8 +199,7 @@ TEST_F(LanguageFolder, SelectingALanguageWithoutFileKeepsThePreviousTexts)
     EXPECT_EQ(texts.CurrentCode(), QStringLiteral("ITA"));
 }
 
-TEST_F(LanguageFolder, SecondFolderIsSearchedAfterTheFirst)
-{
+TEST_F(LanguageFolder, SecondFolderIsSearchedAfterTheFirst) {
     QTemporaryDir other;
     QFile file(QDir(other.path()).filePath(QStringLiteral("Language.DEU")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -218,8 +210,7 @@ TEST_F(LanguageFolder, SecondFolderIsSearchedAfterTheFirst)
               QDir(dir.path()).filePath(QStringLiteral("LANGUAGE.deu")));
 }
 
-TEST(LanguageTexts, LangUsesTheCurrentTexts)
-{
+TEST(LanguageTexts, LangUsesTheCurrentTexts) {
     EXPECT_EQ(Lang("APP_InvalidFile"), QStringLiteral("Invalid file"));
     EXPECT_EQ(Lang("APP_Uploading "), QStringLiteral("Uploading"));
     EXPECT_EQ(Lang("No_Such_Key"), QStringLiteral("No_Such_Key"));

@@ -15,14 +15,12 @@ protected:
     QString ProgramPath(const QString& name) const { return QDir(program.path()).filePath(name); }
     QString ConfigPath() const { return ProgramPath(QStringLiteral("Config.xml")); }
 
-    void Put(const QString& path, const QByteArray& bytes)
-    {
+    void Put(const QString& path, const QByteArray& bytes) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    QByteArray Read(const QString& path) const
-    {
+    QByteArray Read(const QString& path) const {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -33,16 +31,14 @@ protected:
     QTemporaryDir user;
 };
 
-TEST_F(SettingsFile, CreateDefaultWritesTheLayoutAndLeavesMemoryAlone)
-{
+TEST_F(SettingsFile, CreateDefaultWritesTheLayoutAndLeavesMemoryAlone) {
     Put(ProgramPath(QStringLiteral("Language.FRA")), "APP_ErrorTitle=Erreur\r\n");
     Settings settings = Make();
     ASSERT_TRUE(CreateDefaultSettings(settings, QStringLiteral("FRA"), Folders()));
-    EXPECT_EQ(Read(ConfigPath()),
-              QByteArray("<Root>\r\n"
-                         "  <ComPort PortNum=\"1\" BaudRate=\"9615\"/>\r\n"
-                         "  <Language Language=\"FRA\"/>\r\n"
-                         "</Root>\r\n"));
+    EXPECT_EQ(Read(ConfigPath()), QByteArray("<Root>\r\n"
+                                             "  <ComPort PortNum=\"1\" BaudRate=\"9615\"/>\r\n"
+                                             "  <Language Language=\"FRA\"/>\r\n"
+                                             "</Root>\r\n"));
     EXPECT_EQ(settings.Language(), QStringLiteral("ENU"));
 
     // An existing file is left as it is.
@@ -51,15 +47,13 @@ TEST_F(SettingsFile, CreateDefaultWritesTheLayoutAndLeavesMemoryAlone)
     EXPECT_EQ(Read(ConfigPath()), QByteArray("<Root/>"));
 }
 
-TEST_F(SettingsFile, FirstStartWithoutTheLocaleLanguageFileRecordsEnglish)
-{
+TEST_F(SettingsFile, FirstStartWithoutTheLocaleLanguageFileRecordsEnglish) {
     Put(ProgramPath(QStringLiteral("Language.ENU")), "");
     ASSERT_TRUE(CreateDefaultSettings(Make(), QStringLiteral("DEU"), Folders()));
     EXPECT_TRUE(Read(ConfigPath()).contains("Language=\"ENU\""));
 }
 
-TEST_F(SettingsFile, RoundTrip)
-{
+TEST_F(SettingsFile, RoundTrip) {
     Settings settings = Make();
     settings.SetPortNum(7);
     ASSERT_TRUE(settings.SetLanguage(QStringLiteral("sky")));
@@ -87,8 +81,7 @@ struct ReadCase {
 
 class SettingsReading : public SettingsFile, public testing::WithParamInterface<ReadCase> {};
 
-TEST_P(SettingsReading, Rules)
-{
+TEST_P(SettingsReading, Rules) {
     const ReadCase& c = GetParam();
     Put(ConfigPath(), c.file);
     Settings settings = Make();
@@ -109,36 +102,38 @@ using R = Settings::ReadResult;
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsReading,
     testing::Values(
-        ReadCase{"BaudRateIsNeverRead",
-                 "<Root><ComPort PortNum=\"3\" BaudRate=\"19200\"/><Language Language=\"DEU\"/></Root>",
-                 R::Read, 3, "DEU"},
+        ReadCase{
+            "BaudRateIsNeverRead",
+            "<Root><ComPort PortNum=\"3\" BaudRate=\"19200\"/><Language Language=\"DEU\"/></Root>",
+            R::Read, 3, "DEU"},
         ReadCase{"OnlyLanguage", "<Root><Language Language=\"deu\"/></Root>", R::Read, 1, "DEU"},
-        ReadCase{"OnlyComPort", "<Root>\r\n  <ComPort PortNum=\"12\"/>\r\n</Root>\r\n", R::Read, 12, "ENU"},
+        ReadCase{"OnlyComPort", "<Root>\r\n  <ComPort PortNum=\"12\"/>\r\n</Root>\r\n", R::Read, 12,
+                 "ENU"},
         ReadCase{"NoRoot", "<Settings><ComPort PortNum=\"4\"/></Settings>", R::Read, 1, "ENU"},
-        ReadCase{"LanguageNotInTable", "<Root><Language Language=\"XYZ\"/></Root>", R::Read, 1, "ENU"},
+        ReadCase{"LanguageNotInTable", "<Root><Language Language=\"XYZ\"/></Root>", R::Read, 1,
+                 "ENU"},
         ReadCase{"Utf8Bom", "\xEF\xBB\xBF<Root><ComPort PortNum=\"2\"/></Root>", R::Read, 2, "ENU"},
-        ReadCase{"NotWellFormed", "<Root><ComPort PortNum=\"5\"><Language Language=\"DEU\"/></Root>",
-                 R::Ignored, 1, "ENU"},
+        ReadCase{"NotWellFormed",
+                 "<Root><ComPort PortNum=\"5\"><Language Language=\"DEU\"/></Root>", R::Ignored, 1,
+                 "ENU"},
         ReadCase{"NotXml", "PortNum=5", R::Ignored, 1, "ENU"},
         ReadCase{"Empty", "", R::Ignored, 1, "ENU"},
         ReadCase{"PortNumNotANumber",
-                 "<Root><ComPort PortNum=\"COM5\"/><Language Language=\"DEU\"/></Root>", R::Ignored, 1,
-                 "ENU"},
-        ReadCase{"PortNumMissing", "<Root><ComPort/><Language Language=\"DEU\"/></Root>", R::Ignored,
+                 "<Root><ComPort PortNum=\"COM5\"/><Language Language=\"DEU\"/></Root>", R::Ignored,
                  1, "ENU"},
+        ReadCase{"PortNumMissing", "<Root><ComPort/><Language Language=\"DEU\"/></Root>",
+                 R::Ignored, 1, "ENU"},
         ReadCase{"PortNumEmpty", "<Root><ComPort PortNum=\"\"/></Root>", R::Ignored, 1, "ENU"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
-TEST_F(SettingsFile, MissingFileReadsNothing)
-{
+TEST_F(SettingsFile, MissingFileReadsNothing) {
     Settings settings = Make();
     settings.SetPortNum(4);
     EXPECT_EQ(settings.ReadSettingsFile(), Settings::ReadResult::Missing);
     EXPECT_EQ(settings.PortNum(), 4);
 }
 
-TEST_F(SettingsFile, UnwritableProgramFolderFallsBackToTheUserFolder)
-{
+TEST_F(SettingsFile, UnwritableProgramFolderFallsBackToTheUserFolder) {
     const QString missingFolder = ProgramPath(QStringLiteral("not-there"));
     const QString userFolder = QDir(user.path()).filePath(QStringLiteral("sub/kv450config"));
     Settings settings(missingFolder, userFolder);
@@ -153,20 +148,20 @@ TEST_F(SettingsFile, UnwritableProgramFolderFallsBackToTheUserFolder)
     EXPECT_EQ(again.PortNum(), 9);
 }
 
-TEST_F(SettingsFile, WritableProgramFolderIsPreferred)
-{
+TEST_F(SettingsFile, WritableProgramFolderIsPreferred) {
     Settings settings = Make();
     EXPECT_EQ(settings.WritePath(), ConfigPath());
     // A file left in the user folder is read while the program folder has none.
-    Put(QDir(user.path()).filePath(QStringLiteral("Config.xml")), "<Root><ComPort PortNum=\"6\"/></Root>");
+    Put(QDir(user.path()).filePath(QStringLiteral("Config.xml")),
+        "<Root><ComPort PortNum=\"6\"/></Root>");
     EXPECT_EQ(settings.ReadSettingsFile(), Settings::ReadResult::Read);
     EXPECT_EQ(settings.PortNum(), 6);
 }
 
-TEST_F(SettingsFile, LoadSettingsLoadsTheStoredLanguage)
-{
+TEST_F(SettingsFile, LoadSettingsLoadsTheStoredLanguage) {
     Put(ConfigPath(), "<Root><ComPort PortNum=\"2\"/><Language Language=\"FRA\"/></Root>");
-    Put(ProgramPath(QStringLiteral("Language.FRA")), "APP_UnNamed=SansNom\r\nApplicationTitle=Config\r\n");
+    Put(ProgramPath(QStringLiteral("Language.FRA")),
+        "APP_UnNamed=SansNom\r\nApplicationTitle=Config\r\n");
     Settings settings = Make();
     LanguageTexts texts;
     EXPECT_EQ(LoadSettings(settings, texts, Folders()), Settings::ReadResult::Read);
@@ -176,8 +171,7 @@ TEST_F(SettingsFile, LoadSettingsLoadsTheStoredLanguage)
     EXPECT_EQ(texts.Text(u"APP_ErrorTitle"), QStringLiteral("Error"));
 }
 
-TEST_F(SettingsFile, StoredLanguageWithoutFileKeepsEnglishTexts)
-{
+TEST_F(SettingsFile, StoredLanguageWithoutFileKeepsEnglishTexts) {
     Put(ConfigPath(), "<Root><Language Language=\"DEU\"/></Root>");
     Settings settings = Make();
     LanguageTexts texts;
@@ -186,8 +180,18 @@ TEST_F(SettingsFile, StoredLanguageWithoutFileKeepsEnglishTexts)
     EXPECT_EQ(ApplicationTitleText(QString(), texts), QStringLiteral("KV450-Config - UnNamed"));
 }
 
-TEST_F(SettingsFile, NoRootLoadsTheEnglishFile)
-{
+TEST_F(SettingsFile, StoredCodePageDecodesLanguageFilesWithoutMark) {
+    Put(ConfigPath(), "<Root><Language Language=\"DEU\" CodePage=\"windows-1251\"/></Root>");
+    Put(ProgramPath(QStringLiteral("Language.DEU")),
+        QByteArray("APP_ErrorTitle=\xCE\xF8\xE8\xE1\xEA\xE0"));
+    Settings settings = Make();
+    LanguageTexts texts;
+    LoadSettings(settings, texts, Folders());
+    EXPECT_EQ(settings.CodePage(), QByteArray("windows-1251"));
+    EXPECT_EQ(texts.Text(u"APP_ErrorTitle"), QStringLiteral(u"Ошибка"));
+}
+
+TEST_F(SettingsFile, NoRootLoadsTheEnglishFile) {
     Put(ConfigPath(), "<Other/>");
     Put(ProgramPath(QStringLiteral("Language.ENU")), "APP_UnNamed=Untitled\r\n");
     Settings settings = Make();
@@ -197,8 +201,7 @@ TEST_F(SettingsFile, NoRootLoadsTheEnglishFile)
     EXPECT_EQ(texts.Text(u"APP_UnNamed"), QStringLiteral("Untitled"));
 }
 
-TEST_F(SettingsFile, WithoutSettingsFileNoLanguageFileIsRead)
-{
+TEST_F(SettingsFile, WithoutSettingsFileNoLanguageFileIsRead) {
     Put(ProgramPath(QStringLiteral("Language.ENU")), "APP_UnNamed=Untitled\r\n");
     Settings settings = Make();
     LanguageTexts texts;
@@ -206,8 +209,7 @@ TEST_F(SettingsFile, WithoutSettingsFileNoLanguageFileIsRead)
     EXPECT_EQ(texts.Text(u"APP_UnNamed"), QStringLiteral("UnNamed"));
 }
 
-TEST_F(SettingsFile, ApplicationTitleWithAFile)
-{
+TEST_F(SettingsFile, ApplicationTitleWithAFile) {
     LanguageTexts texts;
     EXPECT_EQ(ApplicationTitleText(QStringLiteral("/home/a/site.ddx"), texts),
               QStringLiteral("KV450-Config - /home/a/site.ddx"));

@@ -10,8 +10,7 @@ namespace {
 
 const QString kShipped = QStringLiteral(KV450_RESOURCES_DIR "/lang/Language.ENU");
 
-TEST(ShippedLanguageFile, MatchesTheCompiledInTable)
-{
+TEST(ShippedLanguageFile, MatchesTheCompiledInTable) {
     if (qEnvironmentVariableIsSet("KV450_WRITE_LANGUAGE_ENU")) {
         QFile out(kShipped);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -22,8 +21,7 @@ TEST(ShippedLanguageFile, MatchesTheCompiledInTable)
     EXPECT_EQ(file.readAll(), EnglishLanguageFileBytes());
 }
 
-TEST(ShippedLanguageFile, ReadsBackEveryText)
-{
+TEST(ShippedLanguageFile, ReadsBackEveryText) {
     LanguageTexts texts;
     ASSERT_TRUE(texts.LoadLanguageFile(kShipped));
     EXPECT_EQ(texts.LoadedLines().Count(), 321);

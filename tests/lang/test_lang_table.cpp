@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(LangDefaults, KeysAreUniqueAndEveryTextIsSet)
-{
+TEST(LangDefaults, KeysAreUniqueAndEveryTextIsSet) {
     QSet<QString> seen;
     for (const LangEntry& entry : LangDefaults()) {
         const QString key = QString::fromUtf8(entry.key);
@@ -23,8 +22,7 @@ TEST(LangDefaults, KeysAreUniqueAndEveryTextIsSet)
     EXPECT_EQ(seen.size(), 321);
 }
 
-TEST(LangDefaults, FixedPositions)
-{
+TEST(LangDefaults, FixedPositions) {
     struct Case {
         int index;
         const char* key;
@@ -55,9 +53,9 @@ TEST(LangDefaults, FixedPositions)
     EXPECT_EQ(LanguageTexts::KeyIndex(u"APP_Uploading"), -1);
 }
 
-TEST(LanguageTable, CodesAndNames)
-{
-    const char* codes[] = {"ENU", "CHS", "CHT", "DEU", "ESP", "FRA", "ITA", "PTG", "RUS", "TRK", "SKY"};
+TEST(LanguageTable, CodesAndNames) {
+    const char* codes[] = {"ENU", "CHS", "CHT", "DEU", "ESP", "FRA",
+                           "ITA", "PTG", "RUS", "TRK", "SKY"};
     for (int i = 0; i < kLanguageCount; ++i) {
         EXPECT_STREQ(LanguageTableAt(i).code, codes[i]);
         EXPECT_EQ(LanguageIndexOf(QString::fromLatin1(codes[i]).toLower()), i);
@@ -69,8 +67,7 @@ TEST(LanguageTable, CodesAndNames)
     EXPECT_EQ(CanonicalLanguageCode(QStringLiteral("sKy")), QStringLiteral("SKY"));
 }
 
-TEST(LanguageTable, CodePages)
-{
+TEST(LanguageTable, CodePages) {
     EXPECT_EQ(CodePageForLanguage(QStringLiteral("RUS")), "windows-1251");
     EXPECT_EQ(CodePageForLanguage(QStringLiteral("trk")), "windows-1254");
     EXPECT_EQ(CodePageForLanguage(QStringLiteral("SKY")), "windows-1250");
@@ -80,13 +77,12 @@ TEST(LanguageTable, CodePages)
     EXPECT_EQ(CodePageForLanguage(QString()), "windows-1252");
 }
 
-TEST(LocaleRule, WindowsStyleAbbreviations)
-{
+TEST(LocaleRule, WindowsStyleAbbreviations) {
     const std::pair<const char*, const char*> cases[] = {
         {"de_DE", "DEU"}, {"de_CH", "DES"}, {"de_AT", "DEA"}, {"fr_FR", "FRA"}, {"fr_CA", "FRC"},
         {"sk_SK", "SKY"}, {"zh_CN", "CHS"}, {"zh_TW", "CHT"}, {"zh_HK", "ZHH"}, {"ru_RU", "RUS"},
         {"tr_TR", "TRK"}, {"en_US", "ENU"}, {"en_GB", "ENG"}, {"it_IT", "ITA"}, {"es_ES", "ESP"},
-        {"es_MX", "ESM"}, {"pt_PT", "PTG"}, {"pt_BR", "PTB"}, {"C", "ENU"},   {"cs_CZ", "CSY"},
+        {"es_MX", "ESM"}, {"pt_PT", "PTG"}, {"pt_BR", "PTB"}, {"C", "ENU"},     {"cs_CZ", "CSY"},
         {"ja_JP", "JPN"},
     };
     for (const auto& [locale, code] : cases)
@@ -97,8 +93,7 @@ TEST(LocaleRule, WindowsStyleAbbreviations)
     EXPECT_EQ(LocaleLanguageAbbreviation(QLocale(QLocale::Welsh)).size(), 3);
 }
 
-TEST(LocaleRule, FirstLanguageNeedsAValidCodeAndItsFile)
-{
+TEST(LocaleRule, FirstLanguageNeedsAValidCodeAndItsFile) {
     QTemporaryDir dir;
     const QStringList folders{dir.path()};
     for (const char* name : {"Language.ENU", "language.fra", "Language.XYZ"}) {
