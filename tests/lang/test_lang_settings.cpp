@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
                  R::Ignored, 1, "ENU"},
         ReadCase{"PortNumEmpty", "<Root><ComPort PortNum=\"\"/></Root>", R::Ignored, 1, "ENU"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, FailedSaveReportsTheError)
+{
+    ASSERT_TRUE(QDir(program.path()).mkdir(QStringLiteral("Config.xml")));
+    Settings settings = Make();
+    QString error;
+    EXPECT_FALSE(settings.SaveSettings(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(ConfigPath()).isDir());
+}
 
 TEST_F(SettingsFile, MissingFileReadsNothing) {
     Settings settings = Make();
