@@ -127,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"PortNumEmpty", "<Root><ComPort PortNum=\"\"/></Root>", R::Ignored, 1, "ENU"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
-TEST_F(SettingsFile, FailedSaveReportsTheError)
-{
+TEST_F(SettingsFile, FailedSaveReportsTheError) {
     ASSERT_TRUE(QDir(program.path()).mkdir(QStringLiteral("Config.xml")));
     Settings settings = Make();
     QString error;
