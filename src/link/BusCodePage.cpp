@@ -30,7 +30,8 @@ QByteArray CurrentPage() {
 
 QByteArray EncodeRaw(const QByteArray& page, QStringView text) {
     QStringEncoder encoder(page.constData(), QStringConverter::Flag::Stateless);
-    if (!encoder.isValid()) encoder = QStringEncoder(kDefaultPage, QStringConverter::Flag::Stateless);
+    if (!encoder.isValid())
+        encoder = QStringEncoder(kDefaultPage, QStringConverter::Flag::Stateless);
     return encoder.encode(text);
 }
 
@@ -38,14 +39,16 @@ QByteArray EncodeRaw(const QByteArray& page, QStringView text) {
 
 QString AnsiToUnicodeStr(const QByteArray& ansi) {
     QStringDecoder decoder(CurrentPage().constData(), QStringConverter::Flag::Stateless);
-    if (!decoder.isValid()) decoder = QStringDecoder(kDefaultPage, QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(kDefaultPage, QStringConverter::Flag::Stateless);
     return decoder.decode(ansi);
 }
 
 QByteArray UnicodeToAnsiStr(const QString& text) {
     const QByteArray page = CurrentPage();
     QByteArray bytes = EncodeRaw(page, text);
-    if (!bytes.contains(kSubstituteByte)) return bytes;
+    if (!bytes.contains(kSubstituteByte))
+        return bytes;
     if (!text.contains(QChar(kSubstituteByte))) {
         bytes.replace(kSubstituteByte, kDefaultChar);
         return bytes;
@@ -56,7 +59,8 @@ QByteArray UnicodeToAnsiStr(const QString& text) {
         const qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
         const QStringView ch = QStringView(text).mid(i, len);
         QByteArray part = EncodeRaw(page, ch);
-        if (ch != QStringView(u"\u001A")) part.replace(kSubstituteByte, kDefaultChar);
+        if (ch != QStringView(u"\u001A"))
+            part.replace(kSubstituteByte, kDefaultChar);
         out += part;
         i += len;
     }
@@ -64,20 +68,28 @@ QByteArray UnicodeToAnsiStr(const QString& text) {
 }
 
 bool SetBusCodePage(const QByteArray& name) {
-    const bool known = QStringEncoder(name.constData()).isValid() && QStringDecoder(name.constData()).isValid();
+    const bool known =
+        QStringEncoder(name.constData()).isValid() && QStringDecoder(name.constData()).isValid();
     std::lock_guard<std::mutex> lock(PageMutex());
     PageName() = known ? name : QByteArray(kDefaultPage);
     return known;
 }
 
-QByteArray BusCodePage() { return CurrentPage(); }
+QByteArray BusCodePage() {
+    return CurrentPage();
+}
 
 QByteArray BusCodePageForLanguage(const QString& threeLetterCode) {
     const QString code = threeLetterCode.toUpper();
-    if (code == u"RUS") return "windows-1251";
-    if (code == u"TRK") return "windows-1254";
-    if (code == u"SKY") return "windows-1250";
-    if (code == u"CHS") return "GBK";
-    if (code == u"CHT") return "Big5";
+    if (code == u"RUS")
+        return "windows-1251";
+    if (code == u"TRK")
+        return "windows-1254";
+    if (code == u"SKY")
+        return "windows-1250";
+    if (code == u"CHS")
+        return "GBK";
+    if (code == u"CHT")
+        return "Big5";
     return kDefaultPage;
 }

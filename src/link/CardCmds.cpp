@@ -6,9 +6,11 @@
 namespace {
 
 bool IsDecimal(const QString& text, int maxDigits) {
-    if (text.isEmpty() || text.size() > maxDigits) return false;
+    if (text.isEmpty() || text.size() > maxDigits)
+        return false;
     for (QChar c : text) {
-        if (c < u'0' || c > u'9') return false;
+        if (c < u'0' || c > u'9')
+            return false;
     }
     return true;
 }
@@ -30,7 +32,8 @@ QByteArray CardNoToBytes(const QString& cardNo) {
 QString BytesToCardNo(const QByteArray& bytes) {
     QString text;
     for (char b : bytes) {
-        text += QString::number(static_cast<quint8>(b - 0x30), 16).toUpper().rightJustified(2, u'0');
+        text +=
+            QString::number(static_cast<quint8>(b - 0x30), 16).toUpper().rightJustified(2, u'0');
     }
     return text;
 }
@@ -72,8 +75,10 @@ void TDeviceCmd_C0_R::DoParse() {
     FCardCount = static_cast<int>(BcdBytesToInt(d.mid(2, 2)));
     FMCard_Add = BytesToCardNo(d.mid(4, 4));
     FMCard_Del = BytesToCardNo(d.mid(8, 4));
-    if (FMCard_Add == QLatin1String(kNoCardNo)) FMCard_Add = QStringLiteral("00000000");
-    if (FMCard_Del == QLatin1String(kNoCardNo)) FMCard_Del = QStringLiteral("00000000");
+    if (FMCard_Add == QLatin1String(kNoCardNo))
+        FMCard_Add = QStringLiteral("00000000");
+    if (FMCard_Del == QLatin1String(kNoCardNo))
+        FMCard_Del = QStringLiteral("00000000");
 }
 
 // ---- 0xC1 ----
@@ -98,34 +103,44 @@ void TDeviceCmd_C1_R::DoParse() {
         const int at = 3 + 6 * i;
         const quint8 high = static_cast<quint8>(d.at(at + 4));
         const quint8 low = static_cast<quint8>(d.at(at + 5));
-        if (high == 0xFF && (low == 0xFF || low == 0xFE)) continue;  // empty or deleted slot
+        if (high == 0xFF && (low == 0xFF || low == 0xFE))
+            continue;  // empty or deleted slot
         const QString cardNo = BytesToCardNo(d.mid(at, 4));
-        if (cardNo == QLatin1String(kNoCardNo)) continue;
+        if (cardNo == QLatin1String(kNoCardNo))
+            continue;
         FCardNos[FCardCount] = cardNo;
         FRoomNos[FCardCount] = BytesToUserCode(high, low);
         ++FCardCount;
     }
 }
 
-QString TDeviceCmd_C1_R::CardNos(int index) const { return At(FCardNos, index); }
-QString TDeviceCmd_C1_R::RoomNos(int index) const { return At(FRoomNos, index); }
+QString TDeviceCmd_C1_R::CardNos(int index) const {
+    return At(FCardNos, index);
+}
+QString TDeviceCmd_C1_R::RoomNos(int index) const {
+    return At(FRoomNos, index);
+}
 
 // ---- 0xC3 ----
 
 void TDeviceCmd_C3_S::DoPacking() {
     QByteArray d(1, ParamVer());
     d += OffsetDigit(FCardCount);
-    for (int i = 0; i < FCardCount; ++i) d += CardNoToBytes(FCardNos[i]);
+    for (int i = 0; i < FCardCount; ++i)
+        d += CardNoToBytes(FCardNos[i]);
     SetCmdData(d);
 }
 
 bool TDeviceCmd_C3_S::AddCard(const QString& CardNo) {
-    if (FCardCount >= kMaxCardsPerCmd) return false;
+    if (FCardCount >= kMaxCardsPerCmd)
+        return false;
     FCardNos[FCardCount++] = CardNo;
     return true;
 }
 
-QString TDeviceCmd_C3_S::CardNos(int index) const { return At(FCardNos, index); }
+QString TDeviceCmd_C3_S::CardNos(int index) const {
+    return At(FCardNos, index);
+}
 
 // ---- 0xC4, 0xC7 ----
 
@@ -140,21 +155,30 @@ void TCardListCmd::DoPacking() {
 }
 
 bool TCardListCmd::AddCard(const QString& CardNo, const QString& RoomNo) {
-    if (FCardCount >= kMaxCardsPerCmd) return false;
+    if (FCardCount >= kMaxCardsPerCmd)
+        return false;
     FCardNos[FCardCount] = CardNo;
     FRoomNos[FCardCount] = RoomNo;
     ++FCardCount;
     return true;
 }
 
-QString TCardListCmd::CardNos(int index) const { return At(FCardNos, index); }
-QString TCardListCmd::RoomNos(int index) const { return At(FRoomNos, index); }
+QString TCardListCmd::CardNos(int index) const {
+    return At(FCardNos, index);
+}
+QString TCardListCmd::RoomNos(int index) const {
+    return At(FRoomNos, index);
+}
 
 // ---- 0xC5, 0xC6 ----
 
-void TDeviceCmd_C5_S::DoPacking() { SetCmdData(QByteArray(1, ParamVer()) + CardNoToBytes(FMCard_Add)); }
+void TDeviceCmd_C5_S::DoPacking() {
+    SetCmdData(QByteArray(1, ParamVer()) + CardNoToBytes(FMCard_Add));
+}
 
-void TDeviceCmd_C6_S::DoPacking() { SetCmdData(QByteArray(1, ParamVer()) + CardNoToBytes(FMCard_Del)); }
+void TDeviceCmd_C6_S::DoPacking() {
+    SetCmdData(QByteArray(1, ParamVer()) + CardNoToBytes(FMCard_Del));
+}
 
 // ---- 0xC8 ----
 
@@ -162,5 +186,6 @@ void TDeviceCmd_C8_R::DoParse() {
     RequirePayload(5);
     SetParamVer(CmdData().at(0));
     FCardNo = BytesToCardNo(CmdData().mid(1, 4));
-    if (FCardNo == QLatin1String(kNoCardNo)) FCardNo.clear();
+    if (FCardNo == QLatin1String(kNoCardNo))
+        FCardNo.clear();
 }

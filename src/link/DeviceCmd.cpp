@@ -17,7 +17,8 @@ void TBaseDeviceCmd::InitCmdCode(const std::type_info& cls) {
 
 void TBaseDeviceCmd::RequirePayload(int minLen) const {
     if (FCmdData.size() < minLen) {
-        throw TCmdPayloadError("payload of command " + QByteArray::number(FCmdCode, 16).toStdString() +
+        throw TCmdPayloadError("payload of command " +
+                               QByteArray::number(FCmdCode, 16).toStdString() +
                                " too short: " + std::to_string(FCmdData.size()) + " bytes, " +
                                std::to_string(minLen) + " needed");
     }
@@ -34,20 +35,23 @@ void TDeviceCmd_Ret::DoParse() {
     FSuccCode = CmdData().at(1);
 }
 
-void TDeviceCmdManager::AddCmdClass(char aTransType, quint8 aCode, const TDeviceCmdClass& aCmdClass) {
+void TDeviceCmdManager::AddCmdClass(char aTransType, quint8 aCode,
+                                    const TDeviceCmdClass& aCmdClass) {
     FCmdClassList.push_back(Entry{aTransType, aCode, aCmdClass});
 }
 
 std::optional<TDeviceCmdClass> TDeviceCmdManager::GetCmdClass(char aTransType, quint8 aCode) const {
     for (const Entry& e : FCmdClassList) {
-        if (e.transType == aTransType && e.code == aCode) return e.cls;
+        if (e.transType == aTransType && e.code == aCode)
+            return e.cls;
     }
     return std::nullopt;
 }
 
 int TDeviceCmdManager::GetCmdClassCode(std::type_index aClass) const {
     for (const Entry& e : FCmdClassList) {
-        if (e.cls.Type() == aClass) return e.code;
+        if (e.cls.Type() == aClass)
+            return e.code;
     }
     return 0;
 }
@@ -55,7 +59,8 @@ int TDeviceCmdManager::GetCmdClassCode(std::type_index aClass) const {
 QByteArrayList TDeviceCmdManager::Keys() const {
     QByteArrayList keys;
     for (const Entry& e : FCmdClassList) {
-        keys.append(QByteArray(1, e.transType) + QByteArray::number(e.code, 16).toUpper().rightJustified(2, '0'));
+        keys.append(QByteArray(1, e.transType) +
+                    QByteArray::number(e.code, 16).toUpper().rightJustified(2, '0'));
     }
     return keys;
 }
@@ -71,10 +76,12 @@ TDeviceCmdManager& DeviceCmdManager() {
 
 std::unique_ptr<TBaseDeviceCmd> ParseReply(const QByteArray& frame) {
     // start, code, two length bytes ... checksum, end
-    if (frame.size() < 6) return nullptr;
+    if (frame.size() < 6)
+        return nullptr;
     try {
         const auto cls = DeviceCmdManager().GetCmdClass('R', static_cast<quint8>(frame.at(1)));
-        if (!cls) return nullptr;
+        if (!cls)
+            return nullptr;
         std::unique_ptr<TBaseDeviceCmd> cmd = cls->Create();
         cmd->SetCmdCode(static_cast<quint8>(frame.at(1)));
         cmd->SetCmdData(frame.mid(4, frame.size() - 6));

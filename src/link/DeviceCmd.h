@@ -50,7 +50,7 @@ protected:
 
     // Payload helpers for DoParse: a payload shorter than `minLen` bytes is refused.
     void RequirePayload(int minLen) const;
-    quint8 PayloadByte(int index) const;   // throws past the end of the payload
+    quint8 PayloadByte(int index) const;  // throws past the end of the payload
 
 private:
     QByteArray FCmdData;
@@ -112,7 +112,9 @@ public:
     std::optional<TDeviceCmdClass> GetCmdClass(char aTransType, quint8 aCode) const;
     // Code of the first entry holding the class; 0 when it is not registered.
     int GetCmdClassCode(std::type_index aClass) const;
-    int GetCmdClassCode(const TDeviceCmdClass& aClass) const { return GetCmdClassCode(aClass.Type()); }
+    int GetCmdClassCode(const TDeviceCmdClass& aClass) const {
+        return GetCmdClassCode(aClass.Type());
+    }
     template <class T>
     int GetCmdClassCode() const {
         return GetCmdClassCode(std::type_index(typeid(T)));

@@ -12,9 +12,13 @@ constexpr double kVoltsPerStep = 57.0 / 2048.0;  // 0.02783203125
 
 }  // namespace
 
-void TParamVerOnlyCmd::DoPacking() { SetCmdData(QByteArray(1, ParamVer())); }
+void TParamVerOnlyCmd::DoPacking() {
+    SetCmdData(QByteArray(1, ParamVer()));
+}
 
-void TEmptyPayloadCmd::DoPacking() { SetCmdData(QByteArray()); }
+void TEmptyPayloadCmd::DoPacking() {
+    SetCmdData(QByteArray());
+}
 
 // ---- 0x30 ----
 
@@ -51,7 +55,8 @@ void TDeviceCmd_31_R::DoParse() {
         const QByteArray& d = CmdData();
         FStandbyVoltage = Reading10Bit(d.at(54), d.at(55)) * kVoltsPerStep + 4.4;
         FWorkVoltage = Reading10Bit(d.at(56), d.at(57)) * kVoltsPerStep + 5.3;
-        if (FStandbyVoltage < FWorkVoltage) FWorkVoltage = FStandbyVoltage - 0.5;
+        if (FStandbyVoltage < FWorkVoltage)
+            FWorkVoltage = FStandbyVoltage - 0.5;
         FRingNum = PayloadByte(58) - 0x30;
     } else {
         FStandbyVoltage = -1.0;
@@ -82,7 +87,8 @@ void TDeviceCmd_31_R::ParseSerial() {
                            QString::fromLatin1(d.mid(48, 6));
     FSerial.clear();
     for (QChar c : serial) {
-        if (c < u'0' || c > u'9') return;  // any non-digit: no serial number
+        if (c < u'0' || c > u'9')
+            return;  // any non-digit: no serial number
     }
     FSerial = serial;
 }
@@ -90,9 +96,11 @@ void TDeviceCmd_31_R::ParseSerial() {
 // ---- 0x32 ----
 
 void TDeviceCmd_32_S::DoPacking() {
-    if (FSerial.size() != 10) throw TCmdPayloadError("serial number must have 10 digits");
+    if (FSerial.size() != 10)
+        throw TCmdPayloadError("serial number must have 10 digits");
     for (QChar c : FSerial) {
-        if (c < u'0' || c > u'9') throw TCmdPayloadError("serial number must have 10 digits");
+        if (c < u'0' || c > u'9')
+            throw TCmdPayloadError("serial number must have 10 digits");
     }
     QByteArray d(1, ParamVer());
     d += OffsetDigit(FSerial.mid(0, 2).toInt());
@@ -117,9 +125,11 @@ void TDeviceCmd_33_S::DoPacking() {
             // exactly 10 configuration bytes then exactly 34 map bytes, where the reader
             // of the 0x36 reply expects them
             QByteArray type = FMapType.left(kMapTypeLen);
-            while (type.size() < kMapTypeLen) type += '#';
+            while (type.size() < kMapTypeLen)
+                type += '#';
             QByteArray map = FMapStr.left(kMapStrLen);
-            while (map.size() < kMapStrLen) map += char(0xFF);
+            while (map.size() < kMapStrLen)
+                map += char(0xFF);
             d += type + map;
             break;
         }
@@ -142,8 +152,10 @@ void TDeviceCmd_34_R::DoParse() {
 }
 
 bool TDeviceCmd_34_R::HasNameEntry(int addr) const {
-    if (addr == 32) addr = 0;
-    if (addr < 0 || addr / 7 >= FFrames.size()) return false;
+    if (addr == 32)
+        addr = 0;
+    if (addr < 0 || addr / 7 >= FFrames.size())
+        return false;
     return (static_cast<quint8>(FFrames.at(addr / 7)) >> (addr % 7)) & 1;
 }
 
@@ -157,8 +169,7 @@ void TDeviceCmd_36_S::DoPacking() {
     SetCmdData(d);
 }
 
-TDeviceCmd_36_R::TDeviceCmd_36_R()
-    : FMapStr(kMapStrLen, char(0xFF)), FMapType(kMapTypeLen, '0') {}
+TDeviceCmd_36_R::TDeviceCmd_36_R() : FMapStr(kMapStrLen, char(0xFF)), FMapType(kMapTypeLen, '0') {}
 
 void TDeviceCmd_36_R::DoParse() {
     RequirePayload(2);
@@ -201,7 +212,8 @@ void TDeviceCmd_37_R::DoParse() {
 
 NameEntryParts SplitNameEntry(const QString& entry) {
     const qsizetype close = entry.indexOf(u']');
-    if (close < 0) return {QString(), entry};
+    if (close < 0)
+        return {QString(), entry};
     const qsizetype open = entry.startsWith(u'[') ? 1 : 0;
     return {entry.mid(open, close - open), entry.mid(close + 1)};
 }

@@ -113,8 +113,8 @@ constexpr char ButtonMap = '2';
 constexpr char NameEntry = '3';
 }  // namespace NameFrameType
 
-constexpr int kMapStrLen = 34;     // call-button map bytes
-constexpr int kMapTypeLen = 10;    // panel configuration text
+constexpr int kMapStrLen = 34;   // call-button map bytes
+constexpr int kMapTypeLen = 10;  // panel configuration text
 constexpr int kNameEntryMaxBytes = 20;
 
 // 0x33 write one tag or name-list frame.

@@ -7,14 +7,17 @@ namespace {
 
 constexpr double kVoltsPerStep = 57.0 / 2048.0;  // 0.02783203125
 
-QString HexByte(quint8 b) { return QString::number(b, 16).toUpper().rightJustified(2, u'0'); }
+QString HexByte(quint8 b) {
+    return QString::number(b, 16).toUpper().rightJustified(2, u'0');
+}
 
 }  // namespace
 
 void TDeviceCmd_91_R::DoParse() {
     FCmdTime = QTime::currentTime();
     const QByteArray& d = CmdData();
-    if (d.size() <= 4) return;  // nothing traced: texts empty, TransSucc 0
+    if (d.size() <= 4)
+        return;  // nothing traced: texts empty, TransSucc 0
     FTransSucc = static_cast<quint8>(d.at(1));
     FSrcAddr = HexByte(d.at(2));
     FDestAddr = HexByte(d.at(3));
@@ -52,10 +55,13 @@ void TDeviceCmd_97_R::DoParse() {
     }
     FOnline = true;
     double s = Reading10Bit(d.at(2), d.at(3)) * kVoltsPerStep;
-    if (s != 0) s = RoundFloat(2, s + (s - 18.2) / 5 + 1.8);
+    if (s != 0)
+        s = RoundFloat(2, s + (s - 18.2) / 5 + 1.8);
     double w = Reading10Bit(d.at(4), d.at(5)) * kVoltsPerStep;
-    if (w != 0) w = RoundFloat(2, w + (w - 17.5) / 5 + 1.7);
-    if (s < w) w = s - 0.5;
+    if (w != 0)
+        w = RoundFloat(2, w + (w - 17.5) / 5 + 1.7);
+    if (s < w)
+        w = s - 0.5;
     FStandByVoltage = s;
     FWorkVoltage = w;
 }

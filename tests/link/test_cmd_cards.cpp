@@ -34,12 +34,9 @@ TEST(CardCodec, UserCodes) {
         QByteArray bytes;
         QString readBack;
     };
-    const Case cases[] = {{"05", Hex("30 35"), "05"},
-                          {"5", Hex("30 35"), "05"},
-                          {"31", Hex("30 4F"), "31"},
-                          {"32", Hex("30 30"), "32"},
-                          {"00", Hex("30 C9"), "00"},
-                          {"99", Hex("30 93"), "99"}};
+    const Case cases[] = {{"05", Hex("30 35"), "05"}, {"5", Hex("30 35"), "05"},
+                          {"31", Hex("30 4F"), "31"}, {"32", Hex("30 30"), "32"},
+                          {"00", Hex("30 C9"), "00"}, {"99", Hex("30 93"), "99"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
         const QByteArray bytes = UserCodeToBytes(c.code);
@@ -88,8 +85,8 @@ TEST(CardRequests, FifteenCardsInOneC4) {
     ASSERT_EQ(d.size(), 92);
     EXPECT_EQ(d.at(0), '0');
     EXPECT_EQ(static_cast<quint8>(d.at(1)), 0x3F);
-    EXPECT_EQ(d.mid(2, 6), Hex("40 30 30 30 30 C9"));    // 10000000, user code 0
-    EXPECT_EQ(d.mid(86, 6), Hex("40 30 30 44 30 30"));   // 10000014, user code 32
+    EXPECT_EQ(d.mid(2, 6), Hex("40 30 30 30 30 C9"));   // 10000000, user code 0
+    EXPECT_EQ(d.mid(86, 6), Hex("40 30 30 44 30 30"));  // 10000014, user code 32
 }
 
 TEST(CardRequests, CapacityOf21) {
@@ -131,7 +128,9 @@ TEST(CmdC0, AccessInformation) {
     EXPECT_EQ(ReplyAs<TDeviceCmd_C0_R>(none)->MCard_Add(), QString("00000000"));
 }
 
-QByteArray Record(const char* card, const char* user) { return Hex(card) + Hex(user); }
+QByteArray Record(const char* card, const char* user) {
+    return Hex(card) + Hex(user);
+}
 
 TEST(CmdC1, CardListFrames) {
     struct Case {
@@ -142,16 +141,23 @@ TEST(CmdC1, CardListFrames) {
         QStringList users;
     };
     QByteArray twelve = Hex("30 30 72");  // frame 66
-    for (int i = 0; i < 12; ++i) twelve += Record("30 30 30 30", "30 31").replace(3, 1, QByteArray(1, char(0x30 + i)));
+    for (int i = 0; i < 12; ++i)
+        twelve += Record("30 30 30 30", "30 31").replace(3, 1, QByteArray(1, char(0x30 + i)));
     QByteArray many = Hex("30 30 31");  // frame 1, 25 records
-    for (int i = 0; i < 25; ++i) many += Record("30 30 30 31", "30 32");
+    for (int i = 0; i < 25; ++i)
+        many += Record("30 30 30 31", "30 32");
 
     const Case cases[] = {
-        {"mixed", Hex("30 30 30") + Record("46 A7 A2 44", "30 35") + Record("30 30 30 31", "FF FF") +
-                      Record("30 30 30 32", "FF FE") + Record("46 A7 A2 45", "30 35") +
-                      Record("30 30 30 33", "30 30") + Record("30 30 30 34", "30 C9") + Hex("31 32"),
-         0, {"16777214", "00000003", "00000004"}, {"05", "32", "00"}},
-        {"last frame", twelve, 66,
+        {"mixed",
+         Hex("30 30 30") + Record("46 A7 A2 44", "30 35") + Record("30 30 30 31", "FF FF") +
+             Record("30 30 30 32", "FF FE") + Record("46 A7 A2 45", "30 35") +
+             Record("30 30 30 33", "30 30") + Record("30 30 30 34", "30 C9") + Hex("31 32"),
+         0,
+         {"16777214", "00000003", "00000004"},
+         {"05", "32", "00"}},
+        {"last frame",
+         twelve,
+         66,
          {"00000000", "00000001", "00000002", "00000003", "00000004", "00000005", "00000006",
           "00000007", "00000008", "00000009"},
          QStringList(10, "01")},

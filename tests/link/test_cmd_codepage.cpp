@@ -15,8 +15,11 @@ protected:
 
 TEST_F(BusCodePageTest, DefaultWestern) {
     ASSERT_TRUE(SetBusCodePage("windows-1252"));
-    EXPECT_EQ(UnicodeToAnsiStr(u"Caf\u00e9 \u20ac5"_qs), QByteArray("Caf\xe9 \x80" "5"));
-    EXPECT_EQ(AnsiToUnicodeStr(QByteArray("Caf\xe9 \x80" "5")), u"Caf\u00e9 \u20ac5"_qs);
+    EXPECT_EQ(UnicodeToAnsiStr(u"Caf\u00e9 \u20ac5"_qs), QByteArray("Caf\xe9 \x80"
+                                                                    "5"));
+    EXPECT_EQ(AnsiToUnicodeStr(QByteArray("Caf\xe9 \x80"
+                                          "5")),
+              u"Caf\u00e9 \u20ac5"_qs);
     // characters outside the page become '?', a real U+001A stays
     EXPECT_EQ(UnicodeToAnsiStr(u"A\u0416B\u4e2dC"_qs), QByteArray("A?B?C"));
     EXPECT_EQ(UnicodeToAnsiStr(u"\u001A\u0416"_qs), QByteArray("\x1a?"));

@@ -36,9 +36,11 @@ TEST(Cmd30, ParameterPayload) {
 // The 0x31 reply: P1..P12 parameters, texts, serial, and in version '1' the readings.
 QByteArray Info31(char version, const QByteArray& serial, const QByteArray& readings = {}) {
     QByteArray p = QByteArray(1, version) + Hex("30 60 30 70 30 60 30 90 31 31 33 31");
-    p += QByteArray(" HW 1.0\t").leftJustified(15, '\0') + QByteArray("SW 2.1").leftJustified(8, ' ') +
+    p += QByteArray(" HW 1.0\t").leftJustified(15, '\0') +
+         QByteArray("SW 2.1").leftJustified(8, ' ') +
          QByteArray("  KV450-A").leftJustified(10, ' ') + serial;
-    if (version == '1') p += readings;
+    if (version == '1')
+        p += readings;
     return p;
 }
 
@@ -71,10 +73,9 @@ struct SerialCase {
 
 TEST(Cmd31, SerialNumberRule) {
     const SerialCase cases[] = {
-        {Hex("3C 41") + "123456", "1217123456"},
-        {Hex("30 39") + "000000", "0009000000"},
-        {Hex("3C 41") + "12345A", ""},           // a letter in the third part
-        {Hex("20 41") + "123456", ""},           // part 1 below 0x30 gives a minus sign
+        {Hex("3C 41") + "123456", "1217123456"}, {Hex("30 39") + "000000", "0009000000"},
+        {Hex("3C 41") + "12345A", ""},  // a letter in the third part
+        {Hex("20 41") + "123456", ""},  // part 1 below 0x30 gives a minus sign
         {Hex("3C 41") + "12 456", ""},
     };
     for (const SerialCase& c : cases) {
@@ -94,10 +95,10 @@ struct VoltageCase {
 TEST(Cmd31, VoltageFormulas) {
     const double k = 57.0 / 2048.0;
     const VoltageCase cases[] = {
-        {Hex("00 00 00 00 31"), 4.4, 3.9},                              // both 0: work forced below
-        {Hex("32 68 32 2C 32"), 360 * k + 4.4, 300 * k + 5.3},          // 360 (high bits masked), 300
+        {Hex("00 00 00 00 31"), 4.4, 3.9},                      // both 0: work forced below
+        {Hex("32 68 32 2C 32"), 360 * k + 4.4, 300 * k + 5.3},  // 360 (high bits masked), 300
         {Hex("02 68 02 2C 34"), 360 * k + 4.4, 300 * k + 5.3},
-        {Hex("00 64 02 2C 31"), 100 * k + 4.4, 100 * k + 4.4 - 0.5},    // standby below work
+        {Hex("00 64 02 2C 31"), 100 * k + 4.4, 100 * k + 4.4 - 0.5},  // standby below work
     };
     for (const VoltageCase& c : cases) {
         SCOPED_TRACE(c.readings.toHex(' ').toStdString());
@@ -151,20 +152,65 @@ QByteArray Map34() {
 
 TEST(Cmd33, Payloads) {
     const Pack33Case cases[] = {
-        {"project", [](auto& c) { c.SetFrameType('0'); c.SetProjectName("Tower \u00e9"); }, "00Tower \xe9"},
-        {"device", [](auto& c) { c.SetFrameType('1'); c.SetDeviceName("Block \u0416"); }, "01Block ?"},
-        {"control char", [](auto& c) { c.SetFrameType('1'); c.SetDeviceName("A\u0003B"); }, "01A?B"},
-        {"map padded", [](auto& c) { c.SetFrameType('2'); c.SetMapType("ABC"); c.SetMapStr(Map34()); },
+        {"project",
+         [](auto& c) {
+             c.SetFrameType('0');
+             c.SetProjectName("Tower \u00e9");
+         },
+         "00Tower \xe9"},
+        {"device",
+         [](auto& c) {
+             c.SetFrameType('1');
+             c.SetDeviceName("Block \u0416");
+         },
+         "01Block ?"},
+        {"control char",
+         [](auto& c) {
+             c.SetFrameType('1');
+             c.SetDeviceName("A\u0003B");
+         },
+         "01A?B"},
+        {"map padded",
+         [](auto& c) {
+             c.SetFrameType('2');
+             c.SetMapType("ABC");
+             c.SetMapStr(Map34());
+         },
          "02ABC#######" + Map34()},
-        {"map type cut", [](auto& c) { c.SetFrameType('2'); c.SetMapType("ABCDEFGHIJKL"); c.SetMapStr(Map34()); },
+        {"map type cut",
+         [](auto& c) {
+             c.SetFrameType('2');
+             c.SetMapType("ABCDEFGHIJKL");
+             c.SetMapStr(Map34());
+         },
          "02ABCDEFGHIJ" + Map34()},
-        {"short map", [](auto& c) { c.SetFrameType('2'); c.SetMapType("0000000000"); c.SetMapStr("\x31"); },
+        {"short map",
+         [](auto& c) {
+             c.SetFrameType('2');
+             c.SetMapType("0000000000");
+             c.SetMapStr("\x31");
+         },
          "020000000000\x31" + QByteArray(33, char(0xFF))},
-        {"entry", [](auto& c) { c.SetFrameType('3'); c.SetNameListAddr(5); c.SetNameStr("[0102]Resident"); },
+        {"entry",
+         [](auto& c) {
+             c.SetFrameType('3');
+             c.SetNameListAddr(5);
+             c.SetNameStr("[0102]Resident");
+         },
          "035[0102]Resident"},
-        {"entry 32", [](auto& c) { c.SetFrameType('3'); c.SetNameListAddr(32); c.SetNameStr("Resident"); },
+        {"entry 32",
+         [](auto& c) {
+             c.SetFrameType('3');
+             c.SetNameListAddr(32);
+             c.SetNameStr("Resident");
+         },
          "030Resident"},
-        {"entry cut", [](auto& c) { c.SetFrameType('3'); c.SetNameListAddr(1); c.SetNameStr("[0102]Resident Longname"); },
+        {"entry cut",
+         [](auto& c) {
+             c.SetFrameType('3');
+             c.SetNameListAddr(1);
+             c.SetNameStr("[0102]Resident Longname");
+         },
          "031[0102]Resident Longn"},
     };
     for (const Pack33Case& c : cases) {
@@ -244,7 +290,8 @@ TEST(Cmd34, PresenceBits) {
     EXPECT_EQ(r->Frames(), Hex("03 02 00 00 08"));
     QList<int> present;
     for (int a = 1; a <= 32; ++a) {
-        if (r->HasNameEntry(a)) present << a;
+        if (r->HasNameEntry(a))
+            present << a;
     }
     // byte 0 bit 0 = address 32, bit 1 = 1; byte 1 bit 1 = 8; byte 4 bit 3 = 31
     EXPECT_EQ(present, (QList<int>{1, 8, 31, 32}));

@@ -12,11 +12,11 @@
 namespace {
 
 TEST(CmdRegistry, KeysFollowTheRegistrationTable) {
-    const QByteArrayList expected = {
-        "S30", "S31", "R31", "S32", "S33", "S34", "R34", "S35", "S36", "R36", "S37", "R37", "S38",
-        "S90", "R91", "S92", "S93", "S94", "S95", "R95", "S96", "R96", "S97", "R97",
-        "SC0", "RC0", "SC1", "RC1", "SC2", "RC2", "SC3", "RC3", "SC4", "RC4", "SC5", "RC5",
-        "SC6", "RC6", "SC7", "RC7", "SC8", "RC8", "SC9", "RC9"};
+    const QByteArrayList expected = {"S30", "S31", "R31", "S32", "S33", "S34", "R34", "S35", "S36",
+                                     "R36", "S37", "R37", "S38", "S90", "R91", "S92", "S93", "S94",
+                                     "S95", "R95", "S96", "R96", "S97", "R97", "SC0", "RC0", "SC1",
+                                     "RC1", "SC2", "RC2", "SC3", "RC3", "SC4", "RC4", "SC5", "RC5",
+                                     "SC6", "RC6", "SC7", "RC7", "SC8", "RC8", "SC9", "RC9"};
     EXPECT_EQ(DeviceCmdManager().Keys(), expected);
 }
 
@@ -56,7 +56,8 @@ TEST(CmdRegistry, EveryClassStartsWithItsCodeAndDefaults) {
         EXPECT_FALSE(cmd->WantReturnData());
         EXPECT_EQ(cmd->ParamVer(), '0');
         EXPECT_TRUE(cmd->CmdData().isEmpty());
-        if (key.at(0) != 'S') continue;
+        if (key.at(0) != 'S')
+            continue;
         try {
             cmd->DoPacking();
         } catch (const TCmdPayloadError&) {
@@ -84,9 +85,9 @@ TEST(CmdRegistry, FreshC4Request) {
 }
 
 TEST(ParseReply, FramesWithoutReplyObject) {
-    EXPECT_EQ(ParseReply(BuildFrameBytes(0xB0, "0")), nullptr);    // device acknowledgement
-    EXPECT_EQ(ParseReply(BuildFrameBytes(0x30, "0")), nullptr);    // no reply class
-    EXPECT_EQ(ParseReply(BuildFrameBytes(0x55, "0")), nullptr);    // unknown code
+    EXPECT_EQ(ParseReply(BuildFrameBytes(0xB0, "0")), nullptr);  // device acknowledgement
+    EXPECT_EQ(ParseReply(BuildFrameBytes(0x30, "0")), nullptr);  // no reply class
+    EXPECT_EQ(ParseReply(BuildFrameBytes(0x55, "0")), nullptr);  // unknown code
     EXPECT_EQ(ParseReply(QByteArray()), nullptr);
     EXPECT_EQ(ParseReply(Hex("02 37 30")), nullptr);
 }
@@ -124,7 +125,8 @@ QByteArray Info31(char version) {
     QByteArray p = QByteArray(1, version) + Hex("30 60 30 70 30 60 30 90 31 31 31 30");
     p += QByteArray("HW 1.0").leftJustified(15, ' ') + QByteArray("SW 2.1").leftJustified(8, ' ') +
          QByteArray("KV450").leftJustified(10, ' ') + Hex("3C 41") + "123456";
-    if (version == '1') p += Hex("32 68 32 68 31");
+    if (version == '1')
+        p += Hex("32 68 32 68 31");
     return p;
 }
 
@@ -155,11 +157,13 @@ TEST(ParseReply, NeverThrowsOnArbitraryPayloads) {
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> len(0, 140);
     for (const QByteArray& key : DeviceCmdManager().Keys()) {
-        if (key.at(0) != 'R') continue;
+        if (key.at(0) != 'R')
+            continue;
         const quint8 code = static_cast<quint8>(key.mid(1).toInt(nullptr, 16));
         for (int round = 0; round < 200; ++round) {
             QByteArray payload(len(rng), '\0');
-            for (char& c : payload) c = static_cast<char>(byte(rng));
+            for (char& c : payload)
+                c = static_cast<char>(byte(rng));
             EXPECT_NO_THROW(ReplyFor(code, payload));
         }
     }
