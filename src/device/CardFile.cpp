@@ -15,9 +15,9 @@ QString CardFileText(const TCardList& cards, const QString& mCardAdd, const QStr
                                                {QStringLiteral("MCard_Del"), mCardDel}};
     if (w.OpenOrEmpty(QStringLiteral("AccessControl"), masters, !cards.empty())) {
         for (const TCardItem& card : cards) {
-            w.Empty(QStringLiteral("Access"), {{QStringLiteral("CardNo"), card.FCardNo},
-                                               {QStringLiteral("UserCode"), card.FUserCode},
-                                               {QStringLiteral("CardOwner"), card.FCardOwner}});
+            w.Empty(QStringLiteral("Access"), {{QStringLiteral("CardNo"), card.CardNo()},
+                                               {QStringLiteral("UserCode"), card.UserCode()},
+                                               {QStringLiteral("CardOwner"), card.CardOwner()}});
         }
         w.Close();
     }
@@ -44,9 +44,9 @@ TCardList LoadCardFileBytes(const QByteArray& bytes, QString& mCardAdd, QString&
     cards.reserve(access->children.size());
     // Every child element is a card, whatever its name; duplicates are kept in file order.
     for (const auto& child : access->children) {
-        cards.push_back(TCardItem{child->Attribute(QStringLiteral("UserCode")),
-                                  child->Attribute(QStringLiteral("CardNo")),
-                                  child->Attribute(QStringLiteral("CardOwner"))});
+        cards.emplace_back(child->Attribute(QStringLiteral("UserCode")),
+                           child->Attribute(QStringLiteral("CardNo")),
+                           child->Attribute(QStringLiteral("CardOwner")));
     }
     mCardAdd = access->Attribute(QStringLiteral("MCard_Add"));
     mCardDel = access->Attribute(QStringLiteral("MCard_Del"));

@@ -31,8 +31,8 @@ void TDevice_KV450::Init() {
     FCancelBtnPos = -1;
     FGMBtnPos = -1;
     FUnLockRelay = 0;
-    FStandbyVoltage = -1.0L;
-    FWorkVoltage = -1.0L;
+    FStandbyVoltage = -1.0;
+    FWorkVoltage = -1.0;
     FRingNum = 1;
 }
 
@@ -46,6 +46,10 @@ void TDevice_KV450::SetNameList(TNameList& list) {
     list.clear();
 }
 
+void TDevice_KV450::AddNameListItem(std::unique_ptr<TNameListMapItem> item) {
+    if (item) FNameList.push_back(std::move(item));
+}
+
 QByteArray TDevice_KV450::GetNameListMapStr() const {
     QByteArray map(kMapLength, char(0xFF));
     // A position that cannot be sent as one byte below 0xFF (negative, or too large) leaves
@@ -54,8 +58,8 @@ QByteArray TDevice_KV450::GetNameListMapStr() const {
         if (pos >= 0 && pos <= kMaxMapPosition) map[byteNo - 1] = char(0x30 + pos);
     };
     for (const auto& item : FNameList) {
-        if (item->FBtnIndex >= 0 && item->FAddress >= 1 && item->FAddress <= 32)
-            place(item->FAddress, item->FBtnPos);
+        if (item->BtnIndex() >= 0 && item->Address() >= 1 && item->Address() <= 32)
+            place(item->Address(), item->BtnPos());
     }
     place(33, FCancelBtnPos);
     place(34, FGMBtnPos);
@@ -74,4 +78,11 @@ TCardList TDevice_KV450::LoadCardList(const QString& fileName, QString& mCardAdd
 void TDevice_KV450::SaveCardList(const TCardList& cards, const QString& mCardAdd,
                                  const QString& fileName, const QString& mCardDel) {
     SaveCardFile(fileName, cards, mCardAdd, mCardDel);
+}
+
+std::vector<const TNameListMapItem*> NameListItems(const TDevice_KV450& device) {
+    std::vector<const TNameListMapItem*> items;
+    items.reserve(device.NameList().size());
+    for (const auto& item : device.NameList()) items.push_back(item.get());
+    return items;
 }

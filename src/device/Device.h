@@ -5,20 +5,35 @@
 #include <memory>
 #include <vector>
 
+// Declares a field F<Name> with the accessor <Name>() and the setter Set<Name>(value).
+#define KV450_FIELD(Type, Name, Init)                      \
+public:                                                    \
+    const Type& Name() const { return F##Name; }          \
+    void Set##Name(const Type& value) { F##Name = value; } \
+                                                           \
+private:                                                   \
+    Type F##Name = Init;
+
 // One name-list entry: the flat of one user code and its call button.
-struct TNameListMapItem {
-    QString FOwnerName;
-    qint32 FAddress = 0;  // user code 1..32
-    QString FRoomNo;
-    qint32 FBtnIndex = -1;  // button number over all panels, -1 = no button
-    qint32 FBtnPos = -1;    // device position code (module * 8 + slot), -1 = no button
+class TNameListMapItem {
+    KV450_FIELD(QString, OwnerName, {})
+    KV450_FIELD(qint32, Address, 0)  // user code 1..32
+    KV450_FIELD(QString, RoomNo, {})
+    KV450_FIELD(qint32, BtnIndex, -1)  // button number over all panels, -1 = no button
+    KV450_FIELD(qint32, BtnPos, -1)    // position code (module * 8 + slot), -1 = no button
 };
 
 // One access card.
-struct TCardItem {
-    QString FUserCode;
-    QString FCardNo;
-    QString FCardOwner;
+class TCardItem {
+public:
+    TCardItem() = default;
+    TCardItem(QString userCode, QString cardNo, QString cardOwner = {})
+        : FUserCode(std::move(userCode)), FCardNo(std::move(cardNo)), FCardOwner(std::move(cardOwner)) {}
+    bool operator==(const TCardItem&) const = default;
+
+    KV450_FIELD(QString, UserCode, {})
+    KV450_FIELD(QString, CardNo, {})  // 8 decimal digits
+    KV450_FIELD(QString, CardOwner, {})
 };
 
 using TNameList = std::vector<std::unique_ptr<TNameListMapItem>>;
@@ -29,7 +44,7 @@ class TBaseDeviceItem {
 public:
     virtual ~TBaseDeviceItem() = default;
 
-    bool FDataChanged = false;
+    KV450_FIELD(bool, DataChanged, false)
 };
 
 class TDevice_KV450 : public TBaseDeviceItem {
@@ -43,13 +58,17 @@ public:
     TDevice_KV450(const TDevice_KV450&) = delete;
     TDevice_KV450& operator=(const TDevice_KV450&) = delete;
 
-    // Back to the starting values; keeps FModel, FCardCount, FHaveAccess, the master cards
-    // and FDataChanged.
+    // Back to the starting values; keeps Model, CardCount, HaveAccess, the master cards and
+    // DataChanged.
     void Init();
 
-    // Releases the current entries and takes over every entry of `list` in its order; `list`
-    // is left empty.
+    // The name list, owned by the record.
+    const TNameList& NameList() const { return FNameList; }
+    // Releases the current entries and takes over every entry of `list` in its order (the same
+    // objects); `list` is left empty.
     void SetNameList(TNameList& list);
+    void SetNameList(TNameList&& list) { SetNameList(list); }
+    void AddNameListItem(std::unique_ptr<TNameListMapItem> item);
     void ClearNameList();
 
     // The 34-byte call-button map: byte n (1..32) is 0x30 + position of the call button of user
@@ -57,7 +76,7 @@ public:
     QByteArray GetNameListMapStr() const;
 
     // The device file. Both throw DeviceFileError (DeviceFile.h). A missing file is ignored by
-    // LoadFromFile. A load that fails changes nothing.
+    // LoadFromFile; a load that fails changes nothing.
     void LoadFromFile(const QString& fileName);
     void SaveToFile(const QString& fileName);
 
@@ -66,30 +85,37 @@ public:
     static void SaveCardList(const TCardList& cards, const QString& mCardAdd,
                              const QString& fileName, const QString& mCardDel);
 
-    qint32 FMonTime = 30;
-    qint32 FCamSwitchTime = 40;
-    QString FProjectName;
-    QString FDeviceName;
-    qint32 FUnLockTime = 5;
-    qint32 FWaitTime = 30;
-    qint32 FTalkTime = 90;
-    qint32 FMonSpeak = 1;
-    qint32 FMonUnLock = 1;
-    QString FSoftVersion;
-    QString FModel;
-    QString FSerial;
-    QString FHDVersion;
-    QString FDeviceFile;
-    QString FNameListModel = QString::fromLatin1(kEmptyNameListModel);
+    KV450_FIELD(qint32, MonTime, 30)
+    KV450_FIELD(qint32, CamSwitchTime, 40)
+    KV450_FIELD(QString, ProjectName, {})
+    KV450_FIELD(QString, DeviceName, {})
+    KV450_FIELD(qint32, UnLockTime, 5)
+    KV450_FIELD(qint32, WaitTime, 30)
+    KV450_FIELD(qint32, TalkTime, 90)
+    KV450_FIELD(qint32, MonSpeak, 1)
+    KV450_FIELD(qint32, MonUnLock, 1)
+    KV450_FIELD(QString, SoftVersion, {})
+    KV450_FIELD(QString, Model, {})
+    KV450_FIELD(QString, Serial, {})
+    KV450_FIELD(QString, HDVersion, {})
+    KV450_FIELD(QString, DeviceFile, {})
+    KV450_FIELD(QString, NameListModel, QString::fromLatin1(kEmptyNameListModel))
+    KV450_FIELD(qint32, CancelBtnPos, -1)
+    KV450_FIELD(qint32, GMBtnPos, -1)
+    KV450_FIELD(qint32, UnLockRelay, 0)
+    KV450_FIELD(qint32, CardCount, 0)
+    KV450_FIELD(bool, HaveAccess, false)
+    KV450_FIELD(QString, MCard_Del, {})
+    KV450_FIELD(QString, MCard_Add, {})
+    KV450_FIELD(double, StandbyVoltage, -1.0)  // volts; not above 0 = not measured
+    KV450_FIELD(double, WorkVoltage, -1.0)
+    KV450_FIELD(qint32, RingNum, 1)
+
+private:
     TNameList FNameList;
-    qint32 FCancelBtnPos = -1;
-    qint32 FGMBtnPos = -1;
-    qint32 FUnLockRelay = 0;
-    qint32 FCardCount = 0;
-    bool FHaveAccess = false;
-    QString FMCard_Del;
-    QString FMCard_Add;
-    long double FStandbyVoltage = -1.0L;
-    long double FWorkVoltage = -1.0L;
-    qint32 FRingNum = 1;
 };
+
+// The entries of the record's name list, in order (borrowed pointers).
+std::vector<const TNameListMapItem*> NameListItems(const TDevice_KV450& device);
+
+#undef KV450_FIELD

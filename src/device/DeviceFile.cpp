@@ -17,8 +17,8 @@ const QString kDeviceType = QStringLiteral("KV450");
 QString Num(qint32 value) { return QString::number(value); }
 
 // Up to 15 significant digits with the system's decimal separator ("-1" for -1).
-QString VoltageText(long double value) {
-    QString text = QString::number(static_cast<double>(value), 'g', 15);
+QString VoltageText(double value) {
+    QString text = QString::number(value, 'g', 15);
     const QString point = QLocale::system().decimalPoint();
     if (point != QStringLiteral(".")) text.replace(QLatin1Char('.'), point);
     return text;
@@ -73,32 +73,32 @@ StoredFields ReadStoredFields(const XmlElement& root) {
     f.nameList.reserve(nameLists->children.size());
     for (const auto& child : nameLists->children) {
         auto item = std::make_unique<TNameListMapItem>();
-        item->FOwnerName = text(*child, "OwnerName");
-        item->FBtnIndex = number(*child, "BtnIndex");
-        item->FAddress = number(*child, "Address");
-        item->FBtnPos = number(*child, "BtnPos");
-        item->FRoomNo = text(*child, "RoomNo");
+        item->SetOwnerName(text(*child, "OwnerName"));
+        item->SetBtnIndex(number(*child, "BtnIndex"));
+        item->SetAddress(number(*child, "Address"));
+        item->SetBtnPos(number(*child, "BtnPos"));
+        item->SetRoomNo(text(*child, "RoomNo"));
         f.nameList.push_back(std::move(item));
     }
     return f;
 }
 
 void TakeOver(TDevice_KV450& device, StoredFields& f) {
-    device.FModel = f.model;
-    device.FProjectName = f.projectName;
-    device.FDeviceName = f.deviceName;
-    device.FMonTime = f.monTime;
-    device.FCamSwitchTime = f.camSwitchTime;
-    device.FUnLockTime = f.unLockTime;
-    device.FWaitTime = f.waitTime;
-    device.FTalkTime = f.talkTime;
-    device.FMonSpeak = f.monSpeak;
-    device.FMonUnLock = f.monUnLock;
-    device.FUnLockRelay = f.unLockRelay;
-    device.FNameListModel = f.nameListModel;
-    device.FCancelBtnPos = f.cancelBtnPos;
-    device.FGMBtnPos = f.gmBtnPos;
-    device.FRingNum = f.ringNum;
+    device.SetModel(f.model);
+    device.SetProjectName(f.projectName);
+    device.SetDeviceName(f.deviceName);
+    device.SetMonTime(f.monTime);
+    device.SetCamSwitchTime(f.camSwitchTime);
+    device.SetUnLockTime(f.unLockTime);
+    device.SetWaitTime(f.waitTime);
+    device.SetTalkTime(f.talkTime);
+    device.SetMonSpeak(f.monSpeak);
+    device.SetMonUnLock(f.monUnLock);
+    device.SetUnLockRelay(f.unLockRelay);
+    device.SetNameListModel(f.nameListModel);
+    device.SetCancelBtnPos(f.cancelBtnPos);
+    device.SetGMBtnPos(f.gmBtnPos);
+    device.SetRingNum(f.ringNum);
     device.SetNameList(f.nameList);
 }
 
@@ -122,30 +122,30 @@ QString DeviceFileText(const TDevice_KV450& d, const DeviceFileInfo& info) {
                                          {QStringLiteral("XMLFileVer"), info.version}});
     w.Open(QStringLiteral("Device"),
            {{QStringLiteral("DeviceType"), kDeviceType},
-            {QStringLiteral("DevProjectName"), d.FProjectName},
-            {QStringLiteral("DeviceName"), d.FDeviceName},
-            {QStringLiteral("MonTime"), Num(d.FMonTime)},
-            {QStringLiteral("CamSwitchTime"), Num(d.FCamSwitchTime)},
-            {QStringLiteral("UnLockTime"), Num(d.FUnLockTime)},
-            {QStringLiteral("WaitTime"), Num(d.FWaitTime)},
-            {QStringLiteral("TalkTime"), Num(d.FTalkTime)},
-            {QStringLiteral("MonSpeak"), Num(d.FMonSpeak)},
-            {QStringLiteral("MonUnLock"), Num(d.FMonUnLock)},
-            {QStringLiteral("UnLockRelay"), Num(d.FUnLockRelay)},
-            {QStringLiteral("NameListModel"), d.FNameListModel},
-            {QStringLiteral("CancelBtnPos"), Num(d.FCancelBtnPos)},
-            {QStringLiteral("GMBtnPos"), Num(d.FGMBtnPos)},
-            {QStringLiteral("WorkVoltage"), VoltageText(d.FWorkVoltage)},
-            {QStringLiteral("StandbyVoltage"), VoltageText(d.FStandbyVoltage)},
-            {QStringLiteral("RingNum"), Num(d.FRingNum)},
-            {QStringLiteral("Model"), d.FModel}});
-    if (w.OpenOrEmpty(QStringLiteral("NameLists"), {}, !d.FNameList.empty())) {
-        for (const auto& item : d.FNameList) {
-            w.Empty(QStringLiteral("NameList"), {{QStringLiteral("OwnerName"), item->FOwnerName},
-                                                 {QStringLiteral("BtnIndex"), Num(item->FBtnIndex)},
-                                                 {QStringLiteral("Address"), Num(item->FAddress)},
-                                                 {QStringLiteral("BtnPos"), Num(item->FBtnPos)},
-                                                 {QStringLiteral("RoomNo"), item->FRoomNo}});
+            {QStringLiteral("DevProjectName"), d.ProjectName()},
+            {QStringLiteral("DeviceName"), d.DeviceName()},
+            {QStringLiteral("MonTime"), Num(d.MonTime())},
+            {QStringLiteral("CamSwitchTime"), Num(d.CamSwitchTime())},
+            {QStringLiteral("UnLockTime"), Num(d.UnLockTime())},
+            {QStringLiteral("WaitTime"), Num(d.WaitTime())},
+            {QStringLiteral("TalkTime"), Num(d.TalkTime())},
+            {QStringLiteral("MonSpeak"), Num(d.MonSpeak())},
+            {QStringLiteral("MonUnLock"), Num(d.MonUnLock())},
+            {QStringLiteral("UnLockRelay"), Num(d.UnLockRelay())},
+            {QStringLiteral("NameListModel"), d.NameListModel()},
+            {QStringLiteral("CancelBtnPos"), Num(d.CancelBtnPos())},
+            {QStringLiteral("GMBtnPos"), Num(d.GMBtnPos())},
+            {QStringLiteral("WorkVoltage"), VoltageText(d.WorkVoltage())},
+            {QStringLiteral("StandbyVoltage"), VoltageText(d.StandbyVoltage())},
+            {QStringLiteral("RingNum"), Num(d.RingNum())},
+            {QStringLiteral("Model"), d.Model()}});
+    if (w.OpenOrEmpty(QStringLiteral("NameLists"), {}, !d.NameList().empty())) {
+        for (const auto& item : d.NameList()) {
+            w.Empty(QStringLiteral("NameList"), {{QStringLiteral("OwnerName"), item->OwnerName()},
+                                                 {QStringLiteral("BtnIndex"), Num(item->BtnIndex())},
+                                                 {QStringLiteral("Address"), Num(item->Address())},
+                                                 {QStringLiteral("BtnPos"), Num(item->BtnPos())},
+                                                 {QStringLiteral("RoomNo"), item->RoomNo()}});
         }
         w.Close();
     }
@@ -160,14 +160,14 @@ QByteArray DeviceFileBytes(const TDevice_KV450& device, const DeviceFileInfo& in
 
 void SaveDeviceFile(TDevice_KV450& device, const QString& fileName, const DeviceFileInfo& info) {
     WriteFileAtomically(fileName, DeviceFileBytes(device, info));
-    device.FDeviceFile = fileName;
+    device.SetDeviceFile(fileName);
 }
 
 void LoadDeviceFileBytes(TDevice_KV450& device, const QByteArray& bytes, const QString& fileName) {
     const auto root = ParseXmlDocument(bytes);
     StoredFields fields = ReadStoredFields(*root);
     TakeOver(device, fields);
-    device.FDeviceFile = fileName;
+    device.SetDeviceFile(fileName);
 }
 
 void LoadDeviceFile(TDevice_KV450& device, const QString& fileName) {
