@@ -1,0 +1,321 @@
+// The communication thread against a scripted station in memory: retries, time-outs,
+// link detection, tracing and the traffic log.
+
+#include "CommThread.h"
+#include "FakeStationPort.h"
+#include "Frame.h"
+#include "InfoCmds.h"
+#include "TraceCmds.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous: only a broken thread takes this long.
+constexpr auto kPatience = 10s;
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience = kPatience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class CommThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto port = std::make_unique<FakeStationPort>();
+        station = port.get();
+        thread = std::make_unique<TRS485CommThread>(std::move(port), shared);
+        thread->SetNewDeviceCallback([this](std::unique_ptr<TDeviceCmd_37_R> model) {
+            std::lock_guard lock(mutex);
+            models.push_back(model->Modal());
+        });
+    }
+    void TearDown() override { thread->Stop(); }
+
+    int ModelCount() {
+        std::lock_guard lock(mutex);
+        return int(models.size());
+    }
+    // Started, linked and announced.
+    void StartLinked() {
+        thread->Start();
+        ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 1 && thread->DeviceLinked(); }));
+    }
+
+    TCommShared shared;
+    FakeStationPort* station = nullptr;
+    std::unique_ptr<TRS485CommThread> thread;
+    std::mutex mutex;
+    std::vector<QString> models;
+};
+
+TEST_F(CommThreadTest, StartUpAnnouncesTheStationOnce) {
+    station->SetModel("KV450-A1");
+    StartLinked();
+    EXPECT_TRUE(thread->Connected());
+    EXPECT_TRUE(thread->IsRunning());
+    EXPECT_EQ(thread->DeviceType(), QStringLiteral("KV450-A1"));
+    EXPECT_EQ(station->Transmissions(kModelCode), 1);
+    // Two more link checks later the station is still the same one.
+    const int polls = station->PollBytes();
+    ASSERT_TRUE(WaitUntil([&] { return station->PollBytes() >= polls + 2; }));
+    EXPECT_EQ(ModelCount(), 1);
+    EXPECT_EQ(models.front(), QStringLiteral("KV450-A1"));
+    thread->Stop();
+    EXPECT_FALSE(thread->IsRunning());
+    EXPECT_FALSE(thread->Connected());
+}
+
+TEST_F(CommThreadTest, ReplyWithDoubledBytesReachesTheCaller) {
+    StartLinked();
+    TDeviceCmd_34_S request;
+    request.SetWantReturnData(true);
+    request.DoPacking();
+    const TCmdExecuteResult result = thread->ExecuteCommand(request);
+    ASSERT_TRUE(result.ExecuteSucc);
+    EXPECT_FALSE(result.ExecuteTimeOut);
+    EXPECT_TRUE(result.ErrorStr.isEmpty());
+    const auto* reply = ReplyAs<TDeviceCmd_34_R>(result.ReturnCmd);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_TRUE(reply->HasNameEntry(1));
+    EXPECT_TRUE(reply->HasNameEntry(29));
+    EXPECT_FALSE(reply->HasNameEntry(2));
+    EXPECT_EQ(station->Transmissions(0x34), 1);
+    // The reply was acknowledged (the model reply was too).
+    EXPECT_TRUE(WaitUntil([&] { return station->PcAcks() == 2; }));
+}
+
+// Transmission counts and outcomes under the station's faults.
+TEST_F(CommThreadTest, RetriesAndTimeOuts) {
+    struct Case {
+        const char* name;
+        FakeStationPort::Faults faults;
+        bool wantReply;
+        bool succeeds;
+        int transmissions;
+        int timeOut = 2000;  // the exchanges that succeed or fail early end well before it
+    };
+    const Case cases[] = {
+        {"accepted at once", {}, true, true, 1},
+        {"ack dropped once", {.dropAcks = 1}, false, true, 2},
+        {"ack dropped twice, no reply wanted", {.dropAcks = 2}, false, true, 3},
+        // Acknowledged only at the third transmission: the reply wait still runs in full.
+        {"ack dropped twice, reply wanted", {.dropAcks = 2}, true, true, 3},
+        {"never acknowledged", {.dropAcks = 100}, false, false, 3},
+        {"acknowledgement refused", {.refuseAck = true}, true, false, 3},
+        {"acknowledged, no reply", {.noReply = true}, true, false, 1, 300},
+        {"reply with bad checksum", {.corruptReply = true}, true, false, 1, 300},
+    };
+    StartLinked();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        station->SetFaults(c.faults);
+        const int before = station->Transmissions(kModelCode);
+        TDeviceCmd_37_S request;
+        request.SetWantReturnData(c.wantReply);
+        request.SetTimeOutLen(c.timeOut);
+        request.DoPacking();
+        const TCmdExecuteResult result = thread->ExecuteCommand(request);
+        EXPECT_EQ(result.ExecuteSucc, c.succeeds);
+        EXPECT_EQ(result.ExecuteTimeOut, !c.succeeds);
+        EXPECT_EQ(station->Transmissions(kModelCode) - before, c.transmissions);
+        if (c.succeeds && c.wantReply) {
+            const auto* reply = ReplyAs<TDeviceCmd_37_R>(result.ReturnCmd);
+            ASSERT_NE(reply, nullptr);
+            EXPECT_EQ(reply->Modal(), QStringLiteral("KV450-TEST"));
+        } else {
+            EXPECT_EQ(result.ReturnCmd, nullptr);
+        }
+        station->SetFaults({});
+    }
+    EXPECT_EQ(ModelCount(), 1);  // the link held throughout
+}
+
+TEST_F(CommThreadTest, NoReadyByteTimesOutWithoutTransmission) {
+    StartLinked();
+    station->SetFaults({.noReadyByte = true});
+    TDeviceCmd_37_S request;
+    request.SetWantReturnData(true);
+    request.SetTimeOutLen(300);
+    request.DoPacking();
+    const int before = station->Transmissions(kModelCode);
+    const int pollsBefore = station->PollBytes();
+    const TCmdExecuteResult result = thread->ExecuteCommand(request);
+    EXPECT_FALSE(result.ExecuteSucc);
+    EXPECT_TRUE(result.ExecuteTimeOut);
+    EXPECT_EQ(station->Transmissions(kModelCode), before);
+    EXPECT_GT(station->PollBytes(), pollsBefore);  // it asked, nobody was ready
+}
+
+TEST_F(CommThreadTest, CommandWithoutStationIsNeverSent) {
+    station->SetFaults({.noReadyByte = true});
+    thread->Start();
+    ASSERT_TRUE(WaitUntil([&] { return station->PollBytes() >= 5; }));
+    EXPECT_FALSE(thread->DeviceLinked());
+    TDeviceCmd_37_S request;
+    request.SetTimeOutLen(200);
+    request.DoPacking();
+    const TCmdExecuteResult result = thread->ExecuteCommand(request);
+    EXPECT_TRUE(result.ExecuteTimeOut);
+    EXPECT_EQ(station->Transmissions(kModelCode), 0);
+    EXPECT_EQ(ModelCount(), 0);
+}
+
+TEST_F(CommThreadTest, TracingCollectsFramesInOrderWithoutPolling) {
+    StartLinked();
+    thread->SetTracing(true);
+    auto trace = [](char srcAddr) {
+        return StuffedFrame(kTraceCode, QByteArray("00") + srcAddr + QByteArray::fromHex("0231AA"));
+    };
+    auto collected = std::make_shared<std::vector<std::unique_ptr<TDeviceCmd_91_R>>>();
+    auto take = [&] {
+        for (auto& f : thread->TakeTraceFrames()) {
+            collected->push_back(std::move(f));
+        }
+        return collected->size();
+    };
+    // Once the first record is in, no link check of the old setting can still be running.
+    station->Inject(trace(0x01));
+    ASSERT_TRUE(WaitUntil([&] { return take() == 1; }));
+    const int polls = station->PollBytes();
+    std::this_thread::sleep_for(1200ms);  // more than two link-check intervals
+    station->Inject(trace(0x02) + trace(0x03));
+    ASSERT_TRUE(WaitUntil([&] { return take() == 3; }));
+    EXPECT_EQ(station->PollBytes(), polls);
+    EXPECT_EQ((*collected)[0]->SrcAddr(), QStringLiteral("01"));
+    EXPECT_EQ((*collected)[1]->SrcAddr(), QStringLiteral("02"));
+    EXPECT_EQ((*collected)[2]->SrcAddr(), QStringLiteral("03"));
+    EXPECT_EQ(station->PcAcks(), 1);  // trace records are not acknowledged (the model reply is)
+
+    // Commands still go through, each after its own poll byte.
+    TDeviceCmd_92_S stop;
+    stop.SetTimeOutLen(500);
+    stop.DoPacking();
+    EXPECT_TRUE(thread->ExecuteCommand(stop).ExecuteSucc);
+    EXPECT_EQ(station->PollBytes(), polls + 1);
+
+    // Without tracing, records are dropped.
+    thread->SetTracing(false);
+    thread->ClearTraceFrames();
+    station->Inject(trace(0x04));
+    const int acks = station->PcAcks();
+    TDeviceCmd_37_S probe;  // an exchange after the record proves it was read
+    probe.SetWantReturnData(true);
+    probe.DoPacking();
+    EXPECT_TRUE(thread->ExecuteCommand(probe).ExecuteSucc);
+    EXPECT_TRUE(WaitUntil([&] { return station->PcAcks() == acks + 1; }));
+    EXPECT_TRUE(thread->TakeTraceFrames().empty());
+}
+
+TEST_F(CommThreadTest, VanishedPortIsReopenedAndTheStationAnnouncedAgain) {
+    StartLinked();
+    station->SetPresent(false);
+    ASSERT_TRUE(WaitUntil([&] { return !thread->Connected() && !thread->DeviceLinked(); }));
+    EXPECT_FALSE(thread->PortError().isEmpty());
+    // A command while the port is gone ends by its time-out.
+    TDeviceCmd_37_S request;
+    request.SetTimeOutLen(150);
+    request.DoPacking();
+    EXPECT_TRUE(thread->ExecuteCommand(request).ExecuteTimeOut);
+
+    station->SetModel("KV450-B2");
+    station->SetPresent(true);
+    ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 2 && thread->DeviceLinked(); }));
+    EXPECT_TRUE(thread->Connected());
+    EXPECT_EQ(models.back(), QStringLiteral("KV450-B2"));
+    EXPECT_EQ(thread->DeviceType(), QStringLiteral("KV450-B2"));
+    EXPECT_EQ(station->Opens(), 2);
+}
+
+TEST_F(CommThreadTest, LostLinkIsFoundAgain) {
+    StartLinked();
+    station->SetFaults({.noReadyByte = true});
+    ASSERT_TRUE(WaitUntil([&] { return !thread->DeviceLinked(); }));
+    EXPECT_TRUE(thread->Connected());
+    station->SetFaults({});
+    ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 2; }));
+}
+
+TEST_F(CommThreadTest, LogLinesHaveTickAndHexadecimalBytes) {
+    StartLinked();
+    const QStringList lines = thread->TakeLogLines();
+    const QRegularExpression format(QStringLiteral("^[0-9]+:   [0-9A-F]+$"));
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines) {
+        EXPECT_TRUE(format.match(line).hasMatch()) << line.toStdString();
+    }
+    auto logged = [&](const char* hex) {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.endsWith(QStringLiteral(":   ") + QLatin1String(hex));
+        });
+    };
+    EXPECT_TRUE(logged("0A"));
+    EXPECT_TRUE(logged("0B"));
+    EXPECT_TRUE(logged("0237303130CA03"));  // model request
+    EXPECT_TRUE(logged("02B03031304303"));  // acknowledgement
+    EXPECT_TRUE(logged("02B13031304403"));  // PC acknowledgement of the model reply
+
+    thread->SetWriteLog(false);
+    thread->TakeLogLines();
+    const int polls = station->PollBytes();
+    ASSERT_TRUE(WaitUntil([&] { return station->PollBytes() > polls; }));
+    EXPECT_TRUE(thread->TakeLogLines().isEmpty());
+}
+
+TEST(CommShared, LogIsBoundedOldestDropped) {
+    TCommShared shared;
+    for (int i = 1; i <= TCommShared::kMaxLogLines + 5; ++i) {
+        shared.WriteLogLine(QByteArray(1, char(i & 0xFF)), quint32(i));
+    }
+    shared.WriteLogLine(QByteArray(), 99);  // nothing to log
+    const QStringList lines = shared.TakeLogLines();
+    ASSERT_EQ(lines.size(), TCommShared::kMaxLogLines);
+    EXPECT_EQ(lines.front(), QStringLiteral("6:   06"));
+    EXPECT_EQ(lines.back(), QStringLiteral("10005:   15"));
+    EXPECT_TRUE(shared.TakeLogLines().isEmpty());
+    shared.WriteLogLine(QByteArray::fromHex("0a"), 1234567);
+    EXPECT_EQ(shared.TakeLogLines(), QStringList{QStringLiteral("1234567:   0A")});
+}
+
+TEST(CommShared, CallerDeadlineHoldsWithoutAThread) {
+    TCommShared shared;
+    TDeviceCmd_37_S request;
+    request.SetTimeOutLen(10);
+    request.DoPacking();
+    const TCmdExecuteResult result = shared.ExecuteCommand(request);
+    EXPECT_FALSE(result.ExecuteSucc);
+    EXPECT_TRUE(result.ExecuteTimeOut);
+    EXPECT_EQ(result.ReturnCmd, nullptr);
+}
+
+TEST(CommThreadLifecycle, StopWithoutStartAndTwice) {
+    TCommShared shared;
+    TRS485CommThread thread(std::make_unique<FakeStationPort>(), shared);
+    thread.Stop();
+    EXPECT_FALSE(thread.IsRunning());
+    thread.Start();
+    thread.Stop();
+    thread.Stop();
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_TRUE(thread.WriteLog());
+    EXPECT_FALSE(thread.Tracing());
+    EXPECT_TRUE(thread.DetectDev());
+}
+
+}  // namespace
