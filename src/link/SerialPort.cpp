@@ -302,12 +302,12 @@ BytePort::WaitResult TMy485Comm::WaitReadable(int timeoutMs, int wakeFd) {
     if (rc == 0) {
         return WaitResult::TimedOut;
     }
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        // Bytes received before the hang-up are still read; then the port closes.
+        return WaitingCount() > 0 ? WaitResult::Readable : WaitResult::Closed;
+    }
     if ((fds[0].revents & POLLIN) != 0) {
         return WaitResult::Readable;
-    }
-    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        CloseVanished();
-        return WaitResult::Closed;
     }
     return WaitResult::Woken;
 }
