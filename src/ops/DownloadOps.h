@@ -26,9 +26,9 @@ void DownloadTags(const CommandRunner& run, const TDevice_KV450& device);
 // 0x33 frame "2": the panel string and the 34-byte call-button map (5000 ms, no reply).
 void DownloadButtonMap(const CommandRunner& run, const TDevice_KV450& device);
 
-// The text of a name-list entry on the bus: "[" room "]" name in the bus code page, cut to
-// its first 20 bytes.
-QByteArray NameListEntryBytes(const QString& roomNo, const QString& name);
+// The text of a name-list entry on the bus: "[" room "]" name (the command converts it to the
+// bus code page and cuts it to its first 20 bytes).
+QString NameListEntryText(const QString& roomNo, const QString& name);
 
 // Whether an entry is sent by the name-list download: room number and name both non-empty.
 bool IsCompleteEntry(const TNameListMapItem& item);

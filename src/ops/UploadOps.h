@@ -27,7 +27,7 @@ struct NameEntryText {
     QString roomNo;
     QString name;
 };
-NameEntryText SplitNameEntry(const QString& text);
+NameEntryText SplitNameEntryText(const QString& text);
 
 // The position a call-button map byte stands for: byte - 0x30, or -1 for 0xFF (and for a byte
 // below 0x30, which no position produces).

@@ -1,0 +1,116 @@
+#include "DownloadOps.h"
+
+#include <array>
+
+#include "BusCodePage.h"
+#include "Device.h"
+#include "InfoCmds.h"
+#include "OpExchange.h"
+
+using ops_detail::Run;
+using ops_detail::SendOrFail;
+
+namespace {
+
+constexpr int kTagTimeOutMs = 2000;
+constexpr int kListTimeOutMs = 5000;  // button map, name entries, clearing the name list
+constexpr int kUpdateTimeOutMs = 500;
+constexpr int kUserCodes = 32;
+constexpr char kFailKey[] = "APP_DownloadFail";
+
+// The last entry of each user code 1 to 32, as the name-list page would show the record.
+std::array<const TNameListMapItem*, kUserCodes + 1> EntriesByUserCode(const TDevice_KV450& device) {
+    std::array<const TNameListMapItem*, kUserCodes + 1> byCode{};
+    for (const TNameListMapItem* item : NameListItems(device)) {
+        const int code = item->Address();
+        if (code >= 1 && code <= kUserCodes) byCode[code] = item;
+    }
+    return byCode;
+}
+
+}  // namespace
+
+void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device) {
+    TDeviceCmd_30_S request;
+    request.SetParamVer('1');
+    request.SetMonTime(device.MonTime());
+    request.SetCameraSwitchTime(device.CamSwitchTime());
+    request.SetWaitTime(device.WaitTime());
+    request.SetTalkTime(device.TalkTime());
+    request.SetUnlockTime(device.UnLockTime());
+    request.SetMonSpeak(device.MonSpeak());
+    request.SetMonUnLock(device.MonUnLock());
+    request.SetUnlockRelay(device.UnLockRelay());
+    request.SetRingNum(device.RingNum());
+    SendOrFail(run, request, kTagTimeOutMs, kFailKey);
+}
+
+void DownloadTags(const CommandRunner& run, const TDevice_KV450& device) {
+    {
+        TDeviceCmd_33_S request;
+        request.SetFrameType('0');
+        request.SetProjectName(device.ProjectName());
+        SendOrFail(run, request, kTagTimeOutMs, kFailKey);
+    }
+    TDeviceCmd_33_S request;
+    request.SetFrameType('1');
+    request.SetDeviceName(device.DeviceName());
+    SendOrFail(run, request, kTagTimeOutMs, kFailKey);
+}
+
+void DownloadButtonMap(const CommandRunner& run, const TDevice_KV450& device) {
+    TDeviceCmd_33_S request;
+    request.SetFrameType('2');
+    request.SetMapType(UnicodeToAnsiStr(device.NameListModel()));
+    request.SetMapStr(device.GetNameListMapStr());
+    SendOrFail(run, request, kListTimeOutMs, kFailKey);
+}
+
+QString NameListEntryText(const QString& roomNo, const QString& name) {
+    return QLatin1Char('[') + roomNo + QLatin1Char(']') + name;
+}
+
+bool IsCompleteEntry(const TNameListMapItem& item) {
+    return !item.RoomNo().isEmpty() && !item.OwnerName().isEmpty();
+}
+
+void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& item) {
+    TDeviceCmd_33_S request;
+    request.SetFrameType('3');
+    request.SetNameListAddr(static_cast<quint8>(item.Address() == kUserCodes ? 0 : item.Address()));
+    request.SetNameStr(NameListEntryText(item.RoomNo(), item.OwnerName()));
+    SendOrFail(run, request, kListTimeOutMs, kFailKey);
+}
+
+void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device,
+                      OpProgress& progress) {
+    {
+        TDeviceCmd_35_S request;
+        SendOrFail(run, request, kListTimeOutMs, kFailKey);
+    }
+    progress.Progress(-1);
+    const auto entries = EntriesByUserCode(device);
+    for (int code = 1; code <= kUserCodes; ++code) {
+        if (entries[code] != nullptr && IsCompleteEntry(*entries[code]))
+            DownloadNameListEntry(run, *entries[code]);
+        progress.Progress(-1);
+    }
+}
+
+void UpdateAllDevices(const CommandRunner& run) {
+    TDeviceCmd_38_S request;
+    Run(run, request, kUpdateTimeOutMs, false);
+}
+
+bool DownloadNameListAndUpdate(const CommandRunner& run, const TDevice_KV450& device,
+                               OpProgress& progress, const YesNoQuestion& askUpdate) {
+    progress.SetMaximum(kNameListDownloadSteps);
+    progress.Progress(0);
+    progress.Progress(-1);  // the caller's store of its page into the record
+    DownloadNameList(run, device, progress);
+    progress.Progress(kNameListDownloadSteps - 1);
+    progress.Done();
+    if (!askUpdate || !askUpdate(QStringLiteral("APP_ConfirmUpdateNameListToFD"))) return false;
+    UpdateAllDevices(run);
+    return true;
+}

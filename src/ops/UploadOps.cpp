@@ -1,0 +1,152 @@
+#include "UploadOps.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "BusCodePage.h"
+#include "ButtonNumbering.h"
+#include "Device.h"
+#include "DeviceInfoOps.h"
+#include "InfoCmds.h"
+#include "LanguageTexts.h"
+#include "OpExchange.h"
+
+using ops_detail::AskOrFail;
+
+namespace {
+
+constexpr int kReadTimeOutMs = 2000;
+constexpr quint8 kTagAddress = TDeviceCmd_36_S::kNoAddr;  // every frame but a name entry
+constexpr int kUserCodes = 32;
+constexpr char kFailKey[] = "APP_UploadFail";
+
+std::unique_ptr<TDeviceCmd_36_R> ReadFrame(const CommandRunner& run, char frameType,
+                                           quint8 address) {
+    TDeviceCmd_36_S request;
+    request.SetFrameType(frameType);
+    request.SetNameListAddr(address);
+    return AskOrFail<TDeviceCmd_36_R>(run, request, kReadTimeOutMs, kFailKey);
+}
+
+// Address 32 travels as 0.
+quint8 BusAddress(int userCode) { return static_cast<quint8>(userCode == kUserCodes ? 0 : userCode); }
+
+// Character n (1-based) of the map string; a map shorter than 34 bytes counts as "no button"
+// for the missing characters.
+char MapChar(const QByteArray& map, int n) {
+    return n <= map.size() ? map.at(n - 1) : static_cast<char>(0xFF);
+}
+
+void Advance(OpProgress& progress) { progress.Progress(-1); }
+
+}  // namespace
+
+NameEntryText SplitNameEntryText(const QString& text) {
+    const qsizetype close = text.indexOf(u']');
+    if (close < 0) return {QString(), text};
+    // Characters 2 to p-1 (1-based) are the room number, everything after p is the name.
+    return {text.mid(1, close > 0 ? close - 1 : 0), text.mid(close + 1)};
+}
+
+int MapBytePosition(char byte) {
+    const int value = static_cast<quint8>(byte);
+    if (value == 0xFF || value < 0x30) return -1;
+    return value - 0x30;
+}
+
+void UploadAll(const CommandRunner& run, TDevice_KV450& device, OpProgress& progress) {
+    progress.SetMaximum(kUploadSteps);
+    progress.Progress(0);
+
+    // Device property: identification, voltages, parameters.
+    progress.Step(Lang("APP_UploadingDevProperty"));
+    UploadDevProperty(run, device);
+    progress.Stored(UploadPart::DeviceProperty);
+    Advance(progress);
+
+    // Access information: no tip text of its own.
+    ReadAccessInfo(run, device);
+    progress.Stored(UploadPart::AccessInfo);
+    Advance(progress);
+
+    progress.Step(Lang("APP_UploadingProjectName"));
+    device.SetProjectName(ReadFrame(run, '0', kTagAddress)->ProjectName());
+    device.SetDataChanged(true);
+    progress.Stored(UploadPart::ProjectName);
+    Advance(progress);
+
+    progress.Step(Lang("APP_UploadingDeviceName"));
+    device.SetDeviceName(ReadFrame(run, '1', kTagAddress)->DeviceName());
+    device.SetDataChanged(true);
+    progress.Stored(UploadPart::DeviceName);
+    Advance(progress);
+
+    // Button map and name list.
+    progress.Step(Lang("APP_UploadingBtnMap"));
+    QByteArray mapType;
+    QByteArray mapStr;
+    {
+        const auto mapReply = ReadFrame(run, '2', kTagAddress);
+        mapType = mapReply->MapType();
+        mapStr = mapReply->MapStr();
+    }
+    Advance(progress);
+
+    std::unique_ptr<TDeviceCmd_34_R> presence;
+    {
+        TDeviceCmd_34_S request;
+        presence = AskOrFail<TDeviceCmd_34_R>(run, request, kReadTimeOutMs, kFailKey);
+    }
+    Advance(progress);
+
+    std::array<std::unique_ptr<TNameListMapItem>, kUserCodes + 1> read;  // by user code
+    for (int n = 1; n <= kUserCodes; ++n) {
+        if (presence->HasNameEntry(n)) {
+            progress.Step(LangNumber("APP_UploadingNameList", n));
+            const NameEntryText parts =
+                SplitNameEntryText(ReadFrame(run, '3', BusAddress(n))->NameStr());
+            auto item = std::make_unique<TNameListMapItem>();
+            item->SetAddress(n);
+            item->SetRoomNo(parts.roomNo);
+            item->SetOwnerName(parts.name);
+            item->SetBtnIndex(-1);
+            item->SetBtnPos(-1);
+            read[n] = std::move(item);
+        }
+        Advance(progress);
+    }
+
+    // The new name list, built from the map string under the uploaded panel string.
+    const QString panel = AnsiToUnicodeStr(mapType);
+    const QString mainType = panel.mid(1, 3);
+    const QString ext1Type = panel.mid(4, 3);
+    const QString ext2Type = panel.mid(7, 3);
+    TNameList list;
+    for (int n = 1; n <= kUserCodes; ++n) {
+        const char c = MapChar(mapStr, n);
+        std::unique_ptr<TNameListMapItem> item = std::move(read[n]);
+        if (static_cast<quint8>(c) != 0xFF) {
+            if (!item) {
+                item = std::make_unique<TNameListMapItem>();
+                item->SetAddress(n);
+            }
+            const int pos = MapBytePosition(c);
+            item->SetBtnPos(pos);
+            item->SetBtnIndex(ButtonPosToIndex(mainType, ext1Type, pos, ext2Type));
+        } else if (item) {
+            item->SetBtnPos(-1);
+            item->SetBtnIndex(-1);
+        }
+        if (item) list.push_back(std::move(item));
+    }
+    device.SetCancelBtnPos(MapBytePosition(MapChar(mapStr, 33)));
+    device.SetGMBtnPos(MapBytePosition(MapChar(mapStr, 34)));
+    device.SetNameListModel(panel);
+    device.SetNameList(list);
+    Advance(progress);
+
+    progress.Stored(UploadPart::NameList);
+    Advance(progress);
+    device.SetDataChanged(true);
+}
