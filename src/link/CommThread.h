@@ -9,6 +9,7 @@
 #include "BytePort.h"
 #include "CommShared.h"
 #include "InfoCmds.h"
+#include "SerialPort.h"
 
 #include <QString>
 
@@ -19,7 +20,6 @@
 #include <mutex>
 #include <thread>
 
-class TMy485Comm;
 
 enum TWantDataReturnType { wdrNone, wdrCommand, wdrDevType };
 

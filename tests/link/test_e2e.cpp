@@ -1,0 +1,208 @@
+// The communication thread on the real serial port code against the simulated door station
+// on a pseudo-terminal.
+
+#include "CommThread.h"
+#include "InfoCmds.h"
+#include "SimulatedDoorStation.h"
+#include "TraceCmds.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience = 15s) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+int CountRequests(const SimulatedDoorStation& station, quint8 code) {
+    int count = 0;
+    for (const QByteArray& frame : station.ReceivedRequests()) {
+        count += frame.size() > 1 && quint8(frame.at(1)) == code ? 1 : 0;
+    }
+    return count;
+}
+
+SimFaults Faults(const std::function<void(SimFaults&)>& set) {
+    SimFaults faults;
+    set(faults);
+    return faults;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeviceState state = DeviceState::Blank();
+        state.model = "KV450-SIM";
+        // Name entries at user codes 1 and 29 only: the 0x34 reply carries two doubled bytes.
+        state.Name(1) = "[101]First";
+        state.Name(29) = "[129]Last";
+        station = std::make_unique<SimulatedDoorStation>(state);
+        QString error;
+        ASSERT_TRUE(station->Start(&error)) << error.toStdString();
+        thread = std::make_unique<TRS485CommThread>(std::make_unique<TMy485Comm>(), shared);
+        thread->SetDevicePath(station->DevicePath());
+        thread->SetNewDeviceCallback([this](std::unique_ptr<TDeviceCmd_37_R> model) {
+            std::lock_guard lock(mutex);
+            models.push_back(model->Modal());
+        });
+    }
+    void TearDown() override {
+        thread->Stop();
+        station->Stop();
+    }
+    int ModelCount() {
+        std::lock_guard lock(mutex);
+        return int(models.size());
+    }
+    void StartLinked() {
+        thread->Start();
+        ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 1 && thread->DeviceLinked(); }))
+            << thread->PortError().toStdString();
+        station->ClearReceivedFrames();
+    }
+    TCmdExecuteResult Model(int timeOut = 2000) {
+        TDeviceCmd_37_S request;
+        request.SetWantReturnData(true);
+        request.SetTimeOutLen(timeOut);
+        request.DoPacking();
+        return thread->ExecuteCommand(request);
+    }
+
+    TCommShared shared;
+    std::unique_ptr<SimulatedDoorStation> station;
+    std::unique_ptr<TRS485CommThread> thread;
+    std::mutex mutex;
+    std::vector<QString> models;
+};
+
+TEST_F(EndToEnd, StartUpAnnouncesTheModelOnce) {
+    StartLinked();
+    EXPECT_TRUE(thread->Connected());
+    EXPECT_EQ(thread->DeviceType(), QStringLiteral("KV450-SIM"));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models.front(), QStringLiteral("KV450-SIM"));
+}
+
+TEST_F(EndToEnd, PacedReplyWithDoubledBytesIsUnderstood) {
+    station->SetBaudRate(9615);
+    StartLinked();
+    TDeviceCmd_34_S request;
+    request.SetWantReturnData(true);
+    request.DoPacking();
+    const TCmdExecuteResult result = thread->ExecuteCommand(request);
+    ASSERT_TRUE(result.ExecuteSucc);
+    const auto* reply = ReplyAs<TDeviceCmd_34_R>(result.ReturnCmd);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_TRUE(reply->HasNameEntry(1));
+    EXPECT_TRUE(reply->HasNameEntry(29));
+    EXPECT_FALSE(reply->HasNameEntry(2));
+    EXPECT_EQ(CountRequests(*station, 0x34), 1);
+}
+
+TEST_F(EndToEnd, RetriesAndTimeOuts) {
+    struct Case {
+        const char* name;
+        SimFaults faults;
+        int timeOut;
+        bool succeeds;
+        int transmissions;
+    };
+    const Case cases[] = {
+        // Acknowledged only at the third transmission: the reply still arrives.
+        {"ack dropped twice", Faults([](SimFaults& f) { f.dropAcks = 2; }), 2000, true, 3},
+        {"never acknowledged", Faults([](SimFaults& f) { f.dropAcks = 100; }), 2000, false, 3},
+        {"acknowledged, no reply", Faults([](SimFaults& f) { f.noReply = true; }), 300, false, 1},
+        {"no ready byte", Faults([](SimFaults& f) { f.noReadyByte = true; }), 300, false, 0},
+    };
+    StartLinked();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Linked again (a case without ready bytes drops the link).
+        ASSERT_TRUE(WaitUntil([&] { return thread->DeviceLinked(); }));
+        station->ClearReceivedFrames();
+        station->SetFaults(c.faults);
+        const TCmdExecuteResult result = Model(c.timeOut);
+        station->ClearFaults();
+        EXPECT_EQ(result.ExecuteSucc, c.succeeds);
+        EXPECT_EQ(result.ExecuteTimeOut, !c.succeeds);
+        EXPECT_EQ(CountRequests(*station, 0x37), c.transmissions);
+        if (c.succeeds) {
+            const auto* reply = ReplyAs<TDeviceCmd_37_R>(result.ReturnCmd);
+            ASSERT_NE(reply, nullptr);
+            EXPECT_EQ(reply->Modal(), QStringLiteral("KV450-SIM"));
+        }
+    }
+}
+
+TEST_F(EndToEnd, TracingCollectsRecordsInArrivalOrder) {
+    StartLinked();
+    thread->SetTracing(true);
+    station->InjectTrace(QByteArray("00") + char(0x01) + char(0x02) + char(0x31));
+    station->InjectTrace(QByteArray("00") + char(0x03) + char(0x04) + char(0x32));
+    std::vector<std::unique_ptr<TDeviceCmd_91_R>> records;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (auto& r : thread->TakeTraceFrames()) {
+            records.push_back(std::move(r));
+        }
+        return records.size() >= 2;
+    }));
+    EXPECT_EQ(records[0]->SrcAddr(), QStringLiteral("01"));
+    EXPECT_EQ(records[1]->SrcAddr(), QStringLiteral("03"));
+    // Trace records are never acknowledged.
+    for (const QByteArray& frame : station->ReceivedFrames()) {
+        EXPECT_NE(quint8(frame.at(1)), 0xB1) << frame.toHex().toStdString();
+    }
+}
+
+TEST_F(EndToEnd, HangUpThenReturnAnnouncesTheStationAgain) {
+    StartLinked();
+    station->HangUp();
+    ASSERT_TRUE(WaitUntil([&] { return !thread->DeviceLinked() && !thread->Connected(); }));
+    QString error;
+    ASSERT_TRUE(station->Reconnect(&error)) << error.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 2 && thread->DeviceLinked(); }))
+        << thread->PortError().toStdString();
+    EXPECT_TRUE(Model().ExecuteSucc);
+}
+
+TEST_F(EndToEnd, LogShowsTheExchange) {
+    StartLinked();
+    thread->TakeLogLines();
+    ASSERT_TRUE(Model().ExecuteSucc);
+    const QStringList lines = thread->TakeLogLines();
+    QStringList bytes;
+    for (const QString& line : lines) {
+        const qsizetype colon = line.indexOf(QStringLiteral(":   "));
+        ASSERT_GT(colon, 0) << line.toStdString();
+        bool isNumber = false;
+        line.left(colon).toUInt(&isNumber);
+        EXPECT_TRUE(isNumber) << line.toStdString();
+        bytes.append(line.mid(colon + 4));
+    }
+    // Poll, ready, request, acknowledgement, reply, PC acknowledgement, in that order.
+    const qsizetype request = bytes.indexOf(QStringLiteral("0237303130CA03"));
+    ASSERT_GE(request, 2);
+    EXPECT_EQ(bytes.at(request - 2), QStringLiteral("0A"));
+    EXPECT_EQ(bytes.at(request - 1), QStringLiteral("0B"));
+    ASSERT_GT(bytes.size(), request + 3);
+    EXPECT_EQ(bytes.at(request + 1), QStringLiteral("02B03031304303"));
+    EXPECT_TRUE(bytes.at(request + 2).startsWith(QStringLiteral("0237")));
+    EXPECT_EQ(bytes.at(request + 3), QStringLiteral("02B13031304403"));
+}
+
+}  // namespace
