@@ -108,10 +108,17 @@ void TDeviceCmd_C1_R::DoParse() {
         const QString cardNo = BytesToCardNo(d.mid(at, 4));
         if (cardNo == QLatin1String(kNoCardNo))
             continue;
-        FCardNos[FCardCount] = cardNo;
-        FRoomNos[FCardCount] = BytesToUserCode(high, low);
-        ++FCardCount;
+        AddCard(cardNo, BytesToUserCode(high, low));
     }
+}
+
+bool TDeviceCmd_C1_R::AddCard(const QString& CardNo, const QString& RoomNo) {
+    if (FCardCount >= kMaxCardsPerCmd)
+        return false;
+    FCardNos[FCardCount] = CardNo;
+    FRoomNos[FCardCount] = RoomNo;
+    ++FCardCount;
+    return true;
 }
 
 QString TDeviceCmd_C1_R::CardNos(int index) const {

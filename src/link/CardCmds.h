@@ -32,10 +32,14 @@ class TDeviceCmd_C0_R : public TDeviceCmdImpl<TDeviceCmd_C0_R> {
 public:
     void DoParse() override;
     int CardCount() const { return FCardCount; }
+    void SetCardCount(int v) { FCardCount = v; }
     // "00000000" when none is set.
     const QString& MCard_Del() const { return FMCard_Del; }
+    void SetMCard_Del(const QString& v) { FMCard_Del = v; }
     const QString& MCard_Add() const { return FMCard_Add; }
+    void SetMCard_Add(const QString& v) { FMCard_Add = v; }
     bool HavAccess() const { return FHavAccess; }
+    void SetHavAccess(bool v) { FHavAccess = v; }
 
 private:
     int FCardCount = 0;
@@ -66,6 +70,9 @@ public:
     QString CardNos(int index) const;
     QString RoomNos(int index) const;
     int FrameNo() const { return FFrameNo; }
+    void SetFrameNo(int v) { FFrameNo = v; }
+    // Appends a card (for replies built in code); false when 21 are held already.
+    bool AddCard(const QString& CardNo, const QString& RoomNo);
 
 private:
     int FCardCount = 0;
@@ -152,6 +159,7 @@ public:
     void DoParse() override;
     // Empty when nothing was swiped.
     const QString& CardNo() const { return FCardNo; }
+    void SetCardNo(const QString& v) { FCardNo = v; }
 
 private:
     QString FCardNo;

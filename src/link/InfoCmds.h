@@ -187,14 +187,21 @@ public:
     void DoParse() override;
 
     char FrameType() const { return FFrameType; }
+    void SetFrameType(char v) { FFrameType = v; }
     const QString& ProjectName() const { return FProjectName; }
+    void SetProjectName(const QString& v) { FProjectName = v; }
     const QString& DeviceName() const { return FDeviceName; }
+    void SetDeviceName(const QString& v) { FDeviceName = v; }
     quint8 NameListAddr() const { return FNameListAddr; }
+    void SetNameListAddr(quint8 v) { FNameListAddr = v; }
     const QString& NameStr() const { return FNameStr; }
-    // Always kMapTypeLen bytes ("0000000000" when the reply holds none).
+    void SetNameStr(const QString& v) { FNameStr = v; }
+    // kMapTypeLen bytes after parsing ("0000000000" when the reply holds none).
     const QByteArray& MapType() const { return FMapType; }
-    // Always kMapStrLen bytes (0xFF each when the reply holds none).
+    void SetMapType(const QByteArray& v) { FMapType = v; }
+    // kMapStrLen bytes after parsing (0xFF each when the reply holds none).
     const QByteArray& MapStr() const { return FMapStr; }
+    void SetMapStr(const QByteArray& v) { FMapStr = v; }
 
 private:
     char FFrameType = 0;

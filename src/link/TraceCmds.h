@@ -17,11 +17,16 @@ public:
     void DoParse() override;
 
     const QString& DestAddr() const { return FDestAddr; }
+    void SetDestAddr(const QString& v) { FDestAddr = v; }
     const QString& SrcAddr() const { return FSrcAddr; }
+    void SetSrcAddr(const QString& v) { FSrcAddr = v; }
     const QString& TransCode() const { return FTransCode; }
+    void SetTransCode(const QString& v) { FTransCode = v; }
     // 0x30 when the traced transfer succeeded.
     int TransSucc() const { return FTransSucc; }
+    void SetTransSucc(int v) { FTransSucc = v; }
     const QString& TransData() const { return FTransData; }
+    void SetTransData(const QString& v) { FTransData = v; }
     // Local time of day at which the frame was parsed.
     QTime CmdTime() const { return FCmdTime; }
     void SetCmdTime(QTime t) { FCmdTime = t; }
@@ -60,7 +65,9 @@ public:
     void DoParse() override;
     // Address 32 reads back as 0.
     int FDAddr() const { return FFDAddr; }
+    void SetFDAddr(int v) { FFDAddr = v; }
     bool Online() const { return FOnline; }
+    void SetOnline(bool v) { FOnline = v; }
 
 private:
     int FFDAddr = 0;
@@ -75,6 +82,7 @@ public:
     void DoParse() override;
     // 32 bytes, one per address.
     const QByteArray& Onlines() const { return FOnlines; }
+    void SetOnlines(const QByteArray& v) { FOnlines = v; }
 
 private:
     QByteArray FOnlines;
@@ -87,9 +95,13 @@ class TDeviceCmd_97_R : public TDeviceCmdImpl<TDeviceCmd_97_R> {
 public:
     void DoParse() override;
     int FDAddr() const { return FFDAddr; }
+    void SetFDAddr(int v) { FFDAddr = v; }
     double StandByVoltage() const { return FStandByVoltage; }
+    void SetStandByVoltage(double v) { FStandByVoltage = v; }
     double WorkVoltage() const { return FWorkVoltage; }
+    void SetWorkVoltage(double v) { FWorkVoltage = v; }
     bool Online() const { return FOnline; }
+    void SetOnline(bool v) { FOnline = v; }
 
 private:
     int FFDAddr = 0;
