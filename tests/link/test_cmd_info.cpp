@@ -75,7 +75,7 @@ TEST(Cmd31, SerialNumberRule) {
     const SerialCase cases[] = {
         {Hex("3C 41") + "123456", "1217123456"}, {Hex("30 39") + "000000", "0009000000"},
         {Hex("3C 41") + "12345A", ""},  // a letter in the third part
-        {Hex("20 41") + "123456", ""},  // part 1 below 0x30 gives a minus sign
+        {Hex("20 41") + "123456", ""},  // first serial byte below 0x30: minus sign
         {Hex("3C 41") + "12 456", ""},
     };
     for (const SerialCase& c : cases) {
