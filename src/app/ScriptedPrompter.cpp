@@ -60,5 +60,10 @@ QString ScriptedPrompter::SaveFileName(QWidget*, const FileDialogSpec& spec)
 std::optional<QString> ScriptedPrompter::InputText(const QString&, const QString& prompt, const QString&)
 {
     m_shown.push_back({Kind::Input, prompt});
-    return TakeFront(m_inputs, std::optional<QString>());
+    if (m_inputs.empty())
+        return std::nullopt;
+    std::optional<QString> answer;
+    answer.swap(m_inputs.front());
+    m_inputs.pop_front();
+    return answer;
 }

@@ -14,6 +14,13 @@ public:
     // Sets every visible text of the page from the language texts. The frame
     // calls it after creating the page and after each language change.
     virtual void ApplyLanguage() {}
+    // Asked before the pager leaves this page; false keeps it in front (a
+    // trace that fails to stop).
+    virtual bool CanLeave() { return true; }
+    // The pager has just brought this page to the front.
+    virtual void Entered() {}
+    // Whether the frame's Upload button shows while this page is in front.
+    virtual bool ShowsUploadButton() const { return true; }
 
 protected:
     PageContext& Context() const { return m_context; }

@@ -1,0 +1,76 @@
+#pragma once
+// Bases of the program's dialogs and of the workspace frame.
+//
+// Creating a form or frame ends by running its most derived ApplyLanguage once,
+// after all of its controls exist, then its own creation steps (AfterCreate).
+// C++ cannot call a virtual from a base constructor, so forms are made through
+// CreateForm / CreateFrame, which do exactly that.
+
+#include <QDialog>
+#include <QFrame>
+#include <QPushButton>
+#include <memory>
+#include <utility>
+
+// A form: BKPanel fills the client area and carries the theme; opens centred.
+class TBaseForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TBaseForm(QWidget* owner);
+    virtual void ApplyLanguage() {}
+    // The derived form's creation steps that follow ApplyLanguage.
+    virtual void AfterCreate() {}
+
+    QFrame* BKPanel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Fixes the client area's size.
+    void SetClientSize(int width, int height);
+};
+
+// A dialog with OK and Cancel (60 by 25 each, OK left of Cancel). Cancel
+// closes with the Cancel result; OK runs OnOk, which accepts when the input
+// is good.
+class TBaseBoxForm : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TBaseBoxForm(QWidget* owner);
+    void ApplyLanguage() override;
+
+    QPushButton* Btn_OK = nullptr;
+    QPushButton* Btn_Cancel = nullptr;
+
+protected:
+    // Places both buttons side by side, OK's left edge at x, top at y.
+    void PlaceButtons(int x, int y, int gap = 8);
+    virtual void OnOk() { accept(); }
+};
+
+// Base of the workspace frame.
+class TBaseFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit TBaseFrame(QWidget* owner);
+    virtual void ApplyLanguage() {}
+    virtual void AfterCreate() {}
+};
+
+template <class T, class... Args>
+std::unique_ptr<T> CreateForm(Args&&... args)
+{
+    auto form = std::make_unique<T>(std::forward<Args>(args)...);
+    form->ApplyLanguage();
+    form->AfterCreate();
+    return form;
+}
+
+// The frame belongs to its Qt parent.
+template <class T, class... Args>
+T* CreateFrame(Args&&... args)
+{
+    auto* frame = new T(std::forward<Args>(args)...);
+    frame->ApplyLanguage();
+    frame->AfterCreate();
+    return frame;
+}

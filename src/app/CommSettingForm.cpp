@@ -1,0 +1,173 @@
+#include "CommSettingForm.h"
+
+#include "LanguageTexts.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int kPortCount = 12;
+constexpr int kDeviceRole = Qt::UserRole + 1;
+constexpr int kExistsRole = Qt::UserRole + 2;
+
+// Draws the mapped device, grey, right of "COMn" in the drop-down list.
+class PortItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString device = index.data(kDeviceRole).toString();
+        if (device.isEmpty())
+            return;
+        const bool exists = index.data(kExistsRole).toBool();
+        painter->save();
+        painter->setPen(option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
+                                                              : (exists ? QColor(0, 110, 0) : QColor(128, 128, 128)));
+        QRect r = option.rect.adjusted(0, 0, -6, 0);
+        painter->drawText(r, Qt::AlignRight | Qt::AlignVCenter, device + (exists ? QString() : QStringLiteral(" (-)")));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(size.width() + option.fontMetrics.horizontalAdvance(index.data(kDeviceRole).toString()) + 40);
+        return size;
+    }
+};
+
+QPixmap DotPicture(bool present)
+{
+    QPixmap pix(10, 10);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(present ? QColor(0, 110, 0) : QColor(150, 150, 150));
+    p.setBrush(present ? QColor(40, 180, 60) : QColor(215, 215, 215));
+    p.drawEllipse(QRectF(1, 1, 8, 8));
+    return pix;
+}
+
+}  // namespace
+
+TCommSettingForm::TCommSettingForm(QWidget* owner, int comPort, int baudRate, const QString& devicePath,
+                                   PortMapper mapper)
+    : TBaseBoxForm(owner), m_mapper(std::move(mapper)), m_comPort(comPort), m_baudRate(baudRate),
+      m_devicePath(devicePath)
+{
+    setObjectName("CommSettingForm");
+    SetClientSize(320, 150);
+
+    Label_ComPort = new QLabel(BKPanel);
+    Label_ComPort->setObjectName("Label_ComPort");
+    Label_ComPort->setGeometry(16, 18, 84, 22);
+
+    Edit_ComPort = new QComboBox(BKPanel);
+    Edit_ComPort->setObjectName("Edit_ComPort");
+    Edit_ComPort->setGeometry(104, 16, 96, 24);
+    Edit_ComPort->setItemDelegate(new PortItemDelegate(Edit_ComPort));
+    for (int port = 1; port <= kPortCount; ++port) {
+        const QString device = m_mapper ? m_mapper(port) : QString();
+        const bool exists = !device.isEmpty() && QFileInfo::exists(device);
+        Edit_ComPort->addItem(QStringLiteral("COM%1").arg(port), port);
+        Edit_ComPort->setItemData(port - 1, device, kDeviceRole);
+        Edit_ComPort->setItemData(port - 1, exists, kExistsRole);
+        Edit_ComPort->setItemData(port - 1, device, Qt::ToolTipRole);
+        Edit_ComPort->setItemIcon(port - 1, DotPicture(exists));
+    }
+    Edit_ComPort->view()->setMinimumWidth(230);
+
+    Label_ComDevice = new QLabel(BKPanel);
+    Label_ComDevice->setObjectName("Label_ComDevice");
+    Label_ComDevice->setGeometry(208, 16, 104, 24);
+
+    Label_BaudRate = new QLabel(BKPanel);
+    Label_BaudRate->setObjectName("Label_BaudRate");
+    Label_BaudRate->setGeometry(16, 48, 84, 22);
+    Label_BaudRate->setVisible(false);
+    Edit_BaudRate = new QSpinBox(BKPanel);
+    Edit_BaudRate->setObjectName("Edit_BaudRate");
+    Edit_BaudRate->setRange(0, 1000000);
+    Edit_BaudRate->setGeometry(104, 48, 96, 24);
+    Edit_BaudRate->setVisible(false);
+
+    Label_DevicePath = new QLabel(BKPanel);
+    Label_DevicePath->setObjectName("Label_DevicePath");
+    Label_DevicePath->setGeometry(16, 58, 84, 22);
+    Edit_DevicePath = new QComboBox(BKPanel);
+    Edit_DevicePath->setObjectName("Edit_DevicePath");
+    Edit_DevicePath->setEditable(true);
+    Edit_DevicePath->setInsertPolicy(QComboBox::NoInsert);
+    Edit_DevicePath->setGeometry(104, 56, 208, 24);
+    Edit_DevicePath->addItem(QString());
+    Edit_DevicePath->addItems(SerialDeviceCandidates());
+
+    PlaceButtons(320 - 16 - 60 - 8 - 60, 150 - 16 - 25);
+    connect(Edit_ComPort, &QComboBox::currentIndexChanged, this, [this] { ShowMapping(); });
+}
+
+void TCommSettingForm::ApplyLanguage()
+{
+    TBaseBoxForm::ApplyLanguage();
+    Label_ComPort->setText(Lang("Label_ComPort"));
+    Label_BaudRate->setText(Lang("Label_BaudRate"));
+    Label_DevicePath->setText(Lang("APP_Device") + QLatin1Char(':'));
+    setWindowTitle(Lang("Title_ComSetting"));
+}
+
+void TCommSettingForm::AfterCreate()
+{
+    const bool valid = m_comPort >= 1 && m_comPort <= kPortCount;
+    Edit_ComPort->setCurrentIndex(valid ? m_comPort - 1 : -1);
+    Edit_BaudRate->setValue(m_baudRate);
+    Edit_DevicePath->setCurrentText(m_devicePath);
+    ShowMapping();
+}
+
+void TCommSettingForm::ShowMapping()
+{
+    const int index = Edit_ComPort->currentIndex();
+    if (index < 0) {
+        Label_ComDevice->clear();
+        Edit_DevicePath->lineEdit()->setPlaceholderText(QString());
+        return;
+    }
+    const QString device = Edit_ComPort->itemData(index, kDeviceRole).toString();
+    const bool exists = Edit_ComPort->itemData(index, kExistsRole).toBool();
+    Label_ComDevice->setTextFormat(Qt::PlainText);
+    Label_ComDevice->setText(QFileInfo(device).fileName());
+    Label_ComDevice->setToolTip(device);
+    Label_ComDevice->setStyleSheet(exists ? QStringLiteral("color: #006e00;") : QStringLiteral("color: #808080;"));
+    Edit_DevicePath->lineEdit()->setPlaceholderText(device);
+}
+
+void TCommSettingForm::OnOk()
+{
+    m_comPort = Edit_ComPort->currentIndex() + 1;
+    m_baudRate = Edit_BaudRate->value();
+    m_devicePath = Edit_DevicePath->currentText().trimmed();
+    accept();
+}
+
+QStringList TCommSettingForm::SerialDeviceCandidates()
+{
+    QStringList result;
+    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    for (const QFileInfo& info : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        result << info.filePath();
+    const QDir dev(QStringLiteral("/dev"));
+    const QStringList patterns{QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")};
+    for (const QFileInfo& info : dev.entryInfoList(patterns, QDir::System | QDir::Files, QDir::Name))
+        result << info.filePath();
+    return result;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// "View Log": the communication log lines, one per line.
+
+#include "BaseForms.h"
+
+#include <QStringList>
+
+class QPlainTextEdit;
+
+class TViewLogForm : public TBaseBoxForm {
+    Q_OBJECT
+public:
+    TViewLogForm(QWidget* owner, const QStringList& lines);
+    // Keeps the inherited texts; the caption is fixed.
+    void ApplyLanguage() override { TBaseBoxForm::ApplyLanguage(); }
+
+    QPlainTextEdit* LogList = nullptr;
+};

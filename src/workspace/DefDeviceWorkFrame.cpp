@@ -1,0 +1,381 @@
+#include "DefDeviceWorkFrame.h"
+
+#include "Device.h"
+#include "DeviceFileError.h"
+#include "DeviceInfoOps.h"
+#include "InfoPage.h"
+#include "LanguageTexts.h"
+#include "NameListPage.h"
+#include "ParamPage.h"
+#include "Settings.h"
+#include "ShellPages.h"
+#include "UploadOps.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kPageKeys[] = {"Label_PageInfo",   "Label_PageParam", "Label_PageNameList",
+                                 "Label_PageAccess", "Label_PageDebug", "Label_PageTrace"};
+
+FileDialogSpec OpenDeviceDialog()
+{
+    return {QStringLiteral("Open"), QStringLiteral("Device File(*.ddx)|*.ddx|All File(*.*)|*.*"),
+            QStringLiteral("ddx"), true};
+}
+
+FileDialogSpec SaveDeviceDialog()
+{
+    return {QStringLiteral("Save"), QStringLiteral("Device File(*.ddx)|*.ddx"), QStringLiteral("ddx"), false};
+}
+
+}  // namespace
+
+// The bottom bar as the ops functions see it.
+class TDefDeviceWorkFrame::BarProgress : public OpProgress {
+public:
+    explicit BarProgress(TDefDeviceWorkFrame& frame) : m_frame(frame) {}
+    void Step(const QString& text) override { m_frame.SetTipText(text); }
+    void SetMaximum(int maximum) override { m_frame.SetProgressMax(maximum); }
+    void Progress(int n) override { m_frame.StepProgress(n); }
+    void Done() override { m_frame.ProgressBar->setVisible(false); }
+    void Stored(UploadPart part) override
+    {
+        TDevice_KV450& device = m_frame.Device();
+        switch (part) {
+        case UploadPart::DeviceProperty:
+            m_frame.ShowDeviceInfo();
+            m_frame.ShowParams();
+            break;
+        case UploadPart::AccessInfo:
+            m_frame.ShowDeviceInfo();
+            break;
+        case UploadPart::ProjectName:
+            m_frame.Page_Info->Edit_ProjectName->setText(device.ProjectName());
+            break;
+        case UploadPart::DeviceName:
+            m_frame.Page_Info->Edit_DeviceName->setText(device.DeviceName());
+            break;
+        case UploadPart::NameList:
+            m_frame.Page_NameList->ShowNameList();
+            // Showing the uploaded panels counts as an edit.
+            m_frame.SetDataChanged();
+            break;
+        }
+    }
+
+private:
+    TDefDeviceWorkFrame& m_frame;
+};
+
+TDefDeviceWorkFrame::TDefDeviceWorkFrame(QWidget* owner, LinkAccess& link)
+    : TBaseFrame(owner), m_link(link), FDevice(std::make_unique<TDevice_KV450>()),
+      m_progress(std::make_unique<BarProgress>(*this))
+{
+    setObjectName("DefDeviceWorkFrame");
+    FDevice->SetModel(QString());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 4);
+    layout->setSpacing(4);
+    WorkPage = new QTabWidget(this);
+    WorkPage->setObjectName("WorkPage");
+    WorkPage->setDocumentMode(false);
+    layout->addWidget(WorkPage, 1);
+
+    Page_Info = new InfoPage(*this, WorkPage);
+    Page_Param = new ParamPage(*this, WorkPage);
+    Page_NameList = new NameListPage(*this, WorkPage);
+    Page_Access = new ShellPage(*this, WorkPage, "Page_Access");
+    Page_Debug = new ShellPage(*this, WorkPage, "Page_Debug");
+    Page_Trace = new ShellPage(*this, WorkPage, "Page_Trace");
+    for (WorkPageBase* page : {static_cast<WorkPageBase*>(Page_Info), static_cast<WorkPageBase*>(Page_Param),
+                               static_cast<WorkPageBase*>(Page_NameList), Page_Access, Page_Debug, Page_Trace})
+        WorkPage->addTab(page, QString());
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(10);
+    Btn_Upload = new QPushButton(this);
+    Btn_Upload->setObjectName("Btn_Upload");
+    Btn_Upload->setMinimumSize(110, 28);
+    Label_UploadTip = new QLabel(this);
+    Label_UploadTip->setObjectName("Label_UploadTip");
+    Label_UploadTip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName("ProgressBar");
+    ProgressBar->setFixedSize(220, 18);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setVisible(false);
+    bar->addWidget(Btn_Upload);
+    bar->addWidget(Label_UploadTip, 1);
+    bar->addWidget(ProgressBar);
+    auto* barHolder = new QWidget(this);
+    barHolder->setFixedHeight(36);
+    barHolder->setLayout(bar);
+    layout->addWidget(barHolder);
+
+    connect(Btn_Upload, &QPushButton::clicked, this, [this] { Btn_UploadClick(); });
+    connect(WorkPage, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
+
+    Page_Param->RestoreDefaults();
+    FDataChanged = false;
+    FSavePanelStr.clear();
+    LoadCusLabels(FindProgramFile(QStringLiteral("CusLabel.ini")));
+}
+
+TDefDeviceWorkFrame::~TDefDeviceWorkFrame() = default;
+
+void TDefDeviceWorkFrame::ApplyLanguage()
+{
+    TBaseFrame::ApplyLanguage();
+    for (int i = 0; i < kPageCount; ++i)
+        WorkPage->setTabText(i, Lang(kPageKeys[i]));
+    Btn_Upload->setText(Lang("Btn_Upload"));
+    Btn_Upload->setToolTip(Lang("Btn_UploadHint"));
+    for (int i = 0; i < kPageCount; ++i)
+        Page(i)->ApplyLanguage();
+    if (!FDevice->Model().isEmpty())
+        ShowDeviceInfo();
+    else
+        ClearDevInfo();
+}
+
+WorkPageBase* TDefDeviceWorkFrame::Page(int index) const
+{
+    return qobject_cast<WorkPageBase*>(WorkPage->widget(index));
+}
+
+void TDefDeviceWorkFrame::SetPage(PageIndex index, WorkPageBase* page)
+{
+    WorkPageBase* old = Page(index);
+    const bool current = WorkPage->currentIndex() == index;
+    m_switching = true;
+    WorkPage->removeTab(index);
+    WorkPage->insertTab(index, page, Lang(kPageKeys[index]));
+    if (current)
+        WorkPage->setCurrentIndex(index);
+    m_switching = false;
+    if (old && old != page)
+        old->deleteLater();
+    switch (index) {
+    case kPageAccess:
+        Page_Access = page;
+        break;
+    case kPageDebug:
+        Page_Debug = page;
+        break;
+    case kPageTrace:
+        Page_Trace = page;
+        break;
+    default:
+        break;
+    }
+    page->ApplyLanguage();
+}
+
+void TDefDeviceWorkFrame::PageChanged(int index)
+{
+    if (m_switching || index < 0)
+        return;
+    if (index != m_currentPage) {
+        WorkPageBase* leaving = Page(m_currentPage);
+        if (leaving && !leaving->CanLeave()) {
+            m_switching = true;
+            WorkPage->setCurrentIndex(m_currentPage);
+            m_switching = false;
+            return;
+        }
+    }
+    m_currentPage = index;
+    WorkPageBase* page = Page(index);
+    Btn_Upload->setVisible(page->ShowsUploadButton());
+    page->Entered();
+}
+
+QWidget* TDefDeviceWorkFrame::DialogOwner() const { return window(); }
+
+void TDefDeviceWorkFrame::SetTitleFile(const QString& fileName) { emit TitleChanged(ApplicationTitleText(fileName)); }
+
+void TDefDeviceWorkFrame::FileFailed(const std::exception& error)
+{
+    if (const auto* fileError = dynamic_cast<const DeviceFileError*>(&error))
+        ShowErrorAndAbort(fileError->Text(Lang(fileError->LanguageKey().toUtf8().constData())));
+    ShowErrorAndAbort(QString::fromLocal8Bit(error.what()));
+}
+
+void TDefDeviceWorkFrame::ShowDeviceInfo() { Page_Info->ShowDeviceInfo(); }
+void TDefDeviceWorkFrame::ClearDevInfo() { Page_Info->ClearDevInfo(); }
+void TDefDeviceWorkFrame::ShowLinkState(bool linked) { Page_Info->ShowLinkState(linked); }
+
+void TDefDeviceWorkFrame::ShowParams()
+{
+    Page_Param->ShowParams();
+    Page_Info->ShowTags();
+}
+
+void TDefDeviceWorkFrame::StoreToDevice()
+{
+    Page_Param->StoreParams();
+    // Tags typed but not yet downloaded belong in the file too.
+    Page_Info->StoreTags();
+    Page_NameList->StoreNameList();
+}
+
+void TDefDeviceWorkFrame::NewDevice()
+{
+    FDevice->Init();
+    ShowParams();
+    Page_NameList->ShowNameList();
+    SetTitleFile(QString());
+    FSavePanelStr.clear();
+    FDataChanged = false;
+}
+
+void TDefDeviceWorkFrame::LoadFromFile()
+{
+    const QString fileName = CurrentPrompter().OpenFileName(DialogOwner(), OpenDeviceDialog());
+    if (fileName.isEmpty())
+        return;
+    try {
+        FDevice->LoadFromFile(fileName);
+    } catch (const std::exception& error) {
+        FileFailed(error);
+    }
+    FDevice->SetDeviceFile(fileName);
+    ShowDeviceInfo();
+    ShowParams();
+    Page_NameList->ShowNameList();
+    FSavePanelStr = Page_NameList->CurrentPanelStr();
+    SetTitleFile(fileName);
+    FDataChanged = false;
+}
+
+void TDefDeviceWorkFrame::Save()
+{
+    if (FDevice->DeviceFile().isEmpty()) {
+        SaveAs();
+        return;
+    }
+    StoreToDevice();
+    try {
+        FDevice->SaveToFile(FDevice->DeviceFile());
+    } catch (const std::exception& error) {
+        FileFailed(error);
+    }
+    FDataChanged = false;
+}
+
+void TDefDeviceWorkFrame::SaveAs()
+{
+    const QString fileName = CurrentPrompter().SaveFileName(DialogOwner(), SaveDeviceDialog());
+    if (fileName.isEmpty())
+        SilentAbort();
+    StoreToDevice();
+    try {
+        FDevice->SaveToFile(fileName);
+    } catch (const std::exception& error) {
+        FileFailed(error);
+    }
+    FDevice->SetDeviceFile(fileName);
+    SetTitleFile(fileName);
+    FDataChanged = false;
+}
+
+void TDefDeviceWorkFrame::CheckNewDevice()
+{
+    const QString rememberedSerial = FDevice->Serial();
+    {
+        PageOperation op(*this);
+        RunBusOp([this] { ReadDeviceInfo(Runner(), *FDevice); });
+    }
+    ShowDeviceInfo();
+    if (FDevice->Serial() != rememberedSerial && ConfirmYesNo(Lang("APP_ReadNewDevice"))) {
+        Btn_UploadClick();
+        return;
+    }
+    {
+        PageOperation op(*this);
+        RunBusOp([this] { ReadAccessInfo(Runner(), *FDevice); });
+    }
+    ShowDeviceInfo();
+}
+
+void TDefDeviceWorkFrame::Btn_UploadClick()
+{
+    RunCommand([this] {
+        if (!DeviceLinked())
+            return;
+        {
+            PageOperation op(*this);
+            Label_UploadTip->setVisible(true);
+            RunBusOp([this] { UploadAll(Runner(), *FDevice, *m_progress); });
+            FSavePanelStr = Page_NameList->CurrentPanelStr();
+        }
+        ShowInfoBox(Lang("APP_UploadSucc"));
+    });
+}
+
+void TDefDeviceWorkFrame::SetProgressMax(int maximum) { ProgressBar->setMaximum(maximum); }
+
+void TDefDeviceWorkFrame::StepProgress(int n)
+{
+    ProgressBar->setValue(n < 0 ? ProgressBar->value() + 1 : n);
+    ProgressBar->setVisible(true);
+    ProgressBar->repaint();
+    // Repaint the window; the busy guard discards input and holds the scan
+    // timers off meanwhile.
+    BusyGuard busy;
+    QCoreApplication::processEvents();
+}
+
+void TDefDeviceWorkFrame::SetTipText(const QString& text)
+{
+    Label_UploadTip->setText(text);
+    Label_UploadTip->repaint();
+}
+
+void TDefDeviceWorkFrame::FinishProgress()
+{
+    ProgressBar->setVisible(false);
+    Label_UploadTip->clear();
+}
+
+OpProgress& TDefDeviceWorkFrame::Progress() { return *m_progress; }
+
+QString TDefDeviceWorkFrame::GetCusLabel(const QString& reported) const
+{
+    if (!FCusLabelList)
+        return reported;
+    const auto it = FCusLabelList->constFind(reported.toLower());
+    return it == FCusLabelList->constEnd() ? reported : it.value();
+}
+
+void TDefDeviceWorkFrame::LoadCusLabels(const QString& fileName)
+{
+    FCusLabelList.reset();
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream in(&file);
+    QHash<QString, QString> labels;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString name = line.left(eq).toLower();
+        if (!labels.contains(name))
+            labels.insert(name, line.mid(eq + 1));
+    }
+    FCusLabelList = std::move(labels);
+}
