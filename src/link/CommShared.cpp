@@ -27,6 +27,7 @@ void TCommShared::DrainWake() {
 }
 
 TCmdExecuteResult TCommShared::ExecuteCommand(TBaseDeviceCmd& request) {
+    std::lock_guard turn(m_callerLock);
     const int timeout = request.TimeOutLen();
     const QByteArray frame = BuildFrame(request);
     const auto deadline = std::chrono::steady_clock::now() +

@@ -54,8 +54,10 @@ public:
     TCommShared(const TCommShared&) = delete;
     TCommShared& operator=(const TCommShared&) = delete;
 
-    // Blocking exchange of one packed request; one caller at a time. Returns by the
-    // request's TimeOutLen + 2000 ms at the latest, whatever the thread does.
+    // Blocking exchange of one packed request. Returns by the request's TimeOutLen + 2000 ms
+    // at the latest, whatever the thread does (callers that overlap take turns). Never call
+    // it on the communication thread itself (from the new-device callback): that thread
+    // would be waiting for itself until the deadline.
     TCmdExecuteResult ExecuteCommand(TBaseDeviceCmd& request);
 
     // All log lines, oldest first; the log is emptied.
@@ -87,6 +89,9 @@ public:
     void DrainWake();
 
 private:
+    // Callers take turns: a second caller waits for the first exchange to end instead of
+    // overwriting the one slot under it.
+    std::mutex m_callerLock;
     std::mutex m_cacheLock;
     std::condition_variable m_cacheChanged;
     TCommandCache m_cache;

@@ -165,7 +165,8 @@ bool TMy485Comm::Configure(QString& error) {
         const StandardRate nearest = NearestStandardRate(FBaud);
         wanted = tio;
         SetRate(wanted, nearest.flag, nearest.baud);
-        if (::ioctl(FCom, TCSETS2, &wanted) != 0) {
+        // Last, the line alone at the rate the driver has (a pseudo-terminal has no rate).
+        if (::ioctl(FCom, TCSETS2, &wanted) != 0 && ::ioctl(FCom, TCSETS2, &tio) != 0) {
             error = QStringLiteral("line settings refused (%1)").arg(ErrnoText(errno));
             return false;
         }
