@@ -1,0 +1,119 @@
+#pragma once
+// Everything the simulated door station remembers. Texts are kept as the bytes the station
+// stores (bus code page); the Text helpers convert them for people and for state files.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+// Timing and behaviour parameters, as written by 0x30 and read by 0x31.
+struct SimParams {
+    int MonTime = 30;
+    int CameraSwitchTime = 40;
+    int WaitTime = 30;
+    int TalkTime = 60;
+    int UnlockTime = 1;
+    int MonSpeak = 1;
+    int MonUnLock = 1;
+    int UnlockRelay = 0;
+    int RingNum = 1;
+    bool operator==(const SimParams&) const = default;
+};
+
+// One slot of the card memory. Slots are never moved: deleting marks a slot, clearing
+// empties them all, adding takes the first slot after the last one used.
+struct SimCardSlot {
+    enum class Kind { Empty, Card, Deleted };
+    Kind kind = Kind::Empty;
+    qint64 cardNo = 0;  // for Card and Deleted (a deleted slot keeps its old number)
+    int userCode = 0;   // 0..32
+    bool operator==(const SimCardSlot&) const = default;
+};
+
+// One in-flat monitor as the door station sees it on the bus.
+struct SimMonitor {
+    bool online = false;
+    int standbyReading = 0;  // 10-bit readings (0..1023) as the monitor reports them
+    int workReading = 0;
+    bool operator==(const SimMonitor&) const = default;
+};
+
+struct DeviceState {
+    static constexpr qint64 kNoCard = 16777215;  // the station's value for "no card"
+    static constexpr int kCardSlots = 1000;
+    static constexpr int kCardsPerFrame = 15;
+    static constexpr int kLastCardFrame = 66;  // frame 66 holds the last 10 slots
+    static constexpr int kNameEntries = 32;
+    static constexpr int kMonitors = 32;
+    static constexpr int kMapBytes = 34;
+
+    // Identification: version character of the 0x31 reply ('1' adds voltages and ring count).
+    char paramVersion = '1';
+    SimParams params;
+    QByteArray hardwareVersion;  // up to 15 bytes
+    QByteArray softwareVersion;  // up to 8 bytes
+    QByteArray model;            // up to 10 bytes; 0x31 and 0x37 report it
+    QByteArray serial;           // 10 decimal digits
+    int standbyReading = 0;      // 10-bit supply readings of the station itself
+    int workReading = 0;
+
+    // Tags, panel configuration and call-button map, name list.
+    QByteArray projectName;
+    QByteArray deviceName;
+    QByteArray panelString;  // 10 characters, e.g. "2S04S12---"
+    QByteArray buttonMap = QByteArray(kMapBytes, char(0xFF));
+    std::array<QByteArray, kNameEntries> names;  // names[a - 1] is address a; empty = none
+    int updateAllCount = 0;                      // times 0x38 was received
+
+    // Access control.
+    bool haveAccess = true;
+    std::vector<SimCardSlot> cardSlots = std::vector<SimCardSlot>(kCardSlots);
+    qint64 masterCardAdd = kNoCard;
+    qint64 masterCardDel = kNoCard;
+    qint64 swipedCard = kNoCard;  // the swipe buffer
+
+    // Monitors and trace.
+    std::array<SimMonitor, kMonitors> monitors;  // monitors[a - 1] is address a
+    bool tracing = false;
+
+    bool operator==(const DeviceState&) const = default;
+
+    // A plausible station: parameters, versions, a few names with buttons, cards, monitors.
+    static DeviceState Defaults();
+    // A blank station: no names, no cards, no monitors online.
+    static DeviceState Blank();
+
+    // Card memory.
+    int CardCount() const;
+    // Cards in slot order as (card number, user code).
+    std::vector<std::pair<qint64, int>> Cards() const;
+    bool HasCard(qint64 cardNo) const;
+    // Adds a card or updates the user code of a stored one; false when the memory is full.
+    // The "no card" value is ignored (true).
+    bool AddCard(qint64 cardNo, int userCode);
+    // Marks the slot of the card deleted; false when the card is not stored.
+    bool DeleteCard(qint64 cardNo);
+    void ClearCards();
+
+    SimMonitor& Monitor(int address) { return monitors[size_t(address - 1)]; }
+    const SimMonitor& Monitor(int address) const { return monitors[size_t(address - 1)]; }
+    QByteArray& Name(int address) { return names[size_t(address - 1)]; }
+    const QByteArray& Name(int address) const { return names[size_t(address - 1)]; }
+};
+
+// Bus bytes <-> text in the bus code page.
+QString SimText(const QByteArray& busBytes);
+QByteArray SimBytes(const QString& text);
+
+// Card number as 8 digits ("00012345"); the "no card" value gives an empty text.
+QString SimCardText(qint64 cardNo);
+// 1 to 8 decimal digits -> number; -1 when the text is not such a number. Empty -> kNoCard.
+qint64 SimParseCard(const QString& text);
+
+// Supply voltages of the station as the PC computes them from the readings.
+double SimStandbyVolts(int reading);
+double SimWorkVolts(int reading);

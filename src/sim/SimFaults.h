@@ -1,0 +1,26 @@
+#pragma once
+// Faults the simulated door station can be told to show, settable while it runs.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+struct SimFaults {
+    bool noReadyByte = false;      // poll bytes go unanswered
+    bool refuseAck = false;        // every command frame gets the acknowledgement "1"
+    int dropAcks = 0;              // the next N command frames get no acknowledgement at all
+    bool noReply = false;          // acknowledged, but the reply frame is never sent
+    bool corruptChecksum = false;  // replies and trace frames carry a wrong checksum
+    int noiseBytes = 0;            // junk bytes sent after every frame
+    QByteArray refusedCardCode;    // result code for 0xC2..0xC7, 0xC9 (e.g. "0"); empty = off
+    int replyDelayMs = 0;          // pause between the acknowledgement and the reply
+    bool operator==(const SimFaults&) const = default;
+};
+
+// Applies one named fault as typed on kv450sim's standard input ("drop-acks 2", "noise 3",
+// "no-ready off", "clear"). Line faults (hangup, return) and pacing are not handled here.
+// Returns false with a message for an unknown name or a bad argument.
+bool ApplyNamedFault(SimFaults& faults, const QString& name, const QString& arg, QString* error);
+
+// The names ApplyNamedFault knows, for help texts.
+QStringList NamedFaultHelp();

@@ -1,0 +1,83 @@
+#include "StationHandlers.h"
+
+#include "Codecs.h"
+
+#include <stdexcept>
+
+HandlerRegistry StandardHandlers() {
+    HandlerRegistry registry;
+    RegisterInfoHandlers(registry);
+    RegisterTraceHandlers(registry);
+    RegisterCardHandlers(registry);
+    return registry;
+}
+
+namespace simwire {
+
+int AddressFromByte(quint8 b) {
+    const int v = int(b) - 0x30;
+    if (v == 0) {
+        return 32;
+    }
+    return (v >= 1 && v <= 32) ? v : -1;
+}
+
+QByteArray Reading(int reading) {
+    const int r = qBound(0, reading, 1023);
+    QByteArray bytes;
+    bytes.append(char(r >> 7));
+    bytes.append(char(r & 0x7F));
+    return bytes;
+}
+
+QByteArray Fixed(const QByteArray& text, int n, char pad) {
+    QByteArray out = text.left(n);
+    while (out.size() < n) {
+        out.append(pad);
+    }
+    return out;
+}
+
+QByteArray CardBytes(qint64 cardNo) {
+    if (cardNo < 0 || cardNo > 99999999) {
+        cardNo = DeviceState::kNoCard;
+    }
+    return IntToBcdBytes(cardNo, 4);
+}
+
+qint64 CardFromBytes(const QByteArray& bytes) {
+    if (bytes.size() != 4) {
+        return -1;
+    }
+    try {
+        return BcdBytesToInt(bytes);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+QByteArray UserCodeBytes(int userCode) {
+    int u = userCode;
+    if (u == 32) {
+        u = 0;
+    } else if (u == 0) {
+        u = 0x99;
+    }
+    QByteArray bytes;
+    bytes.append(char(0x30 + ((u >> 8) & 0xFF)));
+    bytes.append(char(0x30 + (u & 0xFF)));
+    return bytes;
+}
+
+int UserCodeFromBytes(quint8 hi, quint8 lo) {
+    const int u = (quint8(hi - 0x30) << 8) | quint8(lo - 0x30);
+    if (u == 0) {
+        return 32;
+    }
+    if (u == 0x99) {
+        return 0;
+    }
+    return (u >= 1 && u <= 31) ? u : -1;
+}
+
+}  // namespace simwire
