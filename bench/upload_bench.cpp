@@ -1,0 +1,54 @@
+// A full upload of a 32-flat door station (38 exchanges) against the simulated door station
+// paced at 9615 baud: wall time against the line time of every byte that crossed the bus.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "BenchStation.h"
+#include "ButtonNumbering.h"
+#include "Device.h"
+#include "OpFailure.h"
+#include "UploadOps.h"
+
+namespace {
+
+DeviceState ThirtyTwoFlats() {
+    DeviceState s = DeviceState::Defaults();
+    s.panelString = "2D08D24---";
+    for (int a = 1; a <= 32; ++a) {
+        s.Name(a) = "[" + QByteArray::number(100 + a) + "]Resident " + QByteArray::number(a);
+        s.buttonMap[a - 1] = char(0x30 + ButtonIndexToPos("D08", "D24", a, "---"));
+    }
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    BenchStation bench(ThirtyTwoFlats());
+    if (!bench.Start()) return 1;
+    const CommandRunner run = bench.Runner();
+
+    bench.ResetCounts();
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        for (int i = 0; i < rounds; ++i) {
+            TDevice_KV450 device;
+            NoProgress quiet;
+            UploadAll(run, device, quiet);
+            if (device.NameList().size() != 32) {
+                std::printf("upload %d read %zu entries\n", i, device.NameList().size());
+                return 1;
+            }
+        }
+    } catch (const OpFailure& failure) {
+        std::printf("upload failed: %s\n", qPrintable(failure.Text()));
+        return 1;
+    }
+    const auto wall = std::chrono::steady_clock::now() - start;
+    const double ratio =
+        PrintFigures("32-flat uploads", rounds, wall, bench.StationBytes(), bench.LoggedBytes());
+    return ratio > 0 ? 0 : 1;
+}

@@ -1,0 +1,36 @@
+#include "StationFixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "CommThread.h"
+
+StationTest::StationTest() = default;
+
+StationTest::~StationTest() {
+    if (m_thread) m_thread->Stop();
+    if (m_station) m_station->Stop();
+}
+
+void StationTest::StartStation(const DeviceState& state) {
+    m_station = std::make_unique<SimulatedDoorStation>(state);
+    QString error;
+    ASSERT_TRUE(m_station->Start(&error)) << error.toStdString();
+    m_thread = std::make_unique<TRS485CommThread>();
+    m_thread->SetDevicePath(m_station->DevicePath());
+    m_thread->Start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(m_thread->DeviceLinked() && !m_thread->DeviceType().isEmpty())) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the station never linked";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_station->ClearReceivedFrames();
+}
+
+CommandRunner StationTest::Runner() {
+    return [this](TBaseDeviceCmd& request) {
+        if (beforeExchange) beforeExchange(exchanges);
+        ++exchanges;
+        return m_thread->ExecuteCommand(request);
+    };
+}

@@ -1,0 +1,54 @@
+#pragma once
+// A simulated door station on a pseudo-terminal with the communication thread linked to it.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "CommandRunner.h"
+#include "DeviceState.h"
+#include "OpProgress.h"
+#include "SimulatedDoorStation.h"
+
+class TRS485CommThread;
+
+class StationTest : public ::testing::Test {
+protected:
+    StationTest();
+    ~StationTest() override;
+
+    // Starts the station with `state` and waits until the thread has linked it.
+    void StartStation(const DeviceState& state);
+    SimulatedDoorStation& Station() { return *m_station; }
+    // The exchange through the thread; `beforeExchange`, when set, runs before each exchange
+    // with its 0-based number (to change the station mid-operation).
+    CommandRunner Runner();
+    std::function<void(int)> beforeExchange;
+    int exchanges = 0;
+
+private:
+    std::unique_ptr<SimulatedDoorStation> m_station;
+    std::unique_ptr<TRS485CommThread> m_thread;
+};
+
+// Records what an operation reports.
+class RecordingProgress : public OpProgress {
+public:
+    void Step(const QString& text) override { steps << text; }
+    void SetMaximum(int m) override { maximum = m; }
+    void Progress(int n) override {
+        position = n < 0 ? position + 1 : n;
+        ++progressCalls;
+    }
+    void Done() override { ++doneCalls; }
+    void Stored(UploadPart part) override { stored.push_back(part); }
+
+    QStringList steps;
+    int maximum = 0;
+    int position = -1;
+    int progressCalls = 0;
+    int doneCalls = 0;
+    std::vector<UploadPart> stored;
+};

@@ -1,0 +1,158 @@
+// The downloads against the simulated door station.
+
+#include "Device.h"
+#include "DownloadOps.h"
+#include "OpFailure.h"
+#include "StationFixture.h"
+#include "UploadOps.h"
+
+namespace {
+
+std::unique_ptr<TNameListMapItem> Entry(int address, const QString& room, const QString& name,
+                                        int index = -1, int pos = -1) {
+    auto item = std::make_unique<TNameListMapItem>();
+    item->SetAddress(address);
+    item->SetRoomNo(room);
+    item->SetOwnerName(name);
+    item->SetBtnIndex(index);
+    item->SetBtnPos(pos);
+    return item;
+}
+
+// The 0x33 frame-"3" requests the station received, as (address byte, text).
+std::vector<std::pair<char, QByteArray>> EntryFrames(const SimulatedDoorStation& station) {
+    std::vector<std::pair<char, QByteArray>> frames;
+    for (const QByteArray& frame : station.ReceivedRequests()) {
+        if (quint8(frame.at(1)) == 0x33 && frame.at(5) == '3')
+            frames.emplace_back(frame.at(6), frame.mid(7, frame.size() - 9));
+    }
+    return frames;
+}
+
+}  // namespace
+
+TEST_F(StationTest, NameListDownloadSendsExactlyTheCompleteEntries) {
+    StartStation(DeviceState::Defaults());
+    TDevice_KV450 device;
+    device.AddNameListItem(Entry(1, "101", "Alice"));
+    device.AddNameListItem(Entry(2, "", "NoRoom"));
+    device.AddNameListItem(Entry(3, "103", ""));
+    device.AddNameListItem(Entry(4, "104", "A name long enough to be cut"));
+    device.AddNameListItem(Entry(32, "132", "Zed"));
+    RecordingProgress progress;
+    EXPECT_FALSE(DownloadNameListAndUpdate(Runner(), device, progress,
+                                           [](const QString&) { return false; }));
+
+    const auto requests = Station().ReceivedRequests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(quint8(requests.front().at(1)), 0x35);
+    const auto frames = EntryFrames(Station());
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0], std::make_pair('1', QByteArray("[101]Alice")));
+    EXPECT_EQ(frames[1], std::make_pair('4', QByteArray("[104]A name long eno")));
+    EXPECT_EQ(frames[2], std::make_pair('0', QByteArray("[132]Zed")));
+
+    const DeviceState after = Station().State();
+    for (int a = 1; a <= 32; ++a) {
+        const QByteArray expected = a == 1    ? QByteArray("[101]Alice")
+                                    : a == 4  ? QByteArray("[104]A name long eno")
+                                    : a == 32 ? QByteArray("[132]Zed")
+                                              : QByteArray();
+        EXPECT_EQ(after.Name(a), expected) << a;
+    }
+
+    EXPECT_EQ(progress.maximum, kNameListDownloadSteps);
+    EXPECT_EQ(progress.position, kNameListDownloadSteps - 1);
+    EXPECT_EQ(progress.doneCalls, 1);
+}
+
+TEST_F(StationTest, UpdateQuestionAnswerDecidesOnlyTheUpdate) {
+    StartStation(DeviceState::Defaults());
+    TDevice_KV450 device;  // no complete entry: the list is still cleared
+    for (const bool yes : {false, true}) {
+        const int before = Station().State().updateAllCount;
+        QString asked;
+        RecordingProgress progress;
+        EXPECT_EQ(DownloadNameListAndUpdate(Runner(), device, progress,
+                                            [&](const QString& key) {
+                                                asked = key;
+                                                return yes;
+                                            }),
+                  yes);
+        EXPECT_EQ(asked, "APP_ConfirmUpdateNameListToFD");
+        EXPECT_EQ(Station().State().updateAllCount, before + (yes ? 1 : 0));
+        EXPECT_EQ(progress.position, kNameListDownloadSteps - 1);
+        for (int a = 1; a <= 32; ++a) EXPECT_TRUE(Station().State().Name(a).isEmpty());
+    }
+}
+
+TEST_F(StationTest, ButtonMapWithoutControlButtonsCarriesNoneInBytes33And34) {
+    StartStation(DeviceState::Defaults());
+    TDevice_KV450 device;
+    device.SetNameListModel("2S04S12---");
+    device.AddNameListItem(Entry(3, "", "", 1, 4));
+    device.AddNameListItem(Entry(32, "", "", 2, 5));
+    DownloadButtonMap(Runner(), device);
+
+    const DeviceState after = Station().State();
+    EXPECT_EQ(after.panelString, QByteArray("2S04S12---"));
+    QByteArray expected(34, char(0xFF));
+    expected[2] = char(0x34);
+    expected[31] = char(0x35);
+    EXPECT_EQ(after.buttonMap, expected);
+
+    const QByteArray frame = Station().ReceivedRequests().back();
+    ASSERT_EQ(frame.size(), 4 + 46 + 2);
+    EXPECT_EQ(frame.mid(4, 2), QByteArray("02"));
+    EXPECT_EQ(quint8(frame.at(4 + 44)), 0xFF);  // byte 33 of the map
+    EXPECT_EQ(quint8(frame.at(4 + 45)), 0xFF);  // byte 34 of the map
+}
+
+TEST_F(StationTest, UploadThenDownloadLeavesTheStationUnchanged) {
+    DeviceState state = DeviceState::Defaults();
+    state.params = SimParams{600, 6, 10, 600, 99, 0, 2, 1, 3};
+    state.projectName = "Round Trip";
+    state.deviceName = "Block C";
+    state.Name(32) = "[3201]Last";
+    state.buttonMap[31] = char(0x30 + 12);  // user code 32 on the first extension button
+    state.buttonMap[32] = char(0x30 + 13);
+    state.buttonMap[33] = char(0x30 + 14);
+    StartStation(state);
+
+    TDevice_KV450 device;
+    NoProgress quiet;
+    UploadAll(Runner(), device, quiet);
+    DownloadParameters(Runner(), device);
+    DownloadTags(Runner(), device);
+    DownloadButtonMap(Runner(), device);
+    DownloadNameListAndUpdate(Runner(), device, quiet, [](const QString&) { return false; });
+
+    EXPECT_EQ(Station().State(), state);
+}
+
+TEST_F(StationTest, FailedEntryStopsTheNameListDownload) {
+    StartStation(DeviceState::Defaults());
+    TDevice_KV450 device;
+    for (int a = 1; a <= 5; ++a) device.AddNameListItem(Entry(a, QString::number(a), "N"));
+    // 0x35, then entries 1 and 2 go through; the station stops acknowledging before entry 3.
+    beforeExchange = [this](int n) {
+        if (n == 3) Station().UpdateFaults([](SimFaults& f) { f.dropAcks = 100; });
+    };
+    RecordingProgress progress;
+    bool asked = false;
+    try {
+        DownloadNameListAndUpdate(Runner(), device, progress, [&](const QString&) {
+            asked = true;
+            return true;
+        });
+        FAIL() << "the download went through";
+    } catch (const OpFailure& failure) {
+        EXPECT_EQ(failure.Text(), "Download failed,Please try again!");
+    }
+    EXPECT_FALSE(asked);
+    const DeviceState after = Station().State();
+    EXPECT_EQ(after.Name(1), QByteArray("[1]N"));
+    EXPECT_EQ(after.Name(2), QByteArray("[2]N"));
+    EXPECT_TRUE(after.Name(3).isEmpty());
+    EXPECT_EQ(exchanges, 4);
+}
