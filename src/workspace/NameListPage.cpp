@@ -1,17 +1,750 @@
 #include "NameListPage.h"
 
+#include "Abort.h"
+#include "ButtonCheck.h"
+#include "DipPictures.h"
 #include "Device.h"
+#include "DownloadOps.h"
+#include "LanguageTexts.h"
 #include "PageContext.h"
+#include "PageWidgets.h"
+#include "RecordTableModel.h"
 
-NameListPage::NameListPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent)
-{
-    setObjectName("Page_NameList");
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kAddress = QStringLiteral("Address");
+const QString kRoomNo = QStringLiteral("RoomNo");
+const QString kName = QStringLiteral("Name");
+const QString kFDDip = QStringLiteral("FDDip");
+const QString kBtnPos = QStringLiteral("BtnPos");
+const QString kBtnIndex = QStringLiteral("BtnIndex");
+
+// Room number plus name; with the brackets around the room number the entry text on the
+// door station is then at most 20 characters.
+constexpr int kMaxRoomAndNameLength = 18;
+constexpr int kGridRowHeight = 54;
+
+QString TwoDigits(int userCode) { return QStringLiteral("%1").arg(userCode, 2, 10, QChar(u'0')); }
+
+// The type a panel box shows; a box without selection counts as no panel.
+QString SelectedType(const QComboBox* box) {
+    return box->currentIndex() < 0 ? kNoPanel : box->currentText();
 }
 
-void NameListPage::ApplyLanguage() {}
+// Runs of blanks in a caption are where the caption breaks into two lines.
+QString ButtonCaption(const QString& text) {
+    static const QRegularExpression gap(QStringLiteral(" {2,}"));
+    return text.trimmed().replace(gap, QStringLiteral("\n"));
+}
 
-void NameListPage::ShowNameList() {}
+std::optional<int> SelectedValue(const QComboBox* box) {
+    if (box->currentIndex() < 0) {
+        return std::nullopt;
+    }
+    return box->currentData().toInt();
+}
 
-void NameListPage::StoreNameList() {}
+void SelectValue(QComboBox* box, int value) {
+    box->setCurrentIndex(box->findData(value));
+}
 
-QString NameListPage::CurrentPanelStr() const { return Context().Device().FNameListModel; }
+QComboBox* MakeTypeBox(QWidget* parent, const char* name, PanelRole role) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItems(PanelTypeCodes(role));
+    box->setMinimumWidth(76);
+    return box;
+}
+
+QLabel* MakePanelPicture(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFixedSize(kPanelPictureWidth, kPanelPictureHeight);
+    return label;
+}
+
+}  // namespace
+
+class NameListPage::InternalEditScope {
+public:
+    explicit InternalEditScope(NameListPage& page) : m_page(page), m_previous(page.FInternalEdit) {
+        m_page.FInternalEdit = true;
+    }
+    ~InternalEditScope() { m_page.FInternalEdit = m_previous; }
+    InternalEditScope(const InternalEditScope&) = delete;
+    InternalEditScope& operator=(const InternalEditScope&) = delete;
+
+private:
+    NameListPage& m_page;
+    bool m_previous;
+};
+
+NameListPage::NameListPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
+    setObjectName("Page_NameList");
+    DeclareTable();
+    BuildGrid();
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(6);
+    right->addWidget(BuildConfigPanel());
+    right->addWidget(BuildButtonBar());
+    right->addStretch(1);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+    layout->addWidget(Grid_NameList, 1);
+    layout->addLayout(right);
+
+    // Design values until the first record is shown: no counts, no pictures, no downloads.
+    {
+        const QSignalBlocker m(CB_MType), e1(CB_E1Type), e2(CB_E2Type);
+        CB_MType->setCurrentText(QStringLiteral("S04"));
+        CB_E1Type->setCurrentText(QStringLiteral("S12"));
+        CB_E2Type->setCurrentText(kNoPanel);
+    }
+    SetControlSelectorsEnabled(false, true);
+    SetDownloadButtonsEnabled(false);
+    InitNameListTable();
+    ConnectHandlers();
+    ApplyLanguage();
+}
+
+NameListPage::~NameListPage() {
+    // The grid model observes the table; let it go first.
+    Grid_NameList->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+}
+
+void NameListPage::DeclareTable() {
+    FieldDef address = TextField(kAddress, 2);
+    address.readOnly = true;
+    FieldDef dip = TextField(kFDDip, 10);
+    dip.readOnly = true;
+    Query_NameList.SetFields({address, TextField(kRoomNo, 10), TextField(kName, 20), dip,
+                              TextField(kBtnPos, 10), IntegerField(kBtnIndex)});
+    Query_NameList.BeforePost = [this](TMySimpleADODataset&) { Query_NameListBeforePost(); };
+    Query_NameList.AfterPost = [this](TMySimpleADODataset&) { Query_NameListAfterPost(); };
+    Query_NameList.OnFieldChange = [this](TMySimpleADODataset&, const QString& field) {
+        if (field == kBtnIndex) {
+            Query_NameListBtnIndexChange();
+        }
+    };
+}
+
+void NameListPage::BuildGrid() {
+    Grid_NameList = new NameListGrid(this);
+    Grid_NameList->setObjectName("Grid_NameList");
+    m_model = new RecordTableModel(Query_NameList);
+    m_model->SetVisibleFields({kAddress, kRoomNo, kName, kFDDip, kBtnIndex});
+    m_model->SetColumnPresentation(kFDDip, ColumnPresentation::Picture);
+    m_model->SetColumnPresentation(kBtnIndex, ColumnPresentation::Picture);
+    m_model->SetEditErrorHandler([this](std::exception_ptr error) { EditRefused(error); });
+    Grid_NameList->setModel(m_model);
+
+    auto* text = new TextCellDelegate(Grid_NameList);
+    Grid_NameList->setItemDelegate(text);
+    Grid_NameList->setItemDelegateForColumn(m_model->ColumnOfField(kFDDip),
+                                            new DipPictureDelegate(Grid_NameList));
+    Grid_NameList->setItemDelegateForColumn(m_model->ColumnOfField(kBtnIndex),
+                                            new ButtonPositionDelegate(m_items, Grid_NameList));
+
+    Grid_NameList->setSortingEnabled(false);
+    Grid_NameList->setTabKeyNavigation(true);
+    Grid_NameList->setSelectionBehavior(QAbstractItemView::SelectItems);
+    Grid_NameList->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid_NameList->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                   QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::AnyKeyPressed |
+                                   QAbstractItemView::SelectedClicked);
+    Grid_NameList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    Grid_NameList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Grid_NameList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Grid_NameList->verticalHeader()->setVisible(false);
+    Grid_NameList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Grid_NameList->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
+    QHeaderView* header = Grid_NameList->horizontalHeader();
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(true);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->resizeSection(m_model->ColumnOfField(kAddress), 44);
+    header->resizeSection(m_model->ColumnOfField(kRoomNo), 66);
+    header->resizeSection(m_model->ColumnOfField(kName), 104);
+    header->resizeSection(m_model->ColumnOfField(kFDDip), kDipGridSize.width() + 6);
+    Grid_NameList->setMinimumWidth(44 + 66 + 104 + 88 + 150 + 20);
+
+    // The grid's current row and the table's current row go together; a row the table does
+    // not let go (a refused post) keeps the grid on it.
+    connect(m_model, &RecordTableModel::currentRowChanged, this,
+            [this](int row) { SyncGridToTable(row); });
+    connect(Grid_NameList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && !m_model->MoveToRow(current.row())) {
+                    SyncGridToTable(Query_NameList.CurrentRow());
+                }
+            });
+}
+
+QWidget* NameListPage::BuildConfigPanel() {
+    GB_NameListConfigPanel = new QGroupBox(this);
+    GB_NameListConfigPanel->setObjectName("GB_NameListConfigPanel");
+    auto* grid = new QGridLayout(GB_NameListConfigPanel);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+
+    Label_PMainPanel = MakeCaption(GB_NameListConfigPanel, "Label_PMainPanel");
+    Label_PExtendPanel1 = MakeCaption(GB_NameListConfigPanel, "Label_PExtendPanel1");
+    Label_PExtendPanel2 = MakeCaption(GB_NameListConfigPanel, "Label_PExtendPanel2");
+    CB_MType = MakeTypeBox(GB_NameListConfigPanel, "CB_MType", PanelRole::Main);
+    CB_E1Type = MakeTypeBox(GB_NameListConfigPanel, "CB_E1Type", PanelRole::Extension);
+    CB_E2Type = MakeTypeBox(GB_NameListConfigPanel, "CB_E2Type", PanelRole::Extension);
+    auto* boxes = new QVBoxLayout;
+    boxes->setSpacing(1);
+    for (auto [caption, box] : {std::pair{Label_PMainPanel, CB_MType},
+                                std::pair{Label_PExtendPanel1, CB_E1Type},
+                                std::pair{Label_PExtendPanel2, CB_E2Type}}) {
+        boxes->addWidget(caption);
+        boxes->addWidget(box);
+        boxes->addSpacing(2);
+    }
+    boxes->addStretch(1);
+
+    Map_KV450_1 = MakePanelPicture(GB_NameListConfigPanel, "Map_KV450_1");
+    Map_KV450_2 = MakePanelPicture(GB_NameListConfigPanel, "Map_KV450_2");
+    Map_KV450_3 = MakePanelPicture(GB_NameListConfigPanel, "Map_KV450_3");
+    auto* pictures = new QHBoxLayout;
+    pictures->setSpacing(3);
+    pictures->addWidget(Map_KV450_1, 0, Qt::AlignTop);
+    pictures->addWidget(Map_KV450_2, 0, Qt::AlignTop);
+    pictures->addWidget(Map_KV450_3, 0, Qt::AlignTop);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(boxes, 1);
+    top->addLayout(pictures);
+    grid->addLayout(top, 0, 0, 1, 2);
+
+    Chk_GMButton = new QCheckBox(GB_NameListConfigPanel);
+    Chk_GMButton->setObjectName("Chk_GMButton");
+    grid->addWidget(Chk_GMButton, 1, 0, 1, 2);
+
+    Label_PCancelBtn = MakeCaption(GB_NameListConfigPanel, "Label_PCancelBtn");
+    Label_PManageBtn = MakeCaption(GB_NameListConfigPanel, "Label_PManageBtn");
+    ICB_Cancel = new QComboBox(GB_NameListConfigPanel);
+    ICB_Cancel->setObjectName("ICB_Cancel");
+    ICB_GM = new QComboBox(GB_NameListConfigPanel);
+    ICB_GM->setObjectName("ICB_GM");
+    for (QComboBox* selector : {ICB_Cancel, ICB_GM}) {
+        selector->setMinimumWidth(140);
+        selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
+    grid->addWidget(Label_PCancelBtn, 2, 0);
+    grid->addWidget(ICB_Cancel, 2, 1);
+    grid->addWidget(Label_PManageBtn, 3, 0);
+    grid->addWidget(ICB_GM, 3, 1);
+
+    Label_PUserCodeStart = MakeCaption(GB_NameListConfigPanel, "Label_PUserCodeStart");
+    Edit_StartUserCode = new QSpinBox(GB_NameListConfigPanel);
+    Edit_StartUserCode->setObjectName("Edit_StartUserCode");
+    Edit_StartUserCode->setRange(1, kFlatCount);
+    Edit_StartUserCode->setValue(1);
+    grid->addWidget(Label_PUserCodeStart, 4, 0);
+    grid->addWidget(Edit_StartUserCode, 4, 1);
+
+    Btn_AutoGrid = MakePageButton(GB_NameListConfigPanel, "Btn_AutoGrid", 120);
+    Btn_ClearNameList = MakePageButton(GB_NameListConfigPanel, "Btn_ClearNameList", 120);
+    grid->addWidget(Btn_AutoGrid, 5, 0);
+    grid->addWidget(Btn_ClearNameList, 5, 1);
+    grid->setColumnStretch(1, 1);
+    return GB_NameListConfigPanel;
+}
+
+QWidget* NameListPage::BuildButtonBar() {
+    auto* bar = new QWidget(this);
+    auto* grid = new QGridLayout(bar);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(6);
+    Btn_DownloadMap = MakePageButton(bar, "Btn_DownloadMap", 120);
+    Btn_DownloadNameList = MakePageButton(bar, "Btn_DownloadNameList", 120);
+    Btn_Print = MakePageButton(bar, "Btn_Print", 120);
+    Btn_ExportNameList = MakePageButton(bar, "Btn_ExportNameList", 120);
+    Btn_ImportNameList = MakePageButton(bar, "Btn_ImportNameList", 120);
+    Btn_SortByRoomNo = MakePageButton(bar, "Btn_SortByRoomNo", 120);
+    Btn_SortByName = MakePageButton(bar, "Btn_SortByName", 120);
+    grid->addWidget(Btn_DownloadMap, 0, 0);
+    grid->addWidget(Btn_DownloadNameList, 0, 1);
+    grid->addWidget(Btn_ExportNameList, 1, 0);
+    grid->addWidget(Btn_ImportNameList, 1, 1);
+    grid->addWidget(Btn_SortByRoomNo, 2, 0);
+    grid->addWidget(Btn_SortByName, 2, 1);
+    grid->addWidget(Btn_Print, 3, 0);
+    return bar;
+}
+
+void NameListPage::ConnectHandlers() {
+    connect(CB_MType, &QComboBox::currentIndexChanged, this, [this] { CB_MTypePropertiesChange(); });
+    connect(CB_E1Type, &QComboBox::currentIndexChanged, this,
+            [this] { CB_E1TypePropertiesChange(); });
+    connect(CB_E2Type, &QComboBox::currentIndexChanged, this,
+            [this] { CB_E2TypePropertiesChange(); });
+    connect(Chk_GMButton, &QCheckBox::clicked, this, [this] { Chk_GMButtonClick(); });
+    // Choosing a control button is an edit of the workspace like any other.
+    connect(ICB_Cancel, &QComboBox::activated, this, [this] { Context().SetDataChanged(); });
+    connect(ICB_GM, &QComboBox::activated, this, [this] { Context().SetDataChanged(); });
+    connect(Edit_StartUserCode, &QSpinBox::valueChanged, this, [this] { Context().SetDataChanged(); });
+    connect(Btn_AutoGrid, &QPushButton::clicked, this, [this] { Btn_AutoGridClick(); });
+    connect(Btn_ClearNameList, &QPushButton::clicked, this, [this] { Btn_ClearNameListClick(); });
+    connect(Btn_DownloadMap, &QPushButton::clicked, this, [this] { Btn_DownloadMapClick(); });
+    connect(Btn_DownloadNameList, &QPushButton::clicked, this,
+            [this] { Btn_DownloadNameListClick(); });
+}
+
+void NameListPage::ApplyLanguage() {
+    WorkPageBase::ApplyLanguage();
+    GB_NameListConfigPanel->setTitle(Lang("Label_GBNameListConfigPanel"));
+    Label_PMainPanel->setText(Lang("Label_PMainPanel"));
+    Label_PExtendPanel1->setText(Lang("Label_PExtendPanel1"));
+    Label_PExtendPanel2->setText(Lang("Label_PExtendPanel2"));
+    Chk_GMButton->setText(Lang("Label_ChkGMButton"));
+    Label_PCancelBtn->setText(Lang("Label_PCancelBtn"));
+    Label_PManageBtn->setText(Lang("Label_PManageBtn"));
+    Label_PUserCodeStart->setText(Lang("Label_PUserCodeStart"));
+    Btn_AutoGrid->setText(Lang("Btn_AutoGrid"));
+    Btn_ClearNameList->setText(Lang("Btn_ClearNameList"));
+    Btn_Print->setText(Lang("Btn_Print"));
+    Btn_DownloadMap->setText(ButtonCaption(Lang("Btn_DownloadMap")));
+    Btn_DownloadNameList->setText(ButtonCaption(Lang("Btn_DownloadNameList")));
+    Btn_ExportNameList->setText(Lang("Btn_ExportNameList"));
+    Btn_ImportNameList->setText(Lang("Btn_ImportNameList"));
+    Btn_SortByRoomNo->setText(Lang("Btn_SortByRoomNo"));
+    Btn_SortByName->setText(Lang("Btn_SortByName"));
+    Query_NameList.SetDisplayLabel(kAddress, Lang("Field_Query_NameListAddress"));
+    Query_NameList.SetDisplayLabel(kRoomNo, Lang("Field_Query_NameListRoom"));
+    Query_NameList.SetDisplayLabel(kName, Lang("Field_Query_NameListName"));
+    Query_NameList.SetDisplayLabel(kFDDip, Lang("Field_Query_NameListFDDIP"));
+    Query_NameList.SetDisplayLabel(kBtnIndex, Lang("Field_Query_NameListBtnIndex"));
+    RefreshItemTexts();
+}
+
+// ---- table ---------------------------------------------------------------------------------
+
+void NameListPage::InitNameListTable() {
+    {
+        const InternalEditScope internal(*this);
+        Query_NameList.DisableControls();
+        Query_NameList.Close();
+        Query_NameList.CreateDataSet();
+        for (int n = 1; n <= kFlatCount; ++n) {
+            Query_NameList.Append();
+            Query_NameList.SetFieldAsString(kAddress, TwoDigits(n));
+            Query_NameList.SetFieldAsString(kFDDip, QString::number(n));
+            Query_NameList.SetFieldAsInteger(kBtnIndex, -1);
+            Query_NameList.SetFieldAsString(kBtnPos, QStringLiteral("-1"));
+            Query_NameList.Post();
+        }
+        Query_NameList.EnableControls();
+    }
+    Query_NameList.First();
+}
+
+bool NameListPage::LocateUserCode(int userCode) {
+    return Query_NameList.Locate(kAddress, TwoDigits(userCode));
+}
+
+void NameListPage::SetRowButton(int btnIndex, int btnPos) {
+    Query_NameList.Edit();
+    Query_NameList.SetFieldAsInteger(kBtnIndex, btnIndex);
+    Query_NameList.SetFieldAsString(kBtnPos, QString::number(btnPos));
+    Query_NameList.Post();
+}
+
+void NameListPage::Query_NameListBeforePost() {
+    if (FInternalEdit) {
+        return;
+    }
+    const int length = Query_NameList.FieldAsString(kRoomNo).size() +
+                       Query_NameList.FieldAsString(kName).size();
+    if (length > kMaxRoomAndNameLength) {
+        ShowErrorAndAbort(Lang("APP_NameRoomNoLengthExceed"));
+    }
+    Context().SetDataChanged();
+}
+
+void NameListPage::Query_NameListAfterPost() { Context().SetDataChanged(); }
+
+void NameListPage::Query_NameListBtnIndexChange() {
+    const QVariant value = Query_NameList.FieldValue(kBtnIndex);
+    const int number = value.isNull() ? -1 : value.toInt();
+    const int position = number < 0 ? -1 : SelectedPanels().IndexToPos(number);
+    Query_NameList.SetFieldAsString(kBtnPos, QString::number(position));
+}
+
+void NameListPage::EditRefused(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const OperationAborted&) {
+        // The refusal has shown its message already.
+    } catch (const std::exception& e) {
+        ShowErrorBox(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowErrorBox(QStringLiteral("Unknown error"));
+    }
+}
+
+void NameListPage::SyncGridToTable(int row) {
+    if (row < 0 || row >= m_model->rowCount()) {
+        return;
+    }
+    const QModelIndex current = Grid_NameList->currentIndex();
+    if (current.isValid() && current.row() == row) {
+        return;
+    }
+    const QSignalBlocker blocker(Grid_NameList->selectionModel());
+    const int column = current.isValid() ? current.column() : 0;
+    Grid_NameList->setCurrentIndex(m_model->index(row, column));
+    Grid_NameList->viewport()->update();
+}
+
+void NameListPage::Btn_ClearNameListClick() {
+    RunCommand([this] {
+        {
+            const InternalEditScope internal(*this);
+            Query_NameList.DisableControls();
+            Query_NameList.First();
+            while (!Query_NameList.Eof()) {
+                SetRowButton(-1, -1);
+                Query_NameList.Next();
+            }
+            Query_NameList.EnableControls();
+        }
+        Query_NameList.First();
+    });
+}
+
+// ---- panel configuration -------------------------------------------------------------------
+
+PanelConfig NameListPage::SelectedPanels() const {
+    return {SelectedType(CB_MType), SelectedType(CB_E1Type), SelectedType(CB_E2Type)};
+}
+
+QString NameListPage::CurrentPanelStr() const { return SelectedPanels().PanelString(); }
+
+void NameListPage::PanelTypeChanged(QComboBox* box, PanelRole role, int& count, QLabel* picture) {
+    if (box->currentIndex() < 0) {
+        const QSignalBlocker blocker(box);
+        box->setCurrentText(kNoPanel);
+    }
+    const QString type = SelectedType(box);
+    count = PanelButtonCount(role, type);
+    picture->setPixmap(QPixmap::fromImage(DrawPanelPicture(type, role)));
+}
+
+void NameListPage::CB_MTypePropertiesChange() {
+    PanelTypeChanged(CB_MType, PanelRole::Main, FMTypeBtnCount, Map_KV450_1);
+    UpdateDownloadButtons();
+    Context().SetDataChanged();
+}
+
+void NameListPage::CB_E1TypePropertiesChange() {
+    PanelTypeChanged(CB_E1Type, PanelRole::Extension, FE1TypeBtnCount, Map_KV450_2);
+    if (SelectedType(CB_E1Type) == kNoPanel) {
+        if (SelectedType(CB_E2Type) != kNoPanel || CB_E2Type->currentIndex() < 0) {
+            const QSignalBlocker blocker(CB_E2Type);
+            CB_E2Type->setCurrentText(kNoPanel);
+            CB_E2TypePropertiesChange();
+        }
+        CB_E2Type->setEnabled(false);
+    } else {
+        CB_E2Type->setEnabled(true);
+    }
+    UpdateDownloadButtons();
+    Context().SetDataChanged();
+}
+
+void NameListPage::CB_E2TypePropertiesChange() {
+    PanelTypeChanged(CB_E2Type, PanelRole::Extension, FE2TypeBtnCount, Map_KV450_3);
+    UpdateDownloadButtons();
+    Context().SetDataChanged();
+}
+
+void NameListPage::SetControlSelectorsEnabled(bool enabled, bool clearSelection) {
+    for (QComboBox* selector : {ICB_Cancel, ICB_GM}) {
+        selector->setEnabled(enabled);
+        if (clearSelection) {
+            selector->setCurrentIndex(-1);
+        }
+    }
+}
+
+void NameListPage::Chk_GMButtonClick() {
+    const bool ticked = Chk_GMButton->isChecked();
+    SetControlSelectorsEnabled(ticked, !ticked);
+    Context().SetDataChanged();
+}
+
+std::optional<int> NameListPage::CancelButton() const { return SelectedValue(ICB_Cancel); }
+
+std::optional<int> NameListPage::ManageButton() const { return SelectedValue(ICB_GM); }
+
+void NameListPage::ResetPanelConfig() {
+    {
+        const QSignalBlocker m(CB_MType), e1(CB_E1Type), e2(CB_E2Type);
+        CB_MType->setCurrentText(kNoPanel);
+        CB_E1Type->setCurrentText(kNoPanel);
+        CB_E2Type->setCurrentText(kNoPanel);
+    }
+    FMTypeBtnCount = FE1TypeBtnCount = FE2TypeBtnCount = 0;
+    m_images = ButtonImageSet{};
+    m_items.Clear();
+    FillButtonCombo(ICB_Cancel, m_items);
+    FillButtonCombo(ICB_GM, m_items);
+    InitNameListTable();
+}
+
+void NameListPage::ShowNameList() {
+    TDevice_KV450& device = Context().Device();
+    ResetPanelConfig();
+
+    // A panel string that names no known configuration shows no panels at all.
+    const PanelConfig stored = PanelConfigFromString(device.NameListModel());
+    {
+        const QSignalBlocker m(CB_MType), e1(CB_E1Type), e2(CB_E2Type);
+        CB_MType->setCurrentText(stored.main);
+        CB_E1Type->setCurrentText(stored.ext1);
+        CB_E2Type->setCurrentText(stored.ext2);
+    }
+    CB_MTypePropertiesChange();
+    CB_E1TypePropertiesChange();
+    CB_E2TypePropertiesChange();
+    BuildButtonImages();
+
+    const PanelConfig shown = SelectedPanels();
+    {
+        const InternalEditScope internal(*this);
+        Query_NameList.DisableControls();
+        for (const TNameListMapItem* entry : NameListItems(device)) {
+            if (!entry || entry->Address() < 1 || entry->Address() > kFlatCount ||
+                !LocateUserCode(entry->Address())) {
+                continue;
+            }
+            const ButtonAssignment button = StoredButton(shown, entry->BtnIndex(), entry->BtnPos());
+            Query_NameList.Edit();
+            Query_NameList.SetFieldAsString(kRoomNo, entry->RoomNo());
+            Query_NameList.SetFieldAsString(kName, entry->OwnerName());
+            Query_NameList.SetFieldAsInteger(kBtnIndex, button.btnIndex);
+            Query_NameList.SetFieldAsString(kBtnPos, QString::number(button.btnPos));
+            Query_NameList.Post();
+        }
+        Query_NameList.EnableControls();
+    }
+
+    const bool control = device.CancelBtnPos() >= 0 || device.GMBtnPos() >= 0;
+    Chk_GMButton->setChecked(control);
+    SetControlSelectorsEnabled(control, true);
+    const int cancel = shown.PosToIndex(device.CancelBtnPos());
+    const int manage = shown.PosToIndex(device.GMBtnPos());
+    if (device.CancelBtnPos() >= 0 && cancel >= 1) {
+        SelectValue(ICB_Cancel, cancel);
+    }
+    if (device.GMBtnPos() >= 0 && manage >= 1) {
+        SelectValue(ICB_GM, manage);
+    }
+
+    FMTypeBtnCount = shown.MainCount();
+    FE1TypeBtnCount = shown.Ext1Count();
+    FE2TypeBtnCount = shown.Ext2Count();
+    SetDownloadButtonsEnabled(FMTypeBtnCount + FE1TypeBtnCount + FE2TypeBtnCount >= 1);
+    Query_NameList.First();
+}
+
+void NameListPage::StoreNameList() {
+    TDevice_KV450& device = Context().Device();
+    // A row still being edited is posted first; a refused post stops the caller here.
+    Query_NameList.CheckBrowseMode();
+
+    const PanelConfig panels = SelectedPanels();
+    device.SetNameListModel(panels.PanelString());
+    device.ClearNameList();
+    const int address = Query_NameList.FieldIndex(kAddress);
+    const int roomNo = Query_NameList.FieldIndex(kRoomNo);
+    const int name = Query_NameList.FieldIndex(kName);
+    const int btnIndex = Query_NameList.FieldIndex(kBtnIndex);
+    const int btnPos = Query_NameList.FieldIndex(kBtnPos);
+    for (int row = 0; row < Query_NameList.RecordCount(); ++row) {
+        auto item = std::make_unique<TNameListMapItem>();
+        item->SetOwnerName(Query_NameList.RowValue(row, name).toString());
+        item->SetAddress(Query_NameList.RowValue(row, address).toString().toInt());
+        item->SetRoomNo(Query_NameList.RowValue(row, roomNo).toString());
+        const QVariant index = Query_NameList.RowValue(row, btnIndex);
+        const QVariant pos = Query_NameList.RowValue(row, btnPos);
+        const int position = pos.isNull() ? -1 : pos.toString().toInt();
+        // A button number whose position is unknown names no button on the door station.
+        item->SetBtnIndex(position < 0 || index.isNull() ? -1 : index.toInt());
+        item->SetBtnPos(position);
+        device.AddNameListItem(std::move(item));
+    }
+    const auto positionOf = [&panels](std::optional<int> button) {
+        return button && *button >= 0 ? panels.IndexToPos(*button) : -1;
+    };
+    device.SetCancelBtnPos(positionOf(CancelButton()));
+    device.SetGMBtnPos(positionOf(ManageButton()));
+    Query_NameList.First();
+}
+
+// ---- call-button layout --------------------------------------------------------------------
+
+void NameListPage::BuildButtonImages() {
+    const PanelConfig panels = SelectedPanels();
+    m_images = BuildButtonImageSet(panels.main, panels.ext1, panels.ext2);
+    m_items.Clear();
+    for (int n = 1; n <= m_images.Count(); ++n) {
+        m_items.Add({n, QString(), QPixmap::fromImage(m_images.small[n - 1]),
+                     QPixmap::fromImage(m_images.large[n - 1])});
+    }
+    m_items.Add({-1, QString(), {}, {}});
+    RefreshItemTexts();
+    FillButtonCombo(ICB_Cancel, m_items);
+    FillButtonCombo(ICB_GM, m_items);
+    Grid_NameList->viewport()->update();
+}
+
+void NameListPage::RefreshItemTexts() {
+    ButtonItemList texts;
+    for (const ButtonItem& item : m_items.Items()) {
+        ButtonItem copy = item;
+        copy.text = QLatin1Char(' ') + (item.value < 0 ? Lang("APP_None")
+                                                        : LangNumber("APP_BtnPosIndex", item.value));
+        texts.Add(std::move(copy));
+    }
+    m_items = std::move(texts);
+    for (QComboBox* selector : {ICB_Cancel, ICB_GM}) {
+        for (int i = 0; i < selector->count(); ++i) {
+            if (const ButtonItem* item = m_items.Find(selector->itemData(i).toInt())) {
+                selector->setItemText(i, item->text);
+            }
+        }
+    }
+    Grid_NameList->viewport()->update();
+}
+
+void NameListPage::SetDownloadButtonsEnabled(bool enabled) {
+    Btn_DownloadMap->setEnabled(enabled);
+    Btn_DownloadNameList->setEnabled(enabled);
+}
+
+void NameListPage::UpdateDownloadButtons() {
+    SetDownloadButtonsEnabled(CurrentPanelStr() == Context().SavePanelStr());
+}
+
+void NameListPage::Btn_AutoGridClick() {
+    RunCommand([this] {
+        const PanelConfig panels = SelectedPanels();
+        const bool control = Chk_GMButton->isChecked();
+        const AutoAssignment assignment =
+            AutoAssignButtons(panels, Edit_StartUserCode->value(), control);
+        if (assignment.tooManyButtons) {
+            ShowErrorAndAbort(Lang("APP_BtnCountExceed"));
+        }
+        if (assignment.start != Edit_StartUserCode->value()) {
+            Edit_StartUserCode->setValue(assignment.start);
+        }
+        SetControlSelectorsEnabled(control, true);
+        BuildButtonImages();
+        {
+            const InternalEditScope internal(*this);
+            Query_NameList.DisableControls();
+            Query_NameList.First();
+            while (!Query_NameList.Eof()) {
+                const int userCode = Query_NameList.FieldAsString(kAddress).toInt();
+                ButtonAssignment button;
+                if (userCode >= 1 && userCode <= kFlatCount) {
+                    button = assignment.rows[userCode - 1];
+                }
+                SetRowButton(button.btnIndex, button.btnPos);
+                Query_NameList.Next();
+            }
+            Query_NameList.EnableControls();
+            LocateUserCode(assignment.start);
+        }
+        if (control) {
+            if (assignment.cancelButton) {
+                SelectValue(ICB_Cancel, *assignment.cancelButton);
+            }
+            if (assignment.manageButton) {
+                SelectValue(ICB_GM, *assignment.manageButton);
+            }
+        }
+        SetDownloadButtonsEnabled(true);
+        Context().SetSavePanelStr(panels.PanelString());
+        Context().SetDataChanged();
+    });
+}
+
+void NameListPage::CheckButtonPositions() {
+    Query_NameList.CheckBrowseMode();
+    const PanelConfig panels = SelectedPanels();
+    QList<int> rows;
+    const int btnIndex = Query_NameList.FieldIndex(kBtnIndex);
+    for (int row = 0; row < Query_NameList.RecordCount(); ++row) {
+        const QVariant value = Query_NameList.RowValue(row, btnIndex);
+        rows.append(value.isNull() ? -1 : value.toInt());
+    }
+    RunBusOp([&] {
+        ::CheckButtonPositions(panels.Total(), rows, Chk_GMButton->isChecked(), CancelButton(),
+                               ManageButton());
+    });
+    Query_NameList.First();
+}
+
+// ---- downloads -----------------------------------------------------------------------------
+
+void NameListPage::Btn_DownloadMapClick() {
+    RunCommand([this] {
+        if (!Context().DeviceLinked()) {
+            return;
+        }
+        CheckButtonPositions();
+        {
+            PageOperation operation(Context());
+            StoreNameList();
+            RunBusOp([this] { DownloadButtonMap(Context().Runner(), Context().Device()); });
+        }
+        ShowInfoBox(Lang("APP_DownloadSucc"));
+    });
+}
+
+void NameListPage::Btn_DownloadNameListClick() {
+    RunCommand([this] {
+        if (!Context().DeviceLinked()) {
+            return;
+        }
+        CheckButtonPositions();
+        {
+            PageOperation operation(Context());
+            StoreNameList();
+            RunBusOp([this] {
+                DownloadNameListAndUpdate(Context().Runner(), Context().Device(),
+                                          Context().Progress(), [](const QString& key) {
+                                              const ArrowCursor arrow;
+                                              return ConfirmYesNo(Lang(key.toLatin1().constData()));
+                                          });
+            });
+        }
+        ShowInfoBox(Lang("APP_DownloadSucc"));
+    });
+}

@@ -1,23 +1,133 @@
 #pragma once
-// The NameList page (Page_NameList). This is the shell the frame hosts until
-// the real page arrives; the frame relies only on this interface:
-//   NameListPage(PageContext&, QWidget* parent)   build the page (32 fixed rows)
-//   ApplyLanguage()                               texts of the page
-//   ShowNameList()                                record -> page (panels, table)
-//   StoreNameList()                               page -> record (before saving)
-//   CurrentPanelStr()                             panel string shown now
+// The NameList page (Page_NameList): the 32 flats in one grid (user code, room number, name,
+// DIP switch picture, call button), the button panel configuration, the automatic button
+// layout and the two downloads.
+//
+// Used by the frame:
+//   ShowNameList()      record -> page (panels, table, control buttons)
+//   StoreNameList()     page -> record (before saving, printing, downloading)
+//   CurrentPanelStr()   panel string of the three selected types
 
+#include "ButtonLayout.h"
+#include "ButtonPictures.h"
+#include "NameListGrid.h"
+#include "RecordTable.h"
 #include "WorkPageBase.h"
 
 #include <QString>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class RecordTableModel;
 
 class NameListPage : public WorkPageBase {
     Q_OBJECT
 public:
     NameListPage(PageContext& context, QWidget* parent);
+    ~NameListPage() override;
 
     void ApplyLanguage() override;
+
+    // The table and the panel configuration.
+    void InitNameListTable();
+    void ResetPanelConfig();
     void ShowNameList();
     void StoreNameList();
     QString CurrentPanelStr() const;
+    PanelConfig SelectedPanels() const;
+
+    // The call-button layout.
+    void BuildButtonImages();
+    void UpdateDownloadButtons();
+    // Stops the running operation with a message when the assignment cannot be sent.
+    void CheckButtonPositions();
+
+    // Handlers.
+    void CB_MTypePropertiesChange();
+    void CB_E1TypePropertiesChange();
+    void CB_E2TypePropertiesChange();
+    void Chk_GMButtonClick();
+    void Btn_ClearNameListClick();
+    void Btn_AutoGridClick();
+    void Btn_DownloadMapClick();
+    void Btn_DownloadNameListClick();
+    void Query_NameListBeforePost();
+    void Query_NameListAfterPost();
+    void Query_NameListBtnIndexChange();
+
+    // Set while the program itself writes rows: no length check before a post. Import and sort
+    // of the name list use it too.
+    bool InternalEdit() const { return FInternalEdit; }
+    void SetInternalEdit(bool on) { FInternalEdit = on; }
+
+    // The selectors' button numbers: empty when nothing is selected, -1 for "None".
+    std::optional<int> CancelButton() const;
+    std::optional<int> ManageButton() const;
+    const ButtonImageSet& ButtonImages() const { return m_images; }
+    const ButtonItemList& ButtonItems() const { return m_items; }
+    RecordTableModel* NameListModel() const { return m_model; }
+
+    int FMTypeBtnCount = 0;
+    int FE1TypeBtnCount = 0;
+    int FE2TypeBtnCount = 0;
+
+    TMySimpleADODataset Query_NameList{QStringLiteral("Query_NameList")};
+    NameListGrid* Grid_NameList = nullptr;
+
+    QGroupBox* GB_NameListConfigPanel = nullptr;
+    QLabel* Label_PMainPanel = nullptr;
+    QLabel* Label_PExtendPanel1 = nullptr;
+    QLabel* Label_PExtendPanel2 = nullptr;
+    QComboBox* CB_MType = nullptr;
+    QComboBox* CB_E1Type = nullptr;
+    QComboBox* CB_E2Type = nullptr;
+    QLabel* Map_KV450_1 = nullptr;
+    QLabel* Map_KV450_2 = nullptr;
+    QLabel* Map_KV450_3 = nullptr;
+    QCheckBox* Chk_GMButton = nullptr;
+    QLabel* Label_PCancelBtn = nullptr;
+    QLabel* Label_PManageBtn = nullptr;
+    QComboBox* ICB_Cancel = nullptr;
+    QComboBox* ICB_GM = nullptr;
+    QLabel* Label_PUserCodeStart = nullptr;
+    QSpinBox* Edit_StartUserCode = nullptr;
+    QPushButton* Btn_AutoGrid = nullptr;
+    QPushButton* Btn_ClearNameList = nullptr;
+
+    QPushButton* Btn_Print = nullptr;
+    QPushButton* Btn_DownloadMap = nullptr;
+    QPushButton* Btn_DownloadNameList = nullptr;
+    QPushButton* Btn_ExportNameList = nullptr;
+    QPushButton* Btn_ImportNameList = nullptr;
+    QPushButton* Btn_SortByRoomNo = nullptr;
+    QPushButton* Btn_SortByName = nullptr;
+
+private:
+    // Scope in which FInternalEdit is set; the previous value comes back afterwards.
+    class InternalEditScope;
+
+    void DeclareTable();
+    void BuildGrid();
+    QWidget* BuildConfigPanel();
+    QWidget* BuildButtonBar();
+    void ConnectHandlers();
+    void PanelTypeChanged(QComboBox* box, PanelRole role, int& count, QLabel* picture);
+    void SetDownloadButtonsEnabled(bool enabled);
+    void SetControlSelectorsEnabled(bool enabled, bool clearSelection);
+    void RefreshItemTexts();
+    void SetRowButton(int btnIndex, int btnPos);
+    bool LocateUserCode(int userCode);
+    void SyncGridToTable(int row);
+    void EditRefused(std::exception_ptr error);
+
+    bool FInternalEdit = false;
+    ButtonImageSet m_images;
+    ButtonItemList m_items;
+    RecordTableModel* m_model = nullptr;
 };

@@ -3,8 +3,8 @@
 #include "ButtonLayout.h"
 #include "ButtonPictures.h"
 #include "DipPictures.h"
+#include "NameListTestApp.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -19,14 +19,7 @@ bool IsMarker(QRgb c) { return c == kButtonMarkerColor; }
 
 class PicturesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test_namelist";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) {
-            static QGuiApplication app(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { NameListTestApp(); }
 };
 
 TEST_F(PicturesTest, DipSwitchStatesAreTheUserCodeInBinary) {

@@ -1,0 +1,480 @@
+// The NameList page driven as a user would: panel boxes, automatic layout, the row rules, the
+// checks before a download, and the record shown and stored again.
+
+#include "Device.h"
+#include "InfoCmds.h"
+#include "NameListPage.h"
+#include "PageContext.h"
+#include "RecordTableModel.h"
+#include "NameListTestApp.h"
+#include "ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// What the page sees of the workspace; the bus exchanges are recorded, each one succeeds.
+class FakeContext : public PageContext {
+public:
+    struct Sent {
+        quint8 code;
+        char frameType;
+        QByteArray mapType;
+        QByteArray mapStr;
+        int address;
+        QString text;
+    };
+
+    TDevice_KV450& Device() override { return device; }
+    bool DeviceLinked() const override { return linked; }
+    TRS485CommThread* CommThread() const override { return nullptr; }
+    CommandRunner Runner() const override {
+        return [this](TBaseDeviceCmd& cmd) {
+            Sent s{cmd.CmdCode(), 0, {}, {}, -1, {}};
+            if (auto* c33 = dynamic_cast<TDeviceCmd_33_S*>(&cmd)) {
+                s.frameType = c33->FrameType();
+                s.mapType = c33->MapType();
+                s.mapStr = c33->MapStr();
+                s.address = c33->NameListAddr();
+                s.text = c33->NameStr();
+            }
+            sent.push_back(s);
+            TCmdExecuteResult result;
+            result.ExecuteSucc = true;
+            return result;
+        };
+    }
+    void SetDataChanged() override { ++dataChanged; }
+    bool DataChanged() const override { return dataChanged > 0; }
+    void SetProgressMax(int) override {}
+    void StepProgress(int) override {}
+    void SetTipText(const QString&) override {}
+    void FinishProgress() override {}
+    OpProgress& Progress() override { return progress; }
+    QString GetCusLabel(const QString& reported) const override { return reported; }
+    QString SavePanelStr() const override { return savePanelStr; }
+    void SetSavePanelStr(const QString& panelStr) override { savePanelStr = panelStr; }
+    QWidget* DialogOwner() const override { return nullptr; }
+
+    TDevice_KV450 device;
+    bool linked = false;
+    int dataChanged = 0;
+    QString savePanelStr;
+    NoProgress progress;
+    mutable std::vector<Sent> sent;
+};
+
+std::unique_ptr<TNameListMapItem> Entry(int address, const QString& room, const QString& name,
+                                        int btnIndex, int btnPos) {
+    auto item = std::make_unique<TNameListMapItem>();
+    item->SetAddress(address);
+    item->SetRoomNo(room);
+    item->SetOwnerName(name);
+    item->SetBtnIndex(btnIndex);
+    item->SetBtnPos(btnPos);
+    return item;
+}
+
+class NameListPageTest : public ::testing::Test {
+protected:
+    NameListPageTest() : scope(prompter) {
+        NameListTestApp();
+        page = std::make_unique<NameListPage>(context, nullptr);
+        page->resize(740, 470);
+    }
+
+    // Row values by user code (the table is in user-code order unless sorted).
+    QVariant Value(int userCode, const char* field) const {
+        const auto& table = page->Query_NameList;
+        for (int row = 0; row < table.RecordCount(); ++row) {
+            if (table.RowValue(row, table.FieldIndex("Address")).toString().toInt() == userCode) {
+                return table.RowValue(row, table.FieldIndex(QString::fromLatin1(field)));
+            }
+        }
+        return {};
+    }
+    int BtnIndex(int userCode) const { return Value(userCode, "BtnIndex").toInt(); }
+    int BtnPos(int userCode) const { return Value(userCode, "BtnPos").toString().toInt(); }
+
+    // An edit of one cell through the grid's model, as the grid makes it.
+    bool EditCell(int userCode, const char* field, const QVariant& value) {
+        RecordTableModel* model = page->NameListModel();
+        return model->setData(model->index(userCode - 1, model->ColumnOfField(field)), value);
+    }
+
+    void SelectPanels(const QString& main, const QString& ext1, const QString& ext2) {
+        page->CB_MType->setCurrentText(main);
+        page->CB_E1Type->setCurrentText(ext1);
+        page->CB_E2Type->setCurrentText(ext2);
+    }
+
+    void AutoPosition(int start, bool control) {
+        page->Chk_GMButton->setChecked(control);
+        page->Chk_GMButtonClick();
+        page->Edit_StartUserCode->setValue(start);
+        page->Btn_AutoGrid->click();
+    }
+
+    bool DownloadsEnabled() const {
+        EXPECT_EQ(page->Btn_DownloadMap->isEnabled(), page->Btn_DownloadNameList->isEnabled());
+        return page->Btn_DownloadMap->isEnabled();
+    }
+
+    ScriptedPrompter prompter;
+    ScopedPrompter scope;
+    FakeContext context;
+    std::unique_ptr<NameListPage> page;
+};
+
+const std::vector<int> kS04S12Positions{4,  5,  6,  7,  12, 13, 14, 15,
+                                        20, 21, 22, 23, 28, 29, 30, 31};
+
+TEST_F(NameListPageTest, StartsWithDesignValuesAnd32EmptyRows) {
+    EXPECT_EQ(page->CB_MType->currentText(), "S04");
+    EXPECT_EQ(page->CB_E1Type->currentText(), "S12");
+    EXPECT_EQ(page->CB_E2Type->currentText(), "---");
+    EXPECT_EQ(page->FMTypeBtnCount + page->FE1TypeBtnCount + page->FE2TypeBtnCount, 0);
+    EXPECT_FALSE(DownloadsEnabled());
+    EXPECT_FALSE(page->ICB_Cancel->isEnabled());
+    EXPECT_FALSE(page->ICB_GM->isEnabled());
+    ASSERT_EQ(page->Query_NameList.RecordCount(), 32);
+    for (int u = 1; u <= 32; ++u) {
+        EXPECT_EQ(page->Query_NameList.RowValue(u - 1, 0).toString(),
+                  QString("%1").arg(u, 2, 10, QChar('0')));
+        EXPECT_EQ(Value(u, "FDDip").toString(), QString::number(u));
+        EXPECT_EQ(BtnIndex(u), -1);
+        EXPECT_EQ(BtnPos(u), -1);
+        EXPECT_TRUE(Value(u, "RoomNo").toString().isEmpty());
+    }
+    EXPECT_EQ(page->Query_NameList.RecNo(), 1);
+}
+
+// Button Auto Position for S04 + S12 (16 buttons) with the starts and options of the table.
+TEST_F(NameListPageTest, AutoPositionAssignsConsecutiveButtons) {
+    struct Case {
+        int start;
+        bool control;
+        int expectedStart;
+        int firstNumber;
+        int flats;
+    };
+    for (const Case c : {Case{1, false, 1, 1, 16}, Case{5, false, 5, 1, 16},
+                         Case{30, false, 17, 1, 16}, Case{1, true, 1, 3, 14},
+                         Case{20, true, 17, 3, 14}}) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << " control " << c.control);
+        SelectPanels("S04", "S12", "---");
+        context.dataChanged = 0;
+        AutoPosition(c.start, c.control);
+        EXPECT_EQ(page->Edit_StartUserCode->value(), c.expectedStart);
+        for (int u = 1; u <= 32; ++u) {
+            const int offset = u - c.expectedStart;
+            if (offset >= 0 && offset < c.flats) {
+                EXPECT_EQ(BtnIndex(u), c.firstNumber + offset) << u;
+                EXPECT_EQ(BtnPos(u), kS04S12Positions[c.firstNumber + offset - 1]) << u;
+            } else {
+                EXPECT_EQ(BtnIndex(u), -1) << u;
+                EXPECT_EQ(BtnPos(u), -1) << u;
+            }
+        }
+        EXPECT_EQ(page->Query_NameList.FieldAsString("Address").toInt(), c.expectedStart);
+        EXPECT_EQ(page->CancelButton(), c.control ? std::optional<int>(1) : std::nullopt);
+        EXPECT_EQ(page->ManageButton(), c.control ? std::optional<int>(2) : std::nullopt);
+        EXPECT_EQ(page->ICB_Cancel->isEnabled(), c.control);
+        EXPECT_TRUE(DownloadsEnabled());
+        EXPECT_EQ(context.savePanelStr, "2S04S12---");
+        EXPECT_GT(context.dataChanged, 0);
+        // The picture lists follow the configuration: 16 buttons and None.
+        EXPECT_EQ(page->ButtonImages().Count(), 16);
+        ASSERT_EQ(page->ICB_Cancel->count(), 17);
+        EXPECT_EQ(page->ICB_Cancel->itemText(0), " [BUTTON-1]");
+        EXPECT_EQ(page->ICB_Cancel->itemText(16), " None");
+        EXPECT_EQ(page->ICB_Cancel->itemData(16).toInt(), -1);
+    }
+    EXPECT_EQ(prompter.History().size(), 0u);
+}
+
+TEST_F(NameListPageTest, AutoPositionRefusesMoreThan32Buttons) {
+    SelectPanels("D08", "D24", "D24");
+    AutoPosition(1, false);
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
+              QStringList{"Invalid,out of system range (32 flats Max)"});
+    for (int u = 1; u <= 32; ++u) {
+        EXPECT_EQ(BtnIndex(u), -1);
+    }
+    EXPECT_FALSE(DownloadsEnabled());
+    EXPECT_TRUE(context.savePanelStr.isEmpty());
+}
+
+TEST_F(NameListPageTest, PanelChangeDisablesDownloadsUntilTheLastLayoutIsBack) {
+    SelectPanels("S04", "S12", "---");
+    AutoPosition(1, false);
+    ASSERT_TRUE(DownloadsEnabled());
+    page->CB_E1Type->setCurrentText("S08");
+    EXPECT_FALSE(DownloadsEnabled());
+    EXPECT_TRUE(page->Btn_AutoGrid->isEnabled());
+    EXPECT_EQ(page->FE1TypeBtnCount, 8);
+    // The assignment and the picture lists stay as they were.
+    EXPECT_EQ(BtnIndex(16), 16);
+    EXPECT_EQ(page->ButtonImages().Count(), 16);
+    page->CB_E1Type->setCurrentText("S12");
+    EXPECT_TRUE(DownloadsEnabled());
+}
+
+TEST_F(NameListPageTest, NoFirstExtensionForcesAndDisablesTheSecond) {
+    SelectPanels("D08", "D24", "S12");
+    EXPECT_TRUE(page->CB_E2Type->isEnabled());
+    EXPECT_EQ(page->FE2TypeBtnCount, 12);
+    page->CB_E1Type->setCurrentText("---");
+    EXPECT_EQ(page->CB_E2Type->currentText(), "---");
+    EXPECT_FALSE(page->CB_E2Type->isEnabled());
+    EXPECT_EQ(page->FE1TypeBtnCount, 0);
+    EXPECT_EQ(page->FE2TypeBtnCount, 0);
+    EXPECT_EQ(page->CurrentPanelStr(), "1D08------");
+    page->CB_E1Type->setCurrentText("D16");
+    EXPECT_TRUE(page->CB_E2Type->isEnabled());
+    EXPECT_FALSE(page->Map_KV450_2->pixmap().isNull());
+}
+
+TEST_F(NameListPageTest, ClearingControlButtonEmptiesBothSelectors) {
+    SelectPanels("S04", "S12", "---");
+    AutoPosition(1, true);
+    ASSERT_EQ(page->CancelButton(), 1);
+    page->Chk_GMButton->setChecked(false);
+    page->Chk_GMButtonClick();
+    EXPECT_FALSE(page->CancelButton().has_value());
+    EXPECT_FALSE(page->ManageButton().has_value());
+    EXPECT_FALSE(page->ICB_Cancel->isEnabled());
+}
+
+TEST_F(NameListPageTest, RoomNumberAndNameTogetherAtMost18Characters) {
+    ASSERT_TRUE(EditCell(1, "RoomNo", "12345678"));
+    context.dataChanged = 0;
+    EXPECT_TRUE(EditCell(1, "Name", "ABCDEFGHIJ"));  // 8 + 10
+    EXPECT_EQ(Value(1, "Name").toString(), "ABCDEFGHIJ");
+    EXPECT_GT(context.dataChanged, 0);
+    EXPECT_TRUE(prompter.History().empty());
+
+    EXPECT_FALSE(EditCell(1, "Name", "ABCDEFGHIJK"));  // 8 + 11
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
+              QStringList{
+                  "Warning,total length of roomno plus the name can't exceed 18 letters"});
+    // The row stays in editing with what was typed; the posted row is unchanged.
+    EXPECT_EQ(page->Query_NameList.State(), DatasetState::Edit);
+    EXPECT_EQ(page->Query_NameList.FieldAsString("Name"), "ABCDEFGHIJK");
+    page->Query_NameList.Cancel();
+    EXPECT_EQ(Value(1, "Name").toString(), "ABCDEFGHIJ");
+}
+
+TEST_F(NameListPageTest, ProgramWritesSkipTheLengthCheck) {
+    page->SetInternalEdit(true);
+    page->Query_NameList.First();
+    page->Query_NameList.Edit();
+    page->Query_NameList.SetFieldAsString("RoomNo", "1234567890");
+    page->Query_NameList.SetFieldAsString("Name", "A name of twenty ch.");
+    page->Query_NameList.Post();
+    page->SetInternalEdit(false);
+    EXPECT_TRUE(prompter.History().empty());
+    // The next manual post of that row is refused.
+    EXPECT_FALSE(EditCell(1, "RoomNo", "123456789"));
+    EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::Error), 1);
+}
+
+TEST_F(NameListPageTest, ButtonNumberChoosesThePosition) {
+    SelectPanels("S04", "S12", "---");
+    AutoPosition(1, false);
+    ASSERT_TRUE(EditCell(20, "BtnIndex", 9));
+    EXPECT_EQ(BtnPos(20), 20);
+    ASSERT_TRUE(EditCell(1, "BtnIndex", -1));
+    EXPECT_EQ(BtnIndex(1), -1);
+    EXPECT_EQ(BtnPos(1), -1);
+}
+
+TEST_F(NameListPageTest, ClearCallButtonKeepsNamesAndAsksNothing) {
+    SelectPanels("S04", "S12", "---");
+    AutoPosition(1, false);
+    ASSERT_TRUE(EditCell(2, "RoomNo", "101"));
+    page->Btn_ClearNameList->click();
+    for (int u = 1; u <= 32; ++u) {
+        EXPECT_EQ(BtnIndex(u), -1);
+        EXPECT_EQ(BtnPos(u), -1);
+    }
+    EXPECT_EQ(Value(2, "RoomNo").toString(), "101");
+    EXPECT_TRUE(prompter.History().empty());
+    EXPECT_EQ(page->Query_NameList.RecNo(), 1);
+}
+
+TEST_F(NameListPageTest, ShowAndStoreGiveTheSameMap) {
+    TDevice_KV450& device = context.device;
+    device.SetNameListModel("3D08D24S12");
+    device.AddNameListItem(Entry(1, "101", "Ann", 3, 1));
+    device.AddNameListItem(Entry(7, "107", "Bob", 12, 13));
+    device.AddNameListItem(Entry(32, "B-32", "Carla Z", 44, 55));
+    device.AddNameListItem(Entry(9, "", "", -1, -1));
+    device.SetCancelBtnPos(0);
+    device.SetGMBtnPos(4);
+    const QByteArray map = device.GetNameListMapStr();
+    const QString model = device.NameListModel();
+
+    page->ShowNameList();
+    EXPECT_EQ(page->CB_MType->currentText(), "D08");
+    EXPECT_EQ(page->CB_E1Type->currentText(), "D24");
+    EXPECT_EQ(page->CB_E2Type->currentText(), "S12");
+    EXPECT_EQ(page->FMTypeBtnCount + page->FE1TypeBtnCount + page->FE2TypeBtnCount, 44);
+    EXPECT_TRUE(DownloadsEnabled());
+    EXPECT_TRUE(page->Chk_GMButton->isChecked());
+    EXPECT_EQ(page->CancelButton(), 1);
+    EXPECT_EQ(page->ManageButton(), 2);
+    EXPECT_EQ(Value(7, "RoomNo").toString(), "107");
+    EXPECT_EQ(Value(7, "Name").toString(), "Bob");
+    EXPECT_EQ(BtnIndex(7), 12);
+    EXPECT_EQ(BtnPos(32), 55);
+    EXPECT_EQ(page->ButtonImages().Count(), 44);
+    EXPECT_FALSE(page->Map_KV450_3->pixmap().isNull());
+
+    page->StoreNameList();
+    EXPECT_EQ(device.NameListModel(), model);
+    EXPECT_EQ(device.GetNameListMapStr(), map);
+    EXPECT_EQ(device.NameList().size(), 32u);
+    EXPECT_EQ(device.CancelBtnPos(), 0);
+    EXPECT_EQ(device.GMBtnPos(), 4);
+}
+
+TEST_F(NameListPageTest, UnknownPanelStringShowsNoPanelsAndNoButtons) {
+    for (const char* model : {"0000000000", "2S04XYZ---", "garbage", ""}) {
+        SCOPED_TRACE(model);
+        TDevice_KV450& device = context.device;
+        device.ClearNameList();
+        device.SetNameListModel(QString::fromLatin1(model));
+        device.AddNameListItem(Entry(2, "12", "Dora", 1, 4));
+        device.AddNameListItem(Entry(0, "00", "Nobody", 1, 4));
+        device.AddNameListItem(Entry(33, "33", "Nobody", 2, 5));
+        device.SetCancelBtnPos(4);
+        page->ShowNameList();
+        for (QComboBox* box : {page->CB_MType, page->CB_E1Type, page->CB_E2Type}) {
+            EXPECT_EQ(box->currentText(), "---");
+        }
+        EXPECT_EQ(page->ButtonImages().Count(), 0);
+        EXPECT_EQ(page->ButtonItems().Items().size(), 1u);  // only None
+        EXPECT_FALSE(DownloadsEnabled());
+        EXPECT_EQ(Value(2, "Name").toString(), "Dora");
+        EXPECT_EQ(BtnIndex(2), -1);
+        EXPECT_EQ(BtnPos(2), -1);
+        EXPECT_TRUE(page->Chk_GMButton->isChecked());
+        EXPECT_FALSE(page->CancelButton().has_value());
+        EXPECT_EQ(page->Query_NameList.RecordCount(), 32);
+        for (int u = 1; u <= 32; ++u) {
+            if (u != 2) {
+                EXPECT_TRUE(Value(u, "Name").toString().isEmpty()) << u;
+            }
+        }
+    }
+}
+
+TEST_F(NameListPageTest, StoredPositionThatNoButtonHasShowsNoButton) {
+    TDevice_KV450& device = context.device;
+    device.SetNameListModel("2S04S12---");
+    device.AddNameListItem(Entry(1, "1", "A", 1, 0));    // slot 0 is not on a single column
+    device.AddNameListItem(Entry(2, "2", "B", 2, 40));   // beyond the panels
+    device.AddNameListItem(Entry(3, "3", "C", 9, 6));    // position 6 is button 3
+    device.SetGMBtnPos(33);
+    page->ShowNameList();
+    EXPECT_EQ(BtnIndex(1), -1);
+    EXPECT_EQ(BtnIndex(2), -1);
+    EXPECT_EQ(BtnIndex(3), 3);
+    EXPECT_EQ(BtnPos(3), 6);
+    EXPECT_FALSE(page->ManageButton().has_value());
+}
+
+TEST_F(NameListPageTest, DownloadChecksRefuseBadAssignments) {
+    context.linked = true;
+    SelectPanels("S04", "S12", "---");
+    AutoPosition(1, false);
+
+    ASSERT_TRUE(EditCell(20, "BtnIndex", 3));  // user code 3 has button 3 too
+    page->Btn_DownloadMap->click();
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
+              QStringList{"The button position duplicate!"});
+    EXPECT_TRUE(context.sent.empty());
+
+    prompter.Clear();
+    ASSERT_TRUE(EditCell(20, "BtnIndex", -1));
+    AutoPosition(1, true);
+    page->ICB_Cancel->setCurrentIndex(page->ICB_Cancel->findData(-1));
+    page->ICB_GM->setCurrentIndex(page->ICB_GM->findData(-1));
+    page->Btn_DownloadNameList->click();
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
+              QStringList{"The button position duplicate!"});
+    EXPECT_TRUE(context.sent.empty());
+
+    prompter.Clear();
+    page->ICB_GM->setCurrentIndex(page->ICB_GM->findData(3));  // user code 1 has button 3
+    page->Btn_DownloadMap->click();
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
+              QStringList{"The button position duplicate!"});
+
+    prompter.Clear();
+    SelectPanels("---", "---", "---");
+    AutoPosition(1, false);
+    page->Btn_DownloadMap->click();
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
+              QStringList{"Invalid!!! Pre-setting panel is neccessary"});
+    EXPECT_TRUE(context.sent.empty());
+}
+
+TEST_F(NameListPageTest, DownloadMapSendsTheStoredMap) {
+    context.linked = true;
+    SelectPanels("S04", "S12", "---");
+    AutoPosition(1, true);
+    page->Btn_DownloadMap->click();
+    ASSERT_EQ(context.sent.size(), 1u);
+    EXPECT_EQ(context.sent[0].code, 0x33);
+    EXPECT_EQ(context.sent[0].frameType, '2');
+    EXPECT_EQ(context.sent[0].mapType, "2S04S12---");
+    QByteArray expected(34, char(0xFF));
+    for (int u = 1; u <= 14; ++u) {
+        expected[u - 1] = char(0x30 + kS04S12Positions[u + 1]);
+    }
+    expected[32] = char(0x30 + 4);
+    expected[33] = char(0x30 + 5);
+    EXPECT_EQ(context.sent[0].mapStr.toHex(), expected.toHex());
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Info), QStringList{"Download success!"});
+}
+
+TEST_F(NameListPageTest, DownloadNameListSendsCompleteEntries) {
+    context.linked = true;
+    SelectPanels("S04", "S12", "---");
+    AutoPosition(1, false);
+    ASSERT_TRUE(EditCell(32, "RoomNo", "A1"));
+    ASSERT_TRUE(EditCell(32, "Name", "Eve"));
+    ASSERT_TRUE(EditCell(5, "Name", "No room"));
+    prompter.PlanYesNo(false);
+    page->Btn_DownloadNameList->click();
+    ASSERT_EQ(context.sent.size(), 2u);
+    EXPECT_EQ(context.sent[0].code, 0x35);
+    EXPECT_EQ(context.sent[1].code, 0x33);
+    EXPECT_EQ(context.sent[1].frameType, '3');
+    EXPECT_EQ(context.sent[1].address, 0);
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::YesNo),
+              QStringList{"Do you want update all the device now?"});
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Info), QStringList{"Download success!"});
+}
+
+TEST_F(NameListPageTest, DownloadsDoNothingWithoutALinkedDevice) {
+    SelectPanels("S04", "S12", "---");
+    AutoPosition(1, false);
+    page->Btn_DownloadMap->click();
+    page->Btn_DownloadNameList->click();
+    EXPECT_TRUE(context.sent.empty());
+    EXPECT_TRUE(prompter.History().empty());
+}
+
+}  // namespace
