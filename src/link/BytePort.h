@@ -11,7 +11,7 @@ public:
         Readable,  // at least one byte is waiting
         Woken,     // the wake-up descriptor became readable (not drained here)
         TimedOut,
-        Closed,    // the port is closed, or went away while waiting (and is closed now)
+        Closed,  // the port is closed, or went away while waiting (and is closed now)
     };
 
     BytePort() = default;

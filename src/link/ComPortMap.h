@@ -9,8 +9,8 @@ QString ComPortDevicePath(int comPort);
 
 // One serial device the user may pick.
 struct SerialDeviceEntry {
-    QString path;        // /dev/ttyUSB0, or a /dev/serial/by-id/... link
-    QString target;      // for a by-id link: the device it points to
+    QString path;    // /dev/ttyUSB0, or a /dev/serial/by-id/... link
+    QString target;  // for a by-id link: the device it points to
     bool exists = false;
 };
 

@@ -16,7 +16,6 @@
 #include <mutex>
 #include <vector>
 
-
 // The outcome of one exchange.
 struct TCmdExecuteResult {
     std::unique_ptr<TBaseDeviceCmd> ReturnCmd;  // the parsed reply, owned by the caller
@@ -28,11 +27,11 @@ struct TCmdExecuteResult {
 enum TCommandChaceState { ccsNone, ccsPlaced, ccsSending, ccsReturn, ccsTimeOut };
 
 struct TCommandCache {
-    QByteArray CommandStr;  // the complete request frame
-    int CommandTimeout = 0; // the request's TimeOutLen, ms
+    QByteArray CommandStr;   // the complete request frame
+    int CommandTimeout = 0;  // the request's TimeOutLen, ms
     TCommandChaceState CacheState = ccsNone;
-    QByteArray ResultStr;   // the reply frame once received
-    int TryCount = 0;       // transmissions made so far
+    QByteArray ResultStr;  // the reply frame once received
+    int TryCount = 0;      // transmissions made so far
     bool WantReturn = false;
     quint32 SendTick = 0;   // when the last unacknowledged transmission was given up
     quint32 PlaceTick = 0;  // when the caller placed the command

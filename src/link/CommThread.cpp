@@ -18,7 +18,8 @@ quint32 Ms(milliseconds d) {
 
 }  // namespace
 
-TRS485CommThread::TRS485CommThread() : TRS485CommThread(std::make_unique<TMy485Comm>(), CommUnit()) {}
+TRS485CommThread::TRS485CommThread()
+    : TRS485CommThread(std::make_unique<TMy485Comm>(), CommUnit()) {}
 
 TRS485CommThread::TRS485CommThread(std::unique_ptr<BytePort> port, TCommShared& shared)
     : FRS485Comm(std::move(port)), FShared(shared) {
@@ -225,7 +226,9 @@ void TRS485CommThread::Pause(milliseconds duration) {
         if (elapsed >= Ms(duration)) {
             return;
         }
-        struct pollfd pfd {FShared.WakeFd(), POLLIN, 0};
+        struct pollfd pfd {
+            FShared.WakeFd(), POLLIN, 0
+        };
         if (::poll(&pfd, 1, int(Ms(duration) - elapsed)) > 0) {
             FShared.DrainWake();
             FWokenUp = true;

@@ -20,7 +20,6 @@
 #include <mutex>
 #include <thread>
 
-
 enum TWantDataReturnType { wdrNone, wdrCommand, wdrDevType };
 
 // Bus timing, named once.
@@ -28,18 +27,18 @@ namespace commtiming {
 using std::chrono::milliseconds;
 constexpr int kMaxTransmissions = 3;
 constexpr int kPollsPerLinkCheck = 5;
-constexpr milliseconds kLinkCheckQuiet{500};   // quiet time before the next link check
-constexpr milliseconds kModelAckWait{500};     // acknowledgement of the model request
-constexpr milliseconds kReadyWait{50};         // ready byte after a poll byte
-constexpr milliseconds kFirstByteWait{50};     // first byte of the receive step
-constexpr milliseconds kInterByteGap{50};      // a frame ends after this long without a byte
-constexpr milliseconds kFrameLimit{500};       // whole frame, from its first byte
-constexpr milliseconds kAckWait{200};          // acknowledgement of a command frame
-constexpr milliseconds kRetransmitGap{100};    // between transmissions of one command
-constexpr milliseconds kDefaultReplyWait{1000};// reply wait when TimeOutLen is 0; model reply
-constexpr milliseconds kErrorPause{10};        // after an unanswered poll, after an error
-constexpr milliseconds kReopenInterval{200};   // between attempts to open a closed port
-constexpr milliseconds kClosedPortWait{50};    // time-out checks while the port is closed
+constexpr milliseconds kLinkCheckQuiet{500};     // quiet time before the next link check
+constexpr milliseconds kModelAckWait{500};       // acknowledgement of the model request
+constexpr milliseconds kReadyWait{50};           // ready byte after a poll byte
+constexpr milliseconds kFirstByteWait{50};       // first byte of the receive step
+constexpr milliseconds kInterByteGap{50};        // a frame ends after this long without a byte
+constexpr milliseconds kFrameLimit{500};         // whole frame, from its first byte
+constexpr milliseconds kAckWait{200};            // acknowledgement of a command frame
+constexpr milliseconds kRetransmitGap{100};      // between transmissions of one command
+constexpr milliseconds kDefaultReplyWait{1000};  // reply wait when TimeOutLen is 0; model reply
+constexpr milliseconds kErrorPause{10};          // after an unanswered poll, after an error
+constexpr milliseconds kReopenInterval{200};     // between attempts to open a closed port
+constexpr milliseconds kClosedPortWait{50};      // time-out checks while the port is closed
 }  // namespace commtiming
 
 class TRS485CommThread {
@@ -72,7 +71,7 @@ public:
     void Stop();
 
     bool IsRunning() const { return FIsRunning.load(); }
-    bool Connected() const;            // the port is open
+    bool Connected() const;  // the port is open
     bool DeviceLinked() const { return FDeviceLinked.load(); }
     QString DeviceType() const;
     // Why the port did not open, for the user; empty while open.
@@ -88,9 +87,13 @@ public:
 
     // The shared cache, log and trace buffer this thread serves.
     TCommShared& Shared() const { return FShared; }
-    TCmdExecuteResult ExecuteCommand(TBaseDeviceCmd& request) { return FShared.ExecuteCommand(request); }
+    TCmdExecuteResult ExecuteCommand(TBaseDeviceCmd& request) {
+        return FShared.ExecuteCommand(request);
+    }
     QStringList TakeLogLines() { return FShared.TakeLogLines(); }
-    std::vector<std::unique_ptr<TDeviceCmd_91_R>> TakeTraceFrames() { return FShared.TakeTraceFrames(); }
+    std::vector<std::unique_ptr<TDeviceCmd_91_R>> TakeTraceFrames() {
+        return FShared.TakeTraceFrames();
+    }
     void ClearTraceFrames() { FShared.ClearTraceFrames(); }
 
 private:
@@ -105,8 +108,8 @@ private:
     void NotePortState();
     void RunCycle();
     void ReceiveAndDispatch();
-    ReadResult ReadFrame(commtiming::milliseconds firstByteLimit, commtiming::milliseconds frameLimit,
-                         bool firstByteReturnsOnWake);
+    ReadResult ReadFrame(commtiming::milliseconds firstByteLimit,
+                         commtiming::milliseconds frameLimit, bool firstByteReturnsOnWake);
     bool WaitForByte(commtiming::milliseconds limit);
     bool WaitForAck(commtiming::milliseconds limit);
     bool IsBusBusy();
@@ -141,13 +144,13 @@ private:
     std::atomic<bool> FIsRunning{false};
     std::atomic<bool> FDeviceLinked{false};
     quint32 FLastLinkCheckTick = 0;
-    bool FLinkCheckDue = true;         // the first link check runs at once
+    bool FLinkCheckDue = true;  // the first link check runs at once
     bool FIsNewDeviceLink = false;
     TWantDataReturnType FWantDataReturnType = wdrNone;
     quint8 FWantDataReturnCode = 0;
     quint32 FReadReturnCmdStartTime = 0;
     quint32 FCmdExecuteTimeOut = 0;
-    quint64 FSendingSerial = 0;        // the placement being transmitted or awaited
+    quint64 FSendingSerial = 0;  // the placement being transmitted or awaited
     std::atomic<bool> FWriteLog{true};
     std::atomic<bool> FTracing{false};
     std::atomic<bool> FDetectDev{true};
@@ -155,7 +158,7 @@ private:
     QString FDeviceType;
     std::mutex FCallbackLock;
     NewDeviceCallback FNewDeviceCallback;
-    bool FWokenUp = false;             // a wake-up arrived during an inner wait
+    bool FWokenUp = false;  // a wake-up arrived during an inner wait
     bool FWasOpen = false;
     quint32 FLastOpenTry = 0;
     bool FOpenTried = false;

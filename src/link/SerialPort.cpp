@@ -43,7 +43,8 @@ QString OpenErrorText(const QString& path, int error) {
     if (error == EACCES) {
         const QString group = DeviceGroup(QFile::encodeName(path));
         if (!group.isEmpty()) {
-            text += QStringLiteral(" (the user is not in the group \"%1\" of the device)").arg(group);
+            text +=
+                QStringLiteral(" (the user is not in the group \"%1\" of the device)").arg(group);
         }
     } else if (error == EBUSY || error == EWOULDBLOCK) {
         text += QStringLiteral(" (another program is using the port)");
@@ -122,8 +123,8 @@ bool TMy485Comm::Open() {
         SetOpenError(QStringLiteral("COM%1: no such port").arg(FComPort));
         return false;
     }
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         SetOpenError(OpenErrorText(path, errno));
         return false;
@@ -205,7 +206,9 @@ int TMy485Comm::WaitingCount() {
     if (!FOpened) {
         return 0;
     }
-    struct pollfd pfd {FCom, POLLIN, 0};
+    struct pollfd pfd {
+        FCom, POLLIN, 0
+    };
     if (::poll(&pfd, 1, 0) < 0 && errno != EINTR) {
         CloseVanished();
         return 0;
@@ -273,7 +276,9 @@ bool TMy485Comm::PutString(const QByteArray& bytes) {
         }
         if (n < 0 && errno == EAGAIN) {
             // The output queue is full: wait for room, but not for ever.
-            struct pollfd pfd {FCom, POLLOUT, 0};
+            struct pollfd pfd {
+                FCom, POLLOUT, 0
+            };
             if (::poll(&pfd, 1, kWriteRoomWaitMs) > 0 &&
                 (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) {
                 continue;

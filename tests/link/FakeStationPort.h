@@ -9,8 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include <sys/eventfd.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,10 +24,10 @@ class FakeStationPort : public BytePort {
 public:
     struct Faults {
         bool noReadyByte = false;
-        int dropAcks = 0;            // the next N command frames get no acknowledgement
-        bool refuseAck = false;      // acknowledge with "1" (not accepted)
-        bool noReply = false;        // acknowledge but never reply
-        bool corruptReply = false;   // reply with a wrong checksum
+        int dropAcks = 0;           // the next N command frames get no acknowledgement
+        bool refuseAck = false;     // acknowledge with "1" (not accepted)
+        bool noReply = false;       // acknowledge but never reply
+        bool corruptReply = false;  // reply with a wrong checksum
     };
 
     FakeStationPort() : m_rxSignal(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}

@@ -36,11 +36,14 @@ public:
     void Write(const QByteArray& bytes) {
         qsizetype done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+            const ssize_t n =
+                ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
             if (n > 0) {
                 done += n;
             } else {
-                struct pollfd pfd {m_master, POLLOUT, 0};
+                struct pollfd pfd {
+                    m_master, POLLOUT, 0
+                };
                 ::poll(&pfd, 1, 100);
             }
         }
@@ -50,10 +53,13 @@ public:
         QByteArray out;
         const auto deadline = std::chrono::steady_clock::now() + patience;
         while (out.size() < count && std::chrono::steady_clock::now() < deadline) {
-            struct pollfd pfd {m_master, POLLIN, 0};
+            struct pollfd pfd {
+                m_master, POLLIN, 0
+            };
             if (::poll(&pfd, 1, 20) > 0 && (pfd.revents & POLLIN) != 0) {
                 char buf[512];
-                const ssize_t n = ::read(m_master, buf, std::min<size_t>(sizeof buf, size_t(count - out.size())));
+                const ssize_t n =
+                    ::read(m_master, buf, std::min<size_t>(sizeof buf, size_t(count - out.size())));
                 if (n > 0) {
                     out.append(buf, n);
                 }

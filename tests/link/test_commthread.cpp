@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 // Generous: only a broken thread takes this long.
 constexpr auto kPatience = 10s;
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience = kPatience) {
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds patience = kPatience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) {

@@ -33,8 +33,8 @@ FeedResult FeedAll(const QByteArray& bytes) {
 TEST(Frame, Checksum) {
     EXPECT_EQ(CalcChecksum(Hex("02 37 30 31 30")), 0xCA);
     EXPECT_EQ(CalcChecksum(Hex("02 B1 30 31 30")), 0x44);
-    EXPECT_EQ(CalcChecksum(Hex("2F")), 0x5F);    // below 0x30: 0x30 added
-    EXPECT_EQ(CalcChecksum(Hex("30")), 0x30);    // 0x30 stays
+    EXPECT_EQ(CalcChecksum(Hex("2F")), 0x5F);     // below 0x30: 0x30 added
+    EXPECT_EQ(CalcChecksum(Hex("30")), 0x30);     // 0x30 stays
     EXPECT_EQ(CalcChecksum(Hex("FF 02")), 0x31);  // wraps to 0x01
 }
 
@@ -57,10 +57,9 @@ TEST(Frame, ValidityOfUnstuffedFrames) {
         bool valid;
     };
     const Case cases[] = {
-        {"02 37 30 31 30 CA 03", true},
-        {"02 37 30 31 30 CB 03", false},  // checksum
-        {"02 37 30 32 30 CA 03", false},  // length says 2
-        {"02 37 30 31 CA 03", false},     // too short
+        {"02 37 30 31 30 CA 03", true},       {"02 37 30 31 30 CB 03", false},  // checksum
+        {"02 37 30 32 30 CA 03", false},                                        // length says 2
+        {"02 37 30 31 CA 03", false},                                           // too short
         {"02 37 2F 31 30 CA 03", false},  // length byte below 0x30
         {"02 37 3A 31 30 CA 03", false},  // non-decimal length
         {"02 34 30 33 30 02 31 FC 03", true},
@@ -139,6 +138,24 @@ TEST(Frame, AssemblyTable) {
         if (c.status == S::Complete) {
             EXPECT_TRUE(IsValidFrame(r.frame));
         }
+    }
+}
+
+// While a stuffed frame arrives, none of its prefixes completes or is given up.
+TEST(Frame, PrefixesOfStuffedFramesStayOpen) {
+    const char* streams[] = {
+        "02 34 30 36 30 02 02 00 00 00 02 02 D4 03",
+        "02 34 30 34 30 02 02 03 03 31 35 03",
+        "02 91 30 36 30 03 03 03 03 03 03 02 02 02 02 43 03",
+    };
+    for (const char* hex : streams) {
+        const QByteArray stream = Hex(hex);
+        for (qsizetype n = 1; n < stream.size(); ++n) {
+            const QByteArray prefix = stream.left(n);
+            EXPECT_TRUE(TryCompleteFrame(prefix).isEmpty()) << hex << " / " << n;
+            EXPECT_FALSE(FrameCannotComplete(prefix)) << hex << " / " << n;
+        }
+        EXPECT_FALSE(TryCompleteFrame(stream).isEmpty()) << hex;
     }
 }
 

@@ -76,7 +76,8 @@ TEST(SerialPort, OpenFailuresSayWhy) {
         TMy485Comm port;
         EXPECT_FALSE(port.OpenPath(QString::fromLatin1(c.path))) << c.path;
         EXPECT_FALSE(port.Opened());
-        EXPECT_TRUE(port.LastOpenError().contains(QLatin1String(c.reasonPart))) << port.LastOpenError().toStdString();
+        EXPECT_TRUE(port.LastOpenError().contains(QLatin1String(c.reasonPart)))
+            << port.LastOpenError().toStdString();
     }
     TMy485Comm unnumbered;
     unnumbered.SetComPort(0);
@@ -150,7 +151,8 @@ TEST_F(SerialPortOnPty, PulledAdapterClosesThePort) {
     };
     const Case cases[] = {
         {"CharReady", [](TMy485Comm& p) { return !p.CharReady(); }},
-        {"WaitReadable", [](TMy485Comm& p) { return p.WaitReadable(1000, -1) == BytePort::WaitResult::Closed; }},
+        {"WaitReadable",
+         [](TMy485Comm& p) { return p.WaitReadable(1000, -1) == BytePort::WaitResult::Closed; }},
         {"PutString", [](TMy485Comm& p) { return p.PutString("\x0A"); }},
     };
     for (const Case& c : cases) {
