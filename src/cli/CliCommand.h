@@ -1,0 +1,36 @@
+#pragma once
+// kv450ctl: a dispatcher of subcommands. Each subcommand lives in its own file and is listed
+// in CliCommand.cpp.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// Exit codes of every subcommand.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+struct CliCommand {
+    const char* name;
+    const char* summary;  // one line for the general help
+    // Gets every argument except the program name (global options and the command word
+    // included, in their order) and returns the exit code.
+    int (*run)(const QStringList& args);
+    QString (*help)();
+};
+
+const std::vector<CliCommand>& CliCommands();
+const CliCommand* FindCliCommand(const QString& name);
+
+// The global options, wherever they stand: --port PATH, --com N, --simulate, --log, --help/-h.
+bool IsGlobalValueOption(const QString& arg);  // takes the next argument as its value
+bool IsGlobalFlag(const QString& arg);
+
+// The arguments without global options and without the first occurrence of `command`; sets
+// *help when --help or -h was given.
+QStringList CommandArguments(const QStringList& args, const QString& command, bool* help);
+
+// The whole tool: picks the subcommand and runs it.
+int RunCli(const QStringList& args);
+QString GeneralHelp();

@@ -1,0 +1,187 @@
+#include "ShowCommand.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "CardFile.h"
+#include "CliCommand.h"
+#include "CliOutput.h"
+#include "Device.h"
+#include "DeviceFile.h"
+#include "DeviceFileError.h"
+#include "FileIo.h"
+#include "LanguageTexts.h"
+#include "XmlTree.h"
+
+namespace {
+
+// Values are printed as they are, except that line breaks and tabs inside them are shown as
+// \n, \r and \t so every entry keeps to one line.
+QString Visible(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\n': out += QStringLiteral("\\n"); break;
+        case u'\r': out += QStringLiteral("\\r"); break;
+        case u'\t': out += QStringLiteral("\\t"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString Field(const char* name, const QString& value) {
+    return QLatin1String(name) + QStringLiteral(": ") + Visible(value);
+}
+
+QString Field(const char* name, qint64 value) { return Field(name, QString::number(value)); }
+
+// Rows of cells as columns two spaces apart, each as wide as its widest cell; numeric columns
+// right-aligned; no trailing blanks.
+QStringList Table(const std::vector<QStringList>& rows, const std::vector<bool>& rightAligned) {
+    std::vector<qsizetype> widths(rightAligned.size(), 0);
+    for (const QStringList& row : rows) {
+        for (size_t c = 0; c < widths.size(); ++c) widths[c] = std::max(widths[c], row.at(qsizetype(c)).size());
+    }
+    QStringList lines;
+    for (const QStringList& row : rows) {
+        QString line = QStringLiteral("  ");
+        for (size_t c = 0; c < widths.size(); ++c) {
+            const QString& cell = row.at(qsizetype(c));
+            const int width = int(widths[c]);
+            line += rightAligned[c] ? cell.rightJustified(width) : cell.leftJustified(width);
+            if (c + 1 < widths.size()) line += QStringLiteral("  ");
+        }
+        while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+        lines << line;
+    }
+    return lines;
+}
+
+QStringList DeviceLines(const XmlElement& root, const QByteArray& bytes, const QString& fileName) {
+    TDevice_KV450 d;
+    LoadDeviceFileBytes(d, bytes, fileName);  // checks the file as the workspace does
+    const XmlElement* info = root.Child(QStringLiteral("FileInfo"));
+    const XmlElement* device = root.Child(QStringLiteral("Device"));
+    const auto raw = [](const XmlElement* e, const char* name) {
+        return e->Attribute(QString::fromLatin1(name));
+    };
+    QStringList lines = {
+        Field("File", fileName),
+        Field("Kind", QStringLiteral("device file")),
+        Field("PCName", raw(info, "PCName")),
+        Field("ExportTime", raw(info, "ExportTime")),
+        Field("XMLFileVer", raw(info, "XMLFileVer")),
+        Field("DeviceType", raw(device, "DeviceType")),
+        Field("DevProjectName", d.ProjectName()),
+        Field("DeviceName", d.DeviceName()),
+        Field("MonTime", d.MonTime()),
+        Field("CamSwitchTime", d.CamSwitchTime()),
+        Field("UnLockTime", d.UnLockTime()),
+        Field("WaitTime", d.WaitTime()),
+        Field("TalkTime", d.TalkTime()),
+        Field("MonSpeak", d.MonSpeak()),
+        Field("MonUnLock", d.MonUnLock()),
+        Field("UnLockRelay", d.UnLockRelay()),
+        Field("NameListModel", d.NameListModel()),
+        Field("CancelBtnPos", d.CancelBtnPos()),
+        Field("GMBtnPos", d.GMBtnPos()),
+        Field("WorkVoltage", raw(device, "WorkVoltage")),
+        Field("StandbyVoltage", raw(device, "StandbyVoltage")),
+        Field("RingNum", d.RingNum()),
+        Field("Model", d.Model()),
+        Field("NameLists", qint64(d.NameList().size())),
+    };
+    if (!d.NameList().empty()) {
+        std::vector<QStringList> rows = {{QStringLiteral("Address"), QStringLiteral("BtnIndex"),
+                                          QStringLiteral("BtnPos"), QStringLiteral("RoomNo"),
+                                          QStringLiteral("OwnerName")}};
+        for (const TNameListMapItem* item : NameListItems(d)) {
+            rows.push_back({QString::number(item->Address()), QString::number(item->BtnIndex()),
+                            QString::number(item->BtnPos()), Visible(item->RoomNo()),
+                            Visible(item->OwnerName())});
+        }
+        lines += Table(rows, {true, true, true, false, false});
+    }
+    return lines;
+}
+
+QStringList CardLines(const QByteArray& bytes, const QString& fileName) {
+    QString add, del;
+    const TCardList cards = LoadCardFileBytes(bytes, add, del);
+    QStringList lines = {
+        Field("File", fileName),
+        Field("Kind", QStringLiteral("access card file")),
+        Field("MCard_Add", add),
+        Field("MCard_Del", del),
+        Field("Cards", qint64(cards.size())),
+    };
+    if (!cards.empty()) {
+        std::vector<QStringList> rows = {
+            {QStringLiteral("CardNo"), QStringLiteral("UserCode"), QStringLiteral("CardOwner")}};
+        for (const TCardItem& card : cards)
+            rows.push_back({Visible(card.CardNo()), Visible(card.UserCode()), Visible(card.CardOwner())});
+        lines += Table(rows, {false, false, false});
+    }
+    return lines;
+}
+
+}  // namespace
+
+QStringList ShowFileLines(const QString& fileName) {
+    const QByteArray bytes = ReadFileBytes(fileName);
+    const auto root = ParseXmlDocument(bytes);
+    // A card file has AccessControl under Root; everything else is judged as a device file.
+    if (root->name == QLatin1String("Root") && root->Child(QStringLiteral("AccessControl")) &&
+        !root->Child(QStringLiteral("Device")))
+        return CardLines(bytes, fileName);
+    return DeviceLines(*root, bytes, fileName);
+}
+
+QString ShowCommandHelp() {
+    return QStringLiteral(
+        "Usage: kv450ctl show FILE\n"
+        "\n"
+        "Prints a device file (.ddx) or an access card file (.acd), whichever FILE is, one\n"
+        "\"Name: value\" line per stored value under the name the file uses for it.\n"
+        "A device file: File, Kind, the FileInfo values (PCName, ExportTime, XMLFileVer), the\n"
+        "Device values (DeviceType ... Model), NameLists (the number of entries) and then the\n"
+        "entries as a table: Address, BtnIndex, BtnPos, RoomNo, OwnerName.\n"
+        "A card file: File, Kind, MCard_Add, MCard_Del, Cards (the number of cards) and then\n"
+        "one line per card: CardNo, UserCode, CardOwner.\n"
+        "Line breaks and tabs inside values are shown as \\n, \\r and \\t.\n"
+        "\n"
+        "Exit codes: 0 success, 1 the file cannot be read or is no valid device or card file\n"
+        "(the reason on standard error), 2 usage error.\n");
+}
+
+int RunShowCommand(const QStringList& args) {
+    bool help = false;
+    const QStringList rest = CommandArguments(args, QStringLiteral("show"), &help);
+    if (help) {
+        cliout::Text(ShowCommandHelp());
+        return kExitOk;
+    }
+    for (const QString& arg : rest) {
+        if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
+            cliout::Error(QStringLiteral("show: unknown option '%1'").arg(arg));
+            return kExitUsage;
+        }
+    }
+    if (rest.size() != 1) {
+        cliout::Error(QStringLiteral("show needs exactly one FILE (see kv450ctl show --help)"));
+        return kExitUsage;
+    }
+    const QString fileName = rest.first();
+    try {
+        const QStringList lines = ShowFileLines(fileName);
+        cliout::Text(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        return kExitOk;
+    } catch (const DeviceFileError& e) {
+        const QString key = e.LanguageKey();
+        const QString text = e.Text(key.isEmpty() ? QString() : Lang(key.toLatin1().constData()));
+        cliout::Error(text.contains(fileName) ? text : fileName + QStringLiteral(": ") + text);
+        return kExitFailure;
+    }
+}
