@@ -72,6 +72,15 @@ protected:
         thread->Start();
         ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 1 && thread->DeviceLinked(); }))
             << thread->PortError().toStdString();
+        // The model reply's acknowledgement reaches the station after the announcement.
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const QByteArray& frame : station->ReceivedFrames()) {
+                if (frame.size() > 1 && quint8(frame.at(1)) == 0xB1) {
+                    return true;
+                }
+            }
+            return false;
+        }));
         station->ClearReceivedFrames();
     }
     TCmdExecuteResult Model(int timeOut = 2000) {
