@@ -1,14 +1,61 @@
 // 200 exchanges of the information request (0x31, reply wanted) through ExecuteCommand against
 // the simulated door station paced at 9615 baud: wall time against the line time of every byte
 // that crossed the bus.
+//
+// First the same 200 exchanges are made by hand on the pseudo-terminal, without the
+// communication thread: that baseline shows what the station's pacing and the kernel's
+// wake-ups cost by themselves, so the thread's own share is the difference.
 
 #include <cstdio>
+#include <cstring>
 
 #include "BenchStation.h"
 #include "InfoCmds.h"
+#include "RawBus.h"
+#include "SimulatedDoorStation.h"
 
-int main() {
-    constexpr int kExchanges = 200;
+namespace {
+
+constexpr int kExchanges = 200;
+
+bool RawBaseline() {
+    SimulatedDoorStation station(DeviceState::Defaults());
+    station.SetBaudRate(kBusBaud);
+    QString error;
+    if (!station.Start(&error)) {
+        std::fprintf(stderr, "cannot start the simulated door station: %s\n", qPrintable(error));
+        return false;
+    }
+    RawBus bus(station.DevicePath());
+    if (!bus.IsOpen()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(station.DevicePath()));
+        return false;
+    }
+    bus.Exchange(0x31, QByteArray(1, '0'));  // settle
+    station.ResetByteCounts();
+    int failures = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kExchanges; ++i) {
+        if (!bus.Exchange(0x31, QByteArray(1, '0'))) ++failures;
+    }
+    const auto wall = std::chrono::steady_clock::now() - start;
+    const quint64 bytes = station.BytesReceived() + station.BytesSent();
+    const double line = double(bytes) * 10.0 / kBusBaud;
+    const double seconds = std::chrono::duration<double>(wall).count();
+    std::printf("baseline without the thread: %d exchanges, %d failed, %.3f s wall, %.3f s line, "
+                "%.2f ms per exchange above the line, ratio %.3f\n",
+                kExchanges, failures, seconds, line, 1000.0 * (seconds - line) / kExchanges,
+                seconds / line);
+    station.Stop();
+    return failures == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool baseline = !(argc > 1 && std::strcmp(argv[1], "--no-baseline") == 0);
+    if (baseline && !RawBaseline()) return 1;
+
     BenchStation bench(DeviceState::Defaults());
     if (!bench.Start()) return 1;
     const CommandRunner run = bench.Runner();
