@@ -59,3 +59,20 @@ void TBaseBoxForm::PlaceButtons(int x, int y, int gap)
 }
 
 TBaseFrame::TBaseFrame(QWidget* owner) : QFrame(owner) { setFrameShape(QFrame::NoFrame); }
+
+namespace {
+FormExecHook& ExecHook()
+{
+    static FormExecHook hook;
+    return hook;
+}
+}  // namespace
+
+int ExecForm(TBaseForm& form)
+{
+    if (ExecHook())
+        return ExecHook()(form);
+    return form.exec();
+}
+
+void SetFormExecHook(FormExecHook hook) { ExecHook() = std::move(hook); }

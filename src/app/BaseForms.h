@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QPushButton>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -55,6 +56,13 @@ public:
     virtual void ApplyLanguage() {}
     virtual void AfterCreate() {}
 };
+
+// Shows a form modally and returns its result (QDialog::Accepted or
+// Rejected). Tests install a hook that works the form and returns a result
+// instead of showing it.
+using FormExecHook = std::function<int(TBaseForm& form)>;
+int ExecForm(TBaseForm& form);
+void SetFormExecHook(FormExecHook hook);
 
 template <class T, class... Args>
 std::unique_ptr<T> CreateForm(Args&&... args)

@@ -1,11 +1,11 @@
 #include "CommSettingForm.h"
 
+#include "ComPortMap.h"
 #include "LanguageTexts.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -78,7 +78,7 @@ TCommSettingForm::TCommSettingForm(QWidget* owner, int comPort, int baudRate, co
     Edit_ComPort->setItemDelegate(new PortItemDelegate(Edit_ComPort));
     for (int port = 1; port <= kPortCount; ++port) {
         const QString device = m_mapper ? m_mapper(port) : QString();
-        const bool exists = !device.isEmpty() && QFileInfo::exists(device);
+        const bool exists = !device.isEmpty() && SerialDeviceExists(device);
         Edit_ComPort->addItem(QStringLiteral("COM%1").arg(port), port);
         Edit_ComPort->setItemData(port - 1, device, kDeviceRole);
         Edit_ComPort->setItemData(port - 1, exists, kExistsRole);
@@ -162,12 +162,7 @@ void TCommSettingForm::OnOk()
 QStringList TCommSettingForm::SerialDeviceCandidates()
 {
     QStringList result;
-    const QDir byId(QStringLiteral("/dev/serial/by-id"));
-    for (const QFileInfo& info : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
-        result << info.filePath();
-    const QDir dev(QStringLiteral("/dev"));
-    const QStringList patterns{QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")};
-    for (const QFileInfo& info : dev.entryInfoList(patterns, QDir::System | QDir::Files, QDir::Name))
-        result << info.filePath();
+    for (const SerialDeviceEntry& entry : ListSerialDevices())
+        result << entry.path;
     return result;
 }

@@ -325,6 +325,14 @@ void TDefDeviceWorkFrame::Btn_UploadClick()
     });
 }
 
+void TDefDeviceWorkFrame::QuerySaveAccessFile() { Page_Access->QuerySave(); }
+
+void TDefDeviceWorkFrame::Closing()
+{
+    for (int i = 0; i < kPageCount; ++i)
+        Page(i)->Closing();
+}
+
 void TDefDeviceWorkFrame::SetProgressMax(int maximum) { ProgressBar->setMaximum(maximum); }
 
 void TDefDeviceWorkFrame::StepProgress(int n)

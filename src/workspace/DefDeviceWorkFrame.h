@@ -52,6 +52,11 @@ public:
 
     void Btn_UploadClick();
 
+    // The card file page's own save question (may abort the command).
+    void QuerySaveAccessFile();
+    // The main window is closing: the pages stop their timers.
+    void Closing();
+
     // The display text of a reported model or version string.
     QString GetCusLabel(const QString& reported) const override;
     // Reads "CusLabel.ini" lines name=value (first "=" separates, names

@@ -21,6 +21,11 @@ public:
     virtual void Entered() {}
     // Whether the frame's Upload button shows while this page is in front.
     virtual bool ShowsUploadButton() const { return true; }
+    // Before New, Open and closing: may ask about the page's own unsaved data
+    // and abort (silently) to abandon the command.
+    virtual void QuerySave() {}
+    // The main window is closing: stop the page's timers.
+    virtual void Closing() {}
 
 protected:
     PageContext& Context() const { return m_context; }

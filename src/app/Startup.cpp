@@ -1,0 +1,94 @@
+#include "Startup.h"
+
+#include "LanguageTexts.h"
+#include "MainForm.h"
+#include "Settings.h"
+#include "SimulatedDoorStation.h"
+#include "SplashWindow.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+
+StartOptions ParseStartOptions(const QStringList& arguments)
+{
+    StartOptions options;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments.at(i);
+        if (arg == QLatin1String("--simulate")) {
+            options.simulate = true;
+        } else if (arg == QLatin1String("--port")) {
+            if (i + 1 >= arguments.size()) {
+                options.error = QStringLiteral("--port needs a device path");
+                return options;
+            }
+            options.port = arguments.at(++i);
+        } else if (arg.startsWith(QLatin1String("--port="))) {
+            options.port = arg.mid(7);
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            options.help = true;
+        } else {
+            options.error = QStringLiteral("unknown argument: %1").arg(arg);
+            return options;
+        }
+    }
+    if (options.simulate && !options.port.isEmpty())
+        options.error = QStringLiteral("--simulate and --port exclude each other");
+    return options;
+}
+
+QString StartUsage()
+{
+    return QStringLiteral(
+        "Usage: kv450config [--simulate | --port PATH]\n"
+        "  --simulate   start a simulated door station and link to it\n"
+        "  --port PATH  use this serial device for this run (overrides Config.xml)\n");
+}
+
+int RunConfigTool(int& argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const StartOptions options = ParseStartOptions(QCoreApplication::arguments());
+    if (options.help) {
+        std::fputs(qPrintable(StartUsage()), stdout);
+        return 0;
+    }
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "kv450config: %s\n%s", qPrintable(options.error), qPrintable(StartUsage()));
+        return 2;
+    }
+
+    Settings settings;
+    CreateDefaultSettings(settings);
+    LoadSettings(settings);
+    QCoreApplication::setApplicationName(QStringLiteral("kv450config"));
+
+    std::unique_ptr<SimulatedDoorStation> station;
+    QString port = options.port;
+    if (options.simulate) {
+        station = std::make_unique<SimulatedDoorStation>();
+        station->SetBaudRate(settings.BaudRate());
+        QString error;
+        if (!station->Start(&error)) {
+            std::fprintf(stderr, "kv450config: cannot start the simulated door station: %s\n", qPrintable(error));
+            return 1;
+        }
+        port = station->DevicePath();
+        std::fprintf(stderr, "kv450config: simulated door station on %s\n", qPrintable(port));
+    }
+
+    TSplashWindow splash(FindProgramFile(QStringLiteral("Splash.bmp")));
+    splash.show();
+    QApplication::processEvents();
+
+    int result = 0;
+    {
+        TMainForm form(settings, port);
+        form.SetSplash(&splash);
+        form.show();
+        result = QApplication::exec();
+    }
+    if (station)
+        station->Stop();
+    return result;
+}
