@@ -74,6 +74,11 @@ void StationEngine::HandleFrame(const QByteArray& frame, std::vector<Emit>& out)
     const QByteArray payload = frame.mid(4, frame.size() - 6);
     {
         std::lock_guard lock(m_core.mutex);
+        if (m_core.receivedFrames.size() >= StationCore::kMaxLoggedFrames) {
+            m_core.receivedFrames.erase(
+                m_core.receivedFrames.begin(),
+                m_core.receivedFrames.begin() + StationCore::kMaxLoggedFrames / 2);
+        }
         m_core.receivedFrames.push_back(frame);
         SimFaults& faults = m_core.faults;
         if (code == kPcAckCode || code == kDeviceAckCode) {
@@ -86,7 +91,11 @@ void StationEngine::HandleFrame(const QByteArray& frame, std::vector<Emit>& out)
             HandlerOutcome outcome = HandlerOutcome::Refused();
             if (const CommandHandler* handler = m_handlers.Find(code)) {
                 HandlerContext ctx{m_core.state, faults};
-                outcome = (*handler)(payload, ctx);
+                try {
+                    outcome = (*handler)(payload, ctx);
+                } catch (const std::exception&) {
+                    outcome = HandlerOutcome::Refused();  // a request the station cannot read
+                }
             }
             Send(StuffedFrame(kDeviceAckCode, outcome.accepted ? kAccepted : kRefused), faults, {},
                  out, false);

@@ -19,6 +19,9 @@
 
 // What the station and the tests share; every field is guarded by `mutex`.
 struct StationCore {
+    // The frame log keeps at most this many frames (the older half is dropped when full).
+    static constexpr size_t kMaxLoggedFrames = 20000;
+
     std::mutex mutex;
     std::condition_variable changed;  // notified for each frame received
     DeviceState state;
