@@ -25,7 +25,8 @@ const std::vector<CliCommand>& CliCommands() {
 
 const CliCommand* FindCliCommand(const QString& name) {
     for (const CliCommand& command : CliCommands()) {
-        if (name == QLatin1String(command.name)) return &command;
+        if (name == QLatin1String(command.name))
+            return &command;
     }
     return nullptr;
 }
@@ -47,7 +48,8 @@ QStringList CommandArguments(const QStringList& args, const QString& command, bo
         if (IsGlobalValueOption(arg)) {
             ++i;
         } else if (IsGlobalFlag(arg)) {
-            if (help && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) *help = true;
+            if (help && (arg == QLatin1String("--help") || arg == QLatin1String("-h")))
+                *help = true;
         } else if (!commandSeen && arg == command) {
             commandSeen = true;
         } else {
@@ -64,7 +66,9 @@ QString GeneralHelp() {
         "\n"
         "Commands:\n");
     for (const CliCommand& command : CliCommands())
-        text += QStringLiteral("  %1  %2\n").arg(QLatin1String(command.name), -10).arg(QLatin1String(command.summary));
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QLatin1String(command.name), -10)
+                    .arg(QLatin1String(command.summary));
     text += QStringLiteral(
         "\n"
         "Exit codes: 0 success, 1 failure, 2 usage error.\n");

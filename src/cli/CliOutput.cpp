@@ -12,7 +12,9 @@ void Put(std::FILE* stream, const QString& text) {
 }
 }  // namespace
 
-void Line(const QString& text) { Put(stdout, text + QLatin1Char('\n')); }
+void Line(const QString& text) {
+    Put(stdout, text + QLatin1Char('\n'));
+}
 
 void Error(const QString& message) {
     QString line = message;
@@ -20,8 +22,12 @@ void Error(const QString& message) {
     Put(stderr, QStringLiteral("kv450ctl: ") + line + QLatin1Char('\n'));
 }
 
-void Text(const QString& text) { Put(stdout, text); }
+void Text(const QString& text) {
+    Put(stdout, text);
+}
 
-void ErrorText(const QString& text) { Put(stderr, text); }
+void ErrorText(const QString& text) {
+    Put(stderr, text);
+}
 
 }  // namespace cliout

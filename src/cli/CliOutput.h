@@ -4,8 +4,8 @@
 #include <QString>
 
 namespace cliout {
-void Line(const QString& text);          // one line on standard output
-void Error(const QString& message);      // "kv450ctl: message" on standard error
-void Text(const QString& text);          // text as it is on standard output
-void ErrorText(const QString& text);     // text as it is on standard error
+void Line(const QString& text);       // one line on standard output
+void Error(const QString& message);   // "kv450ctl: message" on standard error
+void Text(const QString& text);       // text as it is on standard output
+void ErrorText(const QString& text);  // text as it is on standard error
 }  // namespace cliout

@@ -22,10 +22,17 @@ QString Visible(const QString& value) {
     out.reserve(value.size());
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'\n': out += QStringLiteral("\\n"); break;
-        case u'\r': out += QStringLiteral("\\r"); break;
-        case u'\t': out += QStringLiteral("\\t"); break;
-        default: out += c;
+            case u'\n':
+                out += QStringLiteral("\\n");
+                break;
+            case u'\r':
+                out += QStringLiteral("\\r");
+                break;
+            case u'\t':
+                out += QStringLiteral("\\t");
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -35,14 +42,17 @@ QString Field(const char* name, const QString& value) {
     return QLatin1String(name) + QStringLiteral(": ") + Visible(value);
 }
 
-QString Field(const char* name, qint64 value) { return Field(name, QString::number(value)); }
+QString Field(const char* name, qint64 value) {
+    return Field(name, QString::number(value));
+}
 
 // Rows of cells as columns two spaces apart, each as wide as its widest cell; numeric columns
 // right-aligned; no trailing blanks.
 QStringList Table(const std::vector<QStringList>& rows, const std::vector<bool>& rightAligned) {
     std::vector<qsizetype> widths(rightAligned.size(), 0);
     for (const QStringList& row : rows) {
-        for (size_t c = 0; c < widths.size(); ++c) widths[c] = std::max(widths[c], row.at(qsizetype(c)).size());
+        for (size_t c = 0; c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], row.at(qsizetype(c)).size());
     }
     QStringList lines;
     for (const QStringList& row : rows) {
@@ -51,9 +61,11 @@ QStringList Table(const std::vector<QStringList>& rows, const std::vector<bool>&
             const QString& cell = row.at(qsizetype(c));
             const int width = int(widths[c]);
             line += rightAligned[c] ? cell.rightJustified(width) : cell.leftJustified(width);
-            if (c + 1 < widths.size()) line += QStringLiteral("  ");
+            if (c + 1 < widths.size())
+                line += QStringLiteral("  ");
         }
-        while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
         lines << line;
     }
     return lines;
@@ -121,7 +133,8 @@ QStringList CardLines(const QByteArray& bytes, const QString& fileName) {
         std::vector<QStringList> rows = {
             {QStringLiteral("CardNo"), QStringLiteral("UserCode"), QStringLiteral("CardOwner")}};
         for (const TCardItem& card : cards)
-            rows.push_back({Visible(card.CardNo()), Visible(card.UserCode()), Visible(card.CardOwner())});
+            rows.push_back(
+                {Visible(card.CardNo()), Visible(card.UserCode()), Visible(card.CardOwner())});
         lines += Table(rows, {false, false, false});
     }
     return lines;

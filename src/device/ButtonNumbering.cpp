@@ -40,23 +40,29 @@ int OffsetToPos(const PanelType& panel, int d) {
 // The inverse: 0-based button within the panel of a position relative to its first module.
 int PosToOffset(const PanelType& panel, int p) {
     const int q = p / 8, r = p % 8;
-    if (panel.columns == 2) return (r < 4 ? 2 * r : 2 * (r - 4) + 1) + 8 * q;
+    if (panel.columns == 2)
+        return (r < 4 ? 2 * r : 2 * (r - 4) + 1) + 8 * q;
     return 4 * q + r - 4;
 }
 
 int UncheckedPosToIndex(const Config& c, int p) {
     const int mm = c.main.modules, em = c.ext1.modules;
-    if (p < 8 * mm) return PosToOffset(c.main, p) + 1;
-    if (p < 8 * (mm + em)) return PosToOffset(c.ext1, p - 8 * mm) + c.main.buttons + 1;
+    if (p < 8 * mm)
+        return PosToOffset(c.main, p) + 1;
+    if (p < 8 * (mm + em))
+        return PosToOffset(c.ext1, p - 8 * mm) + c.main.buttons + 1;
     return PosToOffset(c.ext2, p - 8 * (mm + em)) + c.main.buttons + c.ext1.buttons + 1;
 }
 
 int IndexToPos(const Config& c, int n) {
     const int a = c.main.buttons, b = c.ext1.buttons, cc = c.ext2.buttons;
     // Button numbers start at 1; with neither a main panel nor extension 1 nothing is numbered.
-    if (n < 1 || a + b == 0) return -1;
-    if (n <= a) return OffsetToPos(c.main, n - 1);
-    if (n <= a + b) return OffsetToPos(c.ext1, n - a - 1) + (a > 0 ? 8 : 0);
+    if (n < 1 || a + b == 0)
+        return -1;
+    if (n <= a)
+        return OffsetToPos(c.main, n - 1);
+    if (n <= a + b)
+        return OffsetToPos(c.ext1, n - a - 1) + (a > 0 ? 8 : 0);
     if (n <= a + b + cc)
         return OffsetToPos(c.ext2, n - a - b - 1) + 8 * (c.main.modules + c.ext1.modules);
     return -1;
@@ -66,10 +72,12 @@ int IndexToPos(const Config& c, int n) {
 
 const PanelType* PanelTypes(PanelRole role, int* count) {
     if (role == PanelRole::Main) {
-        if (count) *count = int(std::size(kMainTypes));
+        if (count)
+            *count = int(std::size(kMainTypes));
         return kMainTypes;
     }
-    if (count) *count = int(std::size(kExtensionTypes));
+    if (count)
+        *count = int(std::size(kExtensionTypes));
     return kExtensionTypes;
 }
 
@@ -77,7 +85,8 @@ QStringList PanelTypeCodes(PanelRole role) {
     int count = 0;
     const PanelType* types = PanelTypes(role, &count);
     QStringList codes;
-    for (int i = 0; i < count; ++i) codes << QString::fromLatin1(types[i].code);
+    for (int i = 0; i < count; ++i)
+        codes << QString::fromLatin1(types[i].code);
     return codes;
 }
 
@@ -85,7 +94,8 @@ const PanelType& FindPanelType(PanelRole role, const QString& code) {
     int count = 0;
     const PanelType* types = PanelTypes(role, &count);
     for (int i = 0; i < count; ++i) {
-        if (code == QLatin1String(types[i].code)) return types[i];
+        if (code == QLatin1String(types[i].code))
+            return types[i];
     }
     return types[count - 1];  // "---"
 }
@@ -102,17 +112,19 @@ int ButtonIndexToPos(const QString& mainType, const QString& ext1Type, int btnIn
 int ButtonPosToIndex(const QString& mainType, const QString& ext1Type, int btnPos,
                      const QString& ext2Type) {
     const Config c(mainType, ext1Type, ext2Type);
-    if (btnPos < 0 || c.main.buttons + c.ext1.buttons == 0) return -1;
+    if (btnPos < 0 || c.main.buttons + c.ext1.buttons == 0)
+        return -1;
     // Slots that hold no button (a single column's left slots, rows a short panel lacks,
     // modules past the last panel) would otherwise give numbers of other buttons or none.
     const int n = UncheckedPosToIndex(c, btnPos);
-    if (n < 1 || n > c.total() || IndexToPos(c, n) != btnPos) return -1;
+    if (n < 1 || n > c.total() || IndexToPos(c, n) != btnPos)
+        return -1;
     return n;
 }
 
 QString GetPanelString(const QString& mainType, const QString& ext1Type, const QString& ext2Type) {
-    const int panels = 1 + (ext1Type != QLatin1String("---") ? 1 : 0) +
-                       (ext2Type != QLatin1String("---") ? 1 : 0);
+    const int panels =
+        1 + (ext1Type != QLatin1String("---") ? 1 : 0) + (ext2Type != QLatin1String("---") ? 1 : 0);
     return QString::number(panels) + mainType + ext1Type + ext2Type;
 }
 
@@ -120,7 +132,8 @@ ButtonPlace LocateButton(const QString& mainType, const QString& ext1Type, int b
                          const QString& ext2Type) {
     const Config c(mainType, ext1Type, ext2Type);
     ButtonPlace place;
-    if (IndexToPos(c, btnIndex) < 0) return place;
+    if (IndexToPos(c, btnIndex) < 0)
+        return place;
     const PanelType* panels[] = {&c.main, &c.ext1, &c.ext2};
     int d = btnIndex - 1;
     for (int i = 0; i < 3; ++i) {

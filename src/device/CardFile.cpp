@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "FileIo.h"
 #include "DeviceFileError.h"
+#include "FileIo.h"
 #include "XmlTree.h"
 #include "XmlWriter.h"
 
@@ -36,9 +36,11 @@ void SaveCardFile(const QString& fileName, const TCardList& cards, const QString
 
 TCardList LoadCardFileBytes(const QByteArray& bytes, QString& mCardAdd, QString& mCardDel) {
     const auto root = ParseXmlDocument(bytes);
-    if (root->name != QLatin1String("Root")) throw DeviceFileError::InvalidFile();
+    if (root->name != QLatin1String("Root"))
+        throw DeviceFileError::InvalidFile();
     const XmlElement* access = root->Child(QStringLiteral("AccessControl"));
-    if (!access) throw DeviceFileError::InvalidFile();
+    if (!access)
+        throw DeviceFileError::InvalidFile();
 
     TCardList cards;
     cards.reserve(access->children.size());
@@ -54,6 +56,7 @@ TCardList LoadCardFileBytes(const QByteArray& bytes, QString& mCardAdd, QString&
 }
 
 TCardList LoadCardFile(const QString& fileName, QString& mCardAdd, QString& mCardDel) {
-    if (!QFileInfo::exists(fileName)) return {};
+    if (!QFileInfo::exists(fileName))
+        return {};
     return LoadCardFileBytes(ReadFileBytes(fileName), mCardAdd, mCardDel);
 }

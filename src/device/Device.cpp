@@ -3,13 +3,18 @@
 #include "CardFile.h"
 #include "DeviceFile.h"
 
-TDevice_KV450::TDevice_KV450() { Init(); }
+TDevice_KV450::TDevice_KV450() {
+    Init();
+}
 
-TDevice_KV450::~TDevice_KV450() { ClearNameList(); }
+TDevice_KV450::~TDevice_KV450() {
+    ClearNameList();
+}
 
 void TDevice_KV450::ClearNameList() {
     // Entries are released from the last to the first.
-    while (!FNameList.empty()) FNameList.pop_back();
+    while (!FNameList.empty())
+        FNameList.pop_back();
 }
 
 void TDevice_KV450::Init() {
@@ -37,17 +42,20 @@ void TDevice_KV450::Init() {
 }
 
 void TDevice_KV450::SetNameList(TNameList& list) {
-    if (&list == &FNameList) return;
+    if (&list == &FNameList)
+        return;
     ClearNameList();
     FNameList.reserve(list.size());
     for (auto& item : list) {
-        if (item) FNameList.push_back(std::move(item));
+        if (item)
+            FNameList.push_back(std::move(item));
     }
     list.clear();
 }
 
 void TDevice_KV450::AddNameListItem(std::unique_ptr<TNameListMapItem> item) {
-    if (item) FNameList.push_back(std::move(item));
+    if (item)
+        FNameList.push_back(std::move(item));
 }
 
 QByteArray TDevice_KV450::GetNameListMapStr() const {
@@ -55,7 +63,8 @@ QByteArray TDevice_KV450::GetNameListMapStr() const {
     // A position that cannot be sent as one byte below 0xFF (negative, or too large) leaves
     // the byte at "none" rather than sending a wrapped-around position.
     const auto place = [&map](int byteNo, qint32 pos) {
-        if (pos >= 0 && pos <= kMaxMapPosition) map[byteNo - 1] = char(0x30 + pos);
+        if (pos >= 0 && pos <= kMaxMapPosition)
+            map[byteNo - 1] = char(0x30 + pos);
     };
     for (const auto& item : FNameList) {
         if (item->BtnIndex() >= 0 && item->Address() >= 1 && item->Address() <= 32)
@@ -66,9 +75,13 @@ QByteArray TDevice_KV450::GetNameListMapStr() const {
     return map;
 }
 
-void TDevice_KV450::LoadFromFile(const QString& fileName) { LoadDeviceFile(*this, fileName); }
+void TDevice_KV450::LoadFromFile(const QString& fileName) {
+    LoadDeviceFile(*this, fileName);
+}
 
-void TDevice_KV450::SaveToFile(const QString& fileName) { SaveDeviceFile(*this, fileName); }
+void TDevice_KV450::SaveToFile(const QString& fileName) {
+    SaveDeviceFile(*this, fileName);
+}
 
 TCardList TDevice_KV450::LoadCardList(const QString& fileName, QString& mCardAdd,
                                       QString& mCardDel) {
@@ -83,6 +96,7 @@ void TDevice_KV450::SaveCardList(const TCardList& cards, const QString& mCardAdd
 std::vector<const TNameListMapItem*> NameListItems(const TDevice_KV450& device) {
     std::vector<const TNameListMapItem*> items;
     items.reserve(device.NameList().size());
-    for (const auto& item : device.NameList()) items.push_back(item.get());
+    for (const auto& item : device.NameList())
+        items.push_back(item.get());
     return items;
 }

@@ -6,12 +6,16 @@
 #include <vector>
 
 // Declares a field F<Name> with the accessor <Name>() and the setter Set<Name>(value).
-#define KV450_FIELD(Type, Name, Init)                      \
-public:                                                    \
-    const Type& Name() const { return F##Name; }          \
-    void Set##Name(const Type& value) { F##Name = value; } \
-                                                           \
-private:                                                   \
+#define KV450_FIELD(Type, Name, Init)   \
+public:                                 \
+    const Type& Name() const {          \
+        return F##Name;                 \
+    }                                   \
+    void Set##Name(const Type& value) { \
+        F##Name = value;                \
+    }                                   \
+                                        \
+private:                                \
     Type F##Name = Init;
 
 // One name-list entry: the flat of one user code and its call button.
@@ -28,7 +32,9 @@ class TCardItem {
 public:
     TCardItem() = default;
     TCardItem(QString userCode, QString cardNo, QString cardOwner = {})
-        : FUserCode(std::move(userCode)), FCardNo(std::move(cardNo)), FCardOwner(std::move(cardOwner)) {}
+        : FUserCode(std::move(userCode)),
+          FCardNo(std::move(cardNo)),
+          FCardOwner(std::move(cardOwner)) {}
     bool operator==(const TCardItem&) const = default;
 
     KV450_FIELD(QString, UserCode, {})

@@ -4,9 +4,9 @@
 #include <QLocale>
 #include <QSysInfo>
 
-#include "FileIo.h"
 #include "Device.h"
 #include "DeviceFileError.h"
+#include "FileIo.h"
 #include "XmlTree.h"
 #include "XmlWriter.h"
 
@@ -14,13 +14,16 @@ namespace {
 
 const QString kDeviceType = QStringLiteral("KV450");
 
-QString Num(qint32 value) { return QString::number(value); }
+QString Num(qint32 value) {
+    return QString::number(value);
+}
 
 // Up to 15 significant digits with the system's decimal separator ("-1" for -1).
 QString VoltageText(double value) {
     QString text = QString::number(value, 'g', 15);
     const QString point = QLocale::system().decimalPoint();
-    if (point != QStringLiteral(".")) text.replace(QLatin1Char('.'), point);
+    if (point != QStringLiteral("."))
+        text.replace(QLatin1Char('.'), point);
     return text;
 }
 
@@ -38,7 +41,8 @@ StoredFields ReadStoredFields(const XmlElement& root) {
     if (root.name != QLatin1String("Root") || !root.Child(QStringLiteral("FileInfo")))
         throw DeviceFileError::InvalidFile();
     const XmlElement* device = root.Child(QStringLiteral("Device"));
-    if (!device) throw DeviceFileError::InvalidFile();
+    if (!device)
+        throw DeviceFileError::InvalidFile();
     const XmlElement* nameLists = device->Child(QStringLiteral("NameLists"));
     if (!nameLists || !device->HasAttribute(QStringLiteral("DeviceType")) ||
         device->Attribute(QStringLiteral("DeviceType")) != kDeviceType)
@@ -141,11 +145,12 @@ QString DeviceFileText(const TDevice_KV450& d, const DeviceFileInfo& info) {
             {QStringLiteral("Model"), d.Model()}});
     if (w.OpenOrEmpty(QStringLiteral("NameLists"), {}, !d.NameList().empty())) {
         for (const auto& item : d.NameList()) {
-            w.Empty(QStringLiteral("NameList"), {{QStringLiteral("OwnerName"), item->OwnerName()},
-                                                 {QStringLiteral("BtnIndex"), Num(item->BtnIndex())},
-                                                 {QStringLiteral("Address"), Num(item->Address())},
-                                                 {QStringLiteral("BtnPos"), Num(item->BtnPos())},
-                                                 {QStringLiteral("RoomNo"), item->RoomNo()}});
+            w.Empty(QStringLiteral("NameList"),
+                    {{QStringLiteral("OwnerName"), item->OwnerName()},
+                     {QStringLiteral("BtnIndex"), Num(item->BtnIndex())},
+                     {QStringLiteral("Address"), Num(item->Address())},
+                     {QStringLiteral("BtnPos"), Num(item->BtnPos())},
+                     {QStringLiteral("RoomNo"), item->RoomNo()}});
         }
         w.Close();
     }
@@ -171,7 +176,8 @@ void LoadDeviceFileBytes(TDevice_KV450& device, const QByteArray& bytes, const Q
 }
 
 void LoadDeviceFile(TDevice_KV450& device, const QString& fileName) {
-    if (!QFileInfo::exists(fileName)) return;
+    if (!QFileInfo::exists(fileName))
+        return;
     LoadDeviceFileBytes(device, ReadFileBytes(fileName), fileName);
 }
 
@@ -182,13 +188,16 @@ qint32 ParseDeviceFileInteger(const QString& text, const QString& attributeName)
     // Plain decimal only: QString::toInt would also take "+", which is fine, but nothing else.
     static const auto isDecimal = [](const QString& s) {
         qsizetype i = (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) ? 1 : 0;
-        if (i >= s.size()) return false;
+        if (i >= s.size())
+            return false;
         for (; i < s.size(); ++i) {
-            if (s.at(i) < QLatin1Char('0') || s.at(i) > QLatin1Char('9')) return false;
+            if (s.at(i) < QLatin1Char('0') || s.at(i) > QLatin1Char('9'))
+                return false;
         }
         return true;
     };
-    if (isDecimal(trimmed)) value = trimmed.toInt(&ok, 10);
+    if (isDecimal(trimmed))
+        value = trimmed.toInt(&ok, 10);
     if (!ok)
         throw DeviceFileError::InvalidFile(
             QStringLiteral("'%1' is not a valid integer value for %2").arg(text, attributeName));

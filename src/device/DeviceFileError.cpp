@@ -3,9 +3,11 @@
 namespace {
 // English text behind the key, used only for what(); callers show the language text.
 std::string EnglishText(const QString& key, const QString& detail) {
-    QString text = key == QLatin1String(DeviceFileError::kInvalidFileKey) ? QStringLiteral("Invalid file")
-                                                                          : key;
-    if (!detail.isEmpty()) text = text.isEmpty() ? detail : text + QStringLiteral(": ") + detail;
+    QString text = key == QLatin1String(DeviceFileError::kInvalidFileKey)
+                       ? QStringLiteral("Invalid file")
+                       : key;
+    if (!detail.isEmpty())
+        text = text.isEmpty() ? detail : text + QStringLiteral(": ") + detail;
     return text.toStdString();
 }
 }  // namespace
@@ -19,10 +21,14 @@ DeviceFileError DeviceFileError::InvalidFile(const QString& detail) {
     return DeviceFileError(QString::fromLatin1(kInvalidFileKey), detail);
 }
 
-DeviceFileError DeviceFileError::Plain(const QString& detail) { return DeviceFileError({}, detail); }
+DeviceFileError DeviceFileError::Plain(const QString& detail) {
+    return DeviceFileError({}, detail);
+}
 
 QString DeviceFileError::Text(const QString& languageText) const {
-    if (m_languageKey.isEmpty()) return m_detail;
-    if (m_detail.isEmpty()) return languageText;
+    if (m_languageKey.isEmpty())
+        return m_detail;
+    if (m_detail.isEmpty())
+        return languageText;
     return languageText + QStringLiteral(": ") + m_detail;
 }

@@ -11,15 +11,18 @@ void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
         return DeviceFileError::Plain(
             QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
     };
-    if (!file.open(QIODevice::WriteOnly)) throw fail();
+    if (!file.open(QIODevice::WriteOnly))
+        throw fail();
     // QSaveFile::commit() does not notice a write that stopped part-way (disk full, file size
     // limit): check the flush before the old file is replaced.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    if (file.write(bytes) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
         const auto error = fail();
         file.cancelWriting();
         throw error;
     }
-    if (!file.commit()) throw fail();
+    if (!file.commit())
+        throw fail();
 }
 
 QByteArray ReadFileBytes(const QString& fileName) {

@@ -6,34 +6,40 @@ TMySimpleADODataset::TMySimpleADODataset(QString name) : m_name(std::move(name))
 
 TMySimpleADODataset::~TMySimpleADODataset() {
     const auto observers = m_observers;
-    for (DatasetObserver* o : observers) o->DatasetDestroyed();
+    for (DatasetObserver* o : observers)
+        o->DatasetDestroyed();
 }
 
 // ---- declarations --------------------------------------------------------------------------
 
 void TMySimpleADODataset::AddField(const FieldDef& def) {
-    if (Active()) throw DatasetError(QStringLiteral("Cannot add a field to an open dataset"));
+    if (Active())
+        throw DatasetError(QStringLiteral("Cannot add a field to an open dataset"));
     if (def.name.isEmpty() || FieldIndex(def.name) >= 0)
         throw DatasetError(QStringLiteral("Duplicate or empty field name '%1'").arg(def.name));
     m_fields.push_back(def);
 }
 
 void TMySimpleADODataset::SetFields(const std::vector<FieldDef>& defs) {
-    if (Active()) throw DatasetError(QStringLiteral("Cannot change the fields of an open dataset"));
+    if (Active())
+        throw DatasetError(QStringLiteral("Cannot change the fields of an open dataset"));
     m_fields.clear();
-    for (const auto& def : defs) AddField(def);
+    for (const auto& def : defs)
+        AddField(def);
 }
 
 int TMySimpleADODataset::FieldIndex(const QString& name) const {
     for (size_t i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
     }
     return -1;
 }
 
 int TMySimpleADODataset::CheckedIndex(const QString& fieldName) const {
     const int index = FieldIndex(fieldName);
-    if (index < 0) throw DatasetError(QStringLiteral("Field '%1' not found").arg(fieldName));
+    if (index < 0)
+        throw DatasetError(QStringLiteral("Field '%1' not found").arg(fieldName));
     return index;
 }
 
@@ -55,17 +61,21 @@ void TMySimpleADODataset::SetFieldReadOnly(const QString& fieldName, bool readOn
 
 template <class F>
 void TMySimpleADODataset::Notify(F&& f) {
-    if (m_disableCount > 0) return;
+    if (m_disableCount > 0)
+        return;
     const auto observers = m_observers;
-    for (DatasetObserver* o : observers) f(o);
+    for (DatasetObserver* o : observers)
+        f(o);
 }
 
 void TMySimpleADODataset::Fire(const Handler& handler, TMySimpleADODataset& self) {
-    if (handler) handler(self);
+    if (handler)
+        handler(self);
 }
 
 void TMySimpleADODataset::CheckActive() const {
-    if (!Active()) throw DatasetError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (!Active())
+        throw DatasetError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
 void TMySimpleADODataset::CheckEditing(const char* operation) const {
@@ -76,8 +86,10 @@ void TMySimpleADODataset::CheckEditing(const char* operation) const {
 }
 
 const TMySimpleADODataset::Row* TMySimpleADODataset::CurrentValues() const {
-    if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) return &m_buffer;
-    if (m_current < 0 || m_current >= int(m_rows.size())) return nullptr;
+    if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
+        return &m_buffer;
+    if (m_current < 0 || m_current >= int(m_rows.size()))
+        return nullptr;
     return &m_rows[size_t(m_current)];
 }
 
@@ -86,14 +98,17 @@ void TMySimpleADODataset::MoveTo(int row, bool bof, bool eof) {
     m_current = row;
     m_bof = bof;
     m_eof = eof;
-    if (moved) Notify([row](DatasetObserver* o) { o->CurrentRowChanged(row); });
+    if (moved)
+        Notify([row](DatasetObserver* o) { o->CurrentRowChanged(row); });
 }
 
 // ---- open / close --------------------------------------------------------------------------
 
 void TMySimpleADODataset::CreateDataSet() {
-    if (Active()) throw DatasetError(QStringLiteral("Cannot perform this operation on an open dataset"));
-    if (m_fields.empty()) throw DatasetError(QStringLiteral("The dataset has no fields"));
+    if (Active())
+        throw DatasetError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    if (m_fields.empty())
+        throw DatasetError(QStringLiteral("The dataset has no fields"));
     Notify([](DatasetObserver* o) { o->BeginReset(); });
     m_rows.clear();
     m_buffer.clear();
@@ -106,7 +121,8 @@ void TMySimpleADODataset::CreateDataSet() {
 }
 
 void TMySimpleADODataset::Close() {
-    if (!Active()) return;
+    if (!Active())
+        return;
     Notify([](DatasetObserver* o) { o->BeginReset(); });
     m_rows.clear();
     m_buffer.clear();
@@ -143,12 +159,14 @@ void TMySimpleADODataset::Insert() {
 
 void TMySimpleADODataset::Edit() {
     CheckActive();
-    if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) return;
+    if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
+        return;
     if (m_rows.empty()) {
         Insert();
         return;
     }
-    if (m_current < 0) MoveTo(0, true, false);
+    if (m_current < 0)
+        MoveTo(0, true, false);
     m_buffer = m_rows[size_t(m_current)];
     m_state = DatasetState::Edit;
     m_modified = false;
@@ -157,13 +175,15 @@ void TMySimpleADODataset::Edit() {
 
 void TMySimpleADODataset::Post() {
     CheckActive();
-    if (m_state != DatasetState::Edit && m_state != DatasetState::Insert) return;
+    if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
+        return;
     Fire(BeforePost, *this);  // a refusal leaves everything as it is
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const QVariant& v = m_buffer[i];
         const bool empty = v.isNull() || (m_fields[i].IsText() && v.toString().isEmpty());
         if (m_fields[i].required && empty)
-            throw DatasetError(QStringLiteral("Field '%1' must have a value").arg(m_fields[i].name));
+            throw DatasetError(
+                QStringLiteral("Field '%1' must have a value").arg(m_fields[i].name));
     }
     if (m_state == DatasetState::Insert)
         m_rows.push_back(std::move(m_buffer));
@@ -193,7 +213,8 @@ void TMySimpleADODataset::Cancel() {
         m_modified = false;
         m_current = -2;  // forces the notification of the row we return to
         Notify([](DatasetObserver* o) { o->EndRemoveRow(); });
-        const int back = m_rows.empty() ? -1 : std::clamp(m_beforeInsert, 0, int(m_rows.size()) - 1);
+        const int back =
+            m_rows.empty() ? -1 : std::clamp(m_beforeInsert, 0, int(m_rows.size()) - 1);
         MoveTo(back, m_rows.empty(), m_rows.empty());
     }
 }
@@ -204,7 +225,8 @@ void TMySimpleADODataset::Delete() {
         Cancel();
         return;
     }
-    if (m_state == DatasetState::Edit) Cancel();
+    if (m_state == DatasetState::Edit)
+        Cancel();
     if (m_current < 0 || m_rows.empty())
         throw DatasetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     const int row = m_current;
@@ -221,7 +243,8 @@ void TMySimpleADODataset::Delete() {
 
 void TMySimpleADODataset::CheckBrowseMode() {
     CheckActive();
-    if (m_state != DatasetState::Edit && m_state != DatasetState::Insert) return;
+    if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
+        return;
     if (m_modified)
         Post();
     else
@@ -257,13 +280,15 @@ void TMySimpleADODataset::Prior() {
 }
 
 int TMySimpleADODataset::RecNo() const {
-    if (m_state == DatasetState::Insert) return int(m_rows.size()) + 1;
+    if (m_state == DatasetState::Insert)
+        return int(m_rows.size()) + 1;
     return m_current < 0 ? 0 : m_current + 1;
 }
 
 void TMySimpleADODataset::SetRecNo(int recNo) {
     CheckBrowseMode();
-    if (recNo < 1 || recNo > int(m_rows.size())) return;
+    if (recNo < 1 || recNo > int(m_rows.size()))
+        return;
     MoveTo(recNo - 1, false, false);
 }
 
@@ -279,8 +304,9 @@ bool TMySimpleADODataset::Locate(const QString& fieldName, const QVariant& value
     }
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const QVariant& v = m_rows[i][size_t(index)];
-        const bool equal = def.IsText() ? v.toString() == wanted.toString()
-                                        : (v.isNull() == wanted.isNull() && (v.isNull() || v == wanted));
+        const bool equal = def.IsText()
+                               ? v.toString() == wanted.toString()
+                               : (v.isNull() == wanted.isNull() && (v.isNull() || v == wanted));
         if (equal) {
             MoveTo(int(i), false, false);
             return true;
@@ -308,35 +334,44 @@ QString TMySimpleADODataset::FieldAsString(const QString& fieldName) const {
 
 qint32 TMySimpleADODataset::FieldAsInteger(const QString& fieldName) const {
     const QVariant v = FieldValue(fieldName);
-    if (v.isNull()) return 0;
+    if (v.isNull())
+        return 0;
     const FieldKind kind = Field(fieldName).kind;
-    if (kind == FieldKind::Integer || kind == FieldKind::Boolean) return v.toInt();
-    if (kind == FieldKind::Float) return qint32(v.toDouble());
+    if (kind == FieldKind::Integer || kind == FieldKind::Boolean)
+        return v.toInt();
+    if (kind == FieldKind::Float)
+        return qint32(v.toDouble());
     const QString text = v.toString().trimmed();
-    if (text.isEmpty()) return 0;
+    if (text.isEmpty())
+        return 0;
     bool ok = false;
     const qint32 value = text.toInt(&ok, 10);
-    if (!ok) throw DatasetError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!ok)
+        throw DatasetError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return value;
 }
 
 double TMySimpleADODataset::FieldAsFloat(const QString& fieldName) const {
     const QVariant v = FieldValue(fieldName);
-    if (v.isNull()) return 0.0;
+    if (v.isNull())
+        return 0.0;
     const FieldKind kind = Field(fieldName).kind;
     if (kind == FieldKind::Integer || kind == FieldKind::Float || kind == FieldKind::Boolean)
         return v.toDouble();
     const QString text = v.toString().trimmed();
-    if (text.isEmpty()) return 0.0;
+    if (text.isEmpty())
+        return 0.0;
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok) throw DatasetError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    if (!ok)
+        throw DatasetError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
 
 bool TMySimpleADODataset::FieldAsBoolean(const QString& fieldName) const {
     const QVariant v = FieldValue(fieldName);
-    if (v.isNull()) return false;
+    if (v.isNull())
+        return false;
     if (Field(fieldName).IsText()) {
         const QString text = v.toString().trimmed().toLower();
         return text == QLatin1String("true") || text == QLatin1String("1");
@@ -351,7 +386,8 @@ void TMySimpleADODataset::SetFieldValue(const QString& fieldName, const QVariant
     m_modified = true;
     const int row = m_current;
     Notify([row](DatasetObserver* o) { o->RowChanged(row); });
-    if (OnFieldChange) OnFieldChange(*this, m_fields[size_t(index)].name);
+    if (OnFieldChange)
+        OnFieldChange(*this, m_fields[size_t(index)].name);
 }
 
 void TMySimpleADODataset::SetFieldAsString(const QString& fieldName, const QString& value) {
@@ -379,7 +415,8 @@ int TMySimpleADODataset::VisibleRowCount() const {
 }
 
 QVariant TMySimpleADODataset::RowValue(int row, int column) const {
-    if (column < 0 || column >= FieldCount() || row < 0 || row >= VisibleRowCount()) return {};
+    if (column < 0 || column >= FieldCount() || row < 0 || row >= VisibleRowCount())
+        return {};
     if ((m_state == DatasetState::Edit || m_state == DatasetState::Insert) && row == m_current)
         return m_buffer[size_t(column)];
     return m_rows[size_t(row)][size_t(column)];
@@ -388,12 +425,14 @@ QVariant TMySimpleADODataset::RowValue(int row, int column) const {
 // ---- grids ---------------------------------------------------------------------------------
 
 void TMySimpleADODataset::DisableControls() {
-    if (m_disableCount == 0) Notify([](DatasetObserver* o) { o->BeginReset(); });
+    if (m_disableCount == 0)
+        Notify([](DatasetObserver* o) { o->BeginReset(); });
     ++m_disableCount;
 }
 
 void TMySimpleADODataset::EnableControls() {
-    if (m_disableCount == 0) return;
+    if (m_disableCount == 0)
+        return;
     if (--m_disableCount == 0) {
         const int row = m_current;
         Notify([row](DatasetObserver* o) {
@@ -404,7 +443,8 @@ void TMySimpleADODataset::EnableControls() {
 }
 
 void TMySimpleADODataset::AddObserver(DatasetObserver* observer) {
-    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+    if (observer &&
+        std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
         m_observers.push_back(observer);
 }
 
@@ -436,8 +476,10 @@ bool TMySimpleADODataset::UnderFindRecord(const QString& fieldName, const QStrin
                                           const QString& keyValue) const {
     const Row* match = nullptr;
     FindPostedMatch(fieldName, value, &match);
-    if (!match) return false;
-    if (keyFieldName.isEmpty()) return true;
+    if (!match)
+        return false;
+    if (keyFieldName.isEmpty())
+        return true;
     const int key = CheckedIndex(keyFieldName);
     return ValueToText(m_fields[size_t(key)].kind, (*match)[size_t(key)]) != keyValue;
 }
@@ -446,8 +488,10 @@ bool TMySimpleADODataset::UnderFindRecord2(const QString& fieldName, const QStri
                                            const QString& keyFieldName, qint32 keyValue) const {
     const Row* match = nullptr;
     FindPostedMatch(fieldName, value, &match);
-    if (!match) return false;
-    if (keyFieldName.isEmpty()) return true;
+    if (!match)
+        return false;
+    if (keyFieldName.isEmpty())
+        return true;
     const int key = CheckedIndex(keyFieldName);
     bool ok = false;
     const qint32 rowKey =

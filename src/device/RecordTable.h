@@ -17,7 +17,7 @@ struct FieldDef {
 
     QString name;
     FieldKind kind = FieldKind::WideText;
-    int size = 0;  // maximum length of a text column; 0 = the default of 20
+    int size = 0;          // maximum length of a text column; 0 = the default of 20
     QString displayLabel;  // empty = the name
     bool required = false;
     bool readOnly = false;  // for the grids; the program may still write it
@@ -199,4 +199,18 @@ private:
     bool m_modified = false;
     int m_disableCount = 0;
     std::vector<DatasetObserver*> m_observers;
+};
+
+// Suspends the grids of a table for its lifetime (also when an exception leaves the scope).
+class DatasetControlsDisabler {
+public:
+    explicit DatasetControlsDisabler(TMySimpleADODataset& dataset) : m_dataset(dataset) {
+        m_dataset.DisableControls();
+    }
+    ~DatasetControlsDisabler() { m_dataset.EnableControls(); }
+    DatasetControlsDisabler(const DatasetControlsDisabler&) = delete;
+    DatasetControlsDisabler& operator=(const DatasetControlsDisabler&) = delete;
+
+private:
+    TMySimpleADODataset& m_dataset;
 };

@@ -6,7 +6,8 @@ RecordTableModel::RecordTableModel(TMySimpleADODataset& dataset, QObject* parent
 }
 
 RecordTableModel::~RecordTableModel() {
-    if (m_dataset) m_dataset->RemoveObserver(this);
+    if (m_dataset)
+        m_dataset->RemoveObserver(this);
 }
 
 void RecordTableModel::SetVisibleFields(const QStringList& fieldNames) {
@@ -16,15 +17,19 @@ void RecordTableModel::SetVisibleFields(const QStringList& fieldNames) {
 }
 
 QStringList RecordTableModel::VisibleFields() const {
-    if (!m_visible.isEmpty() || !m_dataset) return m_visible;
+    if (!m_visible.isEmpty() || !m_dataset)
+        return m_visible;
     QStringList names;
-    for (const auto& def : m_dataset->Fields()) names << def.name;
+    for (const auto& def : m_dataset->Fields())
+        names << def.name;
     return names;
 }
 
 int RecordTableModel::FieldIndexOfColumn(int column) const {
-    if (!m_dataset || column < 0) return -1;
-    if (m_visible.isEmpty()) return column < m_dataset->FieldCount() ? column : -1;
+    if (!m_dataset || column < 0)
+        return -1;
+    if (m_visible.isEmpty())
+        return column < m_dataset->FieldCount() ? column : -1;
     return column < m_visible.size() ? m_dataset->FieldIndex(m_visible.at(column)) : -1;
 }
 
@@ -36,7 +41,8 @@ const FieldDef* RecordTableModel::FieldOfColumnDef(int column) const {
 int RecordTableModel::ColumnOfField(const QString& fieldName) const {
     const QStringList names = VisibleFields();
     for (int i = 0; i < names.size(); ++i) {
-        if (names.at(i).compare(fieldName, Qt::CaseInsensitive) == 0) return i;
+        if (names.at(i).compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i;
     }
     return -1;
 }
@@ -61,11 +67,15 @@ void RecordTableModel::SetColumnPresentation(const QString& fieldName,
 
 ColumnPresentation RecordTableModel::Presentation(int column) const {
     const FieldDef* def = FieldOfColumnDef(column);
-    if (!def) return ColumnPresentation::Text;
+    if (!def)
+        return ColumnPresentation::Text;
     const auto it = m_presentation.constFind(def->name.toLower());
-    if (it != m_presentation.constEnd()) return *it;
-    if (def->kind == FieldKind::Boolean) return ColumnPresentation::CheckBox;
-    if (def->kind == FieldKind::Bytes) return ColumnPresentation::Picture;
+    if (it != m_presentation.constEnd())
+        return *it;
+    if (def->kind == FieldKind::Boolean)
+        return ColumnPresentation::CheckBox;
+    if (def->kind == FieldKind::Bytes)
+        return ColumnPresentation::Picture;
     return ColumnPresentation::Text;
 }
 
@@ -74,13 +84,16 @@ void RecordTableModel::SetEditErrorHandler(std::function<void(std::exception_ptr
 }
 
 bool RecordTableModel::ReportFailure(std::exception_ptr error) {
-    if (m_errorHandler) m_errorHandler(error);
+    if (m_errorHandler)
+        m_errorHandler(error);
     return false;
 }
 
 bool RecordTableModel::MoveToRow(int row) {
-    if (!m_dataset || !m_dataset->Active()) return false;
-    if (row == m_dataset->CurrentRow()) return true;
+    if (!m_dataset || !m_dataset->Active())
+        return false;
+    if (row == m_dataset->CurrentRow())
+        return true;
     try {
         m_dataset->SetRecNo(row + 1);
         return m_dataset->CurrentRow() == row;
@@ -90,50 +103,65 @@ bool RecordTableModel::MoveToRow(int row) {
 }
 
 int RecordTableModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !m_dataset || m_resetting) return 0;
+    if (parent.isValid() || !m_dataset || m_resetting)
+        return 0;
     return m_dataset->VisibleRowCount();
 }
 
 int RecordTableModel::columnCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !m_dataset) return 0;
+    if (parent.isValid() || !m_dataset)
+        return 0;
     return m_visible.isEmpty() ? m_dataset->FieldCount() : int(m_visible.size());
 }
 
 QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     const FieldDef* def = FieldOfColumnDef(index.column());
-    if (!index.isValid() || !def || index.row() >= rowCount()) return {};
+    if (!index.isValid() || !def || index.row() >= rowCount())
+        return {};
     const QVariant value = m_dataset->RowValue(index.row(), FieldIndexOfColumn(index.column()));
     const ColumnPresentation presentation = Presentation(index.column());
     switch (role) {
-    case Qt::DisplayRole:
-        if (presentation != ColumnPresentation::Text) return {};
-        return TMySimpleADODataset::ValueToText(def->kind, value);
-    case Qt::EditRole: return value;
-    case Qt::CheckStateRole:
-        if (presentation != ColumnPresentation::CheckBox) return {};
-        return value.toBool() ? Qt::Checked : Qt::Unchecked;
-    case FieldNameRole: return def->name;
-    case FieldKindRole: return int(def->kind);
-    case PresentationRole: return int(presentation);
-    case RawValueRole: return value;
-    case MaxLengthRole: return def->MaxLength();
-    default: return {};
+        case Qt::DisplayRole:
+            if (presentation != ColumnPresentation::Text)
+                return {};
+            return TMySimpleADODataset::ValueToText(def->kind, value);
+        case Qt::EditRole:
+            return value;
+        case Qt::CheckStateRole:
+            if (presentation != ColumnPresentation::CheckBox)
+                return {};
+            return value.toBool() ? Qt::Checked : Qt::Unchecked;
+        case FieldNameRole:
+            return def->name;
+        case FieldKindRole:
+            return int(def->kind);
+        case PresentationRole:
+            return int(presentation);
+        case RawValueRole:
+            return value;
+        case MaxLengthRole:
+            return def->MaxLength();
+        default:
+            return {};
     }
 }
 
 bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const FieldDef* def = FieldOfColumnDef(index.column());
-    if (!index.isValid() || !def || def->readOnly || index.row() >= rowCount()) return false;
+    if (!index.isValid() || !def || def->readOnly || index.row() >= rowCount())
+        return false;
     QVariant newValue = value;
     if (role == Qt::CheckStateRole) {
-        if (Presentation(index.column()) != ColumnPresentation::CheckBox) return false;
+        if (Presentation(index.column()) != ColumnPresentation::CheckBox)
+            return false;
         newValue = value.toInt() == Qt::Checked;
     } else if (role != Qt::EditRole) {
         return false;
     }
     const QString fieldName = def->name;  // `def` may move while the table changes
     try {
-        if (!MoveToRow(index.row())) return false;
+        if (!MoveToRow(index.row()))
+            return false;
         m_dataset->Edit();
         m_dataset->SetFieldValue(fieldName, newValue);
         m_dataset->Post();
@@ -145,7 +173,8 @@ bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, 
 
 Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {
     const FieldDef* def = FieldOfColumnDef(index.column());
-    if (!index.isValid() || !def) return Qt::NoItemFlags;
+    if (!index.isValid() || !def)
+        return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!def->readOnly) {
         if (Presentation(index.column()) == ColumnPresentation::CheckBox)
@@ -159,9 +188,12 @@ Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal) {
         const FieldDef* def = FieldOfColumnDef(section);
-        if (!def) return {};
-        if (role == Qt::DisplayRole) return def->Label();
-        if (role == FieldNameRole) return def->name;
+        if (!def)
+            return {};
+        if (role == Qt::DisplayRole)
+            return def->Label();
+        if (role == FieldNameRole)
+            return def->name;
         return {};
     }
     return QAbstractTableModel::headerData(section, orientation, role);
@@ -170,32 +202,48 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
 // ---- the table's notifications -------------------------------------------------------------
 
 void RecordTableModel::BeginReset() {
+    if (m_resetting)
+        return;
     beginResetModel();
     m_resetting = true;
 }
 
 void RecordTableModel::EndReset() {
+    if (!m_resetting)
+        return;
     m_resetting = false;
     endResetModel();
 }
 
-void RecordTableModel::BeginInsertRow(int row) { beginInsertRows(QModelIndex(), row, row); }
+void RecordTableModel::BeginInsertRow(int row) {
+    beginInsertRows(QModelIndex(), row, row);
+}
 
-void RecordTableModel::EndInsertRow() { endInsertRows(); }
+void RecordTableModel::EndInsertRow() {
+    endInsertRows();
+}
 
-void RecordTableModel::BeginRemoveRow(int row) { beginRemoveRows(QModelIndex(), row, row); }
+void RecordTableModel::BeginRemoveRow(int row) {
+    beginRemoveRows(QModelIndex(), row, row);
+}
 
-void RecordTableModel::EndRemoveRow() { endRemoveRows(); }
+void RecordTableModel::EndRemoveRow() {
+    endRemoveRows();
+}
 
 void RecordTableModel::RowChanged(int row) {
-    if (row < 0 || row >= rowCount() || columnCount() == 0) return;
+    if (row < 0 || row >= rowCount() || columnCount() == 0)
+        return;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-void RecordTableModel::CurrentRowChanged(int row) { emit currentRowChanged(row); }
+void RecordTableModel::CurrentRowChanged(int row) {
+    emit currentRowChanged(row);
+}
 
 void RecordTableModel::LabelsChanged() {
-    if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 void RecordTableModel::DatasetDestroyed() {

@@ -7,21 +7,24 @@
 
 const XmlElement* XmlElement::Child(const QString& childName) const {
     for (const auto& child : children) {
-        if (child->name == childName) return child.get();
+        if (child->name == childName)
+            return child.get();
     }
     return nullptr;
 }
 
 bool XmlElement::HasAttribute(const QString& attrName) const {
     for (const auto& [key, value] : attributes) {
-        if (key == attrName) return true;
+        if (key == attrName)
+            return true;
     }
     return false;
 }
 
 QString XmlElement::Attribute(const QString& attrName) const {
     for (const auto& [key, value] : attributes) {
-        if (key == attrName) return value;
+        if (key == attrName)
+            return value;
     }
     return {};
 }
@@ -31,9 +34,12 @@ namespace {
 enum class Bom { None, Utf8, Utf16Le, Utf16Be };
 
 Bom DetectBom(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) return Bom::Utf8;
-    if (bytes.startsWith("\xFF\xFE")) return Bom::Utf16Le;
-    if (bytes.startsWith("\xFE\xFF")) return Bom::Utf16Be;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Bom::Utf8;
+    if (bytes.startsWith("\xFF\xFE"))
+        return Bom::Utf16Le;
+    if (bytes.startsWith("\xFE\xFF"))
+        return Bom::Utf16Be;
     return Bom::None;
 }
 
@@ -75,7 +81,8 @@ std::unique_ptr<XmlElement> Parse(const Input& input) {
                 open.back()->children.push_back(std::move(element));
             open.push_back(raw);
         } else if (token == QXmlStreamReader::EndElement) {
-            if (!open.empty()) open.pop_back();
+            if (!open.empty())
+                open.pop_back();
         }
     }
     if (reader.hasError()) {
@@ -84,7 +91,8 @@ std::unique_ptr<XmlElement> Parse(const Input& input) {
                                          .arg(reader.lineNumber())
                                          .arg(reader.columnNumber()));
     }
-    if (!root) throw DeviceFileError::Plain(QStringLiteral("The document has no element"));
+    if (!root)
+        throw DeviceFileError::Plain(QStringLiteral("The document has no element"));
     return root;
 }
 
@@ -92,6 +100,7 @@ std::unique_ptr<XmlElement> Parse(const Input& input) {
 
 std::unique_ptr<XmlElement> ParseXmlDocument(const QByteArray& bytes) {
     const Bom bom = DetectBom(bytes);
-    if (bom == Bom::None) return Parse(bytes);
+    if (bom == Bom::None)
+        return Parse(bytes);
     return Parse(DecodeWithBom(bytes, bom));
 }

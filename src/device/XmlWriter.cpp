@@ -31,7 +31,8 @@ void XmlLineWriter::Open(const QString& name, const Attributes& attributes) {
 }
 
 void XmlLineWriter::Close() {
-    if (m_open.empty()) throw std::logic_error("XmlLineWriter::Close without an open element");
+    if (m_open.empty())
+        throw std::logic_error("XmlLineWriter::Close without an open element");
     const QString name = m_open.back();
     m_open.pop_back();
     m_text += QString(m_open.size() * 2, QLatin1Char(' '));
@@ -53,11 +54,14 @@ bool XmlLineWriter::OpenOrEmpty(const QString& name, const Attributes& attribute
 }
 
 const QString& XmlLineWriter::Text() const {
-    if (!m_open.empty()) throw std::logic_error("XmlLineWriter: an element is still open");
+    if (!m_open.empty())
+        throw std::logic_error("XmlLineWriter: an element is still open");
     return m_text;
 }
 
-QByteArray XmlLineWriter::Utf16LeBytes() const { return Utf16LeWithBom(Text()); }
+QByteArray XmlLineWriter::Utf16LeBytes() const {
+    return Utf16LeWithBom(Text());
+}
 
 QByteArray Utf16LeWithBom(const QString& text) {
     QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
@@ -76,14 +80,29 @@ QString EscapeXmlAttribute(const QString& value) {
             continue;
         }
         switch (u) {
-        case u'&': out += QStringLiteral("&amp;"); continue;
-        case u'<': out += QStringLiteral("&lt;"); continue;
-        case u'>': out += QStringLiteral("&gt;"); continue;
-        case u'"': out += QStringLiteral("&quot;"); continue;
-        case u'\t': out += QStringLiteral("&#9;"); continue;
-        case u'\n': out += QStringLiteral("&#10;"); continue;
-        case u'\r': out += QStringLiteral("&#13;"); continue;
-        default: break;
+            case u'&':
+                out += QStringLiteral("&amp;");
+                continue;
+            case u'<':
+                out += QStringLiteral("&lt;");
+                continue;
+            case u'>':
+                out += QStringLiteral("&gt;");
+                continue;
+            case u'"':
+                out += QStringLiteral("&quot;");
+                continue;
+            case u'\t':
+                out += QStringLiteral("&#9;");
+                continue;
+            case u'\n':
+                out += QStringLiteral("&#10;");
+                continue;
+            case u'\r':
+                out += QStringLiteral("&#13;");
+                continue;
+            default:
+                break;
         }
         const bool forbidden = u < 0x20 || c.isSurrogate() || u == 0xFFFE || u == 0xFFFF;
         out += forbidden ? QLatin1Char('?') : c;

@@ -73,7 +73,8 @@ NameLists: 2
 
 TEST(CliShow, PrintsACardFile) {
     const QString file = Fixture("layout_cards_two.acd");
-    const CtlRun run = Ctl({QStringLiteral("--com"), QStringLiteral("3"), QStringLiteral("show"), file});
+    const CtlRun run =
+        Ctl({QStringLiteral("--com"), QStringLiteral("3"), QStringLiteral("show"), file});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString expected = QStringLiteral("File: ") + file + QStringLiteral(R"(
 Kind: access card file

@@ -12,7 +12,8 @@ inline QString Fixture(const char* name) {
 
 inline QByteArray ReadBytes(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
     return file.readAll();
 }
 
@@ -24,6 +25,7 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes) {
 
 // Shows differing byte files as text in failure messages.
 inline std::string Utf16Text(const QByteArray& bytes) {
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                              bytes.size() / 2)
         .toStdString();
 }

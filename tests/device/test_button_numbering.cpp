@@ -4,7 +4,9 @@
 
 namespace {
 const QString kNone = QStringLiteral("---");
-QString S(const char* s) { return QString::fromLatin1(s); }
+QString S(const char* s) {
+    return QString::fromLatin1(s);
+}
 }  // namespace
 
 TEST(ButtonNumbering, ExamplesOfAMixedConfiguration) {
@@ -64,7 +66,9 @@ TEST(ButtonNumbering, TheConversionsAreInverseForEveryButtonOfEveryConfiguration
                 const int total = PanelButtonCount(PanelRole::Main, m) +
                                   PanelButtonCount(PanelRole::Extension, e1) +
                                   PanelButtonCount(PanelRole::Extension, e2);
-                if (PanelButtonCount(PanelRole::Main, m) + PanelButtonCount(PanelRole::Extension, e1) == 0)
+                if (PanelButtonCount(PanelRole::Main, m) +
+                        PanelButtonCount(PanelRole::Extension, e1) ==
+                    0)
                     continue;
                 ++configurations;
                 SCOPED_TRACE((m + e1 + e2).toStdString());
@@ -78,7 +82,8 @@ TEST(ButtonNumbering, TheConversionsAreInverseForEveryButtonOfEveryConfiguration
                     EXPECT_EQ(ButtonPosToIndex(m, e1, pos, e2), n);
                 }
                 for (int pos = 0; pos < 8 * 8; ++pos) {
-                    if (pos < 8 * 7 && buttonAt[size_t(pos)] > 0) continue;
+                    if (pos < 8 * 7 && buttonAt[size_t(pos)] > 0)
+                        continue;
                     EXPECT_EQ(ButtonPosToIndex(m, e1, pos, e2), -1) << pos;
                 }
             }

@@ -67,9 +67,11 @@ TEST_F(CardFileTest, ReadingRules) {
         QString add, del;
         const TCardList cards = LoadCardFile(Fixture("cards_duplicates.acd"), add, del);
         ASSERT_EQ(cards.size(), 3u);
-        EXPECT_EQ(cards[0], TCardItem(QStringLiteral("1"), QStringLiteral("12345678"), QStringLiteral("a")));
+        EXPECT_EQ(cards[0],
+                  TCardItem(QStringLiteral("1"), QStringLiteral("12345678"), QStringLiteral("a")));
         EXPECT_EQ(cards[1].CardNo(), QStringLiteral("00000002"));
-        EXPECT_EQ(cards[2], TCardItem(QStringLiteral("3"), QStringLiteral("12345678"), QStringLiteral("c")));
+        EXPECT_EQ(cards[2],
+                  TCardItem(QStringLiteral("3"), QStringLiteral("12345678"), QStringLiteral("c")));
         EXPECT_EQ(add, QStringLiteral("11111111"));
         EXPECT_EQ(del, QStringLiteral("22222222"));
     }
@@ -86,9 +88,9 @@ TEST_F(CardFileTest, ReadingRules) {
         const char* file;
         bool invalidFile;  // otherwise the parser's error
     } failures[] = {
-        {"cards_wrong_root.acd", true},     {"cards_no_accesscontrol.acd", true},
-        {"cards_malformed.acd", false},     {"read_not_xml.ddx", false},
-        {"read_truncated.ddx", true},       {"read_empty.ddx", false},
+        {"cards_wrong_root.acd", true}, {"cards_no_accesscontrol.acd", true},
+        {"cards_malformed.acd", false}, {"read_not_xml.ddx", false},
+        {"read_truncated.ddx", true},   {"read_empty.ddx", false},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.file);

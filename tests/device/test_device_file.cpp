@@ -116,8 +116,8 @@ TEST_F(DeviceFileTest, FileInfoNamesThisComputerAndVersion) {
     TDevice_KV450 d;
     d.SaveToFile(Path("info.ddx"));
     const QByteArray bytes = ReadBytes(Path("info.ddx"));
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                            (bytes.size() - 2) / 2);
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_TRUE(text.contains(QStringLiteral("XMLFileVer=\"V1.0\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("<FileInfo PCName=\"")));
 }
@@ -140,8 +140,8 @@ TEST_F(DeviceFileTest, RoundTripsRestoreEveryStoredField) {
     TDevice_KV450 fresh;
     const QString freshPath = roundTrip(fresh, "fresh.ddx");
     const QByteArray bytes = ReadBytes(freshPath);
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                            (bytes.size() - 2) / 2);
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_TRUE(text.contains(QStringLiteral("WorkVoltage=\"-1\" StandbyVoltage=\"-1\"")));
 
     TDevice_KV450 full;
@@ -152,7 +152,8 @@ TEST_F(DeviceFileTest, RoundTripsRestoreEveryStoredField) {
 
 TEST_F(DeviceFileTest, TextsSurviveEscapingAndUnusableCharactersBecomeQuestionMarks) {
     TDevice_KV450 d;
-    d.SetProjectName(QStringLiteral("a&b<c>d\"e'f\tg\r\nh ") + QString::fromUtf8("\xF0\x9F\x94\x94"));
+    d.SetProjectName(QStringLiteral("a&b<c>d\"e'f\tg\r\nh ") +
+                     QString::fromUtf8("\xF0\x9F\x94\x94"));
     d.SetDeviceName(QString(QChar(0x01)) + QStringLiteral("x") + QChar(0xFFFE));
     d.SaveToFile(Path("esc.ddx"));
     TDevice_KV450 loaded;
@@ -297,7 +298,6 @@ TEST_F(DeviceFileTest, AFailedSaveKeepsTheOldFileAndTheFileName) {
     d.SetDeviceFile(QStringLiteral("/old.ddx"));
     EXPECT_THROW(d.SaveToFile(Path("no-such-folder/x.ddx")), DeviceFileError);
     EXPECT_EQ(d.DeviceFile(), QStringLiteral("/old.ddx"));
-
 
     // A write that fails part-way (here: the file size limit) leaves the old file whole.
     const QString file = Path("keep.ddx");

@@ -136,10 +136,10 @@ TEST(DeviceRecord, CallButtonMap) {
 
 TEST(DeviceRecord, CallButtonMapNeverSendsAnUnrepresentablePosition) {
     TDevice_KV450 d;
-    d.AddNameListItem(Entry(1, 3, -1));   // a number without a position
-    d.AddNameListItem(Entry(2, 3, 300));  // would wrap around a byte
-    d.AddNameListItem(Entry(5, 3, 0xCF)); // would become 0xFF itself
-    d.AddNameListItem(Entry(6, 3, 0xCE)); // the largest position that fits
+    d.AddNameListItem(Entry(1, 3, -1));    // a number without a position
+    d.AddNameListItem(Entry(2, 3, 300));   // would wrap around a byte
+    d.AddNameListItem(Entry(5, 3, 0xCF));  // would become 0xFF itself
+    d.AddNameListItem(Entry(6, 3, 0xCE));  // the largest position that fits
     const QByteArray map = d.GetNameListMapStr();
     EXPECT_EQ(map.size(), 34);
     EXPECT_EQ(quint8(map[0]), 0xFF);

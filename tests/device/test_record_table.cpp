@@ -12,7 +12,8 @@ struct Refused : std::runtime_error {
 };
 
 void DeclareCards(TMySimpleADODataset& t) {
-    t.SetFields({TextField(QStringLiteral("UserCode"), 10), TextField(QStringLiteral("CardNo"), 20, true),
+    t.SetFields({TextField(QStringLiteral("UserCode"), 10),
+                 TextField(QStringLiteral("CardNo"), 20, true),
                  BooleanField(QStringLiteral("Selected"))});
     t.CreateDataSet();
 }
@@ -27,7 +28,8 @@ void AddCard(TMySimpleADODataset& t, const QString& user, const QString& card) {
 QStringList Column(TMySimpleADODataset& t, const QString& field) {
     QStringList values;
     const int keep = t.RecNo();
-    for (t.First(); !t.Eof(); t.Next()) values << t.FieldAsString(field);
+    for (t.First(); !t.Eof(); t.Next())
+        values << t.FieldAsString(field);
     t.SetRecNo(keep);
     return values;
 }
@@ -54,13 +56,15 @@ TEST(RecordTable, OpenCloseAndDeclarationRules) {
 
 TEST(RecordTable, InsertedRowsKeepInsertionOrderAndNavigationWorks) {
     TMySimpleADODataset t;
-    t.SetFields({TextField(QStringLiteral("Address"), 2), IntegerField(QStringLiteral("BtnIndex"))});
+    t.SetFields(
+        {TextField(QStringLiteral("Address"), 2), IntegerField(QStringLiteral("BtnIndex"))});
     t.CreateDataSet();
     for (int n = 1; n <= 32; ++n) {
         t.Insert();
         EXPECT_EQ(t.State(), DatasetState::Insert);
         EXPECT_EQ(t.RecNo(), n);
-        t.SetFieldAsString(QStringLiteral("Address"), QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+        t.SetFieldAsString(QStringLiteral("Address"),
+                           QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
         t.SetFieldAsInteger(QStringLiteral("BtnIndex"), -1);
         t.Post();
     }
@@ -203,7 +207,8 @@ TEST(RecordTable, UnderFindRecordRules) {
     AddCard(t, QStringLiteral("O'Brien"), QStringLiteral("44444444"));
     EXPECT_TRUE(t.UnderFindRecord(user, QStringLiteral("O'Brien"), {}, {}));
     EXPECT_FALSE(t.UnderFindRecord(user, QStringLiteral("O'Brien' OR '1'='1"), {}, {}));
-    EXPECT_FALSE(t.UnderFindRecord(card, QStringLiteral("44444444"), user, QStringLiteral("O'Brien")));
+    EXPECT_FALSE(
+        t.UnderFindRecord(card, QStringLiteral("44444444"), user, QStringLiteral("O'Brien")));
 }
 
 TEST(RecordTable, NotificationsInOrder) {
@@ -233,11 +238,11 @@ TEST(RecordTable, NotificationsInOrder) {
     t.Delete();
     EXPECT_EQ(events, (QStringList{QStringLiteral("AfterOpen"), QStringLiteral("BeforeInsert"),
                                    QStringLiteral("NewRecord"), QStringLiteral("Change:UserCode"),
-                                   QStringLiteral("Change:UserCode"), QStringLiteral("Change:CardNo"),
-                                   QStringLiteral("BeforePost"), QStringLiteral("AfterPost"),
-                                   QStringLiteral("AfterEdit"), QStringLiteral("Change:CardNo"),
-                                   QStringLiteral("BeforePost"), QStringLiteral("AfterPost"),
-                                   QStringLiteral("AfterDelete")}));
+                                   QStringLiteral("Change:UserCode"),
+                                   QStringLiteral("Change:CardNo"), QStringLiteral("BeforePost"),
+                                   QStringLiteral("AfterPost"), QStringLiteral("AfterEdit"),
+                                   QStringLiteral("Change:CardNo"), QStringLiteral("BeforePost"),
+                                   QStringLiteral("AfterPost"), QStringLiteral("AfterDelete")}));
 }
 
 TEST(RecordTable, RefusalsLeaveTheTableAsItWas) {
@@ -247,7 +252,8 @@ TEST(RecordTable, RefusalsLeaveTheTableAsItWas) {
 
     bool refusePost = true;
     t.BeforePost = [&refusePost](TMySimpleADODataset&) {
-        if (refusePost) throw Refused();
+        if (refusePost)
+            throw Refused();
     };
     t.Edit();
     t.SetFieldAsString(QStringLiteral("UserCode"), QStringLiteral("7"));
@@ -291,7 +297,8 @@ TEST(RecordTable, AnUnchangedPendingRowIsDroppedWhenMovingAway) {
 
 TEST(RecordTable, AColumnChangeHandlerMayDeriveAnotherColumn) {
     TMySimpleADODataset t;
-    t.SetFields({IntegerField(QStringLiteral("BtnIndex")), TextField(QStringLiteral("BtnPos"), 10)});
+    t.SetFields(
+        {IntegerField(QStringLiteral("BtnIndex")), TextField(QStringLiteral("BtnPos"), 10)});
     t.OnFieldChange = [](TMySimpleADODataset& ds, const QString& field) {
         if (field == QLatin1String("BtnIndex")) {
             const int n = ds.FieldAsInteger(QStringLiteral("BtnIndex"));
@@ -339,4 +346,16 @@ TEST(RecordTable, SuspendedUpdatesAreNestedAndReportedOnceAtTheEnd) {
               (QStringList{QStringLiteral("Current0"), QStringLiteral("BeginRemove"),
                            QStringLiteral("EndRemove"), QStringLiteral("Current0")}));
     t.RemoveObserver(&recorder);
+}
+
+TEST(RecordTable, TheControlsDisablerResumesAlsoWhenAnOperationFails) {
+    TMySimpleADODataset t;
+    DeclareCards(t);
+    try {
+        DatasetControlsDisabler hold(t);
+        EXPECT_TRUE(t.ControlsDisabled());
+        throw Refused();
+    } catch (const Refused&) {
+    }
+    EXPECT_FALSE(t.ControlsDisabled());
 }

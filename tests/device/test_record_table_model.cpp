@@ -14,9 +14,10 @@ protected:
     void SetUp() override {
         FieldDef address = TextField(QStringLiteral("Address"), 2);
         address.readOnly = true;
-        m_table.SetFields({address, TextField(QStringLiteral("RoomNo"), 10),
-                           TextField(QStringLiteral("Name"), 20), TextField(QStringLiteral("FDDip"), 10),
-                           IntegerField(QStringLiteral("BtnIndex")), BooleanField(QStringLiteral("Selected"))});
+        m_table.SetFields(
+            {address, TextField(QStringLiteral("RoomNo"), 10),
+             TextField(QStringLiteral("Name"), 20), TextField(QStringLiteral("FDDip"), 10),
+             IntegerField(QStringLiteral("BtnIndex")), BooleanField(QStringLiteral("Selected"))});
         m_table.CreateDataSet();
         for (int n = 1; n <= 3; ++n) {
             m_table.Insert();
@@ -81,7 +82,9 @@ TEST_F(RecordTableModelTest, RefusedPostsReachTheErrorHandlerAndKeepTheRowPendin
         }
     });
     m_table.BeforePost = [](TMySimpleADODataset& ds) {
-        if (ds.FieldAsString(QStringLiteral("RoomNo")).size() + ds.FieldAsString(QStringLiteral("Name")).size() > 18)
+        if (ds.FieldAsString(QStringLiteral("RoomNo")).size() +
+                ds.FieldAsString(QStringLiteral("Name")).size() >
+            18)
             throw Refused();
     };
     EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("12345678")));
@@ -101,12 +104,19 @@ TEST_F(RecordTableModelTest, TableChangesKeepTheViewInStep) {
     RecordTableModel model(m_table);
     QStringList seen;
     QObject::connect(&model, &QAbstractItemModel::rowsInserted,
-                     [&](const QModelIndex&, int first, int) { seen << QStringLiteral("inserted%1").arg(first); });
+                     [&](const QModelIndex&, int first, int) {
+                         seen << QStringLiteral("inserted%1").arg(first);
+                     });
     QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
-                     [&](const QModelIndex&, int first, int) { seen << QStringLiteral("removed%1").arg(first); });
+                     [&](const QModelIndex&, int first, int) {
+                         seen << QStringLiteral("removed%1").arg(first);
+                     });
     QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex& a, const QModelIndex&) { seen << QStringLiteral("changed%1").arg(a.row()); });
-    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { seen << QStringLiteral("reset"); });
+                     [&](const QModelIndex& a, const QModelIndex&) {
+                         seen << QStringLiteral("changed%1").arg(a.row());
+                     });
+    QObject::connect(&model, &QAbstractItemModel::modelReset,
+                     [&] { seen << QStringLiteral("reset"); });
     QObject::connect(&model, &RecordTableModel::currentRowChanged,
                      [&](int row) { seen << QStringLiteral("current%1").arg(row); });
 
@@ -115,7 +125,7 @@ TEST_F(RecordTableModelTest, TableChangesKeepTheViewInStep) {
     m_table.SetFieldAsString(QStringLiteral("Name"), QStringLiteral("N"));
     m_table.Post();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("inserted3"), QStringLiteral("current3"),
-                                    QStringLiteral("changed3"), QStringLiteral("changed3")}));
+                                 QStringLiteral("changed3"), QStringLiteral("changed3")}));
     seen.clear();
     m_table.Delete();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("removed3"), QStringLiteral("current2")}));
@@ -125,7 +135,7 @@ TEST_F(RecordTableModelTest, TableChangesKeepTheViewInStep) {
     m_table.Cancel();
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(seen, (QStringList{QStringLiteral("inserted3"), QStringLiteral("current3"),
-                                    QStringLiteral("removed3"), QStringLiteral("current2")}));
+                                 QStringLiteral("removed3"), QStringLiteral("current2")}));
     seen.clear();
     m_table.DisableControls();
     EXPECT_EQ(model.rowCount(), 0);
@@ -150,11 +160,13 @@ TEST_F(RecordTableModelTest, CheckBoxAndPictureColumns) {
 
     model.SetColumnPresentation(QStringLiteral("FDDip"), ColumnPresentation::Picture);
     const QModelIndex dip = model.index(2, 3);
-    EXPECT_EQ(model.data(dip, RecordTableModel::PresentationRole).toInt(), int(ColumnPresentation::Picture));
+    EXPECT_EQ(model.data(dip, RecordTableModel::PresentationRole).toInt(),
+              int(ColumnPresentation::Picture));
     EXPECT_FALSE(model.data(dip, Qt::DisplayRole).isValid());
     EXPECT_EQ(model.data(dip, RecordTableModel::RawValueRole).toString(), QStringLiteral("3"));
     EXPECT_EQ(model.ColumnKind(4), FieldKind::Integer);
-    EXPECT_EQ(model.data(model.index(0, 4), RecordTableModel::FieldKindRole).toInt(), int(FieldKind::Integer));
+    EXPECT_EQ(model.data(model.index(0, 4), RecordTableModel::FieldKindRole).toInt(),
+              int(FieldKind::Integer));
 }
 
 TEST(RecordTableModel, OutlivingItsTableIsHarmless) {
