@@ -1,0 +1,25 @@
+#pragma once
+// Progress of a bus operation on standard error: one line rewritten in place, only when
+// standard error is a terminal.
+
+#include "OpProgress.h"
+
+class TerminalProgress final : public OpProgress {
+public:
+    TerminalProgress();
+    ~TerminalProgress() override;
+
+    void Step(const QString& text) override;
+    void SetMaximum(int maximum) override;
+    void Progress(int n) override;
+    void Done() override;
+
+private:
+    void Show();
+
+    bool m_enabled;
+    bool m_shown = false;
+    int m_maximum = 0;
+    int m_position = 0;
+    QString m_text;
+};
