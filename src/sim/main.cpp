@@ -93,10 +93,15 @@ int main(int argc, char** argv) {
     const QCommandLineOption modelOption(QStringLiteral("model"),
                                          QStringLiteral("Model text the station reports."),
                                          QStringLiteral("TEXT"));
+    const QCommandLineOption traceOption(
+        QStringLiteral("trace-interval"),
+        QStringLiteral("Milliseconds between traced transfers while tracing (0: only on request)."),
+        QStringLiteral("MS"), QStringLiteral("1000"));
     const QCommandLineOption blankOption(
         QStringLiteral("blank"),
         QStringLiteral("Start from an empty station instead of the demo data."));
-    parser.addOptions({stateOption, saveOption, linkOption, baudOption, modelOption, blankOption});
+    parser.addOptions(
+        {stateOption, saveOption, linkOption, baudOption, modelOption, traceOption, blankOption});
     parser.process(app);
 
     DeviceState state = parser.isSet(blankOption) ? DeviceState::Blank() : DeviceState::Defaults();
@@ -112,7 +117,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    bool traceOk = false;
+    const int traceInterval = parser.value(traceOption).toInt(&traceOk);
+    if (!traceOk || traceInterval < 0) {
+        PrintLine(stderr, QStringLiteral("kv450sim: --trace-interval needs milliseconds"));
+        return 2;
+    }
+
     SimulatedDoorStation station(state);
+    station.SetTraceInterval(traceInterval);
     if (parser.isSet(modelOption))
         station.SetModel(parser.value(modelOption));
     station.SetBaudRate(baud);
