@@ -208,8 +208,10 @@ void TDefDeviceWorkFrame::SetTitleFile(const QString& fileName) { emit TitleChan
 
 void TDefDeviceWorkFrame::FileFailed(const std::exception& error)
 {
-    if (const auto* fileError = dynamic_cast<const DeviceFileError*>(&error))
-        ShowErrorAndAbort(fileError->Text(Lang(fileError->LanguageKey().toUtf8().constData())));
+    if (const auto* fileError = dynamic_cast<const DeviceFileError*>(&error)) {
+        const QByteArray key = fileError->LanguageKey().toUtf8();
+        ShowErrorAndAbort(fileError->Text(key.isEmpty() ? QString() : Lang(key.constData())));
+    }
     ShowErrorAndAbort(QString::fromLocal8Bit(error.what()));
 }
 
