@@ -164,7 +164,9 @@ void TRS485CommThread::RunCycle() {
     if (FDeviceLinked) {
         if (CommandWaiting()) {
             SendCachedCommand();
-        } else if (FIsNewDeviceLink && FDetectDev) {
+        } else if (FIsNewDeviceLink && FDetectDev && FWantDataReturnType == wdrNone) {
+            // Not while a command's reply is awaited: the model request would take over the
+            // reply wait and the command would be left hanging until its caller gives up.
             RequestDeviceType();
         }
     }

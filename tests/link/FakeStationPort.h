@@ -28,6 +28,7 @@ public:
         bool refuseAck = false;     // acknowledge with "1" (not accepted)
         bool noReply = false;       // acknowledge but never reply
         bool corruptReply = false;  // reply with a wrong checksum
+        bool holdReplies = false;   // keep replies back until ReleaseReplies
     };
 
     FakeStationPort() : m_rxSignal(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -56,6 +57,11 @@ public:
     void Inject(const QByteArray& bytes) {
         std::lock_guard lock(m_mutex);
         Queue(bytes);
+    }
+    void ReleaseReplies() {
+        std::lock_guard lock(m_mutex);
+        Queue(m_held);
+        m_held.clear();
     }
     int Transmissions(quint8 code) const {
         std::lock_guard lock(m_mutex);
@@ -231,7 +237,11 @@ private:
         if (m_faults.corruptReply) {
             reply[reply.size() - 2] = char(quint8(reply.at(reply.size() - 2)) ^ 0x01);
         }
-        Queue(reply);
+        if (m_faults.holdReplies) {
+            m_held.append(reply);
+        } else {
+            Queue(reply);
+        }
     }
 
     mutable std::mutex m_mutex;
@@ -247,5 +257,6 @@ private:
     int m_pcAcks = 0;
     std::map<quint8, int> m_transmissions;
     QByteArray m_written;
+    QByteArray m_held;
     FrameAssembler m_assembler;
 };

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -250,6 +251,33 @@ TEST_F(CommThreadTest, LostLinkIsFoundAgain) {
     ASSERT_TRUE(WaitUntil([&] { return !thread->DeviceLinked(); }));
     EXPECT_TRUE(thread->Connected());
     station->SetFaults({});
+    ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 2; }));
+}
+
+// A station found again while a command's reply is awaited is asked for its model only
+// after that reply.
+TEST_F(CommThreadTest, NewLinkWaitsForTheAwaitedReply) {
+    StartLinked();
+    station->SetFaults({.noReadyByte = true});
+    ASSERT_TRUE(WaitUntil([&] { return !thread->DeviceLinked(); }));
+    const int modelRequests = station->Transmissions(kModelCode);
+    auto outcome = std::async(std::launch::async, [&] {
+        TDeviceCmd_34_S request;
+        request.SetWantReturnData(true);
+        request.SetTimeOutLen(3000);
+        request.DoPacking();
+        return thread->ExecuteCommand(request);
+    });
+    // The command is placed while no station answers; it goes out once the link is back.
+    station->SetFaults({.holdReplies = true});
+    ASSERT_TRUE(WaitUntil([&] { return station->Transmissions(0x34) == 1; }));
+    std::this_thread::sleep_for(300ms);  // several cycles with the new link pending
+    EXPECT_EQ(station->Transmissions(kModelCode), modelRequests);
+    station->SetFaults({});
+    station->ReleaseReplies();
+    const TCmdExecuteResult result = outcome.get();
+    EXPECT_TRUE(result.ExecuteSucc);
+    EXPECT_NE(ReplyAs<TDeviceCmd_34_R>(result.ReturnCmd), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 2; }));
 }
 

@@ -137,19 +137,27 @@ TEST_F(EndToEnd, RetriesAndTimeOuts) {
         {"never acknowledged", Faults([](SimFaults& f) { f.dropAcks = 100; }), 2000, false, 3},
         {"acknowledged, no reply", Faults([](SimFaults& f) { f.noReply = true; }), 300, false, 1},
         {"no ready byte", Faults([](SimFaults& f) { f.noReadyByte = true; }), 300, false, 0},
+        {"reply late", Faults([](SimFaults& f) { f.replyDelayMs = 150; }), 2000, true, 1},
+        {"corrupted checksum", Faults([](SimFaults& f) { f.corruptChecksum = true; }), 300, false,
+         1},
+        // Last: bytes left over from noise can cost a later exchange a transmission.
+        {"noise between frames", Faults([](SimFaults& f) { f.noiseBytes = 3; }), 2000, true, 1},
     };
     StartLinked();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Linked again (a case without ready bytes drops the link).
-        ASSERT_TRUE(WaitUntil([&] { return thread->DeviceLinked(); }));
+        // Linked and announced again (a case without ready bytes drops the link).
+        ASSERT_TRUE(
+            WaitUntil([&] { return thread->DeviceLinked() && !thread->DeviceType().isEmpty(); }));
         station->ClearReceivedFrames();
+        thread->TakeLogLines();
         station->SetFaults(c.faults);
         const TCmdExecuteResult result = Model(c.timeOut);
         station->ClearFaults();
         EXPECT_EQ(result.ExecuteSucc, c.succeeds);
         EXPECT_EQ(result.ExecuteTimeOut, !c.succeeds);
-        EXPECT_EQ(CountRequests(*station, 0x37), c.transmissions);
+        EXPECT_EQ(CountRequests(*station, 0x37), c.transmissions)
+            << thread->TakeLogLines().join(QLatin1Char('\n')).toStdString();
         if (c.succeeds) {
             const auto* reply = ReplyAs<TDeviceCmd_37_R>(result.ReturnCmd);
             ASSERT_NE(reply, nullptr);
