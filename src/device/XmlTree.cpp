@@ -31,7 +31,7 @@ QString XmlElement::Attribute(const QString& attrName) const {
 
 namespace {
 
-enum class Bom { None, Utf8, Utf16Le, Utf16Be };
+enum class Bom { None, Utf8, Utf16Le, Utf16Be, Utf16LeNoBom, Utf16BeNoBom };
 
 Bom DetectBom(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -40,6 +40,12 @@ Bom DetectBom(const QByteArray& bytes) {
         return Bom::Utf16Le;
     if (bytes.startsWith("\xFE\xFF"))
         return Bom::Utf16Be;
+    // UTF-16 without a byte-order mark: the document starts with an ASCII character ('<' or
+    // white space), so one of its first two bytes is zero.
+    if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0)
+        return Bom::Utf16LeNoBom;
+    if (bytes.size() >= 2 && bytes[0] == 0 && bytes[1] != 0)
+        return Bom::Utf16BeNoBom;
     return Bom::None;
 }
 
@@ -47,8 +53,9 @@ QString DecodeWithBom(const QByteArray& bytes, Bom bom) {
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
     qsizetype bomLength = 3;
     if (bom != Bom::Utf8) {
-        encoding = bom == Bom::Utf16Le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
-        bomLength = 2;
+        const bool le = bom == Bom::Utf16Le || bom == Bom::Utf16LeNoBom;
+        encoding = le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        bomLength = (bom == Bom::Utf16Le || bom == Bom::Utf16Be) ? 2 : 0;
         if (bytes.size() % 2 != 0)
             throw DeviceFileError::InvalidFile(QStringLiteral("the UTF-16 text is truncated"));
     }

@@ -21,8 +21,8 @@ struct XmlElement {
 };
 
 // Parses a whole document and returns its document element. Text with a UTF-16 or UTF-8
-// byte-order mark is decoded here (so the declared encoding name does not matter); other
-// text goes to the parser as it is. Throws DeviceFileError with the parser's message when
+// byte-order mark, and UTF-16 text without one, is decoded here (so the declared encoding
+// name, "Unicode" in our files, does not matter); other text goes to the parser as it is. Throws DeviceFileError with the parser's message when
 // the text is not well-formed XML, with APP_InvalidFile when the UTF-16 text is truncated
 // or its encoding broken.
 std::unique_ptr<XmlElement> ParseXmlDocument(const QByteArray& bytes);

@@ -212,6 +212,8 @@ TEST_F(DeviceFileTest, ReadingRules) {
         {"read_missing_texts.ddx", Outcome::Ok, 1},
         {"read_lf_only.ddx", Outcome::Ok, 1},
         {"read_utf8_nobom.ddx", Outcome::Ok, 1},
+        {"read_utf16_nobom.ddx", Outcome::Ok, 1},
+        {"read_utf16be_bom.ddx", Outcome::Ok, 1},
         {"read_devicetype_case.ddx", Outcome::InvalidFile, 0},
         {"read_devicetype_other.ddx", Outcome::InvalidFile, 0},
         {"read_devicetype_missing.ddx", Outcome::InvalidFile, 0},
