@@ -1,0 +1,345 @@
+// kv450ctl info, upload and download run as a program against a simulated door station: the
+// one started inside kv450ctl (--simulate) and one started here (--port PATH).
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "ButtonNumbering.h"
+#include "Device.h"
+#include "SimulatedDoorStation.h"
+
+// Readable QString values in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+struct CtlRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CtlRun Ctl(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(KV450CTL_PATH), args);
+    CtlRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// A station started by the test; kv450ctl reaches it with --port.
+class Station {
+public:
+    explicit Station(const DeviceState& state) : sim(state) {
+        QString error;
+        started = sim.Start(&error);
+        EXPECT_TRUE(started) << error.toStdString();
+    }
+    CtlRun Run(QStringList args) {
+        args.prepend(sim.DevicePath());
+        args.prepend(QStringLiteral("--port"));
+        return Ctl(args);
+    }
+    SimulatedDoorStation sim;
+    bool started = false;
+};
+
+// A master card as the 0xC0 reply reports it: "no card" reads as 00000000.
+QString MasterCard(qint64 card) {
+    return card == DeviceState::kNoCard ? QStringLiteral("00000000") : SimCardText(card);
+}
+
+QString Volts(double v) { return QString::asprintf("%.2f", v); }
+
+QString ExpectedInfo(const DeviceState& s) {
+    const bool v1 = s.paramVersion == '1';
+    QStringList lines = {
+        "Model: " + SimText(s.model),
+        "Hardware Version: " + SimText(s.hardwareVersion),
+        "Software Version: " + SimText(s.softwareVersion),
+        "Serial No.: " + SimText(s.serial),
+        "Work Voltage: " + (v1 ? Volts(SimWorkVolts(s.workReading)) : QStringLiteral("Unknown")),
+        "Standby Voltage: " +
+            (v1 ? Volts(SimStandbyVolts(s.standbyReading)) : QStringLiteral("Unknown")),
+        QStringLiteral("Monitor Timing: %1").arg(s.params.MonTime),
+        QStringLiteral("Camera Switch Timing: %1").arg(s.params.CameraSwitchTime),
+        QStringLiteral("Wait Timing: %1").arg(s.params.WaitTime),
+        QStringLiteral("Talk Timing: %1").arg(s.params.TalkTime),
+        QStringLiteral("Unlock Timing: %1").arg(s.params.UnlockTime),
+        QStringLiteral("Mon Speak: %1").arg(s.params.MonSpeak),
+        QStringLiteral("Mon Unlock: %1").arg(s.params.MonUnLock),
+        QStringLiteral("Unlock Relay: %1").arg(s.params.UnlockRelay),
+        QStringLiteral("Ring Numbers: %1").arg(v1 ? s.params.RingNum : 0),
+        QStringLiteral("Access Control: ") + (s.haveAccess ? "Support" : "Not Support"),
+        QStringLiteral("Access Card Number: %1").arg(s.haveAccess ? s.CardCount() : 0),
+        "Master Card (for Add): " + MasterCard(s.masterCardAdd),
+        "Master Card (for Delete): " + MasterCard(s.masterCardDel),
+    };
+    return lines.join('\n') + '\n';
+}
+
+// Every flat of a D08 + D24 configuration with a complete entry on its own button.
+DeviceState ThirtyTwoFlats() {
+    DeviceState s = DeviceState::Defaults();
+    s.params = SimParams{120, 60, 45, 180, 7, 0, 2, 1, 3};
+    s.projectName = "Quay Side";
+    s.deviceName = "Gate 2";
+    s.panelString = "2D08D24---";
+    for (int a = 1; a <= 32; ++a) {
+        s.Name(a) = "[" + QByteArray::number(200 + a) + "]Flat " + QByteArray::number(a);
+        s.buttonMap[a - 1] = char(0x30 + ButtonIndexToPos("D08", "D24", a, "---"));
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(CliInfo, PrintsTheSimulatedStationExactly) {
+    const CtlRun run = Ctl({"--simulate", "info"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, ExpectedInfo(DeviceState::Defaults()));
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+}
+
+TEST(CliInfo, PrintsAStationOnAPortWithItsTrafficLog) {
+    DeviceState state = DeviceState::Blank();
+    state.paramVersion = '0';  // no voltage readings
+    state.haveAccess = false;
+    state.AddCard(4711, 3);
+    state.params.MonTime = 599;
+    Station station(state);
+    ASSERT_TRUE(station.started);
+    const CtlRun run = station.Run({"info", "--log"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, ExpectedInfo(state));
+
+    const QStringList log = run.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(log.isEmpty());
+    const QRegularExpression format(QStringLiteral("^\\d+:   [0-9A-F]+$"));
+    for (const QString& line : log) EXPECT_TRUE(format.match(line).hasMatch()) << line.toStdString();
+    EXPECT_TRUE(run.err.contains(":   0231303130C403")) << "the 0x31 request";
+    EXPECT_TRUE(run.err.contains(":   02C0303130")) << "the 0xC0 request";
+}
+
+TEST(CliInfo, UsageErrorsExitWithTwo) {
+    const QList<QStringList> cases = {
+        {"info", "extra"},
+        {"--simulate", "--port", "/dev/null", "info"},
+        {"--com", "13", "info"},
+        {"--port"},
+        {"upload"},
+        {"upload", "-o"},
+        {"download"},
+        {"download", "a.ddx", "--everything"},
+    };
+    for (const QStringList& args : cases) {
+        const CtlRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << args.join(' ').toStdString();
+        EXPECT_FALSE(run.err.isEmpty()) << args.join(' ').toStdString();
+    }
+}
+
+TEST(CliInfo, HelpExplainsLabelsOptionsAndExitCodes) {
+    const CtlRun run = Ctl({"info", "--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* text : {"--port PATH", "--com N", "--simulate", "--log", "Master Card (for Delete)",
+                             "Exit codes"})
+        EXPECT_TRUE(run.out.contains(QLatin1String(text))) << text;
+}
+
+TEST(CliInfo, SilentStationIsOneErrorLineAndExitOne) {
+    Station station(DeviceState::Defaults());
+    ASSERT_TRUE(station.started);
+    station.sim.UpdateFaults([](SimFaults& f) { f.noReadyByte = true; });
+    const CtlRun run = station.Run({"info"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith("kv450ctl: ")) << run.err.toStdString();
+}
+
+TEST(CliUploadDownload, UploadWritesTheStationIntoADeviceFile) {
+    const DeviceState state = ThirtyTwoFlats();
+    Station station(state);
+    ASSERT_TRUE(station.started);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("station.ddx");
+    const CtlRun run = station.Run({"upload", "-o", file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "Upload success!\n");
+
+    TDevice_KV450 device;
+    device.LoadFromFile(file);
+    EXPECT_EQ(device.MonTime(), 120);
+    EXPECT_EQ(device.TalkTime(), 180);
+    EXPECT_EQ(device.MonUnLock(), 2);
+    EXPECT_EQ(device.RingNum(), 3);
+    EXPECT_EQ(device.ProjectName(), "Quay Side");
+    EXPECT_EQ(device.DeviceName(), "Gate 2");
+    EXPECT_EQ(device.NameListModel(), "2D08D24---");
+    EXPECT_EQ(device.GetNameListMapStr(), state.buttonMap);
+    ASSERT_EQ(device.NameList().size(), 32u);
+    EXPECT_EQ(device.NameList()[31]->RoomNo(), "232");
+    EXPECT_EQ(device.NameList()[31]->OwnerName(), "Flat 32");
+    EXPECT_EQ(device.NameList()[31]->BtnIndex(), 32);
+}
+
+TEST(CliUploadDownload, RoundTripOntoABlankStation) {
+    const DeviceState source = ThirtyTwoFlats();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("copy.ddx");
+    {
+        Station station(source);
+        ASSERT_TRUE(station.started);
+        ASSERT_EQ(station.Run({"upload", "-o", file}).exitCode, 0);
+    }
+    Station target(DeviceState::Blank());
+    ASSERT_TRUE(target.started);
+    const CtlRun run = target.Run({"download", file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "Download success!\n");
+
+    const DeviceState after = target.sim.State();
+    EXPECT_EQ(after.params, source.params);
+    EXPECT_EQ(after.projectName, source.projectName);
+    EXPECT_EQ(after.deviceName, source.deviceName);
+    EXPECT_EQ(after.panelString, source.panelString);
+    EXPECT_EQ(after.buttonMap, source.buttonMap);
+    EXPECT_EQ(after.names, source.names);
+    EXPECT_EQ(after.updateAllCount, 0);
+}
+
+TEST(CliUploadDownload, PartsAndUpdateAsAsked) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("names.ddx");
+    {
+        TDevice_KV450 device;
+        device.SetNameListModel("1S04------");
+        device.SetMonTime(77);
+        device.SetProjectName("Not Sent");
+        auto item = std::make_unique<TNameListMapItem>();
+        item->SetAddress(32);
+        item->SetRoomNo("9");
+        item->SetOwnerName("Nine");
+        device.AddNameListItem(std::move(item));
+        auto partial = std::make_unique<TNameListMapItem>();
+        partial->SetAddress(1);
+        partial->SetOwnerName("No room");
+        device.AddNameListItem(std::move(partial));
+        device.SaveToFile(file);
+    }
+    const DeviceState blank = DeviceState::Defaults();
+    Station station(blank);
+    ASSERT_TRUE(station.started);
+    const CtlRun run = station.Run({"download", file, "--names", "--update-all"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const DeviceState after = station.sim.State();
+    EXPECT_EQ(after.updateAllCount, 1);
+    EXPECT_EQ(after.Name(32), QByteArray("[9]Nine"));
+    for (int a = 1; a <= 31; ++a) EXPECT_TRUE(after.Name(a).isEmpty()) << a;
+    EXPECT_EQ(after.params, blank.params);            // --params not asked
+    EXPECT_EQ(after.projectName, blank.projectName);  // --tags not asked
+    EXPECT_EQ(after.panelString, blank.panelString);  // --map not asked
+}
+
+TEST(CliUploadDownload, FailedCheckSendsNothing) {
+    QTemporaryDir dir;
+    const QString duplicate = dir.filePath("duplicate.ddx");
+    {
+        TDevice_KV450 device;
+        device.SetNameListModel("1S04------");
+        for (int a : {1, 2}) {
+            auto item = std::make_unique<TNameListMapItem>();
+            item->SetAddress(a);
+            item->SetBtnIndex(1);
+            item->SetBtnPos(4);
+            device.AddNameListItem(std::move(item));
+        }
+        device.SaveToFile(duplicate);
+    }
+    Station station(DeviceState::Defaults());
+    ASSERT_TRUE(station.started);
+    const DeviceState before = station.sim.State();
+    CtlRun run = station.Run({"download", duplicate});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "kv450ctl: The button position duplicate!\n");
+    EXPECT_TRUE(station.sim.ReceivedRequests().empty());
+    EXPECT_EQ(station.sim.State(), before);
+
+    run = Ctl({"download", dir.filePath("missing.ddx")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(run.err.isEmpty());
+}
+
+// Starts kv450ctl against the station, waits until the station has seen a request with `code`,
+// then makes it stop answering; returns how kv450ctl ended.
+CtlRun FailAfter(Station& station, quint8 code, QStringList args) {
+    args.prepend(station.sim.DevicePath());
+    args.prepend(QStringLiteral("--port"));
+    QProcess process;
+    process.start(QStringLiteral(KV450CTL_PATH), args);
+    EXPECT_TRUE(station.sim.WaitForRequest(code, 30000));
+    station.sim.UpdateFaults([](SimFaults& f) {
+        f.noReply = true;
+        f.refuseAck = true;
+    });
+    CtlRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+TEST(CliUploadDownload, StationThatStopsAnsweringIsTheStepsFailure) {
+    QTemporaryDir dir;
+    {
+        // The station goes quiet once the entry directory (0x34) was asked for: the entry
+        // reads fail, and no file is written.
+        Station station(ThirtyTwoFlats());
+        ASSERT_TRUE(station.started);
+        const QString file = dir.filePath("never.ddx");
+        const CtlRun run = FailAfter(station, 0x34, {"upload", "-o", file});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "kv450ctl: Upload failed,Please try again!\n");
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    {
+        // The station goes quiet once its name list was cleared (0x35).
+        const QString file = dir.filePath("names.ddx");
+        TDevice_KV450 device;
+        device.SetNameListModel("1S04------");
+        for (int a = 1; a <= 3; ++a) {
+            auto item = std::make_unique<TNameListMapItem>();
+            item->SetAddress(a);
+            item->SetRoomNo(QString::number(a));
+            item->SetOwnerName("N");
+            device.AddNameListItem(std::move(item));
+        }
+        device.SaveToFile(file);
+        Station station(DeviceState::Defaults());
+        ASSERT_TRUE(station.started);
+        const CtlRun run = FailAfter(station, 0x35, {"download", file, "--names"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "kv450ctl: Download failed,Please try again!\n");
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
