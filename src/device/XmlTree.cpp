@@ -31,6 +31,8 @@ QString XmlElement::Attribute(const QString& attrName) const {
 
 namespace {
 
+constexpr size_t kMaxDepth = 64;
+
 enum class Bom { None, Utf8, Utf16Le, Utf16Be, Utf16LeNoBom, Utf16BeNoBom };
 
 Bom DetectBom(const QByteArray& bytes) {
@@ -81,6 +83,11 @@ std::unique_ptr<XmlElement> Parse(const Input& input) {
             for (const auto& attr : attrs)
                 element->attributes.emplace_back(attr.qualifiedName().toString(),
                                                  attr.value().toString());
+            // Our files are four levels deep; a far deeper document is not one of them, and
+            // tearing down a very deep tree would exhaust the stack.
+            if (open.size() >= kMaxDepth)
+                throw DeviceFileError::InvalidFile(
+                    QStringLiteral("elements nested more than %1 levels deep").arg(kMaxDepth));
             XmlElement* raw = element.get();
             if (open.empty())
                 root = std::move(element);

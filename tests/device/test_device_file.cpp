@@ -337,3 +337,28 @@ TEST_F(DeviceFileTest, SavingReplacesAnExistingFile) {
     loaded.LoadFromFile(path);
     EXPECT_EQ(loaded.DeviceFile(), path);
 }
+
+TEST_F(DeviceFileTest, HostileDocumentsAreRejectedWithoutHarm) {
+    QByteArray deep = "<Root><FileInfo/><Device DeviceType=\"KV450\"><NameLists>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    QByteArray laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE Root [<!ENTITY a "
+        "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>"
+        "<Root><FileInfo/><Device DeviceType=\"KV450\" Model=\"&e;&e;&e;&e;&e;\"><NameLists/>"
+        "</Device></Root>";
+    QByteArray external =
+        "<?xml version=\"1.0\"?><!DOCTYPE Root [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+        "<Root><FileInfo/><Device DeviceType=\"KV450\" Model=\"&x;\"><NameLists/></Device></Root>";
+    for (const QByteArray& bytes : {deep, laughs, external}) {
+        TDevice_KV450 d;
+        d.SetModel(QStringLiteral("kept"));
+        EXPECT_THROW(LoadDeviceFileBytes(d, bytes, QStringLiteral("x.ddx")), DeviceFileError);
+        EXPECT_EQ(d.Model(), QStringLiteral("kept"));
+        EXPECT_TRUE(d.DeviceFile().isEmpty());
+    }
+}
