@@ -10,6 +10,12 @@
 #include <cstdio>
 #include <memory>
 
+void PrepareSettings(Settings& settings, const QString& localeAbbreviation)
+{
+    CreateDefaultSettings(settings, localeAbbreviation);
+    LoadSettings(settings);
+}
+
 StartOptions ParseStartOptions(const QStringList& arguments)
 {
     StartOptions options;
@@ -59,8 +65,7 @@ int RunConfigTool(int& argc, char** argv)
     }
 
     Settings settings;
-    CreateDefaultSettings(settings);
-    LoadSettings(settings);
+    PrepareSettings(settings, LocaleLanguageAbbreviation());
     QCoreApplication::setApplicationName(QStringLiteral("kv450config"));
 
     std::unique_ptr<SimulatedDoorStation> station;

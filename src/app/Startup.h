@@ -16,5 +16,11 @@ struct StartOptions {
 StartOptions ParseStartOptions(const QStringList& arguments);
 QString StartUsage();
 
+class Settings;
+
+// Start-up steps 2 and 3: creates the settings file when there is none
+// (first language by the locale rule), then reads it and loads its language.
+void PrepareSettings(Settings& settings, const QString& localeAbbreviation);
+
 // Runs the window until it closes; returns the process exit code.
 int RunConfigTool(int& argc, char** argv);
