@@ -51,9 +51,15 @@ QByteArray Attribute(const char* name, const QString& value) {
 
 bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // commit() alone does not notice a write that stopped part-way (disk full, file size
+    // limit), so the flush is checked before the old file is replaced.
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+                         file.flush() && file.error() == QFileDevice::NoError;
+    if (!written || !file.commit()) {
         if (error != nullptr)
             *error = file.errorString();
+        if (!written)
+            file.cancelWriting();
         return false;
     }
     return true;
