@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "BenchStation.h"
 #include "InfoCmds.h"
@@ -17,6 +18,20 @@
 namespace {
 
 constexpr int kExchanges = 200;
+
+// How late this machine wakes a thread from a 1 ms sleep, on average: the cost of each
+// direction change on the simulated line (the station and the PC side both wait for it).
+double MeanWakeLatenessMs() {
+    constexpr int kSamples = 200;
+    double total = 0;
+    for (int i = 0; i < kSamples; ++i) {
+        const auto before = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                           before).count() - 1.0;
+    }
+    return total / kSamples;
+}
 
 bool RawBaseline() {
     SimulatedDoorStation station(DeviceState::Defaults());
@@ -54,7 +69,11 @@ bool RawBaseline() {
 
 int main(int argc, char** argv) {
     const bool baseline = !(argc > 1 && std::strcmp(argv[1], "--no-baseline") == 0);
-    if (baseline && !RawBaseline()) return 1;
+    if (baseline) {
+        std::printf("wake-up lateness after a 1 ms sleep: %.3f ms on average\n",
+                    MeanWakeLatenessMs());
+        if (!RawBaseline()) return 1;
+    }
 
     BenchStation bench(DeviceState::Defaults());
     if (!bench.Start()) return 1;

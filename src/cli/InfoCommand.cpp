@@ -85,9 +85,7 @@ int RunInfoCommand(const QStringList& args) {
     } else {
         TDevice_KV450 device;
         try {
-            const CommandRunner run = bus.Runner();
-            StoreDeviceProperty(*QueryDeviceProperty(run), device);
-            ReadAccessInfo(run, device);
+            ReadDevicePropertyAndAccess(bus.Runner(), device);
             PrintDeviceInfo(device);
         } catch (const OpFailure& failure) {
             PrintError(failure.Text());

@@ -62,3 +62,8 @@ void UploadDevProperty(const CommandRunner& run, TDevice_KV450& device) {
 void ReadAccessInfo(const CommandRunner& run, TDevice_KV450& device) {
     StoreAccessInfo(*QueryAccessInfo(run), device);
 }
+
+void ReadDevicePropertyAndAccess(const CommandRunner& run, TDevice_KV450& device) {
+    StoreDeviceProperty(*QueryDeviceProperty(run), device);
+    ReadAccessInfo(run, device);
+}

@@ -33,3 +33,7 @@ void UploadDevProperty(const CommandRunner& run, TDevice_KV450& device);
 
 // 0xC0, storing the access-control summary.
 void ReadAccessInfo(const CommandRunner& run, TDevice_KV450& device);
+
+// Everything that identifies the station and its settings without the tags and the name list:
+// 0x31 (all fifteen values) then 0xC0 (kv450ctl info).
+void ReadDevicePropertyAndAccess(const CommandRunner& run, TDevice_KV450& device);
