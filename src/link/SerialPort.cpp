@@ -188,6 +188,9 @@ void TMy485Comm::Close() {
         return;
     }
     FOpened = false;
+    // The exclusive flag belongs to the tty, not to our descriptor: on a pseudo-terminal it
+    // outlives the close and would keep the next open out.
+    ::ioctl(FCom, TIOCNXCL);
     ::flock(FCom, LOCK_UN);
     ::close(FCom);
     FCom = -1;

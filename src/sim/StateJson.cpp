@@ -264,7 +264,15 @@ bool SaveStateFile(const DeviceState& state, const QString& path, QString* error
             *error = file.errorString();
         return false;
     }
-    file.write(QJsonDocument(StateToJson(state)).toJson(QJsonDocument::Indented));
+    const QByteArray bytes = QJsonDocument(StateToJson(state)).toJson(QJsonDocument::Indented);
+    // commit() alone does not notice a write that stopped part-way: check before replacing.
+    if (file.write(bytes) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
