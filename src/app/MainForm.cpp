@@ -207,7 +207,6 @@ void TMainForm::ApplyBusCodePage()
 void TMainForm::SetTitle(const QString& title)
 {
     setWindowTitle(title);
-    QGuiApplication::setApplicationDisplayName(QString());
 }
 
 CommandRunner TMainForm::Runner() const
@@ -323,12 +322,16 @@ void TMainForm::WM_NewDevice(std::unique_ptr<TDeviceCmd_37_R> reply)
 {
     if (!reply || m_closed)
         return;
-    if (BusyGuard::Active()) {
-        // An operation is running: handle the new link once it has ended.
-        auto carried = std::make_shared<std::unique_ptr<TDeviceCmd_37_R>>(std::move(reply));
-        QTimer::singleShot(kNewDeviceRetryMs, this, [this, carried] { WM_NewDevice(std::move(*carried)); });
+    if (BusyGuard::Active() || m_handlingNewDevice) {
+        // An operation or an earlier new-device question is under way: keep
+        // the latest notification and handle it once that has ended.
+        const bool scheduled = m_pendingNewDevice != nullptr;
+        m_pendingNewDevice = std::move(reply);
+        if (!scheduled)
+            QTimer::singleShot(kNewDeviceRetryMs, this, [this] { WM_NewDevice(std::move(m_pendingNewDevice)); });
         return;
     }
+    m_handlingNewDevice = true;
     RunCommand([&] {
         if (!CommThreadOwner::IsValidModel(reply->Modal())) {
             ShowErrorBox(Lang("APP_InvalidDeviceLink"));
@@ -336,6 +339,7 @@ void TMainForm::WM_NewDevice(std::unique_ptr<TDeviceCmd_37_R> reply)
         }
         FDefDeviceWorkFrame->CheckNewDevice();
     });
+    m_handlingNewDevice = false;
 }
 
 void TMainForm::SavePrompt()

@@ -116,6 +116,8 @@ private:
     std::array<LanguageEntry, kLanguageCount> m_languages;
     QActionGroup* m_languageGroup = nullptr;
     QWidget* m_splash = nullptr;
+    std::unique_ptr<TDeviceCmd_37_R> m_pendingNewDevice;
+    bool m_handlingNewDevice = false;
     bool m_shown = false;
     bool m_closed = false;
 };

@@ -23,7 +23,7 @@ TSplashWindow::TSplashWindow(const QString& splashFile)
         }
     }
     if (!m_custom)
-        m_picture = DoorStationPicture(110);
+        m_picture = DoorStationPicture(100);
     ApplyLanguage();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -58,7 +58,7 @@ void TSplashWindow::paintEvent(QPaintEvent*)
         p.drawPixmap(PicturePos(m_picture.size()), m_picture);
     } else {
         // The built-in picture sits high so the texts below stay clear.
-        p.drawPixmap((kWidth - m_picture.width()) / 2, 14, m_picture);
+        p.drawPixmap((kWidth - m_picture.width()) / 2, 10, m_picture);
     }
 
     QFont headingFont = font();
@@ -70,5 +70,5 @@ void TSplashWindow::paintEvent(QPaintEvent*)
 
     p.setFont(font());
     p.setPen(QColor(30, 45, 80));
-    p.drawText(QRect(110, kHeight - 58, kWidth - 120, 20), Qt::AlignLeft | Qt::AlignVCenter, m_loading);
+    p.drawText(QRect(110, kHeight - 62, kWidth - 120, 20), Qt::AlignLeft | Qt::AlignVCenter, m_loading);
 }

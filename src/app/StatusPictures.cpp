@@ -114,10 +114,10 @@ QPixmap DoorStationPicture(int size)
     p.setBrush(QColor(255, 255, 255));
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 2; ++col)
-            p.drawRoundedRect(QRectF(33 + col * 19, 55 + row * 12, 15, 8), 2, 2);
+            p.drawRoundedRect(QRectF(33 + col * 19, 50 + row * 11, 15, 8), 2, 2);
     // Card reader mark.
     p.setPen(QPen(QColor(40, 150, 60), 2, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(44, 86, 12, 12), 30 * 16, 120 * 16);
+    p.drawArc(QRectF(44, 85, 12, 12), 30 * 16, 120 * 16);
     return pix;
 }

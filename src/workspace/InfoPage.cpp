@@ -5,6 +5,7 @@
 #include "LanguageTexts.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
+#include "StatusPictures.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -99,6 +100,15 @@ InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context
     tags->setColumnStretch(1, 1);
     page->addWidget(GB_InstallInfo);
     page->addStretch(1);
+
+    // The program's picture of a door station fills the free corner.
+    auto* picture = new QLabel(this);
+    picture->setObjectName("Image_Device");
+    picture->setPixmap(DoorStationPicture(120));
+    auto* pictureRow = new QHBoxLayout;
+    pictureRow->addStretch(1);
+    pictureRow->addWidget(picture);
+    page->addLayout(pictureRow);
 
     connect(Edit_ProjectName, &QLineEdit::textChanged, this, [this] { Context().SetDataChanged(); });
     connect(Edit_DeviceName, &QLineEdit::textChanged, this, [this] { Context().SetDataChanged(); });

@@ -1,0 +1,81 @@
+// The main window at its fixed size: every caption of every page fits its
+// control in English. With KV450_SHOT_DIR set, each page is also written there
+// as a PNG for a look by eye.
+
+#include "DefDeviceWorkFrame.h"
+#include "LanguageTexts.h"
+#include "MainForm.h"
+#include "Settings.h"
+#include "SplashWindow.h"
+#include "WindowTestSupport.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Widgets of the page whose text does not fit.
+QStringList ClippedTexts(QWidget* page)
+{
+    QStringList clipped;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(page) || label->text().isEmpty() || label->wordWrap())
+            continue;
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() +
+                           (label->indent() > 0 ? label->indent() : 0) + 2 * label->frameWidth();
+        if (needed > label->width() + 1)
+            clipped << QStringLiteral("%1 (%2 > %3)").arg(label->objectName()).arg(needed).arg(label->width());
+    }
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(page) || button->text().isEmpty())
+            continue;
+        if (button->sizeHint().width() > button->width() + 1)
+            clipped << QStringLiteral("%1 (%2 > %3)").arg(button->objectName()).arg(button->sizeHint().width()).arg(button->width());
+    }
+    for (QComboBox* box : page->findChildren<QComboBox*>()) {
+        if (box->isVisibleTo(page) && box->sizeHint().width() > box->width() + 1)
+            clipped << QStringLiteral("%1 (%2 > %3)").arg(box->objectName()).arg(box->sizeHint().width()).arg(box->width());
+    }
+    return clipped;
+}
+
+TEST(WindowLayout, EveryPageFitsItsTextsAt761By608)
+{
+    WindowTestApp();
+    QTemporaryDir dir;
+    SetProgramFolder(dir.path());
+    CurrentLanguageTexts() = LanguageTexts();
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    ScopedFormHook forms;
+    Settings settings(dir.path(), dir.path());
+    {
+        TMainForm form(settings, QStringLiteral("/nonexistent/ttyKV450"));
+        form.show();
+        TDefDeviceWorkFrame* frame = form.DefDeviceWorkFrame();
+        const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
+        for (int i = 0; i < frame->WorkPage->count(); ++i) {
+            frame->WorkPage->setCurrentIndex(i);
+            Settle(50);
+            EXPECT_TRUE(ClippedTexts(frame->WorkPage->widget(i)).isEmpty())
+                << "page " << i << ": " << ClippedTexts(frame->WorkPage->widget(i)).join(", ").toStdString();
+            if (!shotDir.isEmpty())
+                form.grab().save(QDir(shotDir).filePath(QStringLiteral("page%1.png").arg(i)));
+        }
+        EXPECT_TRUE(ClippedTexts(frame).isEmpty()) << ClippedTexts(frame).join(", ").toStdString();
+        if (!shotDir.isEmpty()) {
+            TSplashWindow splash;
+            splash.grab().save(QDir(shotDir).filePath(QStringLiteral("splash.png")));
+        }
+        form.close();
+    }
+    SetProgramFolder(QString());
+}
+
+}  // namespace
