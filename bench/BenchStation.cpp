@@ -38,7 +38,9 @@ bool BenchStation::Start() {
     return true;
 }
 
-CommandRunner BenchStation::Runner() { return ThreadCommandRunner(*m_thread); }
+CommandRunner BenchStation::Runner() {
+    return ThreadCommandRunner(*m_thread);
+}
 
 void BenchStation::ResetCounts() {
     m_station->ResetByteCounts();

@@ -27,8 +27,10 @@ double MeanWakeLatenessMs() {
     for (int i = 0; i < kSamples; ++i) {
         const auto before = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                           before).count() - 1.0;
+        total +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before)
+                .count() -
+            1.0;
     }
     return total / kSamples;
 }
@@ -51,16 +53,18 @@ bool RawBaseline() {
     int failures = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kExchanges; ++i) {
-        if (!bus.Exchange(0x31, QByteArray(1, '0'))) ++failures;
+        if (!bus.Exchange(0x31, QByteArray(1, '0')))
+            ++failures;
     }
     const auto wall = std::chrono::steady_clock::now() - start;
     const quint64 bytes = station.BytesReceived() + station.BytesSent();
     const double line = double(bytes) * 10.0 / kBusBaud;
     const double seconds = std::chrono::duration<double>(wall).count();
-    std::printf("baseline without the thread: %d exchanges, %d failed, %.3f s wall, %.3f s line, "
-                "%.2f ms per exchange above the line, ratio %.3f\n",
-                kExchanges, failures, seconds, line, 1000.0 * (seconds - line) / kExchanges,
-                seconds / line);
+    std::printf(
+        "baseline without the thread: %d exchanges, %d failed, %.3f s wall, %.3f s line, "
+        "%.2f ms per exchange above the line, ratio %.3f\n",
+        kExchanges, failures, seconds, line, 1000.0 * (seconds - line) / kExchanges,
+        seconds / line);
     station.Stop();
     return failures == 0;
 }
@@ -72,11 +76,13 @@ int main(int argc, char** argv) {
     if (baseline) {
         std::printf("wake-up lateness after a 1 ms sleep: %.3f ms on average\n",
                     MeanWakeLatenessMs());
-        if (!RawBaseline()) return 1;
+        if (!RawBaseline())
+            return 1;
     }
 
     BenchStation bench(DeviceState::Defaults());
-    if (!bench.Start()) return 1;
+    if (!bench.Start())
+        return 1;
     const CommandRunner run = bench.Runner();
 
     bench.ResetCounts();
@@ -87,10 +93,12 @@ int main(int argc, char** argv) {
         request.SetWantReturnData(true);
         request.DoPacking();
         const TCmdExecuteResult result = run(request);
-        if (!result.ExecuteSucc || !ReplyAs<TDeviceCmd_31_R>(result.ReturnCmd)) ++failures;
+        if (!result.ExecuteSucc || !ReplyAs<TDeviceCmd_31_R>(result.ReturnCmd))
+            ++failures;
     }
     const auto wall = std::chrono::steady_clock::now() - start;
-    if (failures > 0) std::printf("failed exchanges: %d\n", failures);
+    if (failures > 0)
+        std::printf("failed exchanges: %d\n", failures);
     const double ratio =
         PrintFigures("exchanges", kExchanges, wall, bench.StationBytes(), bench.LoggedBytes());
     return failures == 0 && ratio > 0 ? 0 : 1;

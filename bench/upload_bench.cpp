@@ -28,7 +28,8 @@ DeviceState ThirtyTwoFlats() {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     BenchStation bench(ThirtyTwoFlats());
-    if (!bench.Start()) return 1;
+    if (!bench.Start())
+        return 1;
     const CommandRunner run = bench.Runner();
 
     bench.ResetCounts();

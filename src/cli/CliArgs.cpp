@@ -62,9 +62,13 @@ void PrintErr(const QString& line) {
     std::fflush(stderr);
 }
 
-void PrintError(const QString& message) { PrintErr(QStringLiteral("kv450ctl: ") + message); }
+void PrintError(const QString& message) {
+    PrintErr(QStringLiteral("kv450ctl: ") + message);
+}
 
-bool StdErrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool StdErrIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
 
 QString PortOptionsHelp() {
     return QStringLiteral(

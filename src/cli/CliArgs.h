@@ -9,9 +9,9 @@
 // The options every bus command knows, taken out of the argument list.
 struct BusArgs {
     CliPortChoice port;
-    bool log = false;    // --log: the traffic log on standard error at the end
-    bool help = false;   // --help / -h
-    QStringList rest;    // what is left, in order (the command word removed)
+    bool log = false;   // --log: the traffic log on standard error at the end
+    bool help = false;  // --help / -h
+    QStringList rest;   // what is left, in order (the command word removed)
 };
 
 // Parses the port options, --log and --help anywhere in `args` and removes the first

@@ -14,8 +14,10 @@ constexpr int kLinkPollMs = 20;
 CliBus::CliBus() = default;
 
 CliBus::~CliBus() {
-    if (m_thread) m_thread->Stop();
-    if (m_sim) m_sim->Stop();
+    if (m_thread)
+        m_thread->Stop();
+    if (m_sim)
+        m_sim->Stop();
 }
 
 bool CliBus::Connect(const CliPortChoice& choice, QString* error, int waitMs) {
@@ -49,7 +51,8 @@ bool CliBus::Connect(const CliPortChoice& choice, QString* error, int waitMs) {
     } else if (!m_thread->DeviceLinked()) {
         *error = QStringLiteral("no door station answered on %1").arg(m_devicePath);
     } else if (m_thread->DeviceType().isEmpty()) {
-        *error = QStringLiteral("the door station on %1 did not report its model").arg(m_devicePath);
+        *error =
+            QStringLiteral("the door station on %1 did not report its model").arg(m_devicePath);
     } else {
         *error = QStringLiteral("the door station on %1 is a %2, not a KV450")
                      .arg(m_devicePath, m_thread->DeviceType());
@@ -57,6 +60,10 @@ bool CliBus::Connect(const CliPortChoice& choice, QString* error, int waitMs) {
     return false;
 }
 
-CommandRunner CliBus::Runner() const { return ThreadCommandRunner(*m_thread); }
+CommandRunner CliBus::Runner() const {
+    return ThreadCommandRunner(*m_thread);
+}
 
-QStringList CliBus::TakeLogLines() { return m_thread ? m_thread->TakeLogLines() : QStringList(); }
+QStringList CliBus::TakeLogLines() {
+    return m_thread ? m_thread->TakeLogLines() : QStringList();
+}

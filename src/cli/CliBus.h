@@ -13,8 +13,8 @@ class TRS485CommThread;
 
 // Where the door station is: --port PATH, --com N or --simulate (default: COM1).
 struct CliPortChoice {
-    QString path;       // --port PATH
-    int comPort = 0;    // --com N (1..12); 0 = not given
+    QString path;     // --port PATH
+    int comPort = 0;  // --com N (1..12); 0 = not given
     bool simulate = false;
 };
 

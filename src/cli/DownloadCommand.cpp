@@ -106,7 +106,8 @@ int RunDownloadCommand(const QStringList& args) {
     }
     try {
         device.LoadFromFile(choice.file);
-        if (choice.map || choice.names) CheckButtonPositions(device);
+        if (choice.map || choice.names)
+            CheckButtonPositions(device);
     } catch (const DeviceFileError& fileError) {
         PrintError(FileErrorText(fileError));
         return 1;
@@ -123,9 +124,12 @@ int RunDownloadCommand(const QStringList& args) {
     } else {
         try {
             const CommandRunner run = bus.Runner();
-            if (choice.params) DownloadParameters(run, device);
-            if (choice.tags) DownloadTags(run, device);
-            if (choice.map) DownloadButtonMap(run, device);
+            if (choice.params)
+                DownloadParameters(run, device);
+            if (choice.tags)
+                DownloadTags(run, device);
+            if (choice.map)
+                DownloadButtonMap(run, device);
             if (choice.names) {
                 TerminalProgress progress;
                 DownloadNameListAndUpdate(run, device, progress,
@@ -138,7 +142,8 @@ int RunDownloadCommand(const QStringList& args) {
         }
     }
     if (parsed.log) {
-        for (const QString& line : bus.TakeLogLines()) PrintErr(line);
+        for (const QString& line : bus.TakeLogLines())
+            PrintErr(line);
     }
     return code;
 }

@@ -32,7 +32,8 @@ void PrintDeviceInfo(const TDevice_KV450& d) {
     line("Mon Unlock", number(d.MonUnLock()));
     line("Unlock Relay", number(d.UnLockRelay()));
     line("Ring Numbers", number(d.RingNum()));
-    line("Access Control", d.HaveAccess() ? QStringLiteral("Support") : QStringLiteral("Not Support"));
+    line("Access Control",
+         d.HaveAccess() ? QStringLiteral("Support") : QStringLiteral("Not Support"));
     line("Access Card Number", d.HaveAccess() ? number(d.CardCount()) : QStringLiteral("0"));
     line("Master Card (for Add)", d.MCard_Add());
     line("Master Card (for Delete)", d.MCard_Del());
@@ -46,7 +47,8 @@ QString InfoCommandHelp() {
                "\n"
                "Waits up to 5 s for a linked KV450 door station, reads its information and\n"
                "parameters (command 0x31) and its access-control summary (0xC0), and prints one\n"
-               "\"Label: value\" line each: Model, Hardware Version, Software Version, Serial No.,\n"
+               "\"Label: value\" line each: Model, Hardware Version, Software Version, Serial "
+               "No.,\n"
                "Work Voltage, Standby Voltage (volts with two decimals, or Unknown), Monitor\n"
                "Timing, Camera Switch Timing, Wait Timing, Talk Timing, Unlock Timing, Mon Speak,\n"
                "Mon Unlock, Unlock Relay, Ring Numbers (the numbers the station stores), Access\n"
@@ -93,7 +95,8 @@ int RunInfoCommand(const QStringList& args) {
         }
     }
     if (parsed.log) {
-        for (const QString& line : bus.TakeLogLines()) PrintErr(line);
+        for (const QString& line : bus.TakeLogLines())
+            PrintErr(line);
     }
     return code;
 }

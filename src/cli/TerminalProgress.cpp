@@ -6,14 +6,18 @@
 
 TerminalProgress::TerminalProgress() : m_enabled(StdErrIsTerminal()) {}
 
-TerminalProgress::~TerminalProgress() { Done(); }
+TerminalProgress::~TerminalProgress() {
+    Done();
+}
 
 void TerminalProgress::Step(const QString& text) {
     m_text = text;
     Show();
 }
 
-void TerminalProgress::SetMaximum(int maximum) { m_maximum = maximum; }
+void TerminalProgress::SetMaximum(int maximum) {
+    m_maximum = maximum;
+}
 
 void TerminalProgress::Progress(int n) {
     m_position = n < 0 ? m_position + 1 : n;
@@ -29,11 +33,10 @@ void TerminalProgress::Done() {
 }
 
 void TerminalProgress::Show() {
-    if (!m_enabled) return;
-    const QString line = QStringLiteral("\r\033[K[%1/%2] %3")
-                             .arg(m_position, 2)
-                             .arg(m_maximum)
-                             .arg(m_text);
+    if (!m_enabled)
+        return;
+    const QString line =
+        QStringLiteral("\r\033[K[%1/%2] %3").arg(m_position, 2).arg(m_maximum).arg(m_text);
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     m_shown = true;

@@ -43,8 +43,8 @@ int RunUploadCommand(const QStringList& args) {
             i + 1 < parsed.rest.size() && output.isEmpty()) {
             output = parsed.rest.at(++i);
         } else {
-            PrintError(QStringLiteral("unexpected argument \"%1\" (see kv450ctl upload --help)")
-                           .arg(arg));
+            PrintError(
+                QStringLiteral("unexpected argument \"%1\" (see kv450ctl upload --help)").arg(arg));
             return 2;
         }
     }
@@ -78,7 +78,8 @@ int RunUploadCommand(const QStringList& args) {
         }
     }
     if (parsed.log) {
-        for (const QString& line : bus.TakeLogLines()) PrintErr(line);
+        for (const QString& line : bus.TakeLogLines())
+            PrintErr(line);
     }
     return code;
 }

@@ -8,18 +8,23 @@
 
 void CheckButtonPositions(int buttonTotal, const QList<int>& rowButtons, bool controlButtons,
                           std::optional<int> cancelButton, std::optional<int> manageButton) {
-    if (buttonTotal <= 0) throw OpFailure(QStringLiteral("APP_NoneButton"));
+    if (buttonTotal <= 0)
+        throw OpFailure(QStringLiteral("APP_NoneButton"));
     QSet<int> seen;
     auto take = [&seen](int button) {
-        if (seen.contains(button)) throw OpFailure(QStringLiteral("APP_BtnPosDuplicate"));
+        if (seen.contains(button))
+            throw OpFailure(QStringLiteral("APP_BtnPosDuplicate"));
         seen.insert(button);
     };
     for (int button : rowButtons) {
-        if (button >= 0) take(button);
+        if (button >= 0)
+            take(button);
     }
     if (controlButtons) {
-        if (cancelButton) take(*cancelButton);
-        if (manageButton) take(*manageButton);
+        if (cancelButton)
+            take(*cancelButton);
+        if (manageButton)
+            take(*manageButton);
     }
 }
 
@@ -40,13 +45,15 @@ void CheckButtonPositions(const TDevice_KV450& device) {
 
     QList<int> rows(32, -1);
     for (const TNameListMapItem* item : NameListItems(device)) {
-        if (item->Address() >= 1 && item->Address() <= 32) rows[item->Address() - 1] = item->BtnIndex();
+        if (item->Address() >= 1 && item->Address() <= 32)
+            rows[item->Address() - 1] = item->BtnIndex();
     }
 
     const bool control = device.CancelBtnPos() >= 0 || device.GMBtnPos() >= 0;
     auto selector = [&](int position) -> std::optional<int> {
         const int button = ButtonPosToIndex(mainType, ext1Type, position, ext2Type);
-        if (button >= 1 && button <= total) return button;
+        if (button >= 1 && button <= total)
+            return button;
         return std::nullopt;
     };
     CheckButtonPositions(total, rows, control, selector(device.CancelBtnPos()),

@@ -23,7 +23,8 @@ std::array<const TNameListMapItem*, kUserCodes + 1> EntriesByUserCode(const TDev
     std::array<const TNameListMapItem*, kUserCodes + 1> byCode{};
     for (const TNameListMapItem* item : NameListItems(device)) {
         const int code = item->Address();
-        if (code >= 1 && code <= kUserCodes) byCode[code] = item;
+        if (code >= 1 && code <= kUserCodes)
+            byCode[code] = item;
     }
     return byCode;
 }
@@ -82,8 +83,7 @@ void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& ite
     SendOrFail(run, request, kListTimeOutMs, kFailKey);
 }
 
-void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device,
-                      OpProgress& progress) {
+void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress) {
     {
         TDeviceCmd_35_S request;
         SendOrFail(run, request, kListTimeOutMs, kFailKey);
@@ -110,7 +110,8 @@ bool DownloadNameListAndUpdate(const CommandRunner& run, const TDevice_KV450& de
     DownloadNameList(run, device, progress);
     progress.Progress(kNameListDownloadSteps - 1);
     progress.Done();
-    if (!askUpdate || !askUpdate(QStringLiteral("APP_ConfirmUpdateNameListToFD"))) return false;
+    if (!askUpdate || !askUpdate(QStringLiteral("APP_ConfirmUpdateNameListToFD")))
+        return false;
     UpdateAllDevices(run);
     return true;
 }

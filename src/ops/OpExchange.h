@@ -22,7 +22,8 @@ inline TCmdExecuteResult Run(const CommandRunner& run, TBaseDeviceCmd& request, 
 // An exchange that needs only the acknowledgement.
 inline void SendOrFail(const CommandRunner& run, TBaseDeviceCmd& request, int timeOutMs,
                        const char* failKey) {
-    if (!Run(run, request, timeOutMs, false).ExecuteSucc) throw OpFailure(failKey);
+    if (!Run(run, request, timeOutMs, false).ExecuteSucc)
+        throw OpFailure(failKey);
 }
 
 // An exchange that needs a reply of class Reply; the caller owns the reply.
@@ -30,9 +31,11 @@ template <class Reply>
 std::unique_ptr<Reply> AskOrFail(const CommandRunner& run, TBaseDeviceCmd& request, int timeOutMs,
                                  const char* failKey) {
     TCmdExecuteResult result = Run(run, request, timeOutMs, true);
-    if (!result.ExecuteSucc || !result.ReturnCmd) throw OpFailure(failKey);
+    if (!result.ExecuteSucc || !result.ReturnCmd)
+        throw OpFailure(failKey);
     auto* typed = dynamic_cast<Reply*>(result.ReturnCmd.get());
-    if (typed == nullptr) throw OpFailure(failKey);
+    if (typed == nullptr)
+        throw OpFailure(failKey);
     result.ReturnCmd.release();
     return std::unique_ptr<Reply>(typed);
 }

@@ -7,4 +7,6 @@ OpFailure::OpFailure(QString key, QString detailText)
       languageKey(std::move(key)),
       detail(std::move(detailText)) {}
 
-QString OpFailure::Text() const { return Lang(languageKey.toLatin1().constData()) + detail; }
+QString OpFailure::Text() const {
+    return Lang(languageKey.toLatin1().constData()) + detail;
+}

@@ -9,7 +9,7 @@ enum class UploadPart {
     AccessInfo,      // access support, card count, master cards (0xC0)
     ProjectName,     // project name tag (0x36 frame "0")
     DeviceName,      // device (block) name tag (0x36 frame "1")
-    NameList,        // panel string, control buttons and the name list (0x36 frame "2", 0x34, 0x36 "3")
+    NameList,  // panel string, control buttons and the name list (0x36 frame "2", 0x34, 0x36 "3")
 };
 
 // How a bus operation reports its progress. Only Step is required; the rest default to nothing.

@@ -30,7 +30,9 @@ std::unique_ptr<TDeviceCmd_36_R> ReadFrame(const CommandRunner& run, char frameT
 }
 
 // Address 32 travels as 0.
-quint8 BusAddress(int userCode) { return static_cast<quint8>(userCode == kUserCodes ? 0 : userCode); }
+quint8 BusAddress(int userCode) {
+    return static_cast<quint8>(userCode == kUserCodes ? 0 : userCode);
+}
 
 // Character n (1-based) of the map string; a map shorter than 34 bytes counts as "no button"
 // for the missing characters.
@@ -38,20 +40,24 @@ char MapChar(const QByteArray& map, int n) {
     return n <= map.size() ? map.at(n - 1) : static_cast<char>(0xFF);
 }
 
-void Advance(OpProgress& progress) { progress.Progress(-1); }
+void Advance(OpProgress& progress) {
+    progress.Progress(-1);
+}
 
 }  // namespace
 
 NameEntryText SplitNameEntryText(const QString& text) {
     const qsizetype close = text.indexOf(u']');
-    if (close < 0) return {QString(), text};
+    if (close < 0)
+        return {QString(), text};
     // Characters 2 to p-1 (1-based) are the room number, everything after p is the name.
     return {text.mid(1, close > 0 ? close - 1 : 0), text.mid(close + 1)};
 }
 
 int MapBytePosition(char byte) {
     const int value = static_cast<quint8>(byte);
-    if (value == 0xFF || value < 0x30) return -1;
+    if (value == 0xFF || value < 0x30)
+        return -1;
     return value - 0x30;
 }
 
@@ -138,7 +144,8 @@ void UploadAll(const CommandRunner& run, TDevice_KV450& device, OpProgress& prog
             item->SetBtnPos(-1);
             item->SetBtnIndex(-1);
         }
-        if (item) list.push_back(std::move(item));
+        if (item)
+            list.push_back(std::move(item));
     }
     device.SetCancelBtnPos(MapBytePosition(MapChar(mapStr, 33)));
     device.SetGMBtnPos(MapBytePosition(MapChar(mapStr, 34)));

@@ -14,7 +14,9 @@
 
 // Readable QString values in failure messages.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -62,7 +64,9 @@ QString MasterCard(qint64 card) {
     return card == DeviceState::kNoCard ? QStringLiteral("00000000") : SimCardText(card);
 }
 
-QString Volts(double v) { return QString::asprintf("%.2f", v); }
+QString Volts(double v) {
+    return QString::asprintf("%.2f", v);
+}
 
 QString ExpectedInfo(const DeviceState& s) {
     const bool v1 = s.paramVersion == '1';
@@ -129,7 +133,8 @@ TEST(CliInfo, PrintsAStationOnAPortWithItsTrafficLog) {
     const QStringList log = run.err.split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(log.isEmpty());
     const QRegularExpression format(QStringLiteral("^\\d+:   [0-9A-F]+$"));
-    for (const QString& line : log) EXPECT_TRUE(format.match(line).hasMatch()) << line.toStdString();
+    for (const QString& line : log)
+        EXPECT_TRUE(format.match(line).hasMatch()) << line.toStdString();
     EXPECT_TRUE(run.err.contains(":   0231303130C403")) << "the 0x31 request";
     EXPECT_TRUE(run.err.contains(":   02C0303130")) << "the 0xC0 request";
 }
@@ -156,8 +161,8 @@ TEST(CliInfo, UsageErrorsExitWithTwo) {
 TEST(CliInfo, HelpExplainsLabelsOptionsAndExitCodes) {
     const CtlRun run = Ctl({"info", "--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* text : {"--port PATH", "--com N", "--simulate", "--log", "Master Card (for Delete)",
-                             "Exit codes"})
+    for (const char* text : {"--port PATH", "--com N", "--simulate", "--log",
+                             "Master Card (for Delete)", "Exit codes"})
         EXPECT_TRUE(run.out.contains(QLatin1String(text))) << text;
 }
 
@@ -250,7 +255,8 @@ TEST(CliUploadDownload, PartsAndUpdateAsAsked) {
     const DeviceState after = station.sim.State();
     EXPECT_EQ(after.updateAllCount, 1);
     EXPECT_EQ(after.Name(32), QByteArray("[9]Nine"));
-    for (int a = 1; a <= 31; ++a) EXPECT_TRUE(after.Name(a).isEmpty()) << a;
+    for (int a = 1; a <= 31; ++a)
+        EXPECT_TRUE(after.Name(a).isEmpty()) << a;
     EXPECT_EQ(after.params, blank.params);            // --params not asked
     EXPECT_EQ(after.projectName, blank.projectName);  // --tags not asked
     EXPECT_EQ(after.panelString, blank.panelString);  // --map not asked

@@ -8,8 +8,10 @@
 StationTest::StationTest() = default;
 
 StationTest::~StationTest() {
-    if (m_thread) m_thread->Stop();
-    if (m_station) m_station->Stop();
+    if (m_thread)
+        m_thread->Stop();
+    if (m_station)
+        m_station->Stop();
 }
 
 void StationTest::StartStation(const DeviceState& state) {
@@ -29,7 +31,8 @@ void StationTest::StartStation(const DeviceState& state) {
 
 CommandRunner StationTest::Runner() {
     return [this](TBaseDeviceCmd& request) {
-        if (beforeExchange) beforeExchange(exchanges);
+        if (beforeExchange)
+            beforeExchange(exchanges);
         ++exchanges;
         return m_thread->ExecuteCommand(request);
     };

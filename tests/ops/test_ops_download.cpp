@@ -82,7 +82,8 @@ TEST_F(StationTest, UpdateQuestionAnswerDecidesOnlyTheUpdate) {
         EXPECT_EQ(asked, "APP_ConfirmUpdateNameListToFD");
         EXPECT_EQ(Station().State().updateAllCount, before + (yes ? 1 : 0));
         EXPECT_EQ(progress.position, kNameListDownloadSteps - 1);
-        for (int a = 1; a <= 32; ++a) EXPECT_TRUE(Station().State().Name(a).isEmpty());
+        for (int a = 1; a <= 32; ++a)
+            EXPECT_TRUE(Station().State().Name(a).isEmpty());
     }
 }
 
@@ -133,10 +134,12 @@ TEST_F(StationTest, UploadThenDownloadLeavesTheStationUnchanged) {
 TEST_F(StationTest, FailedEntryStopsTheNameListDownload) {
     StartStation(DeviceState::Defaults());
     TDevice_KV450 device;
-    for (int a = 1; a <= 5; ++a) device.AddNameListItem(Entry(a, QString::number(a), "N"));
+    for (int a = 1; a <= 5; ++a)
+        device.AddNameListItem(Entry(a, QString::number(a), "N"));
     // 0x35, then entries 1 and 2 go through; the station stops acknowledging before entry 3.
     beforeExchange = [this](int n) {
-        if (n == 3) Station().UpdateFaults([](SimFaults& f) { f.dropAcks = 100; });
+        if (n == 3)
+            Station().UpdateFaults([](SimFaults& f) { f.dropAcks = 100; });
     };
     RecordingProgress progress;
     bool asked = false;

@@ -143,21 +143,38 @@ TEST(OperationFailures, FailedOrMistakenExchangesBecomeTheOperationsMessage) {
         const char* what;
         std::function<TCmdExecuteResult()> make;
     } outcomes[] = {
-        {"time-out", [] { return TCmdExecuteResult{nullptr, false, true, {}}; }},
-        {"no reply object", [] { return TCmdExecuteResult{nullptr, true, false, {}}; }},
+        {"time-out",
+         [] {
+             return TCmdExecuteResult{nullptr, false, true, {}};
+         }},
+        {"no reply object",
+         [] {
+             return TCmdExecuteResult{nullptr, true, false, {}};
+         }},
         {"reply of the wrong class",
-         [] { return TCmdExecuteResult{std::make_unique<TDeviceCmd_37_R>(), true, false, {}}; }},
+         [] {
+             return TCmdExecuteResult{std::make_unique<TDeviceCmd_37_R>(), true, false, {}};
+         }},
     };
     struct Op {
         const char* what;
         std::function<void(const CommandRunner&)> run;
         const char* key;
     } ops[] = {
-        {"device information", [](const CommandRunner& r) { TDevice_KV450 d; ReadDeviceInfo(r, d); },
+        {"device information",
+         [](const CommandRunner& r) {
+             TDevice_KV450 d;
+             ReadDeviceInfo(r, d);
+         },
          "APP_UploadFail"},
-        {"access information", [](const CommandRunner& r) { TDevice_KV450 d; ReadAccessInfo(r, d); },
+        {"access information",
+         [](const CommandRunner& r) {
+             TDevice_KV450 d;
+             ReadAccessInfo(r, d);
+         },
          "APP_CommunicationFailure"},
-        {"upload", [](const CommandRunner& r) {
+        {"upload",
+         [](const CommandRunner& r) {
              TDevice_KV450 d;
              NoProgress p;
              UploadAll(r, d, p);

@@ -22,9 +22,11 @@ DeviceState ThirtyTwoFlats() {
     for (int a = 1; a <= 32; ++a) {
         const int button = a;  // user code a on button a
         s.buttonMap[a - 1] = char(0x30 + ButtonIndexToPos("D08", "D24", button, "---"));
-        if (a == 7) continue;
-        s.Name(a) = a % 3 == 0 ? QByteArray("Name") + QByteArray::number(a)
-                               : "[" + QByteArray::number(100 + a) + "]Flat" + QByteArray::number(a);
+        if (a == 7)
+            continue;
+        s.Name(a) = a % 3 == 0
+                        ? QByteArray("Name") + QByteArray::number(a)
+                        : "[" + QByteArray::number(100 + a) + "]Flat" + QByteArray::number(a);
     }
     s.buttonMap[32] = '0' + 0;  // cancel at position 0
     s.buttonMap[33] = char(0xFF);
@@ -139,7 +141,8 @@ TEST_F(StationTest, FailedAccessReadStopsAfterTheParametersWereStored) {
     const DeviceState state = ThirtyTwoFlats();
     StartStation(state);
     beforeExchange = [this](int n) {
-        if (n == 1) Station().UpdateFaults([](SimFaults& f) { f.noReply = true; });
+        if (n == 1)
+            Station().UpdateFaults([](SimFaults& f) { f.noReply = true; });
     };
     TDevice_KV450 device;
     RecordingProgress progress;
@@ -163,7 +166,8 @@ TEST_F(StationTest, StationThatStopsAnsweringMidUploadKeepsTheStepsBefore) {
     // Exchanges: 0x31, 0xC0, three 0x36 tags, 0x34, then entries; the station goes quiet
     // before the fourth entry.
     beforeExchange = [this](int n) {
-        if (n == 9) Station().UpdateFaults([](SimFaults& f) { f.noReadyByte = true; });
+        if (n == 9)
+            Station().UpdateFaults([](SimFaults& f) { f.noReadyByte = true; });
     };
     TDevice_KV450 device;
     auto old = std::make_unique<TNameListMapItem>();
