@@ -34,6 +34,8 @@ CommandRunner StationTest::Runner() {
         if (beforeExchange)
             beforeExchange(exchanges);
         ++exchanges;
+        sent.push_back({request.CmdCode(), request.CmdData().left(2), request.TimeOutLen(),
+                        request.WantReturnData()});
         return m_thread->ExecuteCommand(request);
     };
 }

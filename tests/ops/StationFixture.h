@@ -28,6 +28,15 @@ protected:
     std::function<void(int)> beforeExchange;
     int exchanges = 0;
 
+    // What each exchange asked for: code, first two payload bytes, time-out, reply wanted.
+    struct Sent {
+        quint8 code;
+        QByteArray head;
+        int timeOut;
+        bool wantReply;
+    };
+    std::vector<Sent> sent;
+
 private:
     std::unique_ptr<SimulatedDoorStation> m_station;
     std::unique_ptr<TRS485CommThread> m_thread;

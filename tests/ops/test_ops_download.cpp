@@ -159,3 +159,72 @@ TEST_F(StationTest, FailedEntryStopsTheNameListDownload) {
     EXPECT_TRUE(after.Name(3).isEmpty());
     EXPECT_EQ(exchanges, 4);
 }
+
+TEST_F(StationTest, ParametersGoOutAsTheStationReadsThem) {
+    StartStation(DeviceState::Blank());
+    TDevice_KV450 device;
+    device.SetMonTime(30);
+    device.SetCamSwitchTime(40);
+    device.SetWaitTime(30);
+    device.SetTalkTime(60);
+    device.SetUnLockTime(1);
+    device.SetMonSpeak(1);
+    device.SetMonUnLock(1);
+    device.SetUnLockRelay(0);
+    device.SetRingNum(1);
+    DownloadParameters(Runner(), device);
+    const QByteArray frame = Station().ReceivedRequests().back();
+    EXPECT_EQ(quint8(frame.at(1)), 0x30);
+    EXPECT_EQ(frame.mid(4, 14), QByteArray::fromHex("3130603070306030903131313031"));
+
+    device.SetMonTime(600);
+    device.SetRingNum(4);
+    device.SetMonUnLock(3);
+    DownloadParameters(Runner(), device);
+    const SimParams params = Station().State().params;
+    EXPECT_EQ(params, (SimParams{600, 40, 30, 60, 1, 1, 3, 0, 4}));
+}
+
+TEST_F(StationTest, EveryExchangeCarriesItsCallerSettings) {
+    StartStation(DeviceState::Defaults());
+    TDevice_KV450 device;
+    NoProgress quiet;
+    UploadAll(Runner(), device, quiet);
+    DownloadParameters(Runner(), device);
+    DownloadTags(Runner(), device);
+    DownloadButtonMap(Runner(), device);
+    DownloadNameListAndUpdate(Runner(), device, quiet, [](const QString&) { return true; });
+
+    struct Expected {
+        quint8 code;
+        char frameType;  // 0x33 / 0x36 only
+        int timeOut;
+        bool wantReply;
+    };
+    const Expected table[] = {
+        {0x31, 0, 2000, true},    {0xC0, 0, 2000, true},    {0x36, '0', 2000, true},
+        {0x36, '1', 2000, true},  {0x36, '2', 2000, true},  {0x34, 0, 2000, true},
+        {0x36, '3', 2000, true},  {0x30, 0, 2000, false},   {0x33, '0', 2000, false},
+        {0x33, '1', 2000, false}, {0x33, '2', 5000, false}, {0x35, 0, 5000, false},
+        {0x33, '3', 5000, false}, {0x38, 0, 500, false},
+    };
+    ASSERT_FALSE(sent.empty());
+    for (const Sent& s : sent) {
+        const char frameType = (s.code == 0x33 || s.code == 0x36) ? s.head.at(1) : 0;
+        const Expected* match = nullptr;
+        for (const Expected& e : table) {
+            if (e.code == s.code && e.frameType == frameType)
+                match = &e;
+        }
+        ASSERT_NE(match, nullptr) << int(s.code);
+        EXPECT_EQ(s.timeOut, match->timeOut) << int(s.code) << " " << frameType;
+        EXPECT_EQ(s.wantReply, match->wantReply) << int(s.code) << " " << frameType;
+    }
+    // The parameters go out with version "1", everything else with "0" (0x38 has no payload).
+    for (const Sent& s : sent) {
+        if (s.code == 0x38)
+            EXPECT_TRUE(s.head.isEmpty());
+        else
+            EXPECT_EQ(s.head.at(0), s.code == 0x30 ? '1' : '0') << int(s.code);
+    }
+}
