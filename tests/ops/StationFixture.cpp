@@ -5,16 +5,16 @@
 
 #include "CommThread.h"
 
-StationTest::StationTest() = default;
+OpsStationTest::OpsStationTest() = default;
 
-StationTest::~StationTest() {
+OpsStationTest::~OpsStationTest() {
     if (m_thread)
         m_thread->Stop();
     if (m_station)
         m_station->Stop();
 }
 
-void StationTest::StartStation(const DeviceState& state) {
+void OpsStationTest::StartStation(const DeviceState& state) {
     m_station = std::make_unique<SimulatedDoorStation>(state);
     QString error;
     ASSERT_TRUE(m_station->Start(&error)) << error.toStdString();
@@ -29,7 +29,7 @@ void StationTest::StartStation(const DeviceState& state) {
     m_station->ClearReceivedFrames();
 }
 
-CommandRunner StationTest::Runner() {
+CommandRunner OpsStationTest::Runner() {
     return [this](TBaseDeviceCmd& request) {
         if (beforeExchange)
             beforeExchange(exchanges);

@@ -14,10 +14,10 @@
 
 class TRS485CommThread;
 
-class StationTest : public ::testing::Test {
+class OpsStationTest : public ::testing::Test {
 protected:
-    StationTest();
-    ~StationTest() override;
+    OpsStationTest();
+    ~OpsStationTest() override;
 
     // Starts the station with `state` and waits until the thread has linked it.
     void StartStation(const DeviceState& state);

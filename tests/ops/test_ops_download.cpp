@@ -31,7 +31,7 @@ std::vector<std::pair<char, QByteArray>> EntryFrames(const SimulatedDoorStation&
 
 }  // namespace
 
-TEST_F(StationTest, NameListDownloadSendsExactlyTheCompleteEntries) {
+TEST_F(OpsStationTest, NameListDownloadSendsExactlyTheCompleteEntries) {
     StartStation(DeviceState::Defaults());
     TDevice_KV450 device;
     device.AddNameListItem(Entry(1, "101", "Alice"));
@@ -66,7 +66,7 @@ TEST_F(StationTest, NameListDownloadSendsExactlyTheCompleteEntries) {
     EXPECT_EQ(progress.doneCalls, 1);
 }
 
-TEST_F(StationTest, UpdateQuestionAnswerDecidesOnlyTheUpdate) {
+TEST_F(OpsStationTest, UpdateQuestionAnswerDecidesOnlyTheUpdate) {
     StartStation(DeviceState::Defaults());
     TDevice_KV450 device;  // no complete entry: the list is still cleared
     for (const bool yes : {false, true}) {
@@ -87,7 +87,7 @@ TEST_F(StationTest, UpdateQuestionAnswerDecidesOnlyTheUpdate) {
     }
 }
 
-TEST_F(StationTest, ButtonMapWithoutControlButtonsCarriesNoneInBytes33And34) {
+TEST_F(OpsStationTest, ButtonMapWithoutControlButtonsCarriesNoneInBytes33And34) {
     StartStation(DeviceState::Defaults());
     TDevice_KV450 device;
     device.SetNameListModel("2S04S12---");
@@ -109,7 +109,7 @@ TEST_F(StationTest, ButtonMapWithoutControlButtonsCarriesNoneInBytes33And34) {
     EXPECT_EQ(quint8(frame.at(4 + 45)), 0xFF);  // byte 34 of the map
 }
 
-TEST_F(StationTest, UploadThenDownloadLeavesTheStationUnchanged) {
+TEST_F(OpsStationTest, UploadThenDownloadLeavesTheStationUnchanged) {
     DeviceState state = DeviceState::Defaults();
     state.params = SimParams{600, 6, 10, 600, 99, 0, 2, 1, 3};
     state.projectName = "Round Trip";
@@ -131,7 +131,7 @@ TEST_F(StationTest, UploadThenDownloadLeavesTheStationUnchanged) {
     EXPECT_EQ(Station().State(), state);
 }
 
-TEST_F(StationTest, FailedEntryStopsTheNameListDownload) {
+TEST_F(OpsStationTest, FailedEntryStopsTheNameListDownload) {
     StartStation(DeviceState::Defaults());
     TDevice_KV450 device;
     for (int a = 1; a <= 5; ++a)
@@ -160,7 +160,7 @@ TEST_F(StationTest, FailedEntryStopsTheNameListDownload) {
     EXPECT_EQ(exchanges, 4);
 }
 
-TEST_F(StationTest, ParametersGoOutAsTheStationReadsThem) {
+TEST_F(OpsStationTest, ParametersGoOutAsTheStationReadsThem) {
     StartStation(DeviceState::Blank());
     TDevice_KV450 device;
     device.SetMonTime(30);
@@ -185,7 +185,7 @@ TEST_F(StationTest, ParametersGoOutAsTheStationReadsThem) {
     EXPECT_EQ(params, (SimParams{600, 40, 30, 60, 1, 1, 3, 0, 4}));
 }
 
-TEST_F(StationTest, EveryExchangeCarriesItsCallerSettings) {
+TEST_F(OpsStationTest, EveryExchangeCarriesItsCallerSettings) {
     StartStation(DeviceState::Defaults());
     TDevice_KV450 device;
     NoProgress quiet;

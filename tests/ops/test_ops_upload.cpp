@@ -67,7 +67,7 @@ void ExpectRecordHolds(const TDevice_KV450& d, const DeviceState& s) {
 
 }  // namespace
 
-TEST_F(StationTest, FullUploadOfThirtyTwoFlatsReproducesTheStation) {
+TEST_F(OpsStationTest, FullUploadOfThirtyTwoFlatsReproducesTheStation) {
     const DeviceState state = ThirtyTwoFlats();
     StartStation(state);
     TDevice_KV450 device;
@@ -117,7 +117,7 @@ TEST_F(StationTest, FullUploadOfThirtyTwoFlatsReproducesTheStation) {
     EXPECT_EQ(progress.steps.size(), 4 + 31);
 }
 
-TEST_F(StationTest, EmptyNameListStillRunsAllFortySteps) {
+TEST_F(OpsStationTest, EmptyNameListStillRunsAllFortySteps) {
     DeviceState state = DeviceState::Blank();
     state.panelString = "1S04------";
     StartStation(state);
@@ -137,7 +137,7 @@ TEST_F(StationTest, EmptyNameListStillRunsAllFortySteps) {
     EXPECT_EQ(progress.progressCalls, kUploadSteps + 1);
 }
 
-TEST_F(StationTest, FailedAccessReadStopsAfterTheParametersWereStored) {
+TEST_F(OpsStationTest, FailedAccessReadStopsAfterTheParametersWereStored) {
     const DeviceState state = ThirtyTwoFlats();
     StartStation(state);
     beforeExchange = [this](int n) {
@@ -160,7 +160,7 @@ TEST_F(StationTest, FailedAccessReadStopsAfterTheParametersWereStored) {
     EXPECT_EQ(exchanges, 2);
 }
 
-TEST_F(StationTest, StationThatStopsAnsweringMidUploadKeepsTheStepsBefore) {
+TEST_F(OpsStationTest, StationThatStopsAnsweringMidUploadKeepsTheStepsBefore) {
     const DeviceState state = ThirtyTwoFlats();
     StartStation(state);
     // Exchanges: 0x31, 0xC0, three 0x36 tags, 0x34, then entries; the station goes quiet
