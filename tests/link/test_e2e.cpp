@@ -1,9 +1,7 @@
 // The communication thread on the real serial port code against the simulated door station
 // on a pseudo-terminal.
 
-#include "CommThread.h"
-#include "InfoCmds.h"
-#include "SimulatedDoorStation.h"
+#include "SimLinkFixture.h"
 #include "TraceCmds.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +14,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 int CountRequests(const SimulatedDoorStation& station, quint8 code) {
     int count = 0;
@@ -42,46 +29,14 @@ SimFaults Faults(const std::function<void(SimFaults&)>& set) {
     return faults;
 }
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public SimLinkTest {
 protected:
-    void SetUp() override {
-        DeviceState state = DeviceState::Blank();
-        state.model = "KV450-SIM";
+    DeviceState InitialState() const override {
+        DeviceState state = SimLinkTest::InitialState();
         // Name entries at user codes 1 and 29 only: the 0x34 reply carries two doubled bytes.
         state.Name(1) = "[101]First";
         state.Name(29) = "[129]Last";
-        station = std::make_unique<SimulatedDoorStation>(state);
-        QString error;
-        ASSERT_TRUE(station->Start(&error)) << error.toStdString();
-        thread = std::make_unique<TRS485CommThread>(std::make_unique<TMy485Comm>(), shared);
-        thread->SetDevicePath(station->DevicePath());
-        thread->SetNewDeviceCallback([this](std::unique_ptr<TDeviceCmd_37_R> model) {
-            std::lock_guard lock(mutex);
-            models.push_back(model->Modal());
-        });
-    }
-    void TearDown() override {
-        thread->Stop();
-        station->Stop();
-    }
-    int ModelCount() {
-        std::lock_guard lock(mutex);
-        return int(models.size());
-    }
-    void StartLinked() {
-        thread->Start();
-        ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 1 && thread->DeviceLinked(); }))
-            << thread->PortError().toStdString();
-        // The model reply's acknowledgement reaches the station after the announcement.
-        ASSERT_TRUE(WaitUntil([&] {
-            for (const QByteArray& frame : station->ReceivedFrames()) {
-                if (frame.size() > 1 && quint8(frame.at(1)) == 0xB1) {
-                    return true;
-                }
-            }
-            return false;
-        }));
-        station->ClearReceivedFrames();
+        return state;
     }
     TCmdExecuteResult Model(int timeOut = 2000) {
         TDeviceCmd_37_S request;
@@ -90,12 +45,6 @@ protected:
         request.DoPacking();
         return thread->ExecuteCommand(request);
     }
-
-    TCommShared shared;
-    std::unique_ptr<SimulatedDoorStation> station;
-    std::unique_ptr<TRS485CommThread> thread;
-    std::mutex mutex;
-    std::vector<QString> models;
 };
 
 TEST_F(EndToEnd, StartUpAnnouncesTheModelOnce) {
