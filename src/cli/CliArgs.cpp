@@ -74,8 +74,9 @@ QString PortOptionsHelp() {
     return QStringLiteral(
         "Port (one of them, before or after the command):\n"
         "  --port PATH    the serial device of the RS-485 adapter, e.g. /dev/ttyUSB0\n"
-        "  --com N        COM port N (1 to 12), i.e. /dev/ttyUSB<N-1>; the default is COM1\n"
+        "  --com N        COM port N (1 to 12), i.e. /dev/ttyUSB<N-1>\n"
         "  --simulate     a simulated door station started inside kv450ctl\n"
+        "  (none of them) the port of the window's settings (Config.xml), else COM1\n"
         "Other options:\n"
         "  --log          write the bus traffic log (tick:   HEX bytes) to standard error at "
         "the end\n"

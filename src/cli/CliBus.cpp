@@ -3,8 +3,10 @@
 #include <chrono>
 #include <thread>
 
+#include "BusCodePage.h"
 #include "ComPortMap.h"
 #include "CommThread.h"
+#include "Settings.h"
 #include "SimulatedDoorStation.h"
 
 namespace {
@@ -21,6 +23,12 @@ CliBus::~CliBus() {
 }
 
 bool CliBus::Connect(const CliPortChoice& choice, QString* error, int waitMs) {
+    // The window's settings: the bus code page and, when no port is named, the port.
+    Settings settings;
+    settings.ReadSettingsFile();
+    SetBusCodePage(settings.CodePage().isEmpty() ? BusCodePageForLanguage(settings.Language())
+                                                 : settings.CodePage());
+
     if (choice.simulate) {
         m_sim = std::make_unique<SimulatedDoorStation>();
         QString simError;
@@ -31,8 +39,12 @@ bool CliBus::Connect(const CliPortChoice& choice, QString* error, int waitMs) {
         m_devicePath = m_sim->DevicePath();
     } else if (!choice.path.isEmpty()) {
         m_devicePath = choice.path;
+    } else if (choice.comPort > 0) {
+        m_devicePath = ComPortDevicePath(choice.comPort);
+    } else if (!settings.Device().isEmpty()) {
+        m_devicePath = settings.Device();
     } else {
-        m_devicePath = ComPortDevicePath(choice.comPort > 0 ? choice.comPort : 1);
+        m_devicePath = ComPortDevicePath(settings.PortNum());
     }
 
     m_thread = std::make_unique<TRS485CommThread>();

@@ -11,7 +11,8 @@
 class SimulatedDoorStation;
 class TRS485CommThread;
 
-// Where the door station is: --port PATH, --com N or --simulate (default: COM1).
+// Where the door station is: --port PATH, --com N or --simulate; without any of them the port
+// of the window's settings file (Config.xml), COM1 when there is none.
 struct CliPortChoice {
     QString path;     // --port PATH
     int comPort = 0;  // --com N (1..12); 0 = not given
