@@ -6,9 +6,10 @@
 #include "CommThread.h"
 #include "SimulatedDoorStation.h"
 
-BenchStation::BenchStation(const DeviceState& state)
+BenchStation::BenchStation(const DeviceState& state, int baud)
     : m_station(std::make_unique<SimulatedDoorStation>(state)),
-      m_thread(std::make_unique<TRS485CommThread>()) {}
+      m_thread(std::make_unique<TRS485CommThread>()),
+      m_baud(baud) {}
 
 BenchStation::~BenchStation() {
     m_thread->Stop();
@@ -16,7 +17,7 @@ BenchStation::~BenchStation() {
 }
 
 bool BenchStation::Start() {
-    m_station->SetBaudRate(kBusBaud);
+    m_station->SetBaudRate(m_baud);
     QString error;
     if (!m_station->Start(&error)) {
         std::fprintf(stderr, "cannot start the simulated door station: %s\n", qPrintable(error));

@@ -16,7 +16,8 @@ constexpr int kBusBaud = 9615;
 
 class BenchStation {
 public:
-    explicit BenchStation(const DeviceState& state);
+    // baud 0: the station answers without pacing (software cost only).
+    explicit BenchStation(const DeviceState& state, int baud = kBusBaud);
     ~BenchStation();
 
     // Starts the station and the thread and waits for the link; false with a message on stderr.
@@ -34,6 +35,7 @@ public:
 private:
     std::unique_ptr<SimulatedDoorStation> m_station;
     std::unique_ptr<TRS485CommThread> m_thread;
+    int m_baud;
 };
 
 // Prints the figures and the last line "ratio: X.XX"; returns the ratio.

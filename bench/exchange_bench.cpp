@@ -69,6 +69,27 @@ bool RawBaseline() {
     return failures == 0;
 }
 
+// The same exchanges through the thread against an unpaced station: what the software path
+// (thread, ExecuteCommand, station, pseudo-terminal) costs per exchange without any line time.
+bool UnpacedRun() {
+    BenchStation bench(DeviceState::Defaults(), 0);
+    if (!bench.Start())
+        return false;
+    const CommandRunner run = bench.Runner();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kExchanges; ++i) {
+        TDeviceCmd_31_S request;
+        request.SetWantReturnData(true);
+        request.DoPacking();
+        if (!run(request).ExecuteSucc)
+            return false;
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("unpaced station through the thread: %.2f ms per exchange\n", ms / kExchanges);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +97,7 @@ int main(int argc, char** argv) {
     if (baseline) {
         std::printf("wake-up lateness after a 1 ms sleep: %.3f ms on average\n",
                     MeanWakeLatenessMs());
-        if (!RawBaseline())
+        if (!UnpacedRun() || !RawBaseline())
             return 1;
     }
 
