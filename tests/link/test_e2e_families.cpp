@@ -74,10 +74,11 @@ protected:
         state.workReading = 300;
         state.Name(5) = "[0105]Old";
         state.Name(20) = "[0220]Older";
-        // Online with readings: 5, 9 and 32; 6 stays offline.
+        // Online with readings: 5, 9, 10 and 32; 6 stays offline.
         state.Monitor(5) = {true, 655, 600};
         state.Monitor(9) = {true, 0, 500};
         state.Monitor(32) = {true, 500, 655};
+        state.Monitor(10) = {true, 771, 386};  // readings 06 03 and 03 02: doubled on the wire
         state.AddCard(12345, 1);
         state.AddCard(12346, 2);
         state.AddCard(777777, 0);
@@ -320,9 +321,10 @@ TEST_F(FamilyRoundTrip, TraceAndMonitors) {
         double work;
     };
     const Monitor monitors[] = {
-        {5, true, 20.04, 18.24},   // 655 and 600
-        {6, false, 0.0, 0.0},      // no answer: 80 80 80 80
-        {9, true, 0.0, -0.5},      // standby 0 is below the working voltage
+        {5, true, 20.04, 18.24},  // 655 and 600
+        {6, false, 0.0, 0.0},     // no answer: 80 80 80 80
+        {9, true, 0.0, -0.5},     // standby 0 is below the working voltage
+        {10, true, 23.91, 11.09},
         {32, true, 14.86, 14.36},  // 500 and 655: working forced below standby
     };
     for (const Monitor& m : monitors) {
