@@ -56,7 +56,8 @@ QSize ButtonItemList::SmallSize() const {
 void DipPictureDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     PaintBackground(painter, option, index);
-    const QImage picture = DipGridPicture(index.data(Qt::DisplayRole).toString().toInt());
+    const QImage picture =
+        DipGridPicture(index.data(RecordTableModel::RawValueRole).toString().toInt());
     if (picture.isNull()) {
         return;
     }

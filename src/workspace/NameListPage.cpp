@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,6 +36,9 @@ const QString kBtnIndex = QStringLiteral("BtnIndex");
 // door station is then at most 20 characters.
 constexpr int kMaxRoomAndNameLength = 18;
 constexpr int kGridRowHeight = 54;
+constexpr int kConfigPanelWidth = 272;
+// The control button selectors show the button pictures at this height.
+constexpr int kSelectorIconHeight = 34;
 
 QString TwoDigits(int userCode) { return QStringLiteral("%1").arg(userCode, 2, 10, QChar(u'0')); }
 
@@ -99,14 +103,18 @@ NameListPage::NameListPage(PageContext& context, QWidget* parent) : WorkPageBase
     auto* right = new QVBoxLayout;
     right->setSpacing(6);
     right->addWidget(BuildConfigPanel());
-    right->addWidget(BuildButtonBar());
+    right->addLayout(BuildDownloadButtons());
     right->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    top->addWidget(Grid_NameList, 1);
+    top->addLayout(right);
 
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
-    layout->addWidget(Grid_NameList, 1);
-    layout->addLayout(right);
+    layout->addLayout(top, 1);
+    layout->addLayout(BuildButtonBar());
 
     // Design values until the first record is shown: no counts, no pictures, no downloads.
     {
@@ -181,12 +189,18 @@ void NameListPage::BuildGrid() {
     header->setSectionsClickable(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(true);
-    header->setDefaultAlignment(Qt::AlignCenter);
-    header->resizeSection(m_model->ColumnOfField(kAddress), 44);
-    header->resizeSection(m_model->ColumnOfField(kRoomNo), 66);
-    header->resizeSection(m_model->ColumnOfField(kName), 104);
-    header->resizeSection(m_model->ColumnOfField(kFDDip), kDipGridSize.width() + 6);
-    Grid_NameList->setMinimumWidth(44 + 66 + 104 + 88 + 150 + 20);
+    // Captions wider than their column break into two lines.
+    header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    header->setFixedHeight(2 * header->fontMetrics().height() + 8);
+    int width = 0;
+    for (auto [field, columnWidth] : {std::pair{kAddress, 46}, std::pair{kRoomNo, 60},
+                                      std::pair{kName, 88},
+                                      std::pair{kFDDip, kDipGridSize.width() + 6}}) {
+        header->resizeSection(m_model->ColumnOfField(field), columnWidth);
+        width += columnWidth;
+    }
+    // Room for the button column with two panels, the scroll bar and the frame.
+    Grid_NameList->setMinimumWidth(width + 150 + 20);
 
     // The grid's current row and the table's current row go together; a row the table does
     // not let go (a refused post) keeps the grid on it.
@@ -203,10 +217,10 @@ void NameListPage::BuildGrid() {
 QWidget* NameListPage::BuildConfigPanel() {
     GB_NameListConfigPanel = new QGroupBox(this);
     GB_NameListConfigPanel->setObjectName("GB_NameListConfigPanel");
-    auto* grid = new QGridLayout(GB_NameListConfigPanel);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    GB_NameListConfigPanel->setFixedWidth(kConfigPanelWidth);
+    auto* column = new QVBoxLayout(GB_NameListConfigPanel);
+    column->setContentsMargins(8, 6, 8, 8);
+    column->setSpacing(5);
 
     Label_PMainPanel = MakeCaption(GB_NameListConfigPanel, "Label_PMainPanel");
     Label_PExtendPanel1 = MakeCaption(GB_NameListConfigPanel, "Label_PExtendPanel1");
@@ -215,33 +229,30 @@ QWidget* NameListPage::BuildConfigPanel() {
     CB_E1Type = MakeTypeBox(GB_NameListConfigPanel, "CB_E1Type", PanelRole::Extension);
     CB_E2Type = MakeTypeBox(GB_NameListConfigPanel, "CB_E2Type", PanelRole::Extension);
     auto* boxes = new QVBoxLayout;
-    boxes->setSpacing(1);
+    boxes->setSpacing(0);
     for (auto [caption, box] : {std::pair{Label_PMainPanel, CB_MType},
                                 std::pair{Label_PExtendPanel1, CB_E1Type},
                                 std::pair{Label_PExtendPanel2, CB_E2Type}}) {
         boxes->addWidget(caption);
         boxes->addWidget(box);
-        boxes->addSpacing(2);
     }
     boxes->addStretch(1);
 
     Map_KV450_1 = MakePanelPicture(GB_NameListConfigPanel, "Map_KV450_1");
     Map_KV450_2 = MakePanelPicture(GB_NameListConfigPanel, "Map_KV450_2");
     Map_KV450_3 = MakePanelPicture(GB_NameListConfigPanel, "Map_KV450_3");
-    auto* pictures = new QHBoxLayout;
-    pictures->setSpacing(3);
-    pictures->addWidget(Map_KV450_1, 0, Qt::AlignTop);
-    pictures->addWidget(Map_KV450_2, 0, Qt::AlignTop);
-    pictures->addWidget(Map_KV450_3, 0, Qt::AlignTop);
-
     auto* top = new QHBoxLayout;
+    top->setSpacing(2);
     top->addLayout(boxes, 1);
-    top->addLayout(pictures);
-    grid->addLayout(top, 0, 0, 1, 2);
+    top->addSpacing(2);
+    for (QLabel* picture : {Map_KV450_1, Map_KV450_2, Map_KV450_3}) {
+        top->addWidget(picture, 0, Qt::AlignTop);
+    }
+    column->addLayout(top);
 
     Chk_GMButton = new QCheckBox(GB_NameListConfigPanel);
     Chk_GMButton->setObjectName("Chk_GMButton");
-    grid->addWidget(Chk_GMButton, 1, 0, 1, 2);
+    column->addWidget(Chk_GMButton);
 
     Label_PCancelBtn = MakeCaption(GB_NameListConfigPanel, "Label_PCancelBtn");
     Label_PManageBtn = MakeCaption(GB_NameListConfigPanel, "Label_PManageBtn");
@@ -249,51 +260,58 @@ QWidget* NameListPage::BuildConfigPanel() {
     ICB_Cancel->setObjectName("ICB_Cancel");
     ICB_GM = new QComboBox(GB_NameListConfigPanel);
     ICB_GM->setObjectName("ICB_GM");
-    for (QComboBox* selector : {ICB_Cancel, ICB_GM}) {
-        selector->setMinimumWidth(140);
-        selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    }
-    grid->addWidget(Label_PCancelBtn, 2, 0);
-    grid->addWidget(ICB_Cancel, 2, 1);
-    grid->addWidget(Label_PManageBtn, 3, 0);
-    grid->addWidget(ICB_GM, 3, 1);
-
     Label_PUserCodeStart = MakeCaption(GB_NameListConfigPanel, "Label_PUserCodeStart");
     Edit_StartUserCode = new QSpinBox(GB_NameListConfigPanel);
     Edit_StartUserCode->setObjectName("Edit_StartUserCode");
     Edit_StartUserCode->setRange(1, kFlatCount);
     Edit_StartUserCode->setValue(1);
-    grid->addWidget(Label_PUserCodeStart, 4, 0);
-    grid->addWidget(Edit_StartUserCode, 4, 1);
-
-    Btn_AutoGrid = MakePageButton(GB_NameListConfigPanel, "Btn_AutoGrid", 120);
-    Btn_ClearNameList = MakePageButton(GB_NameListConfigPanel, "Btn_ClearNameList", 120);
-    grid->addWidget(Btn_AutoGrid, 5, 0);
-    grid->addWidget(Btn_ClearNameList, 5, 1);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(Label_PCancelBtn, 0, 0);
+    grid->addWidget(ICB_Cancel, 0, 1);
+    grid->addWidget(Label_PManageBtn, 1, 0);
+    grid->addWidget(ICB_GM, 1, 1);
+    grid->addWidget(Label_PUserCodeStart, 2, 0);
+    grid->addWidget(Edit_StartUserCode, 2, 1);
     grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+
+    Btn_AutoGrid = MakePageButton(GB_NameListConfigPanel, "Btn_AutoGrid", 0);
+    Btn_ClearNameList = MakePageButton(GB_NameListConfigPanel, "Btn_ClearNameList", 0);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addWidget(Btn_AutoGrid);
+    buttons->addWidget(Btn_ClearNameList);
+    column->addLayout(buttons);
     return GB_NameListConfigPanel;
 }
 
-QWidget* NameListPage::BuildButtonBar() {
-    auto* bar = new QWidget(this);
-    auto* grid = new QGridLayout(bar);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(6);
-    Btn_DownloadMap = MakePageButton(bar, "Btn_DownloadMap", 120);
-    Btn_DownloadNameList = MakePageButton(bar, "Btn_DownloadNameList", 120);
-    Btn_Print = MakePageButton(bar, "Btn_Print", 120);
-    Btn_ExportNameList = MakePageButton(bar, "Btn_ExportNameList", 120);
-    Btn_ImportNameList = MakePageButton(bar, "Btn_ImportNameList", 120);
-    Btn_SortByRoomNo = MakePageButton(bar, "Btn_SortByRoomNo", 120);
-    Btn_SortByName = MakePageButton(bar, "Btn_SortByName", 120);
-    grid->addWidget(Btn_DownloadMap, 0, 0);
-    grid->addWidget(Btn_DownloadNameList, 0, 1);
-    grid->addWidget(Btn_ExportNameList, 1, 0);
-    grid->addWidget(Btn_ImportNameList, 1, 1);
-    grid->addWidget(Btn_SortByRoomNo, 2, 0);
-    grid->addWidget(Btn_SortByName, 2, 1);
-    grid->addWidget(Btn_Print, 3, 0);
-    return bar;
+QLayout* NameListPage::BuildDownloadButtons() {
+    Btn_DownloadMap = MakePageButton(this, "Btn_DownloadMap", 0);
+    Btn_DownloadNameList = MakePageButton(this, "Btn_DownloadNameList", 0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(Btn_DownloadMap, 1);
+    row->addWidget(Btn_DownloadNameList, 1);
+    return row;
+}
+
+QLayout* NameListPage::BuildButtonBar() {
+    Btn_ExportNameList = MakePageButton(this, "Btn_ExportNameList", 110);
+    Btn_ImportNameList = MakePageButton(this, "Btn_ImportNameList", 110);
+    Btn_SortByRoomNo = MakePageButton(this, "Btn_SortByRoomNo", 110);
+    Btn_SortByName = MakePageButton(this, "Btn_SortByName", 110);
+    Btn_Print = MakePageButton(this, "Btn_Print", 90);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    for (QPushButton* button :
+         {Btn_ExportNameList, Btn_ImportNameList, Btn_SortByRoomNo, Btn_SortByName}) {
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    row->addWidget(Btn_Print);
+    return row;
 }
 
 void NameListPage::ConnectHandlers() {
@@ -620,6 +638,12 @@ void NameListPage::BuildButtonImages() {
     RefreshItemTexts();
     FillButtonCombo(ICB_Cancel, m_items);
     FillButtonCombo(ICB_GM, m_items);
+    const QSize small = m_items.SmallSize();
+    if (small.isValid()) {
+        const QSize icon(small.width() * kSelectorIconHeight / small.height(), kSelectorIconHeight);
+        ICB_Cancel->setIconSize(icon);
+        ICB_GM->setIconSize(icon);
+    }
     Grid_NameList->viewport()->update();
 }
 

@@ -22,6 +22,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QSpinBox;
 class RecordTableModel;
@@ -115,7 +116,8 @@ private:
     void DeclareTable();
     void BuildGrid();
     QWidget* BuildConfigPanel();
-    QWidget* BuildButtonBar();
+    QLayout* BuildDownloadButtons();
+    QLayout* BuildButtonBar();
     void ConnectHandlers();
     void PanelTypeChanged(QComboBox* box, PanelRole role, int& count, QLabel* picture);
     void SetDownloadButtonsEnabled(bool enabled);
