@@ -1,6 +1,7 @@
 // The NameList page driven as a user would: panel boxes, automatic layout, the row rules, the
 // checks before a download, and the record shown and stored again.
 
+#include "ButtonPictures.h"
 #include "Device.h"
 #include "InfoCmds.h"
 #include "NameListPage.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -475,6 +478,56 @@ TEST_F(NameListPageTest, DownloadsDoNothingWithoutALinkedDevice) {
     page->Btn_DownloadNameList->click();
     EXPECT_TRUE(context.sent.empty());
     EXPECT_TRUE(prompter.History().empty());
+}
+
+// The grid shows the DIP switch and the call-button picture of each row.
+TEST_F(NameListPageTest, GridPaintsTheRowPictures) {
+    SelectPanels("S04", "S12", "---");
+    AutoPosition(1, false);
+    page->show();
+    RecordTableModel* model = page->NameListModel();
+    QTableView* grid = page->Grid_NameList;
+    const QImage shot = grid->viewport()->grab().toImage();
+    const auto countPixels = [&](const QRect& cell, auto predicate) {
+        int n = 0;
+        for (int y = cell.top(); y <= cell.bottom() && y < shot.height(); ++y) {
+            for (int x = cell.left(); x <= cell.right() && x < shot.width(); ++x) {
+                n += predicate(shot.pixel(x, y));
+            }
+        }
+        return n;
+    };
+    const QRect dip = grid->visualRect(model->index(0, model->ColumnOfField("FDDip")));
+    EXPECT_GT(countPixels(dip, [](QRgb c) { return qRed(c) > 170 && qGreen(c) < 70; }), 200);
+    const QRect button = grid->visualRect(model->index(0, model->ColumnOfField("BtnIndex")));
+    EXPECT_GT(countPixels(button, [](QRgb c) { return c == kButtonMarkerColor; }), 5);
+    // A flat without button shows no picture.
+    const QRect none = grid->visualRect(model->index(20, model->ColumnOfField("BtnIndex")));
+    if (none.isValid() && none.bottom() < shot.height()) {
+        EXPECT_EQ(countPixels(none, [](QRgb c) { return c == kButtonMarkerColor; }), 0);
+    }
+}
+
+TEST_F(NameListPageTest, EnterMovesToTheNextCell) {
+    page->show();
+    RecordTableModel* model = page->NameListModel();
+    QTableView* grid = page->Grid_NameList;
+    const int room = model->ColumnOfField("RoomNo");
+    grid->setCurrentIndex(model->index(2, room));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(grid, &enter);
+    EXPECT_EQ(grid->currentIndex(), model->index(2, room + 1));
+
+    // Enter in an editor stores the text and goes on to the next cell.
+    grid->setCurrentIndex(model->index(2, room));
+    grid->edit(model->index(2, room));
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->maxLength(), 10);
+    editor->setText("A-12");
+    QApplication::sendEvent(editor, &enter);
+    EXPECT_EQ(Value(3, "RoomNo").toString(), "A-12");
+    EXPECT_EQ(grid->currentIndex().column(), room + 1);
 }
 
 }  // namespace
