@@ -2,21 +2,29 @@
 
 #include <exception>
 
-void ShowErrorAndAbort(const QString& text)
-{
+void ShowErrorAndAbort(const QString& text) {
     CurrentPrompter().ShowErrorBox(text);
     throw OperationAborted{};
 }
 
-void SilentAbort() { throw OperationAborted{}; }
+void SilentAbort() {
+    throw OperationAborted{};
+}
 
-void ShowErrorBox(const QString& text) { CurrentPrompter().ShowErrorBox(text); }
-void ShowInfoBox(const QString& text) { CurrentPrompter().ShowInfoBox(text); }
-bool ConfirmYesNo(const QString& text) { return CurrentPrompter().ConfirmYesNo(text); }
-YesNoCancel AskYesNoCancel(const QString& text) { return CurrentPrompter().AskYesNoCancel(text); }
+void ShowErrorBox(const QString& text) {
+    CurrentPrompter().ShowErrorBox(text);
+}
+void ShowInfoBox(const QString& text) {
+    CurrentPrompter().ShowInfoBox(text);
+}
+bool ConfirmYesNo(const QString& text) {
+    return CurrentPrompter().ConfirmYesNo(text);
+}
+YesNoCancel AskYesNoCancel(const QString& text) {
+    return CurrentPrompter().AskYesNoCancel(text);
+}
 
-bool RunCommand(const std::function<void()>& handler)
-{
+bool RunCommand(const std::function<void()>& handler) {
     try {
         handler();
         return true;

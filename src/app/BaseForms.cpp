@@ -6,8 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner)
-{
+TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     BKPanel = new QFrame(this);
@@ -19,10 +18,11 @@ TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner)
     layout->addWidget(BKPanel);
 }
 
-void TBaseForm::SetClientSize(int width, int height) { setFixedSize(width, height); }
+void TBaseForm::SetClientSize(int width, int height) {
+    setFixedSize(width, height);
+}
 
-void TBaseForm::showEvent(QShowEvent* event)
-{
+void TBaseForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Centred on the screen, whatever the owner.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -32,8 +32,7 @@ void TBaseForm::showEvent(QShowEvent* event)
     }
 }
 
-TBaseBoxForm::TBaseBoxForm(QWidget* owner) : TBaseForm(owner)
-{
+TBaseBoxForm::TBaseBoxForm(QWidget* owner) : TBaseForm(owner) {
     Btn_OK = new QPushButton(BKPanel);
     Btn_OK->setObjectName("Btn_OK");
     Btn_OK->setFixedSize(60, 25);
@@ -45,34 +44,34 @@ TBaseBoxForm::TBaseBoxForm(QWidget* owner) : TBaseForm(owner)
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TBaseBoxForm::ApplyLanguage()
-{
+void TBaseBoxForm::ApplyLanguage() {
     TBaseForm::ApplyLanguage();
     Btn_OK->setText(Lang("Btn_OK"));
     Btn_Cancel->setText(Lang("Btn_Cancel"));
 }
 
-void TBaseBoxForm::PlaceButtons(int x, int y, int gap)
-{
+void TBaseBoxForm::PlaceButtons(int x, int y, int gap) {
     Btn_OK->move(x, y);
     Btn_Cancel->move(x + Btn_OK->width() + gap, y);
 }
 
-TBaseFrame::TBaseFrame(QWidget* owner) : QFrame(owner) { setFrameShape(QFrame::NoFrame); }
+TBaseFrame::TBaseFrame(QWidget* owner) : QFrame(owner) {
+    setFrameShape(QFrame::NoFrame);
+}
 
 namespace {
-FormExecHook& ExecHook()
-{
+FormExecHook& ExecHook() {
     static FormExecHook hook;
     return hook;
 }
 }  // namespace
 
-int ExecForm(TBaseForm& form)
-{
+int ExecForm(TBaseForm& form) {
     if (ExecHook())
         return ExecHook()(form);
     return form.exec();
 }
 
-void SetFormExecHook(FormExecHook hook) { ExecHook() = std::move(hook); }
+void SetFormExecHook(FormExecHook hook) {
+    ExecHook() = std::move(hook);
+}

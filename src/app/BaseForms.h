@@ -65,8 +65,7 @@ int ExecForm(TBaseForm& form);
 void SetFormExecHook(FormExecHook hook);
 
 template <class T, class... Args>
-std::unique_ptr<T> CreateForm(Args&&... args)
-{
+std::unique_ptr<T> CreateForm(Args&&... args) {
     auto form = std::make_unique<T>(std::forward<Args>(args)...);
     form->ApplyLanguage();
     form->AfterCreate();
@@ -75,8 +74,7 @@ std::unique_ptr<T> CreateForm(Args&&... args)
 
 // The frame belongs to its Qt parent.
 template <class T, class... Args>
-T* CreateFrame(Args&&... args)
-{
+T* CreateFrame(Args&&... args) {
     auto* frame = new T(std::forward<Args>(args)...);
     frame->ApplyLanguage();
     frame->AfterCreate();

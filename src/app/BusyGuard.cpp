@@ -12,8 +12,7 @@ namespace {
 // operation shows must stay usable).
 class InputEater : public QObject {
 public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (!IsUserInput(event->type()))
             return QObject::eventFilter(watched, event);
         QWidget* modal = QApplication::activeModalWidget();
@@ -24,27 +23,26 @@ public:
     }
 
 private:
-    static bool IsUserInput(QEvent::Type type)
-    {
+    static bool IsUserInput(QEvent::Type type) {
         switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-            return true;
-        default:
-            return false;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Shortcut:
+            case QEvent::ShortcutOverride:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TabletPress:
+            case QEvent::TabletRelease:
+                return true;
+            default:
+                return false;
         }
     }
 };
@@ -54,16 +52,14 @@ std::unique_ptr<InputEater> g_eater;
 
 }  // namespace
 
-BusyGuard::BusyGuard()
-{
+BusyGuard::BusyGuard() {
     if (g_depth++ == 0 && qApp) {
         g_eater = std::make_unique<InputEater>();
         qApp->installEventFilter(g_eater.get());
     }
 }
 
-BusyGuard::~BusyGuard()
-{
+BusyGuard::~BusyGuard() {
     if (--g_depth == 0 && g_eater) {
         if (qApp)
             qApp->removeEventFilter(g_eater.get());
@@ -71,10 +67,20 @@ BusyGuard::~BusyGuard()
     }
 }
 
-bool BusyGuard::Active() { return g_depth > 0; }
+bool BusyGuard::Active() {
+    return g_depth > 0;
+}
 
-WaitCursor::WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+WaitCursor::WaitCursor() {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+WaitCursor::~WaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
 
-ArrowCursor::ArrowCursor() { QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor)); }
-ArrowCursor::~ArrowCursor() { QApplication::restoreOverrideCursor(); }
+ArrowCursor::ArrowCursor() {
+    QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+}
+ArrowCursor::~ArrowCursor() {
+    QApplication::restoreOverrideCursor();
+}

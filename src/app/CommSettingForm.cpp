@@ -5,9 +5,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -23,31 +23,33 @@ class PortItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         const QString device = index.data(kDeviceRole).toString();
         if (device.isEmpty())
             return;
         const bool exists = index.data(kExistsRole).toBool();
         painter->save();
-        painter->setPen(option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
-                                                              : (exists ? QColor(0, 110, 0) : QColor(128, 128, 128)));
+        painter->setPen(option.state & QStyle::State_Selected
+                            ? option.palette.highlightedText().color()
+                            : (exists ? QColor(0, 110, 0) : QColor(128, 128, 128)));
         QRect r = option.rect.adjusted(0, 0, -6, 0);
-        painter->drawText(r, Qt::AlignRight | Qt::AlignVCenter, device + (exists ? QString() : QStringLiteral(" (-)")));
+        painter->drawText(r, Qt::AlignRight | Qt::AlignVCenter,
+                          device + (exists ? QString() : QStringLiteral(" (-)")));
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setWidth(size.width() + option.fontMetrics.horizontalAdvance(index.data(kDeviceRole).toString()) + 40);
+        size.setWidth(size.width() +
+                      option.fontMetrics.horizontalAdvance(index.data(kDeviceRole).toString()) +
+                      40);
         return size;
     }
 };
 
-QPixmap DotPicture(bool present)
-{
+QPixmap DotPicture(bool present) {
     QPixmap pix(10, 10);
     pix.fill(Qt::transparent);
     QPainter p(&pix);
@@ -60,11 +62,13 @@ QPixmap DotPicture(bool present)
 
 }  // namespace
 
-TCommSettingForm::TCommSettingForm(QWidget* owner, int comPort, int baudRate, const QString& devicePath,
-                                   PortMapper mapper)
-    : TBaseBoxForm(owner), m_mapper(std::move(mapper)), m_comPort(comPort), m_baudRate(baudRate),
-      m_devicePath(devicePath)
-{
+TCommSettingForm::TCommSettingForm(QWidget* owner, int comPort, int baudRate,
+                                   const QString& devicePath, PortMapper mapper)
+    : TBaseBoxForm(owner),
+      m_mapper(std::move(mapper)),
+      m_comPort(comPort),
+      m_baudRate(baudRate),
+      m_devicePath(devicePath) {
     setObjectName("CommSettingForm");
     SetClientSize(320, 150);
 
@@ -116,8 +120,7 @@ TCommSettingForm::TCommSettingForm(QWidget* owner, int comPort, int baudRate, co
     connect(Edit_ComPort, &QComboBox::currentIndexChanged, this, [this] { ShowMapping(); });
 }
 
-void TCommSettingForm::ApplyLanguage()
-{
+void TCommSettingForm::ApplyLanguage() {
     TBaseBoxForm::ApplyLanguage();
     Label_ComPort->setText(Lang("Label_ComPort"));
     Label_BaudRate->setText(Lang("Label_BaudRate"));
@@ -125,8 +128,7 @@ void TCommSettingForm::ApplyLanguage()
     setWindowTitle(Lang("Title_ComSetting"));
 }
 
-void TCommSettingForm::AfterCreate()
-{
+void TCommSettingForm::AfterCreate() {
     const bool valid = m_comPort >= 1 && m_comPort <= kPortCount;
     Edit_ComPort->setCurrentIndex(valid ? m_comPort - 1 : -1);
     Edit_BaudRate->setValue(m_baudRate);
@@ -134,8 +136,7 @@ void TCommSettingForm::AfterCreate()
     ShowMapping();
 }
 
-void TCommSettingForm::ShowMapping()
-{
+void TCommSettingForm::ShowMapping() {
     const int index = Edit_ComPort->currentIndex();
     if (index < 0) {
         Label_ComDevice->clear();
@@ -147,20 +148,19 @@ void TCommSettingForm::ShowMapping()
     Label_ComDevice->setTextFormat(Qt::PlainText);
     Label_ComDevice->setText(QFileInfo(device).fileName());
     Label_ComDevice->setToolTip(device);
-    Label_ComDevice->setStyleSheet(exists ? QStringLiteral("color: #006e00;") : QStringLiteral("color: #808080;"));
+    Label_ComDevice->setStyleSheet(exists ? QStringLiteral("color: #006e00;")
+                                          : QStringLiteral("color: #808080;"));
     Edit_DevicePath->lineEdit()->setPlaceholderText(device);
 }
 
-void TCommSettingForm::OnOk()
-{
+void TCommSettingForm::OnOk() {
     m_comPort = Edit_ComPort->currentIndex() + 1;
     m_baudRate = Edit_BaudRate->value();
     m_devicePath = Edit_DevicePath->currentText().trimmed();
     accept();
 }
 
-QStringList TCommSettingForm::SerialDeviceCandidates()
-{
+QStringList TCommSettingForm::SerialDeviceCandidates() {
     QStringList result;
     for (const SerialDeviceEntry& entry : ListSerialDevices())
         result << entry.path;

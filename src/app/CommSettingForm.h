@@ -33,7 +33,7 @@ public:
     QComboBox* Edit_ComPort = nullptr;
     QLabel* Label_BaudRate = nullptr;
     QSpinBox* Edit_BaudRate = nullptr;
-    QLabel* Label_ComDevice = nullptr;   // mapping of the chosen entry
+    QLabel* Label_ComDevice = nullptr;  // mapping of the chosen entry
     QLabel* Label_DevicePath = nullptr;
     QComboBox* Edit_DevicePath = nullptr;
 

@@ -1,21 +1,20 @@
 #include "CommThreadOwner.h"
 
-CommThreadOwner::~CommThreadOwner() { StopCommThread(); }
+CommThreadOwner::~CommThreadOwner() {
+    StopCommThread();
+}
 
-void CommThreadOwner::SetPortSettings(int comPort, int baud, const QString& devicePath)
-{
+void CommThreadOwner::SetPortSettings(int comPort, int baud, const QString& devicePath) {
     m_comPort = comPort;
     m_baud = baud;
     m_devicePath = devicePath;
 }
 
-void CommThreadOwner::SetNewDeviceCallback(TRS485CommThread::NewDeviceCallback callback)
-{
+void CommThreadOwner::SetNewDeviceCallback(TRS485CommThread::NewDeviceCallback callback) {
     m_callback = std::move(callback);
 }
 
-void CommThreadOwner::StartCommThread()
-{
+void CommThreadOwner::StartCommThread() {
     if (m_thread)
         return;
     auto thread = std::make_unique<TRS485CommThread>();
@@ -28,8 +27,7 @@ void CommThreadOwner::StartCommThread()
     m_thread = std::move(thread);
 }
 
-void CommThreadOwner::StopCommThread()
-{
+void CommThreadOwner::StopCommThread() {
     if (!m_thread)
         return;
     // Stop asks the thread to end and waits until its body has finished and
@@ -38,9 +36,10 @@ void CommThreadOwner::StopCommThread()
     m_thread.reset();
 }
 
-bool CommThreadOwner::DeviceLinked() const
-{
+bool CommThreadOwner::DeviceLinked() const {
     return m_thread && m_thread->DeviceLinked() && IsValidModel(m_thread->DeviceType());
 }
 
-bool CommThreadOwner::IsValidModel(const QString& model) { return model.left(5) == QLatin1String("KV450"); }
+bool CommThreadOwner::IsValidModel(const QString& model) {
+    return model.left(5) == QLatin1String("KV450");
+}

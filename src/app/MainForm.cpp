@@ -35,7 +35,8 @@ TMainForm::TMainForm(Settings& settings, const QString& portOverride)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                                Qt::MSWindowsFixedSizeDialogHint),
-      m_settings(settings), m_portOverride(portOverride),
+      m_settings(settings),
+      m_portOverride(portOverride),
       m_languages{{{"ENU", "Language_English", nullptr},
                    {"FRA", "Language_French", nullptr},
                    {"DEU", "Language_German", nullptr},
@@ -44,8 +45,7 @@ TMainForm::TMainForm(Settings& settings, const QString& portOverride)
                    {"ESP", "Language_Spanish", nullptr},
                    {"TRK", "Language_Turkish", nullptr},
                    {"SKY", "Language_Slovak", nullptr},
-                   {"RUS", "Language_Russian", nullptr}}}
-{
+                   {"RUS", "Language_Russian", nullptr}}} {
     setObjectName("MainForm");
     setWindowIcon(QIcon(DoorStationPicture(64)));
     BuildMenus();
@@ -53,7 +53,8 @@ TMainForm::TMainForm(Settings& settings, const QString& portOverride)
 
     FDefDeviceWorkFrame = CreateFrame<TDefDeviceWorkFrame>(this, *this);
     setCentralWidget(FDefDeviceWorkFrame);
-    connect(FDefDeviceWorkFrame, &TDefDeviceWorkFrame::TitleChanged, this, [this](const QString& t) { SetTitle(t); });
+    connect(FDefDeviceWorkFrame, &TDefDeviceWorkFrame::TitleChanged, this,
+            [this](const QString& t) { SetTitle(t); });
 
     RS485MonTimer = new QTimer(this);
     RS485MonTimer->setObjectName("RS485MonTimer");
@@ -72,7 +73,8 @@ TMainForm::TMainForm(Settings& settings, const QString& portOverride)
     // reply over on the user-interface thread.
     m_link.SetNewDeviceCallback([this](std::unique_ptr<TDeviceCmd_37_R> reply) {
         auto carried = std::make_shared<std::unique_ptr<TDeviceCmd_37_R>>(std::move(reply));
-        QMetaObject::invokeMethod(this, [this, carried] { WM_NewDevice(std::move(*carried)); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, carried] { WM_NewDevice(std::move(*carried)); }, Qt::QueuedConnection);
     });
 
     LoadSettings(m_settings);
@@ -93,14 +95,12 @@ TMainForm::TMainForm(Settings& settings, const QString& portOverride)
     }
 }
 
-TMainForm::~TMainForm()
-{
+TMainForm::~TMainForm() {
     RS485MonTimer->stop();
     m_link.StopCommThread();
 }
 
-void TMainForm::BuildMenus()
-{
+void TMainForm::BuildMenus() {
     MM_File = menuBar()->addMenu(QString());
     MM_File->setObjectName("MM_File");
     MM_File_New = MM_File->addAction(QString(), this, [this] { MM_File_NewClick(); });
@@ -128,7 +128,8 @@ void TMainForm::BuildMenus()
     m_languageGroup->setExclusive(true);
     for (LanguageEntry& entry : m_languages) {
         const QString code = QString::fromLatin1(entry.code);
-        entry.action = MM_Setting_Language->addAction(QString(), this, [this, code] { SelectLanguage(code); });
+        entry.action =
+            MM_Setting_Language->addAction(QString(), this, [this, code] { SelectLanguage(code); });
         entry.action->setObjectName(QStringLiteral("MM_Language_%1").arg(code));
         entry.action->setCheckable(true);
         m_languageGroup->addAction(entry.action);
@@ -144,8 +145,7 @@ void TMainForm::BuildMenus()
     MM_Help_ViewLog->setVisible(false);
 }
 
-void TMainForm::BuildStatusBar()
-{
+void TMainForm::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setFixedHeight(kStatusBarHeight);
     bar->setSizeGripEnabled(false);
@@ -157,8 +157,7 @@ void TMainForm::BuildStatusBar()
     }
 }
 
-void TMainForm::ApplyLanguage()
-{
+void TMainForm::ApplyLanguage() {
     MM_File->setTitle(Lang("Label_MM_File"));
     MM_Setting->setTitle(Lang("Label_MM_Setting"));
     MM_Help->setTitle(Lang("Label_MM_Help"));
@@ -179,24 +178,21 @@ void TMainForm::ApplyLanguage()
     }
 }
 
-QAction* TMainForm::LanguageAction(const QString& code) const
-{
+QAction* TMainForm::LanguageAction(const QString& code) const {
     for (const LanguageEntry& entry : m_languages)
         if (code.compare(QLatin1String(entry.code), Qt::CaseInsensitive) == 0)
             return entry.action;
     return nullptr;
 }
 
-void TMainForm::MarkCurrentLanguage()
-{
+void TMainForm::MarkCurrentLanguage() {
     QAction* action = LanguageAction(CurrentLanguageTexts().CurrentCode());
     if (!action)
         action = LanguageAction(QStringLiteral("ENU"));
     action->setChecked(true);
 }
 
-void TMainForm::ApplyBusCodePage()
-{
+void TMainForm::ApplyBusCodePage() {
     const QByteArray page = m_settings.CodePage().isEmpty()
                                 ? BusCodePageForLanguage(CurrentLanguageTexts().CurrentCode())
                                 : m_settings.CodePage();
@@ -204,13 +200,11 @@ void TMainForm::ApplyBusCodePage()
         SetBusCodePage(BusCodePageForLanguage(CurrentLanguageTexts().CurrentCode()));
 }
 
-void TMainForm::SetTitle(const QString& title)
-{
+void TMainForm::SetTitle(const QString& title) {
     setWindowTitle(title);
 }
 
-CommandRunner TMainForm::Runner() const
-{
+CommandRunner TMainForm::Runner() const {
     TRS485CommThread* thread = m_link.CommThread();
     return [thread](TBaseDeviceCmd& request) {
         if (thread)
@@ -219,37 +213,34 @@ CommandRunner TMainForm::Runner() const
     };
 }
 
-void TMainForm::ApplyPortSettings()
-{
+void TMainForm::ApplyPortSettings() {
     m_link.SetPortSettings(m_settings.PortNum(), m_settings.BaudRate(),
                            m_portOverride.isEmpty() ? m_settings.Device() : m_portOverride);
 }
 
-void TMainForm::StartCommThread()
-{
+void TMainForm::StartCommThread() {
     ApplyPortSettings();
     m_link.StartCommThread();
 }
 
-void TMainForm::StopCommThread() { m_link.StopCommThread(); }
+void TMainForm::StopCommThread() {
+    m_link.StopCommThread();
+}
 
-void TMainForm::Activated()
-{
+void TMainForm::Activated() {
     if (m_closed)
         return;
     StartCommThread();
     RS485MonTimer->start();
 }
 
-void TMainForm::changeEvent(QEvent* event)
-{
+void TMainForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Activated();
 }
 
-void TMainForm::showEvent(QShowEvent* event)
-{
+void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_shown)
         return;
@@ -261,8 +252,7 @@ void TMainForm::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] { Activated(); });
 }
 
-void TMainForm::RS485MonTimerTimer()
-{
+void TMainForm::RS485MonTimerTimer() {
     if (BusyGuard::Active())
         return;
     TRS485CommThread* thread = m_link.CommThread();
@@ -304,8 +294,7 @@ void TMainForm::RS485MonTimerTimer()
     FDefDeviceWorkFrame->ClearDevInfo();
 }
 
-void TMainForm::Blink(StatusPanel* panel, int picture, const char* textKey)
-{
+void TMainForm::Blink(StatusPanel* panel, int picture, const char* textKey) {
     if (panel->Picture() < 0) {
         panel->SetPicture(picture);
         panel->SetText(Lang(textKey));
@@ -315,11 +304,14 @@ void TMainForm::Blink(StatusPanel* panel, int picture, const char* textKey)
     }
 }
 
-void TMainForm::ComUnlinkTimerTimer() { Blink(Panel(0), kPicPortClosed, "APP_Com"); }
-void TMainForm::DevUnlinkTimerTimer() { Blink(Panel(1), kPicDeviceUnlinked, "APP_Device"); }
+void TMainForm::ComUnlinkTimerTimer() {
+    Blink(Panel(0), kPicPortClosed, "APP_Com");
+}
+void TMainForm::DevUnlinkTimerTimer() {
+    Blink(Panel(1), kPicDeviceUnlinked, "APP_Device");
+}
 
-void TMainForm::WM_NewDevice(std::unique_ptr<TDeviceCmd_37_R> reply)
-{
+void TMainForm::WM_NewDevice(std::unique_ptr<TDeviceCmd_37_R> reply) {
     if (!reply || m_closed)
         return;
     if (BusyGuard::Active() || m_handlingNewDevice) {
@@ -328,7 +320,8 @@ void TMainForm::WM_NewDevice(std::unique_ptr<TDeviceCmd_37_R> reply)
         const bool scheduled = m_pendingNewDevice != nullptr;
         m_pendingNewDevice = std::move(reply);
         if (!scheduled)
-            QTimer::singleShot(kNewDeviceRetryMs, this, [this] { WM_NewDevice(std::move(m_pendingNewDevice)); });
+            QTimer::singleShot(kNewDeviceRetryMs, this,
+                               [this] { WM_NewDevice(std::move(m_pendingNewDevice)); });
         return;
     }
     m_handlingNewDevice = true;
@@ -342,15 +335,13 @@ void TMainForm::WM_NewDevice(std::unique_ptr<TDeviceCmd_37_R> reply)
     m_handlingNewDevice = false;
 }
 
-void TMainForm::SavePrompt()
-{
+void TMainForm::SavePrompt() {
     FDefDeviceWorkFrame->QuerySaveAccessFile();
     if (FDefDeviceWorkFrame->FDataChanged && ConfirmYesNo(Lang("APP_ConfirmFileSave")))
         FDefDeviceWorkFrame->Save();
 }
 
-void TMainForm::MM_File_NewClick()
-{
+void TMainForm::MM_File_NewClick() {
     RunCommand([this] {
         SavePrompt();
         FDefDeviceWorkFrame->NewDevice();
@@ -358,32 +349,29 @@ void TMainForm::MM_File_NewClick()
     });
 }
 
-void TMainForm::MM_File_OpenClick()
-{
+void TMainForm::MM_File_OpenClick() {
     RunCommand([this] {
         SavePrompt();
         FDefDeviceWorkFrame->LoadFromFile();
     });
 }
 
-void TMainForm::MM_File_SaveClick()
-{
+void TMainForm::MM_File_SaveClick() {
     RunCommand([this] { FDefDeviceWorkFrame->Save(); });
 }
 
-void TMainForm::MM_File_SaveAsClick()
-{
+void TMainForm::MM_File_SaveAsClick() {
     RunCommand([this] { FDefDeviceWorkFrame->SaveAs(); });
 }
 
-void TMainForm::MM_Setting_ComClick()
-{
+void TMainForm::MM_Setting_ComClick() {
     RunCommand([this] {
         auto form = CreateForm<TCommSettingForm>(this, m_settings.PortNum(), m_settings.BaudRate(),
                                                  m_settings.Device(), ComPortDevicePath);
         if (ExecForm(*form) != QDialog::Accepted)
             return;
-        const bool changed = form->ComPort() != m_settings.PortNum() || form->DevicePath() != m_settings.Device();
+        const bool changed =
+            form->ComPort() != m_settings.PortNum() || form->DevicePath() != m_settings.Device();
         m_settings.SetPortNum(form->ComPort());
         m_settings.SetBaudRate(form->BaudRate());
         m_settings.SetDevice(form->DevicePath());
@@ -400,8 +388,7 @@ void TMainForm::MM_Setting_ComClick()
     });
 }
 
-void TMainForm::SelectLanguage(const QString& code)
-{
+void TMainForm::SelectLanguage(const QString& code) {
     RunCommand([&] {
         ::SelectLanguage(CurrentLanguageTexts(), code);
         ApplyBusCodePage();
@@ -415,23 +402,20 @@ void TMainForm::SelectLanguage(const QString& code)
     });
 }
 
-void TMainForm::MM_Help_ContentClick()
-{
+void TMainForm::MM_Help_ContentClick() {
     const QString file = FindProgramFile(QStringLiteral("VQConfig_KV450.pdf"));
     if (!file.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
-void TMainForm::MM_Help_ViewLogClick()
-{
+void TMainForm::MM_Help_ViewLogClick() {
     RunCommand([this] {
         auto form = CreateForm<TViewLogForm>(this, TakeLogLines());
         ExecForm(*form);
     });
 }
 
-void TMainForm::closeEvent(QCloseEvent* event)
-{
+void TMainForm::closeEvent(QCloseEvent* event) {
     if (m_closed) {
         event->accept();
         return;

@@ -11,8 +11,7 @@
 
 namespace {
 
-WidgetPrompter& RealPrompter()
-{
+WidgetPrompter& RealPrompter() {
     static WidgetPrompter prompter;
     return prompter;
 }
@@ -20,8 +19,7 @@ WidgetPrompter& RealPrompter()
 Prompter* g_current = nullptr;
 
 // Owner of a box: the active window, else the application's main window.
-QWidget* BoxOwner()
-{
+QWidget* BoxOwner() {
     if (QWidget* active = QApplication::activeWindow())
         return active;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -30,10 +28,9 @@ QWidget* BoxOwner()
     return nullptr;
 }
 
-QMessageBox::StandardButton RunBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
-                                   QMessageBox::StandardButtons buttons,
-                                   QMessageBox::StandardButton escapeButton)
-{
+QMessageBox::StandardButton RunBox(QMessageBox::Icon icon, const QString& caption,
+                                   const QString& text, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton escapeButton) {
     ArrowCursor arrow;
     QMessageBox box(icon, caption, text, buttons, BoxOwner());
     box.setEscapeButton(escapeButton);
@@ -46,13 +43,18 @@ QMessageBox::StandardButton RunBox(QMessageBox::Icon icon, const QString& captio
 
 }  // namespace
 
-Prompter& CurrentPrompter() { return g_current ? *g_current : RealPrompter(); }
+Prompter& CurrentPrompter() {
+    return g_current ? *g_current : RealPrompter();
+}
 
-ScopedPrompter::ScopedPrompter(Prompter& prompter) : m_previous(g_current) { g_current = &prompter; }
-ScopedPrompter::~ScopedPrompter() { g_current = m_previous; }
+ScopedPrompter::ScopedPrompter(Prompter& prompter) : m_previous(g_current) {
+    g_current = &prompter;
+}
+ScopedPrompter::~ScopedPrompter() {
+    g_current = m_previous;
+}
 
-QString QtFileFilter(const QString& pipeFilter)
-{
+QString QtFileFilter(const QString& pipeFilter) {
     const QStringList parts = pipeFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
@@ -63,49 +65,42 @@ QString QtFileFilter(const QString& pipeFilter)
     return filters.join(QStringLiteral(";;"));
 }
 
-QString WithDefaultSuffix(const QString& fileName, const QString& suffix)
-{
+QString WithDefaultSuffix(const QString& fileName, const QString& suffix) {
     if (fileName.isEmpty() || suffix.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
         return fileName;
     return fileName + QLatin1Char('.') + suffix;
 }
 
-void WidgetPrompter::ShowErrorBox(const QString& text)
-{
+void WidgetPrompter::ShowErrorBox(const QString& text) {
     RunBox(QMessageBox::Critical, Lang("APP_ErrorTitle"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void WidgetPrompter::ShowInfoBox(const QString& text)
-{
+void WidgetPrompter::ShowInfoBox(const QString& text) {
     RunBox(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void WidgetPrompter::ShowFailureBox(const QString& text)
-{
+void WidgetPrompter::ShowFailureBox(const QString& text) {
     RunBox(QMessageBox::Critical, Lang("ApplicationTitle"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool WidgetPrompter::ConfirmYesNo(const QString& text)
-{
+bool WidgetPrompter::ConfirmYesNo(const QString& text) {
     return RunBox(QMessageBox::Question, Lang("APP_ConfirmTitle"), text,
                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-YesNoCancel WidgetPrompter::AskYesNoCancel(const QString& text)
-{
+YesNoCancel WidgetPrompter::AskYesNoCancel(const QString& text) {
     switch (RunBox(QMessageBox::Question, Lang("APP_ConfirmTitle"), text,
                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
-        return YesNoCancel::Yes;
-    case QMessageBox::No:
-        return YesNoCancel::No;
-    default:
-        return YesNoCancel::Cancel;
+        case QMessageBox::Yes:
+            return YesNoCancel::Yes;
+        case QMessageBox::No:
+            return YesNoCancel::No;
+        default:
+            return YesNoCancel::Cancel;
     }
 }
 
-QString WidgetPrompter::OpenFileName(QWidget* owner, const FileDialogSpec& spec)
-{
+QString WidgetPrompter::OpenFileName(QWidget* owner, const FileDialogSpec& spec) {
     ArrowCursor arrow;
     QFileDialog dialog(owner, spec.title, QString(), QtFileFilter(spec.filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -116,8 +111,7 @@ QString WidgetPrompter::OpenFileName(QWidget* owner, const FileDialogSpec& spec)
     return dialog.selectedFiles().constFirst();
 }
 
-QString WidgetPrompter::SaveFileName(QWidget* owner, const FileDialogSpec& spec)
-{
+QString WidgetPrompter::SaveFileName(QWidget* owner, const FileDialogSpec& spec) {
     ArrowCursor arrow;
     QFileDialog dialog(owner, spec.title, QString(), QtFileFilter(spec.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -129,11 +123,11 @@ QString WidgetPrompter::SaveFileName(QWidget* owner, const FileDialogSpec& spec)
 }
 
 std::optional<QString> WidgetPrompter::InputText(const QString& caption, const QString& prompt,
-                                                 const QString& initial)
-{
+                                                 const QString& initial) {
     ArrowCursor arrow;
     bool ok = false;
-    const QString text = QInputDialog::getText(BoxOwner(), caption, prompt, QLineEdit::Normal, initial, &ok);
+    const QString text =
+        QInputDialog::getText(BoxOwner(), caption, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;

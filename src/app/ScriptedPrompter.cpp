@@ -2,8 +2,7 @@
 
 namespace {
 template <class T>
-T TakeFront(std::deque<T>& queue, T fallback)
-{
+T TakeFront(std::deque<T>& queue, T fallback) {
     if (queue.empty())
         return fallback;
     T value = std::move(queue.front());
@@ -12,16 +11,14 @@ T TakeFront(std::deque<T>& queue, T fallback)
 }
 }  // namespace
 
-int ScriptedPrompter::Count(Kind kind) const
-{
+int ScriptedPrompter::Count(Kind kind) const {
     int n = 0;
     for (const Shown& s : m_shown)
         n += s.kind == kind ? 1 : 0;
     return n;
 }
 
-QStringList ScriptedPrompter::Texts(Kind kind) const
-{
+QStringList ScriptedPrompter::Texts(Kind kind) const {
     QStringList texts;
     for (const Shown& s : m_shown)
         if (s.kind == kind)
@@ -29,36 +26,38 @@ QStringList ScriptedPrompter::Texts(Kind kind) const
     return texts;
 }
 
-void ScriptedPrompter::ShowErrorBox(const QString& text) { m_shown.push_back({Kind::Error, text}); }
-void ScriptedPrompter::ShowInfoBox(const QString& text) { m_shown.push_back({Kind::Info, text}); }
-void ScriptedPrompter::ShowFailureBox(const QString& text) { m_shown.push_back({Kind::Failure, text}); }
+void ScriptedPrompter::ShowErrorBox(const QString& text) {
+    m_shown.push_back({Kind::Error, text});
+}
+void ScriptedPrompter::ShowInfoBox(const QString& text) {
+    m_shown.push_back({Kind::Info, text});
+}
+void ScriptedPrompter::ShowFailureBox(const QString& text) {
+    m_shown.push_back({Kind::Failure, text});
+}
 
-bool ScriptedPrompter::ConfirmYesNo(const QString& text)
-{
+bool ScriptedPrompter::ConfirmYesNo(const QString& text) {
     m_shown.push_back({Kind::YesNo, text});
     return TakeFront(m_yesNo, false);
 }
 
-YesNoCancel ScriptedPrompter::AskYesNoCancel(const QString& text)
-{
+YesNoCancel ScriptedPrompter::AskYesNoCancel(const QString& text) {
     m_shown.push_back({Kind::YesNoCancel, text});
     return TakeFront(m_yesNoCancel, YesNoCancel::Cancel);
 }
 
-QString ScriptedPrompter::OpenFileName(QWidget*, const FileDialogSpec& spec)
-{
+QString ScriptedPrompter::OpenFileName(QWidget*, const FileDialogSpec& spec) {
     m_shown.push_back({Kind::OpenFile, spec.title});
     return TakeFront(m_openFiles, QString());
 }
 
-QString ScriptedPrompter::SaveFileName(QWidget*, const FileDialogSpec& spec)
-{
+QString ScriptedPrompter::SaveFileName(QWidget*, const FileDialogSpec& spec) {
     m_shown.push_back({Kind::SaveFile, spec.title});
     return TakeFront(m_saveFiles, QString());
 }
 
-std::optional<QString> ScriptedPrompter::InputText(const QString&, const QString& prompt, const QString&)
-{
+std::optional<QString> ScriptedPrompter::InputText(const QString&, const QString& prompt,
+                                                   const QString&) {
     m_shown.push_back({Kind::Input, prompt});
     if (m_inputs.empty())
         return std::nullopt;

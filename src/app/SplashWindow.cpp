@@ -10,8 +10,7 @@
 #include <QTimer>
 
 TSplashWindow::TSplashWindow(const QString& splashFile)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-{
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("SplashWindow");
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(kWidth, kHeight);
@@ -30,20 +29,17 @@ TSplashWindow::TSplashWindow(const QString& splashFile)
     QTimer::singleShot(kTimeoutMs, this, &QWidget::hide);
 }
 
-void TSplashWindow::ApplyLanguage()
-{
+void TSplashWindow::ApplyLanguage() {
     m_heading = Lang("App_SplashAppName");
     m_loading = Lang("App_SplashLoading");
     update();
 }
 
-QPoint TSplashWindow::PicturePos(QSize picture)
-{
+QPoint TSplashWindow::PicturePos(QSize picture) {
     return {(kWidth - picture.width()) / 2, (kHeight - picture.height()) / 2};
 }
 
-void TSplashWindow::paintEvent(QPaintEvent*)
-{
+void TSplashWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient back(0, 0, 0, kHeight);
@@ -66,9 +62,11 @@ void TSplashWindow::paintEvent(QPaintEvent*)
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.15);
     p.setFont(headingFont);
     p.setPen(Qt::white);
-    p.drawText(QRect(15, kHeight - 34, kWidth - 30, 24), Qt::AlignLeft | Qt::AlignVCenter, m_heading);
+    p.drawText(QRect(15, kHeight - 34, kWidth - 30, 24), Qt::AlignLeft | Qt::AlignVCenter,
+               m_heading);
 
     p.setFont(font());
     p.setPen(QColor(30, 45, 80));
-    p.drawText(QRect(110, kHeight - 62, kWidth - 120, 20), Qt::AlignLeft | Qt::AlignVCenter, m_loading);
+    p.drawText(QRect(110, kHeight - 62, kWidth - 120, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               m_loading);
 }

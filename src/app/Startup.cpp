@@ -10,14 +10,12 @@
 #include <cstdio>
 #include <memory>
 
-void PrepareSettings(Settings& settings, const QString& localeAbbreviation)
-{
+void PrepareSettings(Settings& settings, const QString& localeAbbreviation) {
     CreateDefaultSettings(settings, localeAbbreviation);
     LoadSettings(settings);
 }
 
-StartOptions ParseStartOptions(const QStringList& arguments)
-{
+StartOptions ParseStartOptions(const QStringList& arguments) {
     StartOptions options;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
@@ -43,16 +41,14 @@ StartOptions ParseStartOptions(const QStringList& arguments)
     return options;
 }
 
-QString StartUsage()
-{
+QString StartUsage() {
     return QStringLiteral(
         "Usage: kv450config [--simulate | --port PATH]\n"
         "  --simulate   start a simulated door station and link to it\n"
         "  --port PATH  use this serial device for this run (overrides Config.xml)\n");
 }
 
-int RunConfigTool(int& argc, char** argv)
-{
+int RunConfigTool(int& argc, char** argv) {
     QApplication app(argc, argv);
     const StartOptions options = ParseStartOptions(QCoreApplication::arguments());
     if (options.help) {
@@ -60,7 +56,8 @@ int RunConfigTool(int& argc, char** argv)
         return 0;
     }
     if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "kv450config: %s\n%s", qPrintable(options.error), qPrintable(StartUsage()));
+        std::fprintf(stderr, "kv450config: %s\n%s", qPrintable(options.error),
+                     qPrintable(StartUsage()));
         return 2;
     }
 
@@ -75,7 +72,8 @@ int RunConfigTool(int& argc, char** argv)
         station->SetBaudRate(settings.BaudRate());
         QString error;
         if (!station->Start(&error)) {
-            std::fprintf(stderr, "kv450config: cannot start the simulated door station: %s\n", qPrintable(error));
+            std::fprintf(stderr, "kv450config: cannot start the simulated door station: %s\n",
+                         qPrintable(error));
             return 1;
         }
         port = station->DevicePath();

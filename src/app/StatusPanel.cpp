@@ -5,8 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-StatusPanel::StatusPanel(QWidget* parent, int width) : QWidget(parent)
-{
+StatusPanel::StatusPanel(QWidget* parent, int width) : QWidget(parent) {
     setFixedWidth(width);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 0, 4, 0);
@@ -18,12 +17,15 @@ StatusPanel::StatusPanel(QWidget* parent, int width) : QWidget(parent)
     layout->addWidget(m_text, 1);
 }
 
-void StatusPanel::SetPicture(int index)
-{
+void StatusPanel::SetPicture(int index) {
     m_picture = index;
     m_icon->setPixmap(StatusPicture(index));
 }
 
-QString StatusPanel::Text() const { return m_text->text(); }
+QString StatusPanel::Text() const {
+    return m_text->text();
+}
 
-void StatusPanel::SetText(const QString& text) { m_text->setText(text); }
+void StatusPanel::SetText(const QString& text) {
+    m_text->setText(text);
+}

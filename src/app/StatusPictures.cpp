@@ -8,16 +8,14 @@ namespace {
 
 constexpr int kSize = 16;
 
-QPixmap Blank(int size)
-{
+QPixmap Blank(int size) {
     QPixmap pix(size, size);
     pix.fill(Qt::transparent);
     return pix;
 }
 
 // A serial plug: a trapezoid shell with two rows of pins.
-QPixmap PortPicture(bool open)
-{
+QPixmap PortPicture(bool open) {
     QPixmap pix = Blank(kSize);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
@@ -47,8 +45,7 @@ QPixmap PortPicture(bool open)
 
 // A small door station: a panel with a speaker grille and a button, a link
 // mark beside it.
-QPixmap DevicePicture(bool linked)
-{
+QPixmap DevicePicture(bool linked) {
     QPixmap pix = Blank(kSize);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
@@ -76,17 +73,15 @@ QPixmap DevicePicture(bool linked)
 
 }  // namespace
 
-QPixmap StatusPicture(int index)
-{
-    static const std::array<QPixmap, 4> pictures{PortPicture(true), PortPicture(false), DevicePicture(true),
-                                                 DevicePicture(false)};
+QPixmap StatusPicture(int index) {
+    static const std::array<QPixmap, 4> pictures{PortPicture(true), PortPicture(false),
+                                                 DevicePicture(true), DevicePicture(false)};
     if (index < 0 || index >= static_cast<int>(pictures.size()))
         return {};
     return pictures[static_cast<std::size_t>(index)];
 }
 
-QPixmap DoorStationPicture(int size)
-{
+QPixmap DoorStationPicture(int size) {
     QPixmap pix = Blank(size);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);

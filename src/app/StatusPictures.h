@@ -4,7 +4,12 @@
 
 #include <QPixmap>
 
-enum StatusPictureIndex { kPicPortOpen = 0, kPicPortClosed = 1, kPicDeviceLinked = 2, kPicDeviceUnlinked = 3 };
+enum StatusPictureIndex {
+    kPicPortOpen = 0,
+    kPicPortClosed = 1,
+    kPicDeviceLinked = 2,
+    kPicDeviceUnlinked = 3
+};
 
 // The picture of an index 0..3; a null pixmap for any other (-1 = none).
 QPixmap StatusPicture(int index);

@@ -3,8 +3,7 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 
-TViewLogForm::TViewLogForm(QWidget* owner, const QStringList& lines) : TBaseBoxForm(owner)
-{
+TViewLogForm::TViewLogForm(QWidget* owner, const QStringList& lines) : TBaseBoxForm(owner) {
     setObjectName("ViewLogForm");
     setWindowTitle(QStringLiteral("View Log"));
     SetClientSize(406, 235);

@@ -27,15 +27,14 @@ namespace {
 const char* const kPageKeys[] = {"Label_PageInfo",   "Label_PageParam", "Label_PageNameList",
                                  "Label_PageAccess", "Label_PageDebug", "Label_PageTrace"};
 
-FileDialogSpec OpenDeviceDialog()
-{
+FileDialogSpec OpenDeviceDialog() {
     return {QStringLiteral("Open"), QStringLiteral("Device File(*.ddx)|*.ddx|All File(*.*)|*.*"),
             QStringLiteral("ddx"), true};
 }
 
-FileDialogSpec SaveDeviceDialog()
-{
-    return {QStringLiteral("Save"), QStringLiteral("Device File(*.ddx)|*.ddx"), QStringLiteral("ddx"), false};
+FileDialogSpec SaveDeviceDialog() {
+    return {QStringLiteral("Save"), QStringLiteral("Device File(*.ddx)|*.ddx"),
+            QStringLiteral("ddx"), false};
 }
 
 }  // namespace
@@ -48,28 +47,27 @@ public:
     void SetMaximum(int maximum) override { m_frame.SetProgressMax(maximum); }
     void Progress(int n) override { m_frame.StepProgress(n); }
     void Done() override { m_frame.ProgressBar->setVisible(false); }
-    void Stored(UploadPart part) override
-    {
+    void Stored(UploadPart part) override {
         TDevice_KV450& device = m_frame.Device();
         switch (part) {
-        case UploadPart::DeviceProperty:
-            m_frame.ShowDeviceInfo();
-            m_frame.ShowParams();
-            break;
-        case UploadPart::AccessInfo:
-            m_frame.ShowDeviceInfo();
-            break;
-        case UploadPart::ProjectName:
-            m_frame.Page_Info->Edit_ProjectName->setText(device.ProjectName());
-            break;
-        case UploadPart::DeviceName:
-            m_frame.Page_Info->Edit_DeviceName->setText(device.DeviceName());
-            break;
-        case UploadPart::NameList:
-            m_frame.Page_NameList->ShowNameList();
-            // Showing the uploaded panels counts as an edit.
-            m_frame.SetDataChanged();
-            break;
+            case UploadPart::DeviceProperty:
+                m_frame.ShowDeviceInfo();
+                m_frame.ShowParams();
+                break;
+            case UploadPart::AccessInfo:
+                m_frame.ShowDeviceInfo();
+                break;
+            case UploadPart::ProjectName:
+                m_frame.Page_Info->Edit_ProjectName->setText(device.ProjectName());
+                break;
+            case UploadPart::DeviceName:
+                m_frame.Page_Info->Edit_DeviceName->setText(device.DeviceName());
+                break;
+            case UploadPart::NameList:
+                m_frame.Page_NameList->ShowNameList();
+                // Showing the uploaded panels counts as an edit.
+                m_frame.SetDataChanged();
+                break;
         }
     }
 
@@ -78,9 +76,10 @@ private:
 };
 
 TDefDeviceWorkFrame::TDefDeviceWorkFrame(QWidget* owner, LinkAccess& link)
-    : TBaseFrame(owner), m_link(link), FDevice(std::make_unique<TDevice_KV450>()),
-      m_progress(std::make_unique<BarProgress>(*this))
-{
+    : TBaseFrame(owner),
+      m_link(link),
+      FDevice(std::make_unique<TDevice_KV450>()),
+      m_progress(std::make_unique<BarProgress>(*this)) {
     setObjectName("DefDeviceWorkFrame");
     FDevice->SetModel(QString());
 
@@ -98,8 +97,9 @@ TDefDeviceWorkFrame::TDefDeviceWorkFrame(QWidget* owner, LinkAccess& link)
     Page_Access = new ShellPage(*this, WorkPage, "Page_Access");
     Page_Debug = new ShellPage(*this, WorkPage, "Page_Debug");
     Page_Trace = new ShellPage(*this, WorkPage, "Page_Trace");
-    for (WorkPageBase* page : {static_cast<WorkPageBase*>(Page_Info), static_cast<WorkPageBase*>(Page_Param),
-                               static_cast<WorkPageBase*>(Page_NameList), Page_Access, Page_Debug, Page_Trace})
+    for (WorkPageBase* page :
+         {static_cast<WorkPageBase*>(Page_Info), static_cast<WorkPageBase*>(Page_Param),
+          static_cast<WorkPageBase*>(Page_NameList), Page_Access, Page_Debug, Page_Trace})
         WorkPage->addTab(page, QString());
 
     auto* bar = new QHBoxLayout;
@@ -135,8 +135,7 @@ TDefDeviceWorkFrame::TDefDeviceWorkFrame(QWidget* owner, LinkAccess& link)
 
 TDefDeviceWorkFrame::~TDefDeviceWorkFrame() = default;
 
-void TDefDeviceWorkFrame::ApplyLanguage()
-{
+void TDefDeviceWorkFrame::ApplyLanguage() {
     TBaseFrame::ApplyLanguage();
     for (int i = 0; i < kPageCount; ++i)
         WorkPage->setTabText(i, Lang(kPageKeys[i]));
@@ -150,13 +149,11 @@ void TDefDeviceWorkFrame::ApplyLanguage()
         ClearDevInfo();
 }
 
-WorkPageBase* TDefDeviceWorkFrame::Page(int index) const
-{
+WorkPageBase* TDefDeviceWorkFrame::Page(int index) const {
     return qobject_cast<WorkPageBase*>(WorkPage->widget(index));
 }
 
-void TDefDeviceWorkFrame::SetPage(PageIndex index, WorkPageBase* page)
-{
+void TDefDeviceWorkFrame::SetPage(PageIndex index, WorkPageBase* page) {
     WorkPageBase* old = Page(index);
     const bool current = WorkPage->currentIndex() == index;
     m_switching = true;
@@ -168,23 +165,22 @@ void TDefDeviceWorkFrame::SetPage(PageIndex index, WorkPageBase* page)
     if (old && old != page)
         old->deleteLater();
     switch (index) {
-    case kPageAccess:
-        Page_Access = page;
-        break;
-    case kPageDebug:
-        Page_Debug = page;
-        break;
-    case kPageTrace:
-        Page_Trace = page;
-        break;
-    default:
-        break;
+        case kPageAccess:
+            Page_Access = page;
+            break;
+        case kPageDebug:
+            Page_Debug = page;
+            break;
+        case kPageTrace:
+            Page_Trace = page;
+            break;
+        default:
+            break;
     }
     page->ApplyLanguage();
 }
 
-void TDefDeviceWorkFrame::PageChanged(int index)
-{
+void TDefDeviceWorkFrame::PageChanged(int index) {
     if (m_switching || index < 0)
         return;
     if (index != m_currentPage) {
@@ -202,12 +198,15 @@ void TDefDeviceWorkFrame::PageChanged(int index)
     page->Entered();
 }
 
-QWidget* TDefDeviceWorkFrame::DialogOwner() const { return window(); }
+QWidget* TDefDeviceWorkFrame::DialogOwner() const {
+    return window();
+}
 
-void TDefDeviceWorkFrame::SetTitleFile(const QString& fileName) { emit TitleChanged(ApplicationTitleText(fileName)); }
+void TDefDeviceWorkFrame::SetTitleFile(const QString& fileName) {
+    emit TitleChanged(ApplicationTitleText(fileName));
+}
 
-void TDefDeviceWorkFrame::FileFailed(const std::exception& error)
-{
+void TDefDeviceWorkFrame::FileFailed(const std::exception& error) {
     if (const auto* fileError = dynamic_cast<const DeviceFileError*>(&error)) {
         const QByteArray key = fileError->LanguageKey().toUtf8();
         ShowErrorAndAbort(fileError->Text(key.isEmpty() ? QString() : Lang(key.constData())));
@@ -215,26 +214,29 @@ void TDefDeviceWorkFrame::FileFailed(const std::exception& error)
     ShowErrorAndAbort(QString::fromLocal8Bit(error.what()));
 }
 
-void TDefDeviceWorkFrame::ShowDeviceInfo() { Page_Info->ShowDeviceInfo(); }
-void TDefDeviceWorkFrame::ClearDevInfo() { Page_Info->ClearDevInfo(); }
-void TDefDeviceWorkFrame::ShowLinkState(bool linked) { Page_Info->ShowLinkState(linked); }
+void TDefDeviceWorkFrame::ShowDeviceInfo() {
+    Page_Info->ShowDeviceInfo();
+}
+void TDefDeviceWorkFrame::ClearDevInfo() {
+    Page_Info->ClearDevInfo();
+}
+void TDefDeviceWorkFrame::ShowLinkState(bool linked) {
+    Page_Info->ShowLinkState(linked);
+}
 
-void TDefDeviceWorkFrame::ShowParams()
-{
+void TDefDeviceWorkFrame::ShowParams() {
     Page_Param->ShowParams();
     Page_Info->ShowTags();
 }
 
-void TDefDeviceWorkFrame::StoreToDevice()
-{
+void TDefDeviceWorkFrame::StoreToDevice() {
     Page_Param->StoreParams();
     // Tags typed but not yet downloaded belong in the file too.
     Page_Info->StoreTags();
     Page_NameList->StoreNameList();
 }
 
-void TDefDeviceWorkFrame::NewDevice()
-{
+void TDefDeviceWorkFrame::NewDevice() {
     FDevice->Init();
     ShowParams();
     Page_NameList->ShowNameList();
@@ -243,8 +245,7 @@ void TDefDeviceWorkFrame::NewDevice()
     FDataChanged = false;
 }
 
-void TDefDeviceWorkFrame::LoadFromFile()
-{
+void TDefDeviceWorkFrame::LoadFromFile() {
     const QString fileName = CurrentPrompter().OpenFileName(DialogOwner(), OpenDeviceDialog());
     if (fileName.isEmpty())
         return;
@@ -262,8 +263,7 @@ void TDefDeviceWorkFrame::LoadFromFile()
     FDataChanged = false;
 }
 
-void TDefDeviceWorkFrame::Save()
-{
+void TDefDeviceWorkFrame::Save() {
     if (FDevice->DeviceFile().isEmpty()) {
         SaveAs();
         return;
@@ -277,8 +277,7 @@ void TDefDeviceWorkFrame::Save()
     FDataChanged = false;
 }
 
-void TDefDeviceWorkFrame::SaveAs()
-{
+void TDefDeviceWorkFrame::SaveAs() {
     const QString fileName = CurrentPrompter().SaveFileName(DialogOwner(), SaveDeviceDialog());
     if (fileName.isEmpty())
         SilentAbort();
@@ -293,8 +292,7 @@ void TDefDeviceWorkFrame::SaveAs()
     FDataChanged = false;
 }
 
-void TDefDeviceWorkFrame::CheckNewDevice()
-{
+void TDefDeviceWorkFrame::CheckNewDevice() {
     const QString rememberedSerial = FDevice->Serial();
     {
         PageOperation op(*this);
@@ -312,8 +310,7 @@ void TDefDeviceWorkFrame::CheckNewDevice()
     ShowDeviceInfo();
 }
 
-void TDefDeviceWorkFrame::Btn_UploadClick()
-{
+void TDefDeviceWorkFrame::Btn_UploadClick() {
     RunCommand([this] {
         if (!DeviceLinked())
             return;
@@ -327,18 +324,20 @@ void TDefDeviceWorkFrame::Btn_UploadClick()
     });
 }
 
-void TDefDeviceWorkFrame::QuerySaveAccessFile() { Page_Access->QuerySave(); }
+void TDefDeviceWorkFrame::QuerySaveAccessFile() {
+    Page_Access->QuerySave();
+}
 
-void TDefDeviceWorkFrame::Closing()
-{
+void TDefDeviceWorkFrame::Closing() {
     for (int i = 0; i < kPageCount; ++i)
         Page(i)->Closing();
 }
 
-void TDefDeviceWorkFrame::SetProgressMax(int maximum) { ProgressBar->setMaximum(maximum); }
+void TDefDeviceWorkFrame::SetProgressMax(int maximum) {
+    ProgressBar->setMaximum(maximum);
+}
 
-void TDefDeviceWorkFrame::StepProgress(int n)
-{
+void TDefDeviceWorkFrame::StepProgress(int n) {
     ProgressBar->setValue(n < 0 ? ProgressBar->value() + 1 : n);
     ProgressBar->setVisible(true);
     ProgressBar->repaint();
@@ -348,30 +347,28 @@ void TDefDeviceWorkFrame::StepProgress(int n)
     QCoreApplication::processEvents();
 }
 
-void TDefDeviceWorkFrame::SetTipText(const QString& text)
-{
+void TDefDeviceWorkFrame::SetTipText(const QString& text) {
     Label_UploadTip->setText(text);
     Label_UploadTip->repaint();
 }
 
-void TDefDeviceWorkFrame::FinishProgress()
-{
+void TDefDeviceWorkFrame::FinishProgress() {
     ProgressBar->setVisible(false);
     Label_UploadTip->clear();
 }
 
-OpProgress& TDefDeviceWorkFrame::Progress() { return *m_progress; }
+OpProgress& TDefDeviceWorkFrame::Progress() {
+    return *m_progress;
+}
 
-QString TDefDeviceWorkFrame::GetCusLabel(const QString& reported) const
-{
+QString TDefDeviceWorkFrame::GetCusLabel(const QString& reported) const {
     if (!FCusLabelList)
         return reported;
     const auto it = FCusLabelList->constFind(reported.toLower());
     return it == FCusLabelList->constEnd() ? reported : it.value();
 }
 
-void TDefDeviceWorkFrame::LoadCusLabels(const QString& fileName)
-{
+void TDefDeviceWorkFrame::LoadCusLabels(const QString& fileName) {
     FCusLabelList.reset();
     QFile file(fileName);
     if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))

@@ -25,7 +25,15 @@ class WorkPageBase;
 class TDefDeviceWorkFrame : public TBaseFrame, public PageContext {
     Q_OBJECT
 public:
-    enum PageIndex { kPageInfo = 0, kPageParam, kPageNameList, kPageAccess, kPageDebug, kPageTrace, kPageCount };
+    enum PageIndex {
+        kPageInfo = 0,
+        kPageParam,
+        kPageNameList,
+        kPageAccess,
+        kPageDebug,
+        kPageTrace,
+        kPageCount
+    };
 
     TDefDeviceWorkFrame(QWidget* owner, LinkAccess& link);
     ~TDefDeviceWorkFrame() override;

@@ -15,8 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent)
-{
+InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
     setObjectName("Page_Info");
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(12, 12, 12, 12);
@@ -40,9 +39,12 @@ InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context
         {&Label_PSoftVersion, "Label_PSoftVersion", &Label_SoftVer, "Label_SoftVer"},
         {&Label_PSerialNo, "Label_PSerialNo", &Label_Serial, "Label_Serial"},
         {&Label_PWorkVoltage, "Label_PWorkVoltage", &Label_WorkVoltage, "Label_WorkVoltage"},
-        {&Label_PStandByVoltage, "Label_PStandByVoltage", &Label_StandbyVoltage, "Label_StandbyVoltage"},
-        {&Label_PAccessControl, "Label_PAccessControl", &Label_AccessControl, "Label_AccessControl"},
-        {&Label_PAccessCardNumber, "Label_PAccessCardNumber", &Label_AccessCardNumber, "Label_AccessCardNumber"},
+        {&Label_PStandByVoltage, "Label_PStandByVoltage", &Label_StandbyVoltage,
+         "Label_StandbyVoltage"},
+        {&Label_PAccessControl, "Label_PAccessControl", &Label_AccessControl,
+         "Label_AccessControl"},
+        {&Label_PAccessCardNumber, "Label_PAccessCardNumber", &Label_AccessCardNumber,
+         "Label_AccessCardNumber"},
     };
     int index = 0;
     for (const Row& row : rows) {
@@ -110,15 +112,15 @@ InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context
     pictureRow->addWidget(picture);
     page->addLayout(pictureRow);
 
-    connect(Edit_ProjectName, &QLineEdit::textChanged, this, [this] { Context().SetDataChanged(); });
+    connect(Edit_ProjectName, &QLineEdit::textChanged, this,
+            [this] { Context().SetDataChanged(); });
     connect(Edit_DeviceName, &QLineEdit::textChanged, this, [this] { Context().SetDataChanged(); });
     connect(Btn_DownloadTags, &QPushButton::clicked, this, [this] { Btn_DownloadTagsClick(); });
     connect(Btn_ClearTags, &QPushButton::clicked, this, [this] { Btn_ClearTagsClick(); });
     ClearDevInfo();
 }
 
-void InfoPage::ApplyLanguage()
-{
+void InfoPage::ApplyLanguage() {
     WorkPageBase::ApplyLanguage();
     GB_DeviceInfo->setTitle(Lang("Label_GBDeviceInfo"));
     Label_PModel->setText(Lang("Label_PModel"));
@@ -138,15 +140,13 @@ void InfoPage::ApplyLanguage()
     Btn_ClearTags->setText(Lang("Btn_ClearTags"));
 }
 
-QString InfoPage::VoltageText(double volts)
-{
+QString InfoPage::VoltageText(double volts) {
     if (!(volts > 0))
         return Lang("APP_Unknown");
     return QLocale::system().toString(volts, 'f', 2).rightJustified(5, QLatin1Char(' '));
 }
 
-void InfoPage::ShowDeviceInfo()
-{
+void InfoPage::ShowDeviceInfo() {
     const TDevice_KV450& device = Context().Device();
     Label_Model->setText(Context().GetCusLabel(device.Model()));
     Label_HDVer->setText(Context().GetCusLabel(device.HDVersion()));
@@ -163,34 +163,29 @@ void InfoPage::ShowDeviceInfo()
     }
 }
 
-void InfoPage::ClearDevInfo()
-{
+void InfoPage::ClearDevInfo() {
     const QString unknown = Lang("APP_Unknown");
     for (QLabel* label : {Label_Model, Label_HDVer, Label_SoftVer, Label_Serial, Label_WorkVoltage,
                           Label_StandbyVoltage, Label_AccessControl, Label_AccessCardNumber})
         label->setText(unknown);
 }
 
-void InfoPage::ShowTags()
-{
+void InfoPage::ShowTags() {
     Edit_ProjectName->setText(Context().Device().ProjectName());
     Edit_DeviceName->setText(Context().Device().DeviceName());
 }
 
-void InfoPage::StoreTags()
-{
+void InfoPage::StoreTags() {
     Context().Device().SetProjectName(Edit_ProjectName->text());
     Context().Device().SetDeviceName(Edit_DeviceName->text());
 }
 
-void InfoPage::ShowLinkState(bool linked)
-{
+void InfoPage::ShowLinkState(bool linked) {
     Label_PDevLink->setVisible(linked);
     Label_PDevUnLink->setVisible(!linked);
 }
 
-void InfoPage::Btn_DownloadTagsClick()
-{
+void InfoPage::Btn_DownloadTagsClick() {
     RunCommand([this] {
         if (!Context().DeviceLinked())
             return;
@@ -204,8 +199,7 @@ void InfoPage::Btn_DownloadTagsClick()
     });
 }
 
-void InfoPage::Btn_ClearTagsClick()
-{
+void InfoPage::Btn_ClearTagsClick() {
     Edit_ProjectName->clear();
     Edit_DeviceName->clear();
     Context().Device().SetProjectName(QString());

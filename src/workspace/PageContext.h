@@ -16,11 +16,11 @@
 //         });
 //     }
 
+#include "Abort.h"
 #include "BusyGuard.h"
 #include "CommandRunner.h"
 #include "OpFailure.h"
 #include "OpProgress.h"
-#include "Abort.h"
 
 #include <QString>
 
@@ -88,8 +88,7 @@ private:
 // Runs an ops function; its failure becomes the operation's error box and the
 // silent abort.
 template <class F>
-void RunBusOp(F&& body)
-{
+void RunBusOp(F&& body) {
     try {
         body();
     } catch (const OpFailure& failure) {

@@ -3,15 +3,13 @@
 #include <QLabel>
 #include <QPushButton>
 
-QLabel* MakeCaption(QWidget* parent, const char* name)
-{
+QLabel* MakeCaption(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
 
-QLabel* MakeValueField(QWidget* parent, const char* name)
-{
+QLabel* MakeValueField(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFrameShape(QFrame::StyledPanel);
@@ -25,8 +23,7 @@ QLabel* MakeValueField(QWidget* parent, const char* name)
     return label;
 }
 
-QPushButton* MakePageButton(QWidget* parent, const char* name, int minWidth)
-{
+QPushButton* MakePageButton(QWidget* parent, const char* name, int minWidth) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumSize(minWidth, 28);

@@ -21,15 +21,16 @@ const char* const kMonSpeakItems[] = {"Label_Disabled", "Label_Enabled"};
 const char* const kMonUnlockItems[] = {"Label_Disable", "Label_Enable", "Label_EnableAndClose",
                                        "Label_EnableAndCloseIn5s"};
 const char* const kUnlockRelayItems[] = {"Label_NormallyOpen", "Label_NormallyClose"};
-const char* const kRingNumItems[] = {"Label_RingOnce", "Label_RingTwice", "Label_RingThrice", "Label_CycleRing"};
+const char* const kRingNumItems[] = {"Label_RingOnce", "Label_RingTwice", "Label_RingThrice",
+                                     "Label_CycleRing"};
 
 struct Defaults {
-    static constexpr int MonTime = 30, CameraSwitchTime = 40, WaitTime = 30, TalkTime = 90, UnlockTime = 5;
+    static constexpr int MonTime = 30, CameraSwitchTime = 40, WaitTime = 30, TalkTime = 90,
+                         UnlockTime = 5;
     static constexpr int MonSpeak = 1, MonUnlock = 1, UnlockRelay = 0, RingNum = 1;
 };
 
-QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum)
-{
+QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum) {
     auto* spin = new QSpinBox(parent);
     spin->setObjectName(QString::fromLatin1(name));
     spin->setRange(minimum, maximum);
@@ -40,8 +41,7 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum)
 }
 
 template <std::size_t N>
-QComboBox* MakeBox(QWidget* parent, const char* name, const char* const (&)[N])
-{
+QComboBox* MakeBox(QWidget* parent, const char* name, const char* const (&)[N]) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     for (std::size_t i = 0; i < N; ++i)
@@ -52,19 +52,19 @@ QComboBox* MakeBox(QWidget* parent, const char* name, const char* const (&)[N])
 }
 
 template <std::size_t N>
-void ApplyItems(QComboBox* box, const char* const (&keys)[N])
-{
+void ApplyItems(QComboBox* box, const char* const (&keys)[N]) {
     // In place: the selected index stays.
     for (std::size_t i = 0; i < N; ++i)
         box->setItemText(static_cast<int>(i), Lang(keys[i]));
 }
 
-void SelectIndex(QComboBox* box, int index) { box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1); }
+void SelectIndex(QComboBox* box, int index) {
+    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+}
 
 }  // namespace
 
-ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent)
-{
+ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
     setObjectName("Page_Param");
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(12, 12, 12, 12);
@@ -89,7 +89,8 @@ ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
 
     m_rows = {
         {Edit_MonTime, nullptr, nullptr, "Label_PMonitorTiming", "Label_FMonitorTiming"},
-        {Edit_CameraSwitchTime, nullptr, nullptr, "Label_PCameraSwitchTiming", "Label_FCameraSwitchTiming"},
+        {Edit_CameraSwitchTime, nullptr, nullptr, "Label_PCameraSwitchTiming",
+         "Label_FCameraSwitchTiming"},
         {Edit_WaitTime, nullptr, nullptr, "Label_PWaitTiming", "Label_FWaitTiming"},
         {Edit_TalkTime, nullptr, nullptr, "Label_PTalkTiming", "Label_FTalkTiming"},
         {Edit_UnlockTime, nullptr, nullptr, "Label_PUnLockTiming", "Label_FUnLockTiming"},
@@ -127,16 +128,17 @@ ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     page->addLayout(actions);
     page->addStretch(1);
 
-    for (QSpinBox* spin : {Edit_MonTime, Edit_CameraSwitchTime, Edit_WaitTime, Edit_TalkTime, Edit_UnlockTime})
+    for (QSpinBox* spin :
+         {Edit_MonTime, Edit_CameraSwitchTime, Edit_WaitTime, Edit_TalkTime, Edit_UnlockTime})
         connect(spin, &QSpinBox::valueChanged, this, [this] { Context().SetDataChanged(); });
     for (QComboBox* box : {CB_MonSpeak, CB_MonUnlock, CB_UnlockRelay, CB_RingNum})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { Context().SetDataChanged(); });
-    connect(Btn_ParameterDownload, &QPushButton::clicked, this, [this] { Btn_ParameterDownloadClick(); });
+    connect(Btn_ParameterDownload, &QPushButton::clicked, this,
+            [this] { Btn_ParameterDownloadClick(); });
     connect(Btn_ResetParams, &QPushButton::clicked, this, [this] { Btn_ResetParamsClick(); });
 }
 
-void ParamPage::ApplyLanguage()
-{
+void ParamPage::ApplyLanguage() {
     WorkPageBase::ApplyLanguage();
     GB_DevParam->setTitle(Lang("Label_GBDevParam"));
     for (const Row& row : m_rows) {
@@ -153,8 +155,7 @@ void ParamPage::ApplyLanguage()
     Label_PDownLoadParam->setText(Lang("Label_PDownLoadParam"));
 }
 
-void ParamPage::ShowParams()
-{
+void ParamPage::ShowParams() {
     const TDevice_KV450& device = Context().Device();
     Edit_MonTime->setValue(device.MonTime());
     Edit_CameraSwitchTime->setValue(device.CamSwitchTime());
@@ -167,10 +168,10 @@ void ParamPage::ShowParams()
     SelectIndex(CB_RingNum, device.RingNum() - 1);
 }
 
-void ParamPage::StoreParams()
-{
+void ParamPage::StoreParams() {
     TDevice_KV450& device = Context().Device();
-    for (QSpinBox* spin : {Edit_MonTime, Edit_CameraSwitchTime, Edit_WaitTime, Edit_TalkTime, Edit_UnlockTime})
+    for (QSpinBox* spin :
+         {Edit_MonTime, Edit_CameraSwitchTime, Edit_WaitTime, Edit_TalkTime, Edit_UnlockTime})
         spin->interpretText();
     device.SetMonTime(Edit_MonTime->value());
     device.SetCamSwitchTime(Edit_CameraSwitchTime->value());
@@ -187,8 +188,7 @@ void ParamPage::StoreParams()
         device.SetRingNum(CB_RingNum->currentIndex() + 1);
 }
 
-void ParamPage::RestoreDefaults()
-{
+void ParamPage::RestoreDefaults() {
     Edit_MonTime->setValue(Defaults::MonTime);
     Edit_CameraSwitchTime->setValue(Defaults::CameraSwitchTime);
     Edit_WaitTime->setValue(Defaults::WaitTime);
@@ -200,10 +200,11 @@ void ParamPage::RestoreDefaults()
     CB_RingNum->setCurrentIndex(Defaults::RingNum - 1);
 }
 
-void ParamPage::Btn_ResetParamsClick() { RestoreDefaults(); }
+void ParamPage::Btn_ResetParamsClick() {
+    RestoreDefaults();
+}
 
-void ParamPage::Btn_ParameterDownloadClick()
-{
+void ParamPage::Btn_ParameterDownloadClick() {
     RunCommand([this] {
         StoreParams();
         if (!Context().DeviceLinked())

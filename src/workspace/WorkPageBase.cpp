@@ -1,3 +1,4 @@
 #include "WorkPageBase.h"
 
-WorkPageBase::WorkPageBase(PageContext& context, QWidget* parent) : QWidget(parent), m_context(context) {}
+WorkPageBase::WorkPageBase(PageContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {}

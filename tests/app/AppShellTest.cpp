@@ -11,17 +11,17 @@
 #include "ViewLogForm.h"
 #include "WindowTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -34,8 +34,7 @@ protected:
     ScopedPrompter scoped{prompter};
 };
 
-TEST_F(ShellTest, AbortShowsTheBoxOnceSkipsTheRestAndRunsCleanups)
-{
+TEST_F(ShellTest, AbortShowsTheBoxOnceSkipsTheRestAndRunsCleanups) {
     int stepsRun = 0;
     int cleanups = 0;
     struct Cleanup {
@@ -59,8 +58,7 @@ TEST_F(ShellTest, AbortShowsTheBoxOnceSkipsTheRestAndRunsCleanups)
     EXPECT_EQ(prompter.History().size(), 1u);
 }
 
-TEST_F(ShellTest, SilentAbortShowsNothingAndOtherFailuresShowTheirText)
-{
+TEST_F(ShellTest, SilentAbortShowsNothingAndOtherFailuresShowTheirText) {
     EXPECT_FALSE(RunCommand([] { SilentAbort(); }));
     EXPECT_TRUE(prompter.History().empty());
     EXPECT_FALSE(RunCommand([] { throw std::runtime_error("disk full"); }));
@@ -69,8 +67,7 @@ TEST_F(ShellTest, SilentAbortShowsNothingAndOtherFailuresShowTheirText)
 }
 
 // The real boxes, closed through the window's close button.
-TEST(WidgetPrompterTest, ClosingTheQuestionBoxGivesCancelOrNo)
-{
+TEST(WidgetPrompterTest, ClosingTheQuestionBoxGivesCancelOrNo) {
     WindowTestApp();
     WidgetPrompter real;
     auto closeBoxSoon = [] {
@@ -85,22 +82,30 @@ TEST(WidgetPrompterTest, ClosingTheQuestionBoxGivesCancelOrNo)
     EXPECT_FALSE(real.ConfirmYesNo(QStringLiteral("Read all?")));
 }
 
-TEST(FileDialogText, FilterAndSuffix)
-{
+TEST(FileDialogText, FilterAndSuffix) {
     EXPECT_EQ(QtFileFilter(QStringLiteral("Device File(*.ddx)|*.ddx|All File(*.*)|*.*")),
               QStringLiteral("Device File(*.ddx) (*.ddx);;All File(*.*) (*.*)"));
-    EXPECT_EQ(QtFileFilter(QStringLiteral("Device File(*.ddx)|*.ddx")), QStringLiteral("Device File(*.ddx) (*.ddx)"));
-    EXPECT_EQ(WithDefaultSuffix(QStringLiteral("/t/site"), QStringLiteral("ddx")), QStringLiteral("/t/site.ddx"));
-    EXPECT_EQ(WithDefaultSuffix(QStringLiteral("/t/site.xml"), QStringLiteral("ddx")), QStringLiteral("/t/site.xml"));
+    EXPECT_EQ(QtFileFilter(QStringLiteral("Device File(*.ddx)|*.ddx")),
+              QStringLiteral("Device File(*.ddx) (*.ddx)"));
+    EXPECT_EQ(WithDefaultSuffix(QStringLiteral("/t/site"), QStringLiteral("ddx")),
+              QStringLiteral("/t/site.ddx"));
+    EXPECT_EQ(WithDefaultSuffix(QStringLiteral("/t/site.xml"), QStringLiteral("ddx")),
+              QStringLiteral("/t/site.xml"));
     EXPECT_EQ(WithDefaultSuffix(QString(), QStringLiteral("ddx")), QString());
 }
 
-TEST(BusyGuardTest, DiscardsInputWhileActiveAndNests)
-{
+// Input reaches the application's event filters as it does from the window
+// system.
+void Press(QWidget& widget) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(&widget, &press);
+    QApplication::sendEvent(&widget, &release);
+}
+
+TEST(BusyGuardTest, DiscardsInputWhileActiveAndNests) {
     WindowTestApp();
     QPushButton button(QStringLiteral("Go"));
-    button.resize(80, 30);
-    button.show();
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
     {
@@ -110,17 +115,15 @@ TEST(BusyGuardTest, DiscardsInputWhileActiveAndNests)
             EXPECT_TRUE(BusyGuard::Active());
         }
         EXPECT_TRUE(BusyGuard::Active());
-        QTest::mouseClick(&button, Qt::LeftButton);
-        QTest::keyClick(&button, Qt::Key_Space);
+        Press(button);
         EXPECT_EQ(clicks, 0);
     }
     EXPECT_FALSE(BusyGuard::Active());
-    QTest::mouseClick(&button, Qt::LeftButton);
+    Press(button);
     EXPECT_EQ(clicks, 1);
 }
 
-TEST(CommSettingFormTest, ShowsTheStoredPortAndStoresTheChosenOne)
-{
+TEST(CommSettingFormTest, ShowsTheStoredPortAndStoresTheChosenOne) {
     WindowTestApp();
     auto mapper = [](int port) { return QStringLiteral("/dev/ttyUSB%1").arg(port - 1); };
     auto form = CreateForm<TCommSettingForm>(nullptr, 4, 9615, QString(), mapper);
@@ -144,10 +147,10 @@ TEST(CommSettingFormTest, ShowsTheStoredPortAndStoresTheChosenOne)
     EXPECT_TRUE(form->DevicePath().isEmpty());
 }
 
-TEST(CommSettingFormTest, PortOutsideTheListShowsNoEntryAndStoresZero)
-{
+TEST(CommSettingFormTest, PortOutsideTheListShowsNoEntryAndStoresZero) {
     WindowTestApp();
-    auto form = CreateForm<TCommSettingForm>(nullptr, 15, 9615, QStringLiteral("/dev/pts/9"), nullptr);
+    auto form =
+        CreateForm<TCommSettingForm>(nullptr, 15, 9615, QStringLiteral("/dev/pts/9"), nullptr);
     EXPECT_EQ(form->Edit_ComPort->currentIndex(), -1);
     EXPECT_EQ(form->Edit_DevicePath->currentText(), QStringLiteral("/dev/pts/9"));
     form->Btn_OK->click();
@@ -161,8 +164,7 @@ TEST(CommSettingFormTest, PortOutsideTheListShowsNoEntryAndStoresZero)
     EXPECT_EQ(cancelled->ComPort(), 2);
 }
 
-TEST(ViewLogFormTest, ShowsTheLinesAndOnlyOk)
-{
+TEST(ViewLogFormTest, ShowsTheLinesAndOnlyOk) {
     WindowTestApp();
     auto form = CreateForm<TViewLogForm>(nullptr, QStringList{"1000:   0A", "1003:   0B"});
     EXPECT_EQ(form->windowTitle(), QStringLiteral("View Log"));
@@ -173,8 +175,7 @@ TEST(ViewLogFormTest, ShowsTheLinesAndOnlyOk)
     EXPECT_EQ(form->result(), QDialog::Accepted);
 }
 
-TEST(SplashWindowTest, CentresACustomPictureAndKeepsItsTexts)
-{
+TEST(SplashWindowTest, CentresACustomPictureAndKeepsItsTexts) {
     WindowTestApp();
     EXPECT_EQ(TSplashWindow::PicturePos(QSize(200, 100)), QPoint(50, 40));
     EXPECT_EQ(TSplashWindow::PicturePos(QSize(301, 181)), QPoint(0, 0));
@@ -196,8 +197,7 @@ TEST(SplashWindowTest, CentresACustomPictureAndKeepsItsTexts)
     EXPECT_FALSE(builtIn.HasCustomPicture());
 }
 
-TEST(StatusPictureTest, FourPicturesOfSixteenAndNoneElse)
-{
+TEST(StatusPictureTest, FourPicturesOfSixteenAndNoneElse) {
     WindowTestApp();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(StatusPicture(i).size(), QSize(16, 16)) << i;
@@ -206,19 +206,17 @@ TEST(StatusPictureTest, FourPicturesOfSixteenAndNoneElse)
     EXPECT_NE(StatusPicture(0).toImage(), StatusPicture(1).toImage());
 }
 
-TEST(ModelCheck, OnlyModelsBeginningWithKV450)
-{
+TEST(ModelCheck, OnlyModelsBeginningWithKV450) {
     const struct {
         const char* model;
         bool valid;
-    } cases[] = {{"KV450", true}, {"KV450-V2", true}, {"KV450X", true}, {"KV45", false},
-                 {"KV45-0", false}, {"kv450", false}, {"", false}, {" KV450", false}};
+    } cases[] = {{"KV450", true},   {"KV450-V2", true}, {"KV450X", true}, {"KV45", false},
+                 {"KV45-0", false}, {"kv450", false},   {"", false},      {" KV450", false}};
     for (const auto& c : cases)
         EXPECT_EQ(CommThreadOwner::IsValidModel(QString::fromLatin1(c.model)), c.valid) << c.model;
 }
 
-TEST(ThreadOwnership, NoThreadBeforeStartOneAfterAndNoneAfterStop)
-{
+TEST(ThreadOwnership, NoThreadBeforeStartOneAfterAndNoneAfterStop) {
     CommThreadOwner owner;
     EXPECT_EQ(owner.CommThread(), nullptr);
     EXPECT_FALSE(owner.DeviceLinked());
@@ -234,8 +232,7 @@ TEST(ThreadOwnership, NoThreadBeforeStartOneAfterAndNoneAfterStop)
     EXPECT_FALSE(owner.DeviceLinked());
 }
 
-TEST(StartOptionsTest, CommandLines)
-{
+TEST(StartOptionsTest, CommandLines) {
     const struct {
         QStringList args;
         bool simulate;

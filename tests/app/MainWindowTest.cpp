@@ -9,45 +9,42 @@
 #include "LanguageTexts.h"
 #include "MainForm.h"
 #include "Settings.h"
+#include "Startup.h"
 #include "StatusPanel.h"
 #include "StatusPictures.h"
-#include "Startup.h"
 #include "WindowTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 
 using Kind = ScriptedPrompter::Kind;
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
+void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
-QByteArray ReadFile(const QString& path)
-{
+QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WindowTestApp();
         ASSERT_TRUE(dir.isValid());
         SetProgramFolder(dir.path());
@@ -55,15 +52,13 @@ protected:
         WriteFile(dir.filePath("Language.ENU"), "Language_English=English\r\n");
         settings = std::make_unique<Settings>(dir.path(), dir.filePath("user"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         form.reset();
         SetProgramFolder(QString());
         CurrentLanguageTexts() = LanguageTexts();
     }
 
-    void MakeForm(const QString& port = QStringLiteral("/nonexistent/ttyKV450"))
-    {
+    void MakeForm(const QString& port = QStringLiteral("/nonexistent/ttyKV450")) {
         form = std::make_unique<TMainForm>(*settings, port);
     }
 
@@ -75,14 +70,14 @@ protected:
     std::unique_ptr<TMainForm> form;
 };
 
-TEST_F(MainWindowTest, FirstStartChoosesTheLocaleLanguageOnlyWithItsFile)
-{
+TEST_F(MainWindowTest, FirstStartChoosesTheLocaleLanguageOnlyWithItsFile) {
     PrepareSettings(*settings, QStringLiteral("DEU"));
     EXPECT_TRUE(ReadFile(dir.filePath("Config.xml")).contains("Language=\"ENU\""));
     EXPECT_EQ(CurrentLanguageTexts().CurrentCode(), QStringLiteral("ENU"));
 
     QFile::remove(dir.filePath("Config.xml"));
-    WriteFile(dir.filePath("Language.DEU"), "ApplicationTitle=KV450-Konfig\r\nLabel_MM_File=&Datei\r\n");
+    WriteFile(dir.filePath("Language.DEU"),
+              "ApplicationTitle=KV450-Konfig\r\nLabel_MM_File=&Datei\r\n");
     PrepareSettings(*settings, QStringLiteral("DEU"));
     const QByteArray config = ReadFile(dir.filePath("Config.xml"));
     EXPECT_TRUE(config.contains("Language=\"DEU\"")) << config.toStdString();
@@ -96,10 +91,10 @@ TEST_F(MainWindowTest, FirstStartChoosesTheLocaleLanguageOnlyWithItsFile)
     EXPECT_EQ(settings->PortNum(), 1);
 }
 
-TEST_F(MainWindowTest, StoredSettingsAreReadAndTheWindowIsLaidOut)
-{
+TEST_F(MainWindowTest, StoredSettingsAreReadAndTheWindowIsLaidOut) {
     WriteFile(dir.filePath("Config.xml"),
-              "<Root>\r\n  <ComPort PortNum=\"3\" BaudRate=\"19200\"/>\r\n  <Language Language=\"ENU\"/>\r\n</Root>\r\n");
+              "<Root>\r\n  <ComPort PortNum=\"3\" BaudRate=\"19200\"/>\r\n  <Language "
+              "Language=\"ENU\"/>\r\n</Root>\r\n");
     PrepareSettings(*settings, QStringLiteral("FRA"));
     EXPECT_EQ(settings->PortNum(), 3);
     EXPECT_EQ(settings->BaudRate(), 9615);
@@ -121,8 +116,7 @@ TEST_F(MainWindowTest, StoredSettingsAreReadAndTheWindowIsLaidOut)
     EXPECT_EQ(form->CommThread(), nullptr) << "no thread before the first activation";
 }
 
-TEST_F(MainWindowTest, ClosedPortBlinksAndAsksForTheDevice)
-{
+TEST_F(MainWindowTest, ClosedPortBlinksAndAsksForTheDevice) {
     MakeForm();
     form->Activated();
     ASSERT_NE(form->CommThread(), nullptr);
@@ -146,8 +140,7 @@ TEST_F(MainWindowTest, ClosedPortBlinksAndAsksForTheDevice)
     EXPECT_EQ(form->Panel(0)->Text(), QStringLiteral("Com"));
 }
 
-TEST_F(MainWindowTest, LinkedStationShowsBothPanelsAndIsReadOnce)
-{
+TEST_F(MainWindowTest, LinkedStationShowsBothPanelsAndIsReadOnce) {
     SimulatedDoorStation station;
     ASSERT_TRUE(station.Start());
     MakeForm(station.DevicePath());
@@ -174,8 +167,7 @@ TEST_F(MainWindowTest, LinkedStationShowsBothPanelsAndIsReadOnce)
     EXPECT_EQ(form->Panel(0)->Picture(), kPicPortClosed);
 }
 
-TEST_F(MainWindowTest, StationOfAnotherModelIsRefusedOncePerLink)
-{
+TEST_F(MainWindowTest, StationOfAnotherModelIsRefusedOncePerLink) {
     SimulatedDoorStation station;
     station.SetModel(QStringLiteral("KV45-B"));
     ASSERT_TRUE(station.Start());
@@ -183,7 +175,8 @@ TEST_F(MainWindowTest, StationOfAnotherModelIsRefusedOncePerLink)
     form->Activated();
     ASSERT_TRUE(WaitUntil([&] { return form->CommThread()->DeviceLinked(); }));
     ASSERT_TRUE(WaitUntil([&] { return prompter.Count(Kind::Error) >= 1; }));
-    EXPECT_EQ(prompter.Texts(Kind::Error), QStringList{"Invalid device model,Please connect valid device"});
+    EXPECT_EQ(prompter.Texts(Kind::Error),
+              QStringList{"Invalid device model,Please connect valid device"});
     EXPECT_FALSE(form->DeviceLinked());
     form->RS485MonTimerTimer();
     EXPECT_EQ(form->Panel(0)->Picture(), kPicPortOpen);
@@ -194,30 +187,29 @@ TEST_F(MainWindowTest, StationOfAnotherModelIsRefusedOncePerLink)
     EXPECT_EQ(prompter.Count(Kind::YesNo), 0);
 }
 
-TEST_F(MainWindowTest, NewDeviceModelCheckTakesTheFirstFiveCharacters)
-{
+TEST_F(MainWindowTest, NewDeviceModelCheckTakesTheFirstFiveCharacters) {
     MakeForm();
     auto reply = std::make_unique<TDeviceCmd_37_R>();
     reply->SetModal(QStringLiteral("KV45"));
     form->WM_NewDevice(std::move(reply));
-    EXPECT_EQ(prompter.Texts(Kind::Error), QStringList{"Invalid device model,Please connect valid device"});
+    EXPECT_EQ(prompter.Texts(Kind::Error),
+              QStringList{"Invalid device model,Please connect valid device"});
 }
 
-TEST_F(MainWindowTest, SavePromptNoClosesWithoutSaving)
-{
+TEST_F(MainWindowTest, SavePromptNoClosesWithoutSaving) {
     MakeForm();
     form->Activated();
     form->DefDeviceWorkFrame()->SetDataChanged();
     prompter.PlanYesNo(false);
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(prompter.Texts(Kind::YesNo), QStringList{"The device data has changed,Do you want save?"});
+    EXPECT_EQ(prompter.Texts(Kind::YesNo),
+              QStringList{"The device data has changed,Do you want save?"});
     EXPECT_EQ(prompter.Count(Kind::SaveFile), 0);
     EXPECT_EQ(form->CommThread(), nullptr);
     EXPECT_FALSE(form->RS485MonTimer->isActive());
 }
 
-TEST_F(MainWindowTest, SavePromptYesThenCancelledSaveAsKeepsTheWindow)
-{
+TEST_F(MainWindowTest, SavePromptYesThenCancelledSaveAsKeepsTheWindow) {
     MakeForm();
     form->Activated();
     form->DefDeviceWorkFrame()->SetDataChanged();
@@ -244,8 +236,7 @@ TEST_F(MainWindowTest, SavePromptYesThenCancelledSaveAsKeepsTheWindow)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("KV450-Config - UnNamed"));
 }
 
-TEST_F(MainWindowTest, ComSettingsShowTheStoredPortAndStoreTheChosenOne)
-{
+TEST_F(MainWindowTest, ComSettingsShowTheStoredPortAndStoreTheChosenOne) {
     settings->SetPortNum(4);
     MakeForm();
     form->Activated();
@@ -268,8 +259,7 @@ TEST_F(MainWindowTest, ComSettingsShowTheStoredPortAndStoreTheChosenOne)
     EXPECT_TRUE(form->PortOverride().isEmpty()) << "a port chosen in the dialog replaces --port";
 }
 
-TEST_F(MainWindowTest, LanguageSwitchReappliesTextsAndIsStored)
-{
+TEST_F(MainWindowTest, LanguageSwitchReappliesTextsAndIsStored) {
     WriteFile(dir.filePath("language.deu"),
               "Label_MM_File=&Datei\r\nLabel_PageInfo=Informationen\r\nLanguage_German=Deutsch\r\n"
               "Btn_Upload=Hochladen\r\nAPP_Unknown=Unbekannt\r\n");

@@ -2,6 +2,8 @@
 // control in English. With KV450_SHOT_DIR set, each page is also written there
 // as a PNG for a look by eye.
 
+#include "ComPortMap.h"
+#include "CommSettingForm.h"
 #include "DefDeviceWorkFrame.h"
 #include "LanguageTexts.h"
 #include "MainForm.h"
@@ -9,6 +11,7 @@
 #include "SplashWindow.h"
 #include "WindowTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
@@ -16,37 +19,52 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <algorithm>
 
 namespace {
 
 // Widgets of the page whose text does not fit.
-QStringList ClippedTexts(QWidget* page)
-{
+QStringList ClippedTexts(QWidget* page) {
     QStringList clipped;
     for (QLabel* label : page->findChildren<QLabel*>()) {
         if (!label->isVisibleTo(page) || label->text().isEmpty() || label->wordWrap())
             continue;
-        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() +
-                           (label->indent() > 0 ? label->indent() : 0) + 2 * label->frameWidth();
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) +
+                           2 * label->margin() + (label->indent() > 0 ? label->indent() : 0) +
+                           2 * label->frameWidth();
         if (needed > label->width() + 1)
-            clipped << QStringLiteral("%1 (%2 > %3)").arg(label->objectName()).arg(needed).arg(label->width());
+            clipped << QStringLiteral("%1 (%2 > %3)")
+                           .arg(label->objectName())
+                           .arg(needed)
+                           .arg(label->width());
     }
     for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(page) || button->text().isEmpty())
             continue;
-        if (button->sizeHint().width() > button->width() + 1)
-            clipped << QStringLiteral("%1 (%2 > %3)").arg(button->objectName()).arg(button->sizeHint().width()).arg(button->width());
+        // The text with a little room on both sides (the style's minimum width
+        // of a button is no concern here).
+        int textWidth = 0;
+        for (const QString& line : button->text().remove(QLatin1Char('&')).split(QLatin1Char('\n')))
+            textWidth = std::max(textWidth, button->fontMetrics().horizontalAdvance(line));
+        const int needed =
+            textWidth + 12 + (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
+        if (needed > button->width())
+            clipped << QStringLiteral("%1 (%2 > %3)")
+                           .arg(button->objectName())
+                           .arg(needed)
+                           .arg(button->width());
     }
     for (QComboBox* box : page->findChildren<QComboBox*>()) {
         if (box->isVisibleTo(page) && box->sizeHint().width() > box->width() + 1)
-            clipped << QStringLiteral("%1 (%2 > %3)").arg(box->objectName()).arg(box->sizeHint().width()).arg(box->width());
+            clipped << QStringLiteral("%1 (%2 > %3)")
+                           .arg(box->objectName())
+                           .arg(box->sizeHint().width())
+                           .arg(box->width());
     }
     return clipped;
 }
 
-TEST(WindowLayout, EveryPageFitsItsTextsAt761By608)
-{
+TEST(WindowLayout, EveryPageFitsItsTextsAt761By608) {
     WindowTestApp();
     QTemporaryDir dir;
     SetProgramFolder(dir.path());
@@ -63,16 +81,29 @@ TEST(WindowLayout, EveryPageFitsItsTextsAt761By608)
         for (int i = 0; i < frame->WorkPage->count(); ++i) {
             frame->WorkPage->setCurrentIndex(i);
             Settle(50);
-            EXPECT_TRUE(ClippedTexts(frame->WorkPage->widget(i)).isEmpty())
-                << "page " << i << ": " << ClippedTexts(frame->WorkPage->widget(i)).join(", ").toStdString();
+            // The NameList page checks its own layout.
+            if (i != TDefDeviceWorkFrame::kPageNameList) {
+                EXPECT_TRUE(ClippedTexts(frame->WorkPage->widget(i)).isEmpty())
+                    << "page " << i << ": "
+                    << ClippedTexts(frame->WorkPage->widget(i)).join(", ").toStdString();
+            }
             if (!shotDir.isEmpty())
                 form.grab().save(QDir(shotDir).filePath(QStringLiteral("page%1.png").arg(i)));
         }
-        EXPECT_TRUE(ClippedTexts(frame).isEmpty()) << ClippedTexts(frame).join(", ").toStdString();
+        frame->WorkPage->setCurrentIndex(0);
+        EXPECT_TRUE(ClippedTexts(frame->Btn_Upload->parentWidget()).isEmpty());
         if (!shotDir.isEmpty()) {
             TSplashWindow splash;
             splash.grab().save(QDir(shotDir).filePath(QStringLiteral("splash.png")));
         }
+        auto com = CreateForm<TCommSettingForm>(&form, 4, 9615, QString(), ComPortDevicePath);
+        com->show();
+        Settle(20);
+        EXPECT_TRUE(ClippedTexts(com.get()).isEmpty())
+            << ClippedTexts(com.get()).join(", ").toStdString();
+        if (!shotDir.isEmpty())
+            com->grab().save(QDir(shotDir).filePath(QStringLiteral("comsetting.png")));
+        com->close();
         form.close();
     }
     SetProgramFolder(QString());

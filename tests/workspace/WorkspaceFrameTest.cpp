@@ -9,6 +9,7 @@
 #include "ParamPage.h"
 #include "WindowTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -19,7 +20,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -29,14 +29,13 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override { WindowTestApp(); }
 
-    std::unique_ptr<TDefDeviceWorkFrame> MakeFrame(LinkAccess& link)
-    {
-        return std::unique_ptr<TDefDeviceWorkFrame>(CreateFrame<TDefDeviceWorkFrame>(nullptr, link));
+    std::unique_ptr<TDefDeviceWorkFrame> MakeFrame(LinkAccess& link) {
+        return std::unique_ptr<TDefDeviceWorkFrame>(
+            CreateFrame<TDefDeviceWorkFrame>(nullptr, link));
     }
 
     // The operation left nothing behind.
-    static void ExpectCleanedUp(const TDefDeviceWorkFrame& frame)
-    {
+    static void ExpectCleanedUp(const TDefDeviceWorkFrame& frame) {
         EXPECT_TRUE(frame.ProgressBar->isHidden());
         EXPECT_TRUE(frame.Label_UploadTip->text().isEmpty());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -48,18 +47,15 @@ protected:
     ScopedFormHook forms;
 };
 
-TEST(VoltageText, FormatsLikeFivePointTwoAndUnknownWhenNotPositive)
-{
+TEST(VoltageText, FormatsLikeFivePointTwoAndUnknownWhenNotPositive) {
     WindowTestApp();
     const QChar point = QLocale::system().decimalPoint().at(0);
     const struct {
         double volts;
         QString shown;
     } cases[] = {
-        {12.5, QStringLiteral("12.50")},
-        {4.4, QStringLiteral(" 4.40")},
-        {13.654, QStringLiteral("13.65")},
-        {0.0, QStringLiteral("Unknown")},
+        {12.5, QStringLiteral("12.50")},   {4.4, QStringLiteral(" 4.40")},
+        {13.654, QStringLiteral("13.65")}, {0.0, QStringLiteral("Unknown")},
         {-1.0, QStringLiteral("Unknown")},
     };
     for (const auto& c : cases) {
@@ -69,8 +65,7 @@ TEST(VoltageText, FormatsLikeFivePointTwoAndUnknownWhenNotPositive)
     }
 }
 
-TEST_F(FrameTest, CreationShowsUnknownDefaultsAndNoChange)
-{
+TEST_F(FrameTest, CreationShowsUnknownDefaultsAndNoChange) {
     NoLink link;
     auto frame = MakeFrame(link);
     EXPECT_EQ(frame->objectName(), QStringLiteral("DefDeviceWorkFrame"));
@@ -88,8 +83,7 @@ TEST_F(FrameTest, CreationShowsUnknownDefaultsAndNoChange)
     EXPECT_TRUE(frame->Device().Model().isEmpty());
 }
 
-TEST_F(FrameTest, DeviceInfoMapsCustomLabelsAndAccessSupport)
-{
+TEST_F(FrameTest, DeviceInfoMapsCustomLabelsAndAccessSupport) {
     NoLink link;
     auto frame = MakeFrame(link);
     QTemporaryDir dir;
@@ -126,14 +120,14 @@ TEST_F(FrameTest, DeviceInfoMapsCustomLabelsAndAccessSupport)
     EXPECT_EQ(frame->Page_Info->Label_AccessCardNumber->text(), QStringLiteral("7"));
 
     frame->ClearDevInfo();
-    for (QLabel* label : {frame->Page_Info->Label_Model, frame->Page_Info->Label_Serial,
-                          frame->Page_Info->Label_WorkVoltage, frame->Page_Info->Label_AccessControl})
+    for (QLabel* label :
+         {frame->Page_Info->Label_Model, frame->Page_Info->Label_Serial,
+          frame->Page_Info->Label_WorkVoltage, frame->Page_Info->Label_AccessControl})
         EXPECT_EQ(label->text(), QStringLiteral("Unknown"));
     EXPECT_EQ(device.Model(), QStringLiteral("KV450-V2"));
 }
 
-TEST_F(FrameTest, ParametersShowStoreAndRestore)
-{
+TEST_F(FrameTest, ParametersShowStoreAndRestore) {
     NoLink link;
     auto frame = MakeFrame(link);
     ParamPage& page = *frame->Page_Param;
@@ -168,8 +162,7 @@ TEST_F(FrameTest, ParametersShowStoreAndRestore)
     EXPECT_EQ(device.RingNum(), 0);
 }
 
-TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters)
-{
+TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters) {
     NoLink link;
     auto frame = MakeFrame(link);
     frame->Page_Param->Edit_WaitTime->setValue(222);
@@ -186,8 +179,7 @@ TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters)
     ExpectCleanedUp(*frame);
 }
 
-TEST_F(FrameTest, ClearTagsEmptiesEditorsAndRecordAtOnce)
-{
+TEST_F(FrameTest, ClearTagsEmptiesEditorsAndRecordAtOnce) {
     NoLink link;
     auto frame = MakeFrame(link);
     frame->Device().SetProjectName("P");
@@ -200,8 +192,7 @@ TEST_F(FrameTest, ClearTagsEmptiesEditorsAndRecordAtOnce)
     EXPECT_EQ(frame->Page_Info->Edit_ProjectName->maxLength(), 20);
 }
 
-TEST_F(FrameTest, UploadButtonFollowsThePage)
-{
+TEST_F(FrameTest, UploadButtonFollowsThePage) {
     NoLink link;
     auto frame = MakeFrame(link);
     const bool shown[] = {true, true, true, false, false, false};
@@ -211,8 +202,7 @@ TEST_F(FrameTest, UploadButtonFollowsThePage)
     }
 }
 
-TEST_F(FrameTest, SaveAsCancelledAbandonsAndSavedFileKeepsTypedTags)
-{
+TEST_F(FrameTest, SaveAsCancelledAbandonsAndSavedFileKeepsTypedTags) {
     NoLink link;
     auto frame = MakeFrame(link);
     QTemporaryDir dir;
@@ -222,7 +212,8 @@ TEST_F(FrameTest, SaveAsCancelledAbandonsAndSavedFileKeepsTypedTags)
 
     // Cancelled: the command is abandoned, nothing changes.
     QString title;
-    QObject::connect(frame.get(), &TDefDeviceWorkFrame::TitleChanged, [&](const QString& t) { title = t; });
+    QObject::connect(frame.get(), &TDefDeviceWorkFrame::TitleChanged,
+                     [&](const QString& t) { title = t; });
     EXPECT_FALSE(RunCommand([&] { frame->Save(); }));
     EXPECT_TRUE(frame->FDataChanged);
     EXPECT_EQ(prompter.Texts(Kind::SaveFile), QStringList{"Save"});
@@ -246,8 +237,7 @@ TEST_F(FrameTest, SaveAsCancelledAbandonsAndSavedFileKeepsTypedTags)
     EXPECT_FALSE(frame->FDataChanged);
 }
 
-TEST_F(FrameTest, FileThatFailsToLoadLeavesTheWorkspace)
-{
+TEST_F(FrameTest, FileThatFailsToLoadLeavesTheWorkspace) {
     NoLink link;
     auto frame = MakeFrame(link);
     QTemporaryDir dir;
@@ -276,14 +266,12 @@ TEST_F(FrameTest, FileThatFailsToLoadLeavesTheWorkspace)
 // Against the simulated door station.
 class FrameStationTest : public FrameTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FrameTest::SetUp();
         ASSERT_TRUE(link.Start());
         frame = MakeFrame(link);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         frame.reset();
         link.owner.StopCommThread();
     }
@@ -292,8 +280,7 @@ protected:
     std::unique_ptr<TDefDeviceWorkFrame> frame;
 };
 
-TEST_F(FrameStationTest, DownloadParameterAndTagsReachTheStation)
-{
+TEST_F(FrameStationTest, DownloadParameterAndTagsReachTheStation) {
     ParamPage& page = *frame->Page_Param;
     page.Edit_MonTime->setValue(45);
     page.Edit_CameraSwitchTime->setValue(600);
@@ -327,8 +314,7 @@ TEST_F(FrameStationTest, DownloadParameterAndTagsReachTheStation)
     ExpectCleanedUp(*frame);
 }
 
-TEST_F(FrameStationTest, FailedDownloadShowsItsMessageOnceAndCleansUp)
-{
+TEST_F(FrameStationTest, FailedDownloadShowsItsMessageOnceAndCleansUp) {
     link.station.UpdateFaults([](SimFaults& f) { f.refuseAck = true; });
     frame->Page_Param->Btn_ParameterDownload->click();
     EXPECT_EQ(prompter.Texts(Kind::Error), QStringList{"Download failed,Please try again!"});
@@ -340,8 +326,7 @@ TEST_F(FrameStationTest, FailedDownloadShowsItsMessageOnceAndCleansUp)
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Download success!"});
 }
 
-TEST_F(FrameStationTest, NewDeviceAsksForAnotherSerialAndReadsAccessOnNo)
-{
+TEST_F(FrameStationTest, NewDeviceAsksForAnotherSerialAndReadsAccessOnNo) {
     // Empty record: any serial counts as new. No: only the access information.
     RunCommand([&] { frame->CheckNewDevice(); });
     EXPECT_EQ(prompter.Texts(Kind::YesNo),
@@ -360,8 +345,7 @@ TEST_F(FrameStationTest, NewDeviceAsksForAnotherSerialAndReadsAccessOnNo)
     EXPECT_TRUE(prompter.History().empty());
 }
 
-TEST_F(FrameStationTest, NewDeviceYesRunsTheFullUpload)
-{
+TEST_F(FrameStationTest, NewDeviceYesRunsTheFullUpload) {
     prompter.PlanYesNo(true);
     RunCommand([&] { frame->CheckNewDevice(); });
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Upload success!"});
@@ -374,8 +358,7 @@ TEST_F(FrameStationTest, NewDeviceYesRunsTheFullUpload)
     ExpectCleanedUp(*frame);
 }
 
-TEST_F(FrameStationTest, FailedNewDeviceReadShowsUploadFail)
-{
+TEST_F(FrameStationTest, FailedNewDeviceReadShowsUploadFail) {
     link.station.UpdateFaults([](SimFaults& f) { f.noReply = true; });
     RunCommand([&] { frame->CheckNewDevice(); });
     EXPECT_EQ(prompter.Texts(Kind::Error), QStringList{"Upload failed,Please try again!"});
