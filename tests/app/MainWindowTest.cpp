@@ -12,6 +12,7 @@
 #include "Startup.h"
 #include "StatusPanel.h"
 #include "StatusPictures.h"
+#include "ViewLogForm.h"
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -159,6 +161,17 @@ TEST_F(MainWindowTest, LinkedStationShowsBothPanelsAndIsReadOnce) {
     EXPECT_TRUE(info->Label_PDevUnLink->isHidden());
     EXPECT_EQ(info->Label_Serial->text(), QString::fromLatin1(station.State().serial));
     EXPECT_EQ(prompter.Count(Kind::Error), 0);
+
+    // View Log takes the traffic lines ("tick:   HEX") and empties the log.
+    QString logText;
+    {
+        ScopedFormHook hook([&](TBaseForm& base) {
+            logText = dynamic_cast<TViewLogForm&>(base).LogList->toPlainText();
+            return int(QDialog::Accepted);
+        });
+        form->MM_Help_ViewLogClick();
+    }
+    EXPECT_TRUE(logText.contains(QStringLiteral(":   "))) << logText.left(200).toStdString();
 
     // The line goes down: the next tick clears the information once.
     form->StopCommThread();
