@@ -295,6 +295,9 @@ void TMainForm::RS485MonTimerTimer() {
 }
 
 void TMainForm::Blink(StatusPanel* panel, int picture, const char* textKey) {
+    if (BusyGuard::Active()) {
+        return;
+    }
     if (panel->Picture() < 0) {
         panel->SetPicture(picture);
         panel->SetText(Lang(textKey));
