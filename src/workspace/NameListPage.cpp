@@ -206,6 +206,8 @@ void NameListPage::BuildGrid() {
     // not let go (a refused post) keeps the grid on it.
     connect(m_model, &RecordTableModel::currentRowChanged, this,
             [this](int row) { SyncGridToTable(row); });
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { SyncGridToTable(Query_NameList.CurrentRow()); });
     connect(Grid_NameList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid() && !m_model->MoveToRow(current.row())) {
@@ -364,7 +366,7 @@ void NameListPage::ApplyLanguage() {
 void NameListPage::InitNameListTable() {
     {
         const InternalEditScope internal(*this);
-        Query_NameList.DisableControls();
+        const DatasetControlsDisabler frozen(Query_NameList);
         Query_NameList.Close();
         Query_NameList.CreateDataSet();
         for (int n = 1; n <= kFlatCount; ++n) {
@@ -375,7 +377,6 @@ void NameListPage::InitNameListTable() {
             Query_NameList.SetFieldAsString(kBtnPos, QStringLiteral("-1"));
             Query_NameList.Post();
         }
-        Query_NameList.EnableControls();
     }
     Query_NameList.First();
 }
@@ -442,13 +443,12 @@ void NameListPage::Btn_ClearNameListClick() {
     RunCommand([this] {
         {
             const InternalEditScope internal(*this);
-            Query_NameList.DisableControls();
+            const DatasetControlsDisabler frozen(Query_NameList);
             Query_NameList.First();
             while (!Query_NameList.Eof()) {
                 SetRowButton(-1, -1);
                 Query_NameList.Next();
             }
-            Query_NameList.EnableControls();
         }
         Query_NameList.First();
     });
@@ -554,7 +554,7 @@ void NameListPage::ShowNameList() {
     const PanelConfig shown = SelectedPanels();
     {
         const InternalEditScope internal(*this);
-        Query_NameList.DisableControls();
+        const DatasetControlsDisabler frozen(Query_NameList);
         for (const TNameListMapItem* entry : NameListItems(device)) {
             if (!entry || entry->Address() < 1 || entry->Address() > kFlatCount ||
                 !LocateUserCode(entry->Address())) {
@@ -568,7 +568,6 @@ void NameListPage::ShowNameList() {
             Query_NameList.SetFieldAsString(kBtnPos, QString::number(button.btnPos));
             Query_NameList.Post();
         }
-        Query_NameList.EnableControls();
     }
 
     const bool control = device.CancelBtnPos() >= 0 || device.GMBtnPos() >= 0;
@@ -691,18 +690,19 @@ void NameListPage::Btn_AutoGridClick() {
         BuildButtonImages();
         {
             const InternalEditScope internal(*this);
-            Query_NameList.DisableControls();
-            Query_NameList.First();
-            while (!Query_NameList.Eof()) {
-                const int userCode = Query_NameList.FieldAsString(kAddress).toInt();
-                ButtonAssignment button;
-                if (userCode >= 1 && userCode <= kFlatCount) {
-                    button = assignment.rows[userCode - 1];
+            {
+                const DatasetControlsDisabler frozen(Query_NameList);
+                Query_NameList.First();
+                while (!Query_NameList.Eof()) {
+                    const int userCode = Query_NameList.FieldAsString(kAddress).toInt();
+                    ButtonAssignment button;
+                    if (userCode >= 1 && userCode <= kFlatCount) {
+                        button = assignment.rows[userCode - 1];
+                    }
+                    SetRowButton(button.btnIndex, button.btnPos);
+                    Query_NameList.Next();
                 }
-                SetRowButton(button.btnIndex, button.btnPos);
-                Query_NameList.Next();
             }
-            Query_NameList.EnableControls();
             LocateUserCode(assignment.start);
         }
         if (control) {
