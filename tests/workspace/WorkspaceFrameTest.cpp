@@ -8,6 +8,7 @@
 #include "NameListPage.h"
 #include "ParamPage.h"
 #include "WindowTestSupport.h"
+#include "WorkPageBase.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -200,6 +201,45 @@ TEST_F(FrameTest, UploadButtonFollowsThePage) {
         frame->WorkPage->setCurrentIndex(i);
         EXPECT_EQ(!frame->Btn_Upload->isHidden(), shown[i]) << "page " << i;
     }
+}
+
+// A page that may refuse to be left (the Trace page while a trace fails to
+// stop) and counts how often it is entered.
+class StickyPage : public WorkPageBase {
+public:
+    StickyPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {}
+    bool CanLeave() override {
+        ++leaveAsked;
+        return leavable;
+    }
+    void Entered() override { ++entered; }
+    bool ShowsUploadButton() const override { return false; }
+    bool leavable = false;
+    int leaveAsked = 0;
+    int entered = 0;
+};
+
+TEST_F(FrameTest, HostedPageCanKeepItselfInFront) {
+    NoLink link;
+    auto frame = MakeFrame(link);
+    auto* trace = new StickyPage(*frame, nullptr);
+    frame->SetPage(TDefDeviceWorkFrame::kPageTrace, trace);
+    EXPECT_EQ(frame->Page(TDefDeviceWorkFrame::kPageTrace), trace);
+    EXPECT_EQ(frame->WorkPage->tabText(TDefDeviceWorkFrame::kPageTrace), QStringLiteral("Trace"));
+
+    frame->WorkPage->setCurrentIndex(TDefDeviceWorkFrame::kPageTrace);
+    EXPECT_EQ(trace->entered, 1);
+    EXPECT_TRUE(frame->Btn_Upload->isHidden());
+    frame->WorkPage->setCurrentIndex(TDefDeviceWorkFrame::kPageInfo);
+    EXPECT_EQ(trace->leaveAsked, 1);
+    EXPECT_EQ(frame->WorkPage->currentIndex(), TDefDeviceWorkFrame::kPageTrace);
+    EXPECT_TRUE(frame->Btn_Upload->isHidden());
+
+    trace->leavable = true;
+    frame->WorkPage->setCurrentIndex(TDefDeviceWorkFrame::kPageInfo);
+    EXPECT_EQ(frame->WorkPage->currentIndex(), TDefDeviceWorkFrame::kPageInfo);
+    EXPECT_FALSE(frame->Btn_Upload->isHidden());
+    EXPECT_EQ(trace->entered, 1);
 }
 
 TEST_F(FrameTest, SaveAsCancelledAbandonsAndSavedFileKeepsTypedTags) {
