@@ -70,12 +70,15 @@ TEST_F(ShellTest, SilentAbortShowsNothingAndOtherFailuresShowTheirText) {
 TEST(WidgetPrompterTest, ClosingTheQuestionBoxGivesCancelOrNo) {
     WindowTestApp();
     WidgetPrompter real;
-    auto closeBoxSoon = [] {
-        QTimer::singleShot(50, [] {
-            if (QWidget* box = QApplication::activeModalWidget())
-                box->close();
-        });
-    };
+    // Closes whatever modal box is up, checking every 50 ms, so the test
+    // never waits on one.
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    auto closeBoxSoon = [&closer] { closer.start(); };
     closeBoxSoon();
     EXPECT_EQ(real.AskYesNoCancel(QStringLiteral("Save?")), YesNoCancel::Cancel);
     closeBoxSoon();
