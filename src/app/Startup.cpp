@@ -49,8 +49,12 @@ QString StartUsage() {
 }
 
 int RunConfigTool(int& argc, char** argv) {
-    QApplication app(argc, argv);
-    const StartOptions options = ParseStartOptions(QCoreApplication::arguments());
+    // The options are read before the window system is touched, so --help
+    // and a bad command line work without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const StartOptions options = ParseStartOptions(arguments);
     if (options.help) {
         std::fputs(qPrintable(StartUsage()), stdout);
         return 0;
@@ -61,6 +65,7 @@ int RunConfigTool(int& argc, char** argv) {
         return 2;
     }
 
+    QApplication app(argc, argv);
     Settings settings;
     PrepareSettings(settings, LocaleLanguageAbbreviation());
     QCoreApplication::setApplicationName(QStringLiteral("kv450config"));
