@@ -8,6 +8,7 @@
 #include "LanguageTexts.h"
 #include "MainForm.h"
 #include "Settings.h"
+#include "SimulatedDoorStation.h"
 #include "SplashWindow.h"
 #include "WindowTestSupport.h"
 
@@ -104,6 +105,40 @@ TEST(WindowLayout, EveryPageFitsItsTextsAt761By608) {
         if (!shotDir.isEmpty())
             com->grab().save(QDir(shotDir).filePath(QStringLiteral("comsetting.png")));
         com->close();
+        form.close();
+    }
+    SetProgramFolder(QString());
+}
+
+TEST(WindowLayout, PagesFilledFromTheStationStillFit) {
+    WindowTestApp();
+    QTemporaryDir dir;
+    SetProgramFolder(dir.path());
+    CurrentLanguageTexts() = LanguageTexts();
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    ScopedFormHook forms;
+    Settings settings(dir.path(), dir.path());
+    SimulatedDoorStation station;
+    ASSERT_TRUE(station.Start());
+    {
+        TMainForm form(settings, station.DevicePath());
+        prompter.PlanYesNo(true);  // read everything of the new station
+        form.show();
+        form.Activated();
+        ASSERT_TRUE(WaitUntil([&] { return prompter.Count(ScriptedPrompter::Kind::Info) == 1; }));
+        form.RS485MonTimerTimer();
+        TDefDeviceWorkFrame* frame = form.DefDeviceWorkFrame();
+        const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
+        for (int i : {TDefDeviceWorkFrame::kPageInfo, TDefDeviceWorkFrame::kPageParam}) {
+            frame->WorkPage->setCurrentIndex(i);
+            Settle(50);
+            EXPECT_TRUE(ClippedTexts(frame->WorkPage->widget(i)).isEmpty())
+                << "page " << i << ": "
+                << ClippedTexts(frame->WorkPage->widget(i)).join(", ").toStdString();
+            if (!shotDir.isEmpty())
+                form.grab().save(QDir(shotDir).filePath(QStringLiteral("filled%1.png").arg(i)));
+        }
         form.close();
     }
     SetProgramFolder(QString());
