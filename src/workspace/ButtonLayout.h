@@ -42,8 +42,8 @@ struct ButtonAssignment {
 
 // Result of the automatic assignment ("Button Auto Position").
 struct AutoAssignment {
-    bool tooManyButtons = false;  // more than 32 buttons: nothing is assigned
-    int start = 1;                // the user code start after correction
+    bool tooManyButtons = false;                      // more than 32 buttons: nothing is assigned
+    int start = 1;                                    // the user code start after correction
     std::array<ButtonAssignment, kFlatCount> rows{};  // index: user code - 1
     // Button numbers for the cancel and manage selectors when "Control Button" is ticked; empty
     // when the configuration has no such button.

@@ -8,8 +8,7 @@
 
 namespace {
 
-const std::vector<int> kS04S12Positions{4,  5,  6,  7,  12, 13, 14, 15,
-                                        20, 21, 22, 23, 28, 29, 30, 31};
+const std::vector<int> kS04S12Positions{4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31};
 
 struct AutoCase {
     const char* name;
@@ -132,8 +131,7 @@ TEST(StoredButton, PositionMustBeAButtonOfTheConfiguration) {
     };
     // S04 + S12: buttons 1..16 at positions 4..7, 12..15, 20..23, 28..31.
     const Case cases[] = {
-        {1, 4, {1, 4}},
-        {16, 31, {16, 31}},
+        {1, 4, {1, 4}},   {16, 31, {16, 31}},
         {3, 12, {5, 12}},  // the stored position wins over the stored number
         {-1, 4, {}},       // no button number: no button
         {2, -1, {}},       // a number without position names no button

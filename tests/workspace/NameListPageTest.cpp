@@ -5,17 +5,17 @@
 #include "Device.h"
 #include "InfoCmds.h"
 #include "NameListPage.h"
+#include "NameListTestApp.h"
 #include "PageContext.h"
 #include "RecordTableModel.h"
-#include "NameListTestApp.h"
 #include "ScriptedPrompter.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -138,8 +138,7 @@ protected:
     std::unique_ptr<NameListPage> page;
 };
 
-const std::vector<int> kS04S12Positions{4,  5,  6,  7,  12, 13, 14, 15,
-                                        20, 21, 22, 23, 28, 29, 30, 31};
+const std::vector<int> kS04S12Positions{4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31};
 
 TEST_F(NameListPageTest, StartsWithDesignValuesAnd32EmptyRows) {
     EXPECT_EQ(page->CB_MType->currentText(), "S04");
@@ -170,9 +169,9 @@ TEST_F(NameListPageTest, AutoPositionAssignsConsecutiveButtons) {
         int firstNumber;
         int flats;
     };
-    for (const Case c : {Case{1, false, 1, 1, 16}, Case{5, false, 5, 1, 16},
-                         Case{30, false, 17, 1, 16}, Case{1, true, 1, 3, 14},
-                         Case{20, true, 17, 3, 14}}) {
+    for (const Case c :
+         {Case{1, false, 1, 1, 16}, Case{5, false, 5, 1, 16}, Case{30, false, 17, 1, 16},
+          Case{1, true, 1, 3, 14}, Case{20, true, 17, 3, 14}}) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << " control " << c.control);
         SelectPanels("S04", "S12", "---");
         context.dataChanged = 0;
@@ -268,8 +267,7 @@ TEST_F(NameListPageTest, RoomNumberAndNameTogetherAtMost18Characters) {
 
     EXPECT_FALSE(EditCell(1, "Name", "ABCDEFGHIJK"));  // 8 + 11
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
-              QStringList{
-                  "Warning,total length of roomno plus the name can't exceed 18 letters"});
+              QStringList{"Warning,total length of roomno plus the name can't exceed 18 letters"});
     // The row stays in editing with what was typed; the posted row is unchanged.
     EXPECT_EQ(page->Query_NameList.State(), DatasetState::Edit);
     EXPECT_EQ(page->Query_NameList.FieldAsString("Name"), "ABCDEFGHIJK");
@@ -385,9 +383,9 @@ TEST_F(NameListPageTest, UnknownPanelStringShowsNoPanelsAndNoButtons) {
 TEST_F(NameListPageTest, StoredPositionThatNoButtonHasShowsNoButton) {
     TDevice_KV450& device = context.device;
     device.SetNameListModel("2S04S12---");
-    device.AddNameListItem(Entry(1, "1", "A", 1, 0));    // slot 0 is not on a single column
-    device.AddNameListItem(Entry(2, "2", "B", 2, 40));   // beyond the panels
-    device.AddNameListItem(Entry(3, "3", "C", 9, 6));    // position 6 is button 3
+    device.AddNameListItem(Entry(1, "1", "A", 1, 0));   // slot 0 is not on a single column
+    device.AddNameListItem(Entry(2, "2", "B", 2, 40));  // beyond the panels
+    device.AddNameListItem(Entry(3, "3", "C", 9, 6));   // position 6 is button 3
     device.SetGMBtnPos(33);
     page->ShowNameList();
     EXPECT_EQ(BtnIndex(1), -1);

@@ -13,9 +13,15 @@
 
 namespace {
 
-bool IsDark(QRgb c) { return qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90; }
-bool IsLight(QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; }
-bool IsMarker(QRgb c) { return c == kButtonMarkerColor; }
+bool IsDark(QRgb c) {
+    return qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+bool IsLight(QRgb c) {
+    return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200;
+}
+bool IsMarker(QRgb c) {
+    return c == kButtonMarkerColor;
+}
 
 class PicturesTest : public ::testing::Test {
 protected:
@@ -38,8 +44,7 @@ TEST_F(PicturesTest, DipSwitchStatesAreTheUserCodeInBinary) {
 TEST_F(PicturesTest, DipPicturesShowTheSwitchesByPixel) {
     for (const QSize size : {kDipGridSize, kDipPrintSize}) {
         for (int n = 1; n <= 32; ++n) {
-            const QImage picture =
-                size == kDipGridSize ? DipGridPicture(n) : DipPrintPicture(n);
+            const QImage picture = size == kDipGridSize ? DipGridPicture(n) : DipPrintPicture(n);
             ASSERT_EQ(picture.size(), size);
             const auto on = DipSwitchStates(n);
             for (int sw = 1; sw <= kDipSwitchCount; ++sw) {
@@ -61,7 +66,8 @@ TEST_F(PicturesTest, DipPicturesShowTheSwitchesByPixel) {
 
 TEST_F(PicturesTest, PanelPicturesHaveTheirSize) {
     for (const QString& type : PanelTypeCodes(PanelRole::Main)) {
-        EXPECT_EQ(DrawPanelPicture(type, PanelRole::Main).size(), QSize(44, 100)) << type.toStdString();
+        EXPECT_EQ(DrawPanelPicture(type, PanelRole::Main).size(), QSize(44, 100))
+            << type.toStdString();
     }
     for (const QString& type : PanelTypeCodes(PanelRole::Extension)) {
         EXPECT_EQ(DrawPanelPicture(type, PanelRole::Extension).size(), QSize(44, 100))
@@ -133,8 +139,8 @@ TEST_F(PicturesTest, EachButtonPictureMarksItsOwnButtonOnly) {
                 const bool marked = IsMarker(picture.pixel(r.topLeft())) &&
                                     IsMarker(picture.pixel(r.bottomRight())) &&
                                     IsMarker(picture.pixel(r.center()));
-                EXPECT_EQ(marked, m == n) << config.PanelString().toStdString() << " picture "
-                                          << n << " button " << m;
+                EXPECT_EQ(marked, m == n)
+                    << config.PanelString().toStdString() << " picture " << n << " button " << m;
                 // Outside the marker the picture is the composite.
                 if (m == n) {
                     EXPECT_EQ(picture.pixel(r.left() - 1, r.center().y()),

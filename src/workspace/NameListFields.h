@@ -1,0 +1,13 @@
+#pragma once
+// Column names of the name list table (Query_NameList).
+
+#include <QString>
+
+namespace NameListFields {
+inline const QString kAddress = QStringLiteral("Address");
+inline const QString kRoomNo = QStringLiteral("RoomNo");
+inline const QString kName = QStringLiteral("Name");
+inline const QString kFDDip = QStringLiteral("FDDip");
+inline const QString kBtnPos = QStringLiteral("BtnPos");
+inline const QString kBtnIndex = QStringLiteral("BtnIndex");
+}  // namespace NameListFields
