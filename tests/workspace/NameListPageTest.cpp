@@ -528,4 +528,27 @@ TEST_F(NameListPageTest, EnterMovesToTheNextCell) {
     EXPECT_EQ(grid->currentIndex().column(), room + 1);
 }
 
+// The "Button Position" cell is chosen from the picture list of the last layout.
+TEST_F(NameListPageTest, ButtonCellEditorOffersThePictureList) {
+    SelectPanels("S04", "S12", "---");
+    AutoPosition(1, false);
+    page->show();
+    RecordTableModel* model = page->NameListModel();
+    QTableView* grid = page->Grid_NameList;
+    const QModelIndex cell = model->index(19, model->ColumnOfField("BtnIndex"));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* editor = grid->viewport()->findChild<QComboBox*>("ButtonPositionEditor");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->count(), 17);
+    EXPECT_EQ(editor->itemText(4), " [BUTTON-5]");
+    EXPECT_FALSE(editor->itemIcon(4).isNull());
+    EXPECT_EQ(editor->itemText(16), " None");
+    EXPECT_EQ(editor->currentData().toInt(), -1);  // user code 20 has no button
+    editor->setCurrentIndex(4);
+    emit editor->activated(4);
+    EXPECT_EQ(BtnIndex(20), 5);
+    EXPECT_EQ(BtnPos(20), 12);
+}
+
 }  // namespace
