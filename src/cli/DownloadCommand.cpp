@@ -3,14 +3,12 @@
 
 #include <QFileInfo>
 
+#include "BusCommand.h"
 #include "BusCommands.h"
 #include "ButtonCheck.h"
-#include "CliArgs.h"
 #include "Device.h"
-#include "DeviceFileError.h"
 #include "DownloadOps.h"
 #include "LanguageTexts.h"
-#include "OpFailure.h"
 #include "TerminalProgress.h"
 
 namespace {
@@ -52,11 +50,6 @@ bool ParseChoice(const QStringList& rest, DownloadChoice* choice, QString* error
     return true;
 }
 
-QString FileErrorText(const DeviceFileError& e) {
-    return e.Text(e.LanguageKey().isEmpty() ? QString()
-                                            : Lang(e.LanguageKey().toLatin1().constData()));
-}
-
 }  // namespace
 
 QString DownloadCommandHelp() {
@@ -82,21 +75,14 @@ QString DownloadCommandHelp() {
 }
 
 int RunDownloadCommand(const QStringList& args) {
+    const QString command = QStringLiteral("download");
     BusArgs parsed;
-    QString error;
-    if (!ParseBusArgs(args, QStringLiteral("download"), &parsed, &error)) {
-        PrintError(error + QStringLiteral(" (see kv450ctl download --help)"));
-        return 2;
-    }
-    if (parsed.help) {
-        PrintOut(DownloadCommandHelp());
-        return 0;
-    }
+    if (const auto done = ParseBusCommand(args, command, DownloadCommandHelp, &parsed))
+        return *done;
     DownloadChoice choice;
-    if (!ParseChoice(parsed.rest, &choice, &error)) {
-        PrintError(error + QStringLiteral(" (see kv450ctl download --help)"));
-        return 2;
-    }
+    QString error;
+    if (!ParseChoice(parsed.rest, &choice, &error))
+        return UsageError(command, error);
 
     // The file and the checks come first: a file that fails them sends nothing.
     TDevice_KV450 device;
@@ -104,48 +90,30 @@ int RunDownloadCommand(const QStringList& args) {
         PrintError(QStringLiteral("no such file: %1").arg(choice.file));
         return 1;
     }
-    try {
+    const int loaded = RunReportingFailure([&] {
         device.LoadFromFile(choice.file);
         if (choice.map || choice.names)
             CheckButtonPositions(device);
-    } catch (const DeviceFileError& fileError) {
-        PrintError(FileErrorText(fileError));
-        return 1;
-    } catch (const OpFailure& failure) {
-        PrintError(failure.Text());
-        return 1;
-    }
+        return 0;
+    });
+    if (loaded != 0)
+        return loaded;
 
-    CliBus bus;
-    int code = 0;
-    if (!bus.Connect(parsed.port, &error)) {
-        PrintError(error);
-        code = 1;
-    } else {
-        try {
-            const CommandRunner run = bus.Runner();
-            if (choice.params)
-                DownloadParameters(run, device);
-            if (choice.tags)
-                DownloadTags(run, device);
-            if (choice.map)
-                DownloadButtonMap(run, device);
-            if (choice.names) {
-                TerminalProgress progress;
-                DownloadNameListAndUpdate(run, device, progress,
-                                          [&](const QString&) { return choice.updateAll; });
-            }
-            PrintOut(Lang("APP_DownloadSucc"));
-        } catch (const OpFailure& failure) {
-            PrintError(failure.Text());
-            code = 1;
+    return RunOnBus(parsed, [&](const CommandRunner& run) {
+        if (choice.params)
+            DownloadParameters(run, device);
+        if (choice.tags)
+            DownloadTags(run, device);
+        if (choice.map)
+            DownloadButtonMap(run, device);
+        if (choice.names) {
+            TerminalProgress progress;
+            DownloadNameListAndUpdate(run, device, progress,
+                                      [&](const QString&) { return choice.updateAll; });
         }
-    }
-    if (parsed.log) {
-        for (const QString& line : bus.TakeLogLines())
-            PrintErr(line);
-    }
-    return code;
+        PrintOut(Lang("APP_DownloadSucc"));
+        return 0;
+    });
 }
 
 QString BusCommandsOverview() {

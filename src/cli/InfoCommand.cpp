@@ -1,10 +1,9 @@
 // kv450ctl info: identification, voltages, parameters and access summary of the door station.
 
+#include "BusCommand.h"
 #include "BusCommands.h"
-#include "CliArgs.h"
 #include "Device.h"
 #include "DeviceInfoOps.h"
-#include "OpFailure.h"
 
 namespace {
 
@@ -63,40 +62,18 @@ QString InfoCommandHelp() {
 }
 
 int RunInfoCommand(const QStringList& args) {
+    const QString command = QStringLiteral("info");
     BusArgs parsed;
-    QString error;
-    if (!ParseBusArgs(args, QStringLiteral("info"), &parsed, &error)) {
-        PrintError(error + QStringLiteral(" (see kv450ctl info --help)"));
-        return 2;
-    }
-    if (parsed.help) {
-        PrintOut(InfoCommandHelp());
-        return 0;
-    }
-    if (!parsed.rest.isEmpty()) {
-        PrintError(QStringLiteral("unexpected argument \"%1\" (see kv450ctl info --help)")
-                       .arg(parsed.rest.first()));
-        return 2;
-    }
+    if (const auto done = ParseBusCommand(args, command, InfoCommandHelp, &parsed))
+        return *done;
+    if (!parsed.rest.isEmpty())
+        return UsageError(command,
+                          QStringLiteral("unexpected argument \"%1\"").arg(parsed.rest.first()));
 
-    CliBus bus;
-    int code = 0;
-    if (!bus.Connect(parsed.port, &error)) {
-        PrintError(error);
-        code = 1;
-    } else {
+    return RunOnBus(parsed, [](const CommandRunner& run) {
         TDevice_KV450 device;
-        try {
-            ReadDevicePropertyAndAccess(bus.Runner(), device);
-            PrintDeviceInfo(device);
-        } catch (const OpFailure& failure) {
-            PrintError(failure.Text());
-            code = 1;
-        }
-    }
-    if (parsed.log) {
-        for (const QString& line : bus.TakeLogLines())
-            PrintErr(line);
-    }
-    return code;
+        ReadDevicePropertyAndAccess(run, device);
+        PrintDeviceInfo(device);
+        return 0;
+    });
 }

@@ -1,11 +1,9 @@
 // kv450ctl upload -o FILE.ddx: reads everything the door station holds into a device file.
 
+#include "BusCommand.h"
 #include "BusCommands.h"
-#include "CliArgs.h"
 #include "Device.h"
-#include "DeviceFileError.h"
 #include "LanguageTexts.h"
-#include "OpFailure.h"
 #include "TerminalProgress.h"
 #include "UploadOps.h"
 
@@ -26,16 +24,10 @@ QString UploadCommandHelp() {
 }
 
 int RunUploadCommand(const QStringList& args) {
+    const QString command = QStringLiteral("upload");
     BusArgs parsed;
-    QString error;
-    if (!ParseBusArgs(args, QStringLiteral("upload"), &parsed, &error)) {
-        PrintError(error + QStringLiteral(" (see kv450ctl upload --help)"));
-        return 2;
-    }
-    if (parsed.help) {
-        PrintOut(UploadCommandHelp());
-        return 0;
-    }
+    if (const auto done = ParseBusCommand(args, command, UploadCommandHelp, &parsed))
+        return *done;
     QString output;
     for (qsizetype i = 0; i < parsed.rest.size(); ++i) {
         const QString& arg = parsed.rest.at(i);
@@ -43,43 +35,20 @@ int RunUploadCommand(const QStringList& args) {
             i + 1 < parsed.rest.size() && output.isEmpty()) {
             output = parsed.rest.at(++i);
         } else {
-            PrintError(
-                QStringLiteral("unexpected argument \"%1\" (see kv450ctl upload --help)").arg(arg));
-            return 2;
+            return UsageError(command, QStringLiteral("unexpected argument \"%1\"").arg(arg));
         }
     }
-    if (output.isEmpty()) {
-        PrintError(QStringLiteral("upload needs -o FILE.ddx (see kv450ctl upload --help)"));
-        return 2;
-    }
+    if (output.isEmpty())
+        return UsageError(command, QStringLiteral("upload needs -o FILE.ddx"));
 
-    CliBus bus;
-    int code = 0;
-    if (!bus.Connect(parsed.port, &error)) {
-        PrintError(error);
-        code = 1;
-    } else {
+    return RunOnBus(parsed, [&](const CommandRunner& run) {
         TDevice_KV450 device;
-        try {
-            {
-                TerminalProgress progress;
-                UploadAll(bus.Runner(), device, progress);
-            }
-            device.SaveToFile(output);
-            PrintOut(Lang("APP_UploadSucc"));
-        } catch (const OpFailure& failure) {
-            PrintError(failure.Text());
-            code = 1;
-        } catch (const DeviceFileError& fileError) {
-            PrintError(fileError.Text(fileError.LanguageKey().isEmpty()
-                                          ? QString()
-                                          : Lang(fileError.LanguageKey().toLatin1().constData())));
-            code = 1;
+        {
+            TerminalProgress progress;
+            UploadAll(run, device, progress);
         }
-    }
-    if (parsed.log) {
-        for (const QString& line : bus.TakeLogLines())
-            PrintErr(line);
-    }
-    return code;
+        device.SaveToFile(output);
+        PrintOut(Lang("APP_UploadSucc"));
+        return 0;
+    });
 }

@@ -1,0 +1,54 @@
+#include "BusCommand.h"
+
+#include "DeviceFileError.h"
+#include "LanguageTexts.h"
+#include "OpFailure.h"
+
+std::optional<int> ParseBusCommand(const QStringList& args, const QString& command,
+                                   QString (*help)(), BusArgs* parsed) {
+    QString error;
+    if (!ParseBusArgs(args, command, parsed, &error))
+        return UsageError(command, error);
+    if (parsed->help) {
+        PrintOut(help());
+        return 0;
+    }
+    return std::nullopt;
+}
+
+int UsageError(const QString& command, const QString& message) {
+    PrintError(message + QStringLiteral(" (see kv450ctl ") + command + QStringLiteral(" --help)"));
+    return 2;
+}
+
+QString DeviceFileErrorText(const DeviceFileError& error) {
+    return error.Text(error.LanguageKey().isEmpty()
+                          ? QString()
+                          : Lang(error.LanguageKey().toLatin1().constData()));
+}
+
+int RunReportingFailure(const std::function<int()>& step) {
+    try {
+        return step();
+    } catch (const OpFailure& failure) {
+        PrintError(failure.Text());
+    } catch (const DeviceFileError& fileError) {
+        PrintError(DeviceFileErrorText(fileError));
+    }
+    return 1;
+}
+
+int RunOnBus(const BusArgs& parsed, const std::function<int(const CommandRunner&)>& body) {
+    CliBus bus;
+    QString error;
+    int code = 1;
+    if (!bus.Connect(parsed.port, &error))
+        PrintError(error);
+    else
+        code = RunReportingFailure([&] { return body(bus.Runner()); });
+    if (parsed.log) {
+        for (const QString& line : bus.TakeLogLines())
+            PrintErr(line);
+    }
+    return code;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The run of one bus command of kv450ctl: its options, usage errors, and the exchange with the
+// door station inside the error handling and the --log output every such command shares.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "CliArgs.h"
+#include "CommandRunner.h"
+
+class DeviceFileError;
+
+// Parses the options every bus command knows (see ParseBusArgs) into *parsed. Returns the exit
+// code when the run ends here: 2 after a bad option (reported as by UsageError), 0 after
+// printing `help()` for --help; nothing when the command goes on.
+std::optional<int> ParseBusCommand(const QStringList& args, const QString& command,
+                                   QString (*help)(), BusArgs* parsed);
+
+// Prints "kv450ctl: <message> (see kv450ctl <command> --help)" and returns 2.
+int UsageError(const QString& command, const QString& message);
+
+// The user's text of a device file error, in the current language when it has one.
+QString DeviceFileErrorText(const DeviceFileError& error);
+
+// Runs `step` and returns its exit code; an OpFailure or DeviceFileError it throws is printed as
+// one error line and gives 1.
+int RunReportingFailure(const std::function<int()>& step);
+
+// Connects to the door station `parsed.port` names and runs `body` with the exchange (as
+// RunReportingFailure). A station that cannot be reached is printed and gives 1. With --log
+// the traffic log follows on standard error, whatever the outcome.
+int RunOnBus(const BusArgs& parsed, const std::function<int(const CommandRunner&)>& body);
