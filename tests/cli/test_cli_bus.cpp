@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "ButtonNumbering.h"
+#include "CtlRun.h"
 #include "Device.h"
 #include "SimulatedDoorStation.h"
 
@@ -20,27 +21,6 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 QT_END_NAMESPACE
 
 namespace {
-
-struct CtlRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CtlRun Ctl(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(KV450CTL_PATH), args);
-    CtlRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 // A station started by the test; kv450ctl reaches it with --port.
 class Station {

@@ -1,33 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "CtlRun.h"
 #include "Device.h"
 #include "DeviceFile.h"
 
 namespace {
-
-struct CtlRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CtlRun Ctl(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(KV450CTL_PATH), args);
-    CtlRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 QString Fixture(const char* name) {
     return QStringLiteral(KV450_FIXTURES_DIR "/device/") + QString::fromLatin1(name);
