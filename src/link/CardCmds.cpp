@@ -65,6 +65,24 @@ QString BytesToUserCode(quint8 high, quint8 low) {
     return IntToZeroPadStr(u, 2);
 }
 
+// ---- cards with user codes (0xC1 reply, 0xC4, 0xC7) ----
+
+bool TCardListFields::AddCard(const QString& CardNo, const QString& RoomNo) {
+    if (FCardCount >= kMaxCardsPerCmd)
+        return false;
+    FCardNos[FCardCount] = CardNo;
+    FRoomNos[FCardCount] = RoomNo;
+    ++FCardCount;
+    return true;
+}
+
+QString TCardListFields::CardNos(int index) const {
+    return At(FCardNos, index);
+}
+QString TCardListFields::RoomNos(int index) const {
+    return At(FRoomNos, index);
+}
+
 // ---- 0xC0 ----
 
 void TDeviceCmd_C0_R::DoParse() {
@@ -112,22 +130,6 @@ void TDeviceCmd_C1_R::DoParse() {
     }
 }
 
-bool TDeviceCmd_C1_R::AddCard(const QString& CardNo, const QString& RoomNo) {
-    if (FCardCount >= kMaxCardsPerCmd)
-        return false;
-    FCardNos[FCardCount] = CardNo;
-    FRoomNos[FCardCount] = RoomNo;
-    ++FCardCount;
-    return true;
-}
-
-QString TDeviceCmd_C1_R::CardNos(int index) const {
-    return At(FCardNos, index);
-}
-QString TDeviceCmd_C1_R::RoomNos(int index) const {
-    return At(FRoomNos, index);
-}
-
 // ---- 0xC3 ----
 
 void TDeviceCmd_C3_S::DoPacking() {
@@ -159,22 +161,6 @@ void TCardListCmd::DoPacking() {
         d += UserCodeToBytes(FRoomNos[i]);
     }
     SetCmdData(d);
-}
-
-bool TCardListCmd::AddCard(const QString& CardNo, const QString& RoomNo) {
-    if (FCardCount >= kMaxCardsPerCmd)
-        return false;
-    FCardNos[FCardCount] = CardNo;
-    FRoomNos[FCardCount] = RoomNo;
-    ++FCardCount;
-    return true;
-}
-
-QString TCardListCmd::CardNos(int index) const {
-    return At(FCardNos, index);
-}
-QString TCardListCmd::RoomNos(int index) const {
-    return At(FRoomNos, index);
 }
 
 // ---- 0xC5, 0xC6 ----

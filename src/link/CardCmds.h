@@ -60,24 +60,32 @@ private:
     int FFrameNo = 0;
 };
 
-class TDeviceCmd_C1_R : public TDeviceCmdImpl<TDeviceCmd_C1_R> {
+// Cards with their user codes, as the 0xC1 reply reads them and 0xC4 / 0xC7 send them.
+class TCardListFields {
 public:
-    static constexpr int kLastFrameMaxRecords = 10;
-    void DoParse() override;
-    // Cards held in this reply; CardNos/RoomNos are valid for 0 .. CardCount()-1
-    // (an index outside 0..20 gives an empty text).
+    // CardNos/RoomNos are valid for 0 .. CardCount()-1 (an index outside 0..20 gives an empty
+    // text).
     int CardCount() const { return FCardCount; }
     QString CardNos(int index) const;
     QString RoomNos(int index) const;
-    int FrameNo() const { return FFrameNo; }
-    void SetFrameNo(int v) { FFrameNo = v; }
-    // Appends a card (for replies built in code); false when 21 are held already.
+    // Appends a card; false (and nothing stored) when 21 are held already.
     bool AddCard(const QString& CardNo, const QString& RoomNo);
 
-private:
-    int FCardCount = 0;
+protected:
     std::array<QString, kMaxCardsPerCmd> FCardNos;
     std::array<QString, kMaxCardsPerCmd> FRoomNos;
+    int FCardCount = 0;
+};
+
+// The cards held in the reply (AddCard builds a reply in code).
+class TDeviceCmd_C1_R : public TDeviceCmdImpl<TDeviceCmd_C1_R>, public TCardListFields {
+public:
+    static constexpr int kLastFrameMaxRecords = 10;
+    void DoParse() override;
+    int FrameNo() const { return FFrameNo; }
+    void SetFrameNo(int v) { FFrameNo = v; }
+
+private:
     int FFrameNo = 0;
 };
 
@@ -101,19 +109,9 @@ private:
 class TDeviceCmd_C3_R : public TDeviceCmdImpl<TDeviceCmd_C3_R, TDeviceCmd_Ret> {};
 
 // Cards with their user codes, the payload of 0xC4 and 0xC7.
-class TCardListCmd : public TBaseDeviceCmd {
+class TCardListCmd : public TBaseDeviceCmd, public TCardListFields {
 public:
     void DoPacking() override;
-    // False (and nothing stored) when the command already holds 21 cards.
-    bool AddCard(const QString& CardNo, const QString& RoomNo);
-    int CardCount() const { return FCardCount; }
-    QString CardNos(int index) const;
-    QString RoomNos(int index) const;
-
-private:
-    std::array<QString, kMaxCardsPerCmd> FCardNos;
-    std::array<QString, kMaxCardsPerCmd> FRoomNos;
-    int FCardCount = 0;
 };
 
 // 0xC4 add cards with their user codes (up to 15 per frame).

@@ -169,7 +169,8 @@ void TDeviceCmd_36_S::DoPacking() {
     SetCmdData(d);
 }
 
-TDeviceCmd_36_R::TDeviceCmd_36_R() : FMapStr(kMapStrLen, char(0xFF)), FMapType(kMapTypeLen, '0') {}
+TDeviceCmd_36_R::TDeviceCmd_36_R()
+    : TNameFrameFields(0, QByteArray(kMapTypeLen, '0'), QByteArray(kMapStrLen, char(0xFF))) {}
 
 void TDeviceCmd_36_R::DoParse() {
     RequirePayload(2);

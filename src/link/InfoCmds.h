@@ -4,7 +4,9 @@
 
 #include "DeviceCmd.h"
 
+#include <QByteArray>
 #include <QString>
+#include <utility>
 
 // A request whose payload is the parameter version alone.
 class TParamVerOnlyCmd : public TBaseDeviceCmd {
@@ -117,34 +119,43 @@ constexpr int kMapStrLen = 34;   // call-button map bytes
 constexpr int kMapTypeLen = 10;  // panel configuration text
 constexpr int kNameEntryMaxBytes = 20;
 
-// 0x33 write one tag or name-list frame.
-class TDeviceCmd_33_S : public TDeviceCmdImpl<TDeviceCmd_33_S> {
+// The content of one tag or name-list frame, shared by the 0x33 request and the 0x36 reply:
+// the frame type says which of the fields the frame carries.
+class TNameFrameFields {
 public:
-    void DoPacking() override;
-
     char FrameType() const { return FFrameType; }
     void SetFrameType(char v) { FFrameType = v; }
     const QString& ProjectName() const { return FProjectName; }
     void SetProjectName(const QString& v) { FProjectName = v; }
     const QString& DeviceName() const { return FDeviceName; }
     void SetDeviceName(const QString& v) { FDeviceName = v; }
-    const QString& NameStr() const { return FNameStr; }
-    void SetNameStr(const QString& v) { FNameStr = v; }
     quint8 NameListAddr() const { return FNameListAddr; }
     void SetNameListAddr(quint8 v) { FNameListAddr = v; }
+    const QString& NameStr() const { return FNameStr; }
+    void SetNameStr(const QString& v) { FNameStr = v; }
     const QByteArray& MapType() const { return FMapType; }
     void SetMapType(const QByteArray& v) { FMapType = v; }
     const QByteArray& MapStr() const { return FMapStr; }
     void SetMapStr(const QByteArray& v) { FMapStr = v; }
 
-private:
+protected:
+    TNameFrameFields(char frameType, QByteArray mapType, QByteArray mapStr)
+        : FFrameType(frameType), FMapStr(std::move(mapStr)), FMapType(std::move(mapType)) {}
+
+    char FFrameType;
     QString FProjectName;
-    QString FNameStr;
     QString FDeviceName;
-    QByteArray FMapStr;
-    char FFrameType = NameFrameType::ProjectName;
     quint8 FNameListAddr = 0;
+    QString FNameStr;
+    QByteArray FMapStr;
     QByteArray FMapType;
+};
+
+// 0x33 write one tag or name-list frame.
+class TDeviceCmd_33_S : public TDeviceCmdImpl<TDeviceCmd_33_S>, public TNameFrameFields {
+public:
+    TDeviceCmd_33_S() : TNameFrameFields(NameFrameType::ProjectName, {}, {}) {}
+    void DoPacking() override;
 };
 
 // 0x34 read which name-list addresses hold an entry.
@@ -181,36 +192,12 @@ private:
     quint8 FNameListAddr = 0;
 };
 
-class TDeviceCmd_36_R : public TDeviceCmdImpl<TDeviceCmd_36_R> {
+// After parsing, MapType() holds kMapTypeLen bytes ("0000000000" when the reply holds none)
+// and MapStr() kMapStrLen bytes (0xFF each when the reply holds none).
+class TDeviceCmd_36_R : public TDeviceCmdImpl<TDeviceCmd_36_R>, public TNameFrameFields {
 public:
     TDeviceCmd_36_R();
     void DoParse() override;
-
-    char FrameType() const { return FFrameType; }
-    void SetFrameType(char v) { FFrameType = v; }
-    const QString& ProjectName() const { return FProjectName; }
-    void SetProjectName(const QString& v) { FProjectName = v; }
-    const QString& DeviceName() const { return FDeviceName; }
-    void SetDeviceName(const QString& v) { FDeviceName = v; }
-    quint8 NameListAddr() const { return FNameListAddr; }
-    void SetNameListAddr(quint8 v) { FNameListAddr = v; }
-    const QString& NameStr() const { return FNameStr; }
-    void SetNameStr(const QString& v) { FNameStr = v; }
-    // kMapTypeLen bytes after parsing ("0000000000" when the reply holds none).
-    const QByteArray& MapType() const { return FMapType; }
-    void SetMapType(const QByteArray& v) { FMapType = v; }
-    // kMapStrLen bytes after parsing (0xFF each when the reply holds none).
-    const QByteArray& MapStr() const { return FMapStr; }
-    void SetMapStr(const QByteArray& v) { FMapStr = v; }
-
-private:
-    char FFrameType = 0;
-    QString FProjectName;
-    QString FDeviceName;
-    quint8 FNameListAddr = 0;
-    QString FNameStr;
-    QByteArray FMapStr;
-    QByteArray FMapType;
 };
 
 // 0x37 read the model text.
