@@ -423,7 +423,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!RunCommand([this] { SavePrompt(); })) {
+    // Not in the middle of an exchange: the operation must end first.
+    if (BusyGuard::Active() || !RunCommand([this] { SavePrompt(); })) {
         event->ignore();
         return;
     }

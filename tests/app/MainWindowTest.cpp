@@ -1,6 +1,7 @@
 // The main window: start-up settings, the link monitor, the new-device
 // reaction, the save prompt, the COM settings and the language menu.
 
+#include "BusyGuard.h"
 #include "CommSettingForm.h"
 #include "DefDeviceWorkFrame.h"
 #include "Device.h"
@@ -207,6 +208,18 @@ TEST_F(MainWindowTest, NewDeviceModelCheckTakesTheFirstFiveCharacters) {
     form->WM_NewDevice(std::move(reply));
     EXPECT_EQ(prompter.Texts(Kind::Error),
               QStringList{"Invalid device model,Please connect valid device"});
+}
+
+TEST_F(MainWindowTest, ClosingIsRefusedWhileAnOperationRuns) {
+    MakeForm();
+    form->Activated();
+    {
+        BusyGuard busy;
+        EXPECT_FALSE(form->close());
+        EXPECT_NE(form->CommThread(), nullptr);
+    }
+    EXPECT_TRUE(prompter.History().empty());
+    EXPECT_TRUE(form->close());
 }
 
 TEST_F(MainWindowTest, SavePromptNoClosesWithoutSaving) {
