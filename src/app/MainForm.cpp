@@ -256,6 +256,13 @@ void TMainForm::RS485MonTimerTimer() {
     if (BusyGuard::Active())
         return;
     TRS485CommThread* thread = m_link.CommThread();
+    // Why the port is closed (no such device, no permission, in use...), or
+    // which device is open.
+    const QString portTip = !thread               ? QString()
+                            : thread->Connected() ? thread->PortDescription()
+                                                  : thread->PortError();
+    if (Panel(0)->toolTip() != portTip)
+        Panel(0)->setToolTip(portTip);
     if (!thread || !thread->Connected()) {
         if (ComUnlinkTimer->isActive())
             return;

@@ -124,9 +124,11 @@ TEST_F(MainWindowTest, ClosedPortBlinksAndAsksForTheDevice) {
     form->Activated();
     ASSERT_NE(form->CommThread(), nullptr);
     EXPECT_TRUE(form->RS485MonTimer->isActive());
+    ASSERT_TRUE(WaitUntil([&] { return !form->CommThread()->PortError().isEmpty(); }));
     form->RS485MonTimerTimer();
     EXPECT_EQ(form->Panel(0)->Picture(), kPicPortClosed);
     EXPECT_EQ(form->Panel(1)->Picture(), kPicDeviceUnlinked);
+    EXPECT_FALSE(form->Panel(0)->toolTip().isEmpty()) << "the reason the port is closed";
     EXPECT_TRUE(form->ComUnlinkTimer->isActive());
     EXPECT_TRUE(form->DevUnlinkTimer->isActive());
     InfoPage* info = form->DefDeviceWorkFrame()->Page_Info;
