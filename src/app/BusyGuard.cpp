@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -15,14 +16,31 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!IsUserInput(event->type()))
             return QObject::eventFilter(watched, event);
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (modal && widget && (widget == modal || modal->isAncestorOf(widget)))
-            return false;
-        return true;
+        // Input reaches the native window first and its widgets afterwards: both must pass
+        // for the modal box, or the box cannot be answered and the operation never ends.
+        QWindow* window = nullptr;
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            window = widget->window()->windowHandle();
+        else
+            window = qobject_cast<QWindow*>(watched);
+        return !BelongsToModalWindow(window);
     }
 
 private:
+    // The modal window itself, a window inside it, or a popup opened from it (a combo box
+    // list, a menu).
+    static bool BelongsToModalWindow(const QWindow* window) {
+        const QWindow* modal = QGuiApplication::modalWindow();
+        if (modal == nullptr)
+            return false;
+        for (const QWindow* w = window; w != nullptr;
+             w = w->transientParent() != nullptr ? w->transientParent() : w->parent()) {
+            if (w == modal)
+                return true;
+        }
+        return false;
+    }
+
     static bool IsUserInput(QEvent::Type type) {
         switch (type) {
             case QEvent::MouseButtonPress:

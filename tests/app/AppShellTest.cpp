@@ -17,11 +17,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -124,6 +126,36 @@ TEST(BusyGuardTest, DiscardsInputWhileActiveAndNests) {
     EXPECT_FALSE(BusyGuard::Active());
     Press(button);
     EXPECT_EQ(clicks, 1);
+}
+
+// A box shown while an operation runs (an error, the update question) must take
+// the click that answers it. The click goes to the native window first, as it
+// does from the window system.
+TEST(BusyGuardTest, ModalBoxShownWhileBusyCanBeAnswered) {
+    WindowTestApp();
+    BusyGuard busy;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Question"), QStringLiteral("Go on?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    bool gaveUp = false;
+    QTimer::singleShot(0, &box, [&box] {
+        QWindow* window = box.windowHandle();
+        QAbstractButton* no = box.button(QMessageBox::No);
+        ASSERT_NE(window, nullptr);
+        const QPointF at = no->mapTo(&box, QPointF(no->width() / 2.0, no->height() / 2.0));
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, at, window->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(window, &event);
+        }
+    });
+    // Only a safety net so that a regression fails instead of hanging.
+    QTimer::singleShot(10000, &box, [&] {
+        gaveUp = true;
+        box.done(-1);
+    });
+    EXPECT_EQ(box.exec(), QMessageBox::No);
+    EXPECT_FALSE(gaveUp);
 }
 
 TEST(CommSettingFormTest, ShowsTheStoredPortAndStoresTheChosenOne) {
