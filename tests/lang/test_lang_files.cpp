@@ -1,4 +1,5 @@
 // Language file rules: encodings, name rules, fall-back to the English texts.
+#include <ostream>
 #include "LanguageTexts.h"
 
 #include <QDir>
@@ -23,6 +24,10 @@ struct EncodingCase {
     QString errorTitle;
     QString ok;
 };
+
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.file << (c.codePage.isEmpty() ? "" : " as ") << c.codePage.constData();
+}
 
 class LanguageFileEncoding : public testing::TestWithParam<EncodingCase> {};
 
@@ -62,6 +67,10 @@ struct RuleCase {
     const char* key;
     QString expected;
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.key;
+}
 
 class LanguageFileNameRules : public testing::TestWithParam<RuleCase> {
 protected:

@@ -1,5 +1,6 @@
 // The settings file: layout, reading rules, the bad-file mend, the folder
 // fall-back and the start-up steps.
+#include <ostream>
 #include "Settings.h"
 
 #include <QDir>
@@ -79,6 +80,10 @@ struct ReadCase {
     int portNum;
     const char* language;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SettingsReading : public SettingsFile, public testing::WithParamInterface<ReadCase> {};
 

@@ -1,5 +1,6 @@
 // The command registry, the command defaults and ParseReply.
 
+#include <ostream>
 #include "CardCmds.h"
 #include "CmdTestUtil.h"
 #include "InfoCmds.h"
@@ -109,6 +110,12 @@ struct ShortPayloadCase {
     quint8 code;
     QByteArray full;  // the shortest payload the class accepts
 };
+
+// Readable test names: the code and the length of the shortest payload.
+void PrintTo(const ShortPayloadCase& c, std::ostream* os) {
+    *os << "code " << QByteArray::number(c.code, 16).toUpper().constData() << ", " << c.full.size()
+        << " bytes";
+}
 
 class ParseReplyShortPayload : public testing::TestWithParam<ShortPayloadCase> {};
 

@@ -1,5 +1,6 @@
 // Automatic call-button assignment and reading stored panel configurations.
 
+#include <ostream>
 #include "ButtonLayout.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,10 @@ struct AutoCase {
     int firstNumber;  // button number of the user code expectedStart
     int flatsWithButtons;
 };
+
+void PrintTo(const AutoCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AutoAssignTest : public ::testing::TestWithParam<AutoCase> {};
 
