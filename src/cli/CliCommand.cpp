@@ -71,6 +71,13 @@ QString GeneralHelp() {
                     .arg(QLatin1String(command.summary));
     text += QStringLiteral(
         "\n"
+        "Options (before or after the command):\n"
+        "  --port PATH    the serial device of the RS-485 adapter, e.g. /dev/ttyUSB0\n"
+        "  --com N        COM port N (1 to 12), i.e. /dev/ttyUSB<N-1>\n"
+        "  --simulate     a simulated door station started inside kv450ctl\n"
+        "                 (none of them: the port of the window's settings, else COM1)\n"
+        "  --log          write the bus traffic log to standard error at the end\n"
+        "\n"
         "Exit codes: 0 success, 1 failure, 2 usage error.\n");
     return text;
 }
