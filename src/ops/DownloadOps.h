@@ -17,6 +17,7 @@ class TNameListMapItem;
 constexpr int kNameListDownloadSteps = 35;
 
 // 0x30 with the record's nine parameters and parameter version "1" (2000 ms, no reply).
+// A parameter outside the range the parameter page offers is refused before anything is sent.
 void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device);
 
 // 0x33 frame "0" with the project name, then frame "1" with the device name (2000 ms each,

@@ -228,3 +228,44 @@ TEST_F(OpsStationTest, EveryExchangeCarriesItsCallerSettings) {
             EXPECT_EQ(s.head.at(0), s.code == 0x30 ? '1' : '0') << int(s.code);
     }
 }
+
+// Parameters outside what the parameter page offers (a hand-edited or damaged device file, or a
+// station that reported nonsense) are refused before anything is sent.
+TEST_F(OpsStationTest, ParametersOutsideTheirRangesAreRefusedUnsent) {
+    StartStation(DeviceState::Defaults());
+    const SimParams before = Station().State().params;
+    struct Case {
+        const char* what;
+        void (TDevice_KV450::*set)(const qint32&);
+        int value;
+    };
+    const Case cases[] = {
+        {"Monitor Timing", &TDevice_KV450::SetMonTime, 5},
+        {"Monitor Timing", &TDevice_KV450::SetMonTime, 601},
+        {"Camera Switch Timing", &TDevice_KV450::SetCamSwitchTime, 0},
+        {"Wait Timing", &TDevice_KV450::SetWaitTime, 9},
+        {"Talk Timing", &TDevice_KV450::SetTalkTime, 601},
+        {"Unlock Timing", &TDevice_KV450::SetUnLockTime, 0},
+        {"Unlock Timing", &TDevice_KV450::SetUnLockTime, 100},
+        {"Mon Speak", &TDevice_KV450::SetMonSpeak, 2},
+        {"Mon Unlock", &TDevice_KV450::SetMonUnLock, -1},
+        {"Mon Unlock", &TDevice_KV450::SetMonUnLock, 4},
+        {"Unlock Relay", &TDevice_KV450::SetUnLockRelay, 2},
+        {"Ring Numbers", &TDevice_KV450::SetRingNum, 0},
+        {"Ring Numbers", &TDevice_KV450::SetRingNum, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.value));
+        TDevice_KV450 device;
+        (device.*c.set)(c.value);
+        try {
+            DownloadParameters(Runner(), device);
+            ADD_FAILURE() << "sent";
+        } catch (const OpFailure& failure) {
+            EXPECT_TRUE(failure.Text().startsWith("Download failed,Please try again!"));
+            EXPECT_TRUE(failure.Text().contains(QString::fromLatin1(c.what)));
+        }
+    }
+    EXPECT_TRUE(Station().ReceivedRequests().empty());
+    EXPECT_EQ(Station().State().params, before);
+}

@@ -366,6 +366,20 @@ TEST_F(FrameStationTest, FailedDownloadShowsItsMessageOnceAndCleansUp) {
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Download success!"});
 }
 
+TEST_F(FrameStationTest, ParameterOutsideTheListIsNotSentToTheStation) {
+    // A device file with a ring number the list does not have: the box shows no selection.
+    frame->Device().SetRingNum(0);
+    frame->ShowParams();
+    const SimParams before = link.station.State().params;
+    frame->Page_Param->Btn_ParameterDownload->click();
+    const QStringList errors = prompter.Texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().startsWith("Download failed,Please try again!"));
+    EXPECT_EQ(prompter.Count(Kind::Info), 0);
+    EXPECT_EQ(link.station.State().params, before);
+    ExpectCleanedUp(*frame);
+}
+
 TEST_F(FrameStationTest, NewDeviceAsksForAnotherSerialAndReadsAccessOnNo) {
     // Empty record: any serial counts as new. No: only the access information.
     RunCommand([&] { frame->CheckNewDevice(); });
