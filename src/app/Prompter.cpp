@@ -104,6 +104,8 @@ QString WidgetPrompter::OpenFileName(QWidget* owner, const FileDialogSpec& spec)
     ArrowCursor arrow;
     QFileDialog dialog(owner, spec.title, QString(), QtFileFilter(spec.filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The captions carry their patterns already ("Device File(*.ddx)").
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(spec.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -115,6 +117,7 @@ QString WidgetPrompter::SaveFileName(QWidget* owner, const FileDialogSpec& spec)
     ArrowCursor arrow;
     QFileDialog dialog(owner, spec.title, QString(), QtFileFilter(spec.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(spec.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -12,7 +12,9 @@
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -97,6 +99,35 @@ TEST(FileDialogText, FilterAndSuffix) {
     EXPECT_EQ(WithDefaultSuffix(QStringLiteral("/t/site.xml"), QStringLiteral("ddx")),
               QStringLiteral("/t/site.xml"));
     EXPECT_EQ(WithDefaultSuffix(QString(), QStringLiteral("ddx")), QString());
+}
+
+// The file type list shows the captions as the program words them ("Device File(*.ddx)"), not
+// with the pattern a second time ("Device File(*.ddx) (*.ddx)").
+TEST_F(ShellTest, FileDialogsShowTheFilterCaptionsOnce) {
+    QStringList shown;
+    const auto readAndCancelSoon = [&] {
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+                for (int i = 0; i < types->count(); ++i)
+                    shown << types->itemText(i).trimmed();
+            }
+            dialog->reject();
+        });
+    };
+    WidgetPrompter real;
+    FileDialogSpec spec{QStringLiteral("Open"),
+                        QStringLiteral("Device File(*.ddx)|*.ddx|All File(*.*)|*.*"),
+                        QStringLiteral("ddx"), true};
+    readAndCancelSoon();
+    EXPECT_TRUE(real.OpenFileName(nullptr, spec).isEmpty());
+    EXPECT_EQ(shown, (QStringList{"Device File(*.ddx)", "All File(*.*)"}));
+    shown.clear();
+    spec.filter = QStringLiteral("Device File(*.ddx)|*.ddx");
+    readAndCancelSoon();
+    EXPECT_TRUE(real.SaveFileName(nullptr, spec).isEmpty());
+    EXPECT_EQ(shown, QStringList{"Device File(*.ddx)"});
 }
 
 // Input reaches the application's event filters as it does from the window
