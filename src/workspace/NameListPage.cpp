@@ -23,8 +23,6 @@ namespace {
 // Room number plus name; with the brackets around the room number the entry text on the
 // door station is then at most 20 characters.
 constexpr int kMaxRoomAndNameLength = 18;
-// The control button selectors show the button pictures at this height.
-constexpr int kSelectorIconHeight = 34;
 
 QString TwoDigits(int userCode) {
     return QStringLiteral("%1").arg(userCode, 2, 10, QChar(u'0'));

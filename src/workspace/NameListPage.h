@@ -30,6 +30,9 @@ class RecordTableModel;
 class NameListPage : public WorkPageBase {
     Q_OBJECT
 public:
+    // The control button selectors show the button pictures at this height.
+    static constexpr int kSelectorIconHeight = 34;
+
     NameListPage(PageContext& context, QWidget* parent);
     ~NameListPage() override;
 

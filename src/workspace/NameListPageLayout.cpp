@@ -20,7 +20,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 using namespace NameListFields;
 
@@ -48,6 +53,19 @@ QLabel* MakePanelPicture(QWidget* parent, const char* name) {
     label->setObjectName(QString::fromLatin1(name));
     label->setFixedSize(kPanelPictureWidth, kPanelPictureHeight);
     return label;
+}
+
+// The height a selector takes once it holds the button pictures, so that the panel
+// configuration does not move when they arrive.
+int SelectorHeightWithPictures(const QComboBox* box, int iconHeight) {
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.iconSize = QSize(iconHeight, iconHeight);
+    const int contentHeight =
+        std::max({qCeil(QFontMetricsF(box->font()).height()), 14, iconHeight}) + 2;
+    return box->style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(iconHeight, contentHeight), box)
+        .height();
 }
 
 }  // namespace
@@ -160,6 +178,8 @@ QWidget* NameListPage::BuildConfigPanel() {
     ICB_Cancel->setObjectName("ICB_Cancel");
     ICB_GM = new QComboBox(GB_NameListConfigPanel);
     ICB_GM->setObjectName("ICB_GM");
+    for (QComboBox* selector : {ICB_Cancel, ICB_GM})
+        selector->setMinimumHeight(SelectorHeightWithPictures(selector, kSelectorIconHeight));
     Label_PUserCodeStart = MakeCaption(GB_NameListConfigPanel, "Label_PUserCodeStart");
     Edit_StartUserCode = new QSpinBox(GB_NameListConfigPanel);
     Edit_StartUserCode->setObjectName("Edit_StartUserCode");

@@ -257,6 +257,22 @@ TEST_F(NameListPageTest, ClearingControlButtonEmptiesBothSelectors) {
     EXPECT_FALSE(page->ICB_Cancel->isEnabled());
 }
 
+// The button pictures arriving in the cancel and manage selectors do not push the rest of the
+// panel configuration down.
+TEST_F(NameListPageTest, SelectorsKeepTheirHeightWhenThePicturesArrive) {
+    page->show();
+    QApplication::processEvents();
+    const int selectorHeight = page->ICB_Cancel->height();
+    const int downloadTop = page->Btn_DownloadMap->mapTo(page.get(), QPoint(0, 0)).y();
+    SelectPanels("S04", "S12", "---");
+    AutoPosition(1, true);
+    QApplication::processEvents();
+    EXPECT_EQ(page->ICB_Cancel->height(), selectorHeight);
+    EXPECT_EQ(page->ICB_GM->height(), selectorHeight);
+    EXPECT_EQ(page->Btn_DownloadMap->mapTo(page.get(), QPoint(0, 0)).y(), downloadTop);
+    EXPECT_GE(page->ICB_Cancel->height(), page->ICB_Cancel->sizeHint().height());
+}
+
 TEST_F(NameListPageTest, RoomNumberAndNameTogetherAtMost18Characters) {
     ASSERT_TRUE(EditCell(1, "RoomNo", "12345678"));
     context.dataChanged = 0;
