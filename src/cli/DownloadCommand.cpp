@@ -68,6 +68,7 @@ QString DownloadCommandHelp() {
                "                 in-flat devices (0x38); without it the question is answered no\n"
                "Before --map and --names the call-button assignment is checked (panels with\n"
                "buttons, no button used twice); a file that fails the check sends nothing.\n"
+               "Parameters outside the ranges the window offers are refused before they are sent.\n"
                "On failure the message of the failing step is printed; nothing after it is sent.\n"
                "\n") +
            PortOptionsHelp() +
