@@ -100,29 +100,29 @@ YesNoCancel WidgetPrompter::AskYesNoCancel(const QString& text) {
     }
 }
 
-QString WidgetPrompter::OpenFileName(QWidget* owner, const FileDialogSpec& spec) {
+QString WidgetPrompter::OpenFileName(QWidget* owner, const FileDialogRequest& request) {
     ArrowCursor arrow;
-    QFileDialog dialog(owner, spec.title, QString(), QtFileFilter(spec.filter));
+    QFileDialog dialog(owner, request.title, QString(), QtFileFilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The captions carry their patterns already ("Device File(*.ddx)").
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
 
-QString WidgetPrompter::SaveFileName(QWidget* owner, const FileDialogSpec& spec) {
+QString WidgetPrompter::SaveFileName(QWidget* owner, const FileDialogRequest& request) {
     ArrowCursor arrow;
-    QFileDialog dialog(owner, spec.title, QString(), QtFileFilter(spec.filter));
+    QFileDialog dialog(owner, request.title, QString(), QtFileFilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.setDefaultSuffix(request.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return WithDefaultSuffix(dialog.selectedFiles().constFirst(), spec.defaultSuffix);
+    return WithDefaultSuffix(dialog.selectedFiles().constFirst(), request.defaultSuffix);
 }
 
 std::optional<QString> WidgetPrompter::InputText(const QString& caption, const QString& prompt,

@@ -14,7 +14,7 @@ enum class YesNoCancel { Yes, No, Cancel };
 
 // A file dialog as the pages describe it. `filter` uses the pipe form
 // "Device File(*.ddx)|*.ddx|All File(*.*)|*.*".
-struct FileDialogSpec {
+struct FileDialogRequest {
     QString title;
     QString filter;
     QString defaultSuffix;  // "ddx" (no dot)
@@ -32,8 +32,8 @@ public:
     virtual bool ConfirmYesNo(const QString& text) = 0;
     virtual YesNoCancel AskYesNoCancel(const QString& text) = 0;
     // Empty text: the dialog was cancelled.
-    virtual QString OpenFileName(QWidget* owner, const FileDialogSpec& spec) = 0;
-    virtual QString SaveFileName(QWidget* owner, const FileDialogSpec& spec) = 0;
+    virtual QString OpenFileName(QWidget* owner, const FileDialogRequest& request) = 0;
+    virtual QString SaveFileName(QWidget* owner, const FileDialogRequest& request) = 0;
     // A one-line text question; nullopt when cancelled.
     virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                              const QString& initial) = 0;
@@ -69,8 +69,8 @@ public:
     void ShowFailureBox(const QString& text) override;
     bool ConfirmYesNo(const QString& text) override;
     YesNoCancel AskYesNoCancel(const QString& text) override;
-    QString OpenFileName(QWidget* owner, const FileDialogSpec& spec) override;
-    QString SaveFileName(QWidget* owner, const FileDialogSpec& spec) override;
+    QString OpenFileName(QWidget* owner, const FileDialogRequest& request) override;
+    QString SaveFileName(QWidget* owner, const FileDialogRequest& request) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                      const QString& initial) override;
 };

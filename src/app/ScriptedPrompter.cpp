@@ -46,13 +46,13 @@ YesNoCancel ScriptedPrompter::AskYesNoCancel(const QString& text) {
     return TakeFront(m_yesNoCancel, YesNoCancel::Cancel);
 }
 
-QString ScriptedPrompter::OpenFileName(QWidget*, const FileDialogSpec& spec) {
-    m_shown.push_back({Kind::OpenFile, spec.title});
+QString ScriptedPrompter::OpenFileName(QWidget*, const FileDialogRequest& request) {
+    m_shown.push_back({Kind::OpenFile, request.title});
     return TakeFront(m_openFiles, QString());
 }
 
-QString ScriptedPrompter::SaveFileName(QWidget*, const FileDialogSpec& spec) {
-    m_shown.push_back({Kind::SaveFile, spec.title});
+QString ScriptedPrompter::SaveFileName(QWidget*, const FileDialogRequest& request) {
+    m_shown.push_back({Kind::SaveFile, request.title});
     return TakeFront(m_saveFiles, QString());
 }
 

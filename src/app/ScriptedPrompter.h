@@ -31,8 +31,8 @@ public:
     void ShowFailureBox(const QString& text) override;
     bool ConfirmYesNo(const QString& text) override;
     YesNoCancel AskYesNoCancel(const QString& text) override;
-    QString OpenFileName(QWidget* owner, const FileDialogSpec& spec) override;
-    QString SaveFileName(QWidget* owner, const FileDialogSpec& spec) override;
+    QString OpenFileName(QWidget* owner, const FileDialogRequest& request) override;
+    QString SaveFileName(QWidget* owner, const FileDialogRequest& request) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                      const QString& initial) override;
 

@@ -27,12 +27,12 @@ namespace {
 const char* const kPageKeys[] = {"Label_PageInfo",   "Label_PageParam", "Label_PageNameList",
                                  "Label_PageAccess", "Label_PageDebug", "Label_PageTrace"};
 
-FileDialogSpec OpenDeviceDialog() {
+FileDialogRequest OpenDeviceDialog() {
     return {QStringLiteral("Open"), QStringLiteral("Device File(*.ddx)|*.ddx|All File(*.*)|*.*"),
             QStringLiteral("ddx"), true};
 }
 
-FileDialogSpec SaveDeviceDialog() {
+FileDialogRequest SaveDeviceDialog() {
     return {QStringLiteral("Save"), QStringLiteral("Device File(*.ddx)|*.ddx"),
             QStringLiteral("ddx"), false};
 }

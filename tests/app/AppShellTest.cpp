@@ -117,16 +117,16 @@ TEST_F(ShellTest, FileDialogsShowTheFilterCaptionsOnce) {
         });
     };
     WidgetPrompter real;
-    FileDialogSpec spec{QStringLiteral("Open"),
-                        QStringLiteral("Device File(*.ddx)|*.ddx|All File(*.*)|*.*"),
-                        QStringLiteral("ddx"), true};
+    FileDialogRequest request{QStringLiteral("Open"),
+                              QStringLiteral("Device File(*.ddx)|*.ddx|All File(*.*)|*.*"),
+                              QStringLiteral("ddx"), true};
     readAndCancelSoon();
-    EXPECT_TRUE(real.OpenFileName(nullptr, spec).isEmpty());
+    EXPECT_TRUE(real.OpenFileName(nullptr, request).isEmpty());
     EXPECT_EQ(shown, (QStringList{"Device File(*.ddx)", "All File(*.*)"}));
     shown.clear();
-    spec.filter = QStringLiteral("Device File(*.ddx)|*.ddx");
+    request.filter = QStringLiteral("Device File(*.ddx)|*.ddx");
     readAndCancelSoon();
-    EXPECT_TRUE(real.SaveFileName(nullptr, spec).isEmpty());
+    EXPECT_TRUE(real.SaveFileName(nullptr, request).isEmpty());
     EXPECT_EQ(shown, QStringList{"Device File(*.ddx)"});
 }
 
