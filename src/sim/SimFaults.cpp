@@ -48,6 +48,12 @@ bool ApplyNamedFault(SimFaults& faults, const QString& name, const QString& arg,
         ok = ParseCount(arg, 200, &faults.noiseBytes);
     } else if (n == QLatin1String("reply-delay")) {
         ok = ParseCount(arg, 600000, &faults.replyDelayMs);
+    } else if (n == QLatin1String("quiet-after")) {
+        bool hex = false;
+        const int code = arg.trimmed().toInt(&hex, 16);
+        ok = hex && code >= 0 && code <= 0xFF;
+        if (ok)
+            faults.quietAfterCode = code;
     } else if (n == QLatin1String("refuse-cards")) {
         const QString a = arg.trimmed();
         if (a.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
@@ -81,6 +87,7 @@ QStringList NamedFaultHelp() {
         QStringLiteral("bad-checksum [on|off]  replies and trace frames carry a wrong checksum"),
         QStringLiteral("noise N                N junk bytes after every frame sent"),
         QStringLiteral("reply-delay MS         pause before each reply frame"),
+        QStringLiteral("quiet-after CODE       stop answering after the request CODE (hex)"),
         QStringLiteral(
             "refuse-cards [C|off]   card commands answer with result code C (default 0)"),
         QStringLiteral("clear                  no faults"),

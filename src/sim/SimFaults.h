@@ -14,6 +14,8 @@ struct SimFaults {
     int noiseBytes = 0;            // junk bytes sent after every frame
     QByteArray refusedCardCode;    // result code for 0xC2..0xC7, 0xC9 (e.g. "0"); empty = off
     int replyDelayMs = 0;          // pause between the acknowledgement and the reply
+    int quietAfterCode = -1;       // once a request with this code was answered, every later
+                                   // command frame is refused with no reply (-1 = off)
     bool operator==(const SimFaults&) const = default;
 };
 

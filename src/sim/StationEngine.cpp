@@ -103,6 +103,12 @@ void StationEngine::HandleFrame(const QByteArray& frame, std::vector<Emit>& out)
                 Send(StuffedFrame(code, *outcome.reply), faults,
                      std::chrono::milliseconds(faults.replyDelayMs), out, true);
             }
+            if (faults.quietAfterCode == int(code)) {
+                // The station stops answering right after this request, whatever the pace.
+                faults.quietAfterCode = -1;
+                faults.refuseAck = true;
+                faults.noReply = true;
+            }
         }
     }
     m_core.changed.notify_all();

@@ -271,18 +271,14 @@ TEST(CliUploadDownload, FailedCheckSendsNothing) {
     EXPECT_FALSE(run.err.isEmpty());
 }
 
-// Starts kv450ctl against the station, waits until the station has seen a request with `code`,
-// then makes it stop answering; returns how kv450ctl ended.
+// Starts kv450ctl against a station that stops answering right after it has answered a
+// request with `code`; returns how kv450ctl ended.
 CtlRun FailAfter(Station& station, quint8 code, QStringList args) {
     args.prepend(station.sim.DevicePath());
     args.prepend(QStringLiteral("--port"));
+    station.sim.UpdateFaults([code](SimFaults& f) { f.quietAfterCode = code; });
     QProcess process;
     process.start(QStringLiteral(KV450CTL_PATH), args);
-    EXPECT_TRUE(station.sim.WaitForRequest(code, 30000));
-    station.sim.UpdateFaults([](SimFaults& f) {
-        f.noReply = true;
-        f.refuseAck = true;
-    });
     CtlRun run;
     if (!process.waitForFinished(60000)) {
         process.kill();

@@ -103,6 +103,8 @@ TEST(SimConsole, Commands) {
         {"fault noise 3", true},
         {"fault refuse-cards", true},
         {"fault reply-delay x", false},
+        {"fault quiet-after 36", true},
+        {"fault quiet-after 1G0", false},
         {"fault nonsense", false},
         {"bogus", false},
         {"help", true},
@@ -117,6 +119,7 @@ TEST(SimConsole, Commands) {
                   f.dropAcks = 2;
                   f.noiseBytes = 3;
                   f.refusedCardCode = "0";
+                  f.quietAfterCode = 0x36;
               })));
     EXPECT_TRUE(RunConsoleCommand(station, QStringLiteral("fault clear"), {}).ok);
     EXPECT_EQ(station.Faults(), SimFaults{});
