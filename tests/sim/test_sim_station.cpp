@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <chrono>
 #include <memory>
@@ -185,9 +186,16 @@ TEST_F(StationTest, PacingTakesTheLineTime) {
     EXPECT_EQ(peer->Read(kAck.size() + kModelReply.size()), kAck + kModelReply);
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double lineTime = station.ModelledLineSeconds(kBaud);
-    EXPECT_DOUBLE_EQ(lineTime, (7 + 7 + 17) * 10.0 / kBaud);
-    EXPECT_GE(elapsed, lineTime * 0.95);  // never faster than the wire
+    // The station counts a byte right after handing it to the line, so the last count may
+    // land just after the peer has read the byte.
+    const double expected = (7 + 7 + 17) * 10.0 / kBaud;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (station.ModelledLineSeconds(kBaud) < expected &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_DOUBLE_EQ(station.ModelledLineSeconds(kBaud), expected);
+    EXPECT_GE(elapsed, expected * 0.95);  // never faster than the wire
 }
 
 }  // namespace
