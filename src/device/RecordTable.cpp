@@ -109,24 +109,22 @@ void TMySimpleADODataset::CreateDataSet() {
         throw DatasetError(QStringLiteral("Cannot perform this operation on an open dataset"));
     if (m_fields.empty())
         throw DatasetError(QStringLiteral("The dataset has no fields"));
-    Notify([](DatasetObserver* o) { o->BeginReset(); });
-    m_rows.clear();
-    m_buffer.clear();
-    m_state = DatasetState::Browse;
-    m_current = -1;
-    m_bof = m_eof = true;
-    m_modified = false;
-    Notify([](DatasetObserver* o) { o->EndReset(); });
+    EmptyRows(DatasetState::Browse);
     Fire(AfterOpen, *this);
 }
 
 void TMySimpleADODataset::Close() {
     if (!Active())
         return;
+    EmptyRows(DatasetState::Inactive);
+}
+
+// Drops every row and the edit buffer and leaves the table in `state`, grids told.
+void TMySimpleADODataset::EmptyRows(DatasetState state) {
     Notify([](DatasetObserver* o) { o->BeginReset(); });
     m_rows.clear();
     m_buffer.clear();
-    m_state = DatasetState::Inactive;
+    m_state = state;
     m_current = -1;
     m_bof = m_eof = true;
     m_modified = false;

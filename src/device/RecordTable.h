@@ -181,6 +181,7 @@ private:
     int CheckedIndex(const QString& fieldName) const;
     const Row* CurrentValues() const;
     void MoveTo(int row, bool bof, bool eof);
+    void EmptyRows(DatasetState state);
     const FieldDef* FindPostedMatch(const QString& fieldName, const QString& value,
                                     const Row** match) const;
     template <class F>
