@@ -3,36 +3,23 @@
 #include <cstdio>
 #include <thread>
 
-#include "CommThread.h"
 #include "SimulatedDoorStation.h"
 
-BenchStation::BenchStation(const DeviceState& state, int baud)
-    : m_station(std::make_unique<SimulatedDoorStation>(state)),
-      m_thread(std::make_unique<TRS485CommThread>()),
-      m_baud(baud) {}
+BenchStation::BenchStation(const DeviceState& state, int baud) : m_state(state), m_baud(baud) {}
 
-BenchStation::~BenchStation() {
-    m_thread->Stop();
-    m_station->Stop();
-}
+BenchStation::~BenchStation() = default;
 
 bool BenchStation::Start() {
-    m_station->SetBaudRate(m_baud);
+    m_link.SetPort(1, kBusBaud, QString());
     QString error;
-    if (!m_station->Start(&error)) {
+    if (!m_link.StartSimulation(&error, m_state, m_baud != 0)) {
         std::fprintf(stderr, "cannot start the simulated door station: %s\n", qPrintable(error));
         return false;
     }
-    m_thread->SetDevicePath(m_station->DevicePath());
-    m_thread->SetBaud(kBusBaud);
-    m_thread->Start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!(m_thread->DeviceLinked() && !m_thread->DeviceType().isEmpty())) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            std::fprintf(stderr, "the simulated door station never linked\n");
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    m_link.Start();
+    if (!m_link.WaitForLink(std::chrono::seconds(10), &error, true)) {
+        std::fprintf(stderr, "the simulated door station never linked: %s\n", qPrintable(error));
+        return false;
     }
     // Let the link settle: the model exchange is over once the type is known.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -40,21 +27,22 @@ bool BenchStation::Start() {
 }
 
 CommandRunner BenchStation::Runner() {
-    return ThreadCommandRunner(*m_thread);
+    return m_link.Runner();
 }
 
 void BenchStation::ResetCounts() {
-    m_station->ResetByteCounts();
-    m_thread->TakeLogLines();
+    Station().ResetByteCounts();
+    m_link.TakeLogLines();
 }
 
 quint64 BenchStation::StationBytes() const {
-    return m_station->BytesReceived() + m_station->BytesSent();
+    SimulatedDoorStation& station = *m_link.Simulation();
+    return station.BytesReceived() + station.BytesSent();
 }
 
 quint64 BenchStation::LoggedBytes() {
     quint64 bytes = 0;
-    for (const QString& line : m_thread->TakeLogLines()) {
+    for (const QString& line : m_link.TakeLogLines()) {
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         bytes += quint64(line.mid(colon + 1).trimmed().size() / 2);
     }

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <memory>
 
+#include "BusLink.h"
 #include "CommandRunner.h"
 #include "DeviceState.h"
 
 class SimulatedDoorStation;
-class TRS485CommThread;
 
 constexpr int kBusBaud = 9615;
 
@@ -23,7 +23,8 @@ public:
     // Starts the station and the thread and waits for the link; false with a message on stderr.
     bool Start();
     CommandRunner Runner();
-    SimulatedDoorStation& Station() { return *m_station; }
+    SimulatedDoorStation& Station() { return *m_link.Simulation(); }
+    BusLink& Link() { return m_link; }
 
     // Forgets the bytes counted so far (station counters and the traffic log).
     void ResetCounts();
@@ -33,8 +34,8 @@ public:
     quint64 LoggedBytes();
 
 private:
-    std::unique_ptr<SimulatedDoorStation> m_station;
-    std::unique_ptr<TRS485CommThread> m_thread;
+    BusLink m_link;
+    DeviceState m_state;
     int m_baud;
 };
 

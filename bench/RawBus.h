@@ -6,6 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class RawPeer;
+
 class RawBus {
 public:
     explicit RawBus(const QString& devicePath);
@@ -13,7 +17,7 @@ public:
     RawBus(const RawBus&) = delete;
     RawBus& operator=(const RawBus&) = delete;
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const;
     // Poll, request, acknowledgement, reply, our acknowledgement. False when any step is
     // missing within a second.
     bool Exchange(quint8 code, const QByteArray& payload);
@@ -21,7 +25,6 @@ public:
 private:
     bool ReadByte(quint8* byte, int timeoutMs);
     QByteArray ReadFrame(int timeoutMs);
-    void Write(const QByteArray& bytes);
 
-    int m_fd = -1;
+    std::unique_ptr<RawPeer> m_peer;
 };

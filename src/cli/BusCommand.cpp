@@ -1,5 +1,8 @@
 #include "BusCommand.h"
 
+#include "BusLink.h"
+#include "CliPort.h"
+
 #include "DeviceFileError.h"
 #include "LanguageTexts.h"
 #include "OpFailure.h"
@@ -39,15 +42,15 @@ int RunReportingFailure(const std::function<int()>& step) {
 }
 
 int RunOnBus(const BusArgs& parsed, const std::function<int(const CommandRunner&)>& body) {
-    CliBus bus;
+    BusLink link;
     QString error;
     int code = 1;
-    if (!bus.Connect(parsed.port, &error))
+    if (!OpenCliLink(link, parsed.port, &error))
         PrintError(error);
     else
-        code = RunReportingFailure([&] { return body(bus.Runner()); });
+        code = RunReportingFailure([&] { return body(link.Runner()); });
     if (parsed.log) {
-        for (const QString& line : bus.TakeLogLines())
+        for (const QString& line : link.TakeLogLines())
             PrintErr(line);
     }
     return code;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "CliBus.h"
+#include "CliPort.h"
 
 // The options every bus command knows, taken out of the argument list.
 struct BusArgs {

@@ -3,20 +3,16 @@
 #include "CliOutput.h"
 #include "ShowCommand.h"
 
-#ifdef KV450_CLI_BUS
 #include "BusCommands.h"
-#endif
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
-#ifdef KV450_CLI_BUS
         {"info", "read the information and parameters of a door station", RunInfoCommand,
          InfoCommandHelp},
         {"upload", "read everything from a door station into a device file", RunUploadCommand,
          UploadCommandHelp},
         {"download", "write a device file to a door station", RunDownloadCommand,
          DownloadCommandHelp},
-#endif
         {"show", "print a device file (.ddx) or an access card file (.acd)", RunShowCommand,
          ShowCommandHelp},
     };

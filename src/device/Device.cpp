@@ -2,6 +2,7 @@
 
 #include "CardFile.h"
 #include "DeviceFile.h"
+#include "ParamTable.h"
 
 TDevice_KV450::TDevice_KV450() {
     Init();
@@ -18,15 +19,9 @@ void TDevice_KV450::ClearNameList() {
 }
 
 void TDevice_KV450::Init() {
-    FMonTime = 30;
-    FCamSwitchTime = 40;
+    SetDefaultParams(*this);
     FProjectName.clear();
     FDeviceName.clear();
-    FUnLockTime = 5;
-    FWaitTime = 30;
-    FTalkTime = 90;
-    FMonSpeak = 1;
-    FMonUnLock = 1;
     FSoftVersion.clear();
     FSerial.clear();
     FHDVersion.clear();
@@ -35,10 +30,8 @@ void TDevice_KV450::Init() {
     ClearNameList();
     FCancelBtnPos = -1;
     FGMBtnPos = -1;
-    FUnLockRelay = 0;
     FStandbyVoltage = -1.0;
     FWorkVoltage = -1.0;
-    FRingNum = 1;
 }
 
 void TDevice_KV450::SetNameList(TNameList& list) {

@@ -64,8 +64,8 @@ public:
     TDevice_KV450(const TDevice_KV450&) = delete;
     TDevice_KV450& operator=(const TDevice_KV450&) = delete;
 
-    // Back to the starting values; keeps Model, CardCount, HaveAccess, the master cards and
-    // DataChanged.
+    // Back to the starting values (the parameters at their defaults, ParamTable.h); keeps Model,
+    // CardCount, HaveAccess, the master cards and DataChanged.
     void Init();
 
     // The name list, owned by the record.
@@ -91,15 +91,15 @@ public:
     static void SaveCardList(const TCardList& cards, const QString& mCardAdd,
                              const QString& fileName, const QString& mCardDel);
 
-    KV450_FIELD(qint32, MonTime, 30)
-    KV450_FIELD(qint32, CamSwitchTime, 40)
+    KV450_FIELD(qint32, MonTime, 0)
+    KV450_FIELD(qint32, CamSwitchTime, 0)
     KV450_FIELD(QString, ProjectName, {})
     KV450_FIELD(QString, DeviceName, {})
-    KV450_FIELD(qint32, UnLockTime, 5)
-    KV450_FIELD(qint32, WaitTime, 30)
-    KV450_FIELD(qint32, TalkTime, 90)
-    KV450_FIELD(qint32, MonSpeak, 1)
-    KV450_FIELD(qint32, MonUnLock, 1)
+    KV450_FIELD(qint32, UnLockTime, 0)
+    KV450_FIELD(qint32, WaitTime, 0)
+    KV450_FIELD(qint32, TalkTime, 0)
+    KV450_FIELD(qint32, MonSpeak, 0)
+    KV450_FIELD(qint32, MonUnLock, 0)
     KV450_FIELD(QString, SoftVersion, {})
     KV450_FIELD(QString, Model, {})
     KV450_FIELD(QString, Serial, {})
@@ -115,7 +115,7 @@ public:
     KV450_FIELD(QString, MCard_Add, {})
     KV450_FIELD(double, StandbyVoltage, -1.0)  // volts; not above 0 = not measured
     KV450_FIELD(double, WorkVoltage, -1.0)
-    KV450_FIELD(qint32, RingNum, 1)
+    KV450_FIELD(qint32, RingNum, 0)
 
 private:
     TNameList FNameList;

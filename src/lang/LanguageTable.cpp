@@ -139,21 +139,6 @@ QString CanonicalLanguageCode(const QString& code) {
     return index < 0 ? QString() : QString::fromLatin1(LanguageTableAt(index).code);
 }
 
-QByteArray CodePageForLanguage(const QString& code) {
-    const QString upper = code.toUpper();
-    if (upper == QLatin1String("RUS"))
-        return "windows-1251";
-    if (upper == QLatin1String("TRK"))
-        return "windows-1254";
-    if (upper == QLatin1String("SKY"))
-        return "windows-1250";
-    if (upper == QLatin1String("CHS"))
-        return "GBK";
-    if (upper == QLatin1String("CHT"))
-        return "Big5";
-    return "windows-1252";
-}
-
 QString LocaleLanguageAbbreviation(const QLocale& locale) {
     const QLocale::Language language = locale.language();
     if (language == QLocale::C)

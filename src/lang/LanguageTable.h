@@ -24,12 +24,6 @@ bool IsValidLanguageCode(const QString& code);
 // The table's own spelling of a valid code ("deu" -> "DEU"); empty when invalid.
 QString CanonicalLanguageCode(const QString& code);
 
-// The code page of texts without a byte-order mark for a language: RUS
-// windows-1251, TRK windows-1254, SKY windows-1250, CHS GBK, CHT Big5, any other
-// windows-1252. Used for language files without a byte-order mark that are not
-// valid UTF-8.
-QByteArray CodePageForLanguage(const QString& code);
-
 // The Windows-style three-letter abbreviated language name of a locale
 // (de_DE -> "DEU", de_CH -> "DES", fr_FR -> "FRA", sk -> "SKY", zh_CN -> "CHS",
 // zh_TW -> "CHT", en_US -> "ENU", en_GB -> "ENG" ...). Languages without a

@@ -1,4 +1,5 @@
 #include "LanguageTexts.h"
+#include "BusCodePage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -80,7 +81,7 @@ bool LanguageTexts::LoadLanguageFile(const QString& fileName, const QByteArray& 
         return false;
 
     const QByteArray page =
-        codePage.isEmpty() ? CodePageForLanguage(QFileInfo(fileName).suffix()) : codePage;
+        codePage.isEmpty() ? BusCodePageForLanguage(QFileInfo(fileName).suffix()) : codePage;
     m_lines = LanguageLines::FromBytes(bytes, page);
     for (int i = 0; i < kLanguageCount; ++i) {
         if (auto name = m_lines.Find(QStringLiteral("Language%1").arg(i)))

@@ -5,8 +5,10 @@
 #include "BusCodePage.h"
 #include "Device.h"
 #include "InfoCmds.h"
+#include "LanguageTexts.h"
 #include "OpExchange.h"
 #include "OpFailure.h"
+#include "ParamTable.h"
 
 using ops_detail::Run;
 using ops_detail::SendOrFail;
@@ -33,30 +35,12 @@ std::array<const TNameListMapItem*, kUserCodes + 1> EntriesByUserCode(const TDev
 // The values the parameter page offers; anything else (a hand-edited or damaged device file)
 // never reaches the door station.
 void CheckParameterRanges(const TDevice_KV450& device) {
-    struct Range {
-        const char* caption;
-        int value;
-        int minimum;
-        int maximum;
-    };
-    const Range ranges[] = {
-        {"Monitor Timing", device.MonTime(), 6, 600},
-        {"Camera Switch Timing", device.CamSwitchTime(), 6, 600},
-        {"Wait Timing", device.WaitTime(), 10, 600},
-        {"Talk Timing", device.TalkTime(), 10, 600},
-        {"Unlock Timing", device.UnLockTime(), 1, 99},
-        {"Mon Speak", device.MonSpeak(), 0, 1},
-        {"Mon Unlock", device.MonUnLock(), 0, 3},
-        {"Unlock Relay", device.UnLockRelay(), 0, 1},
-        {"Ring Numbers", device.RingNum(), 1, 4},
-    };
-    for (const Range& r : ranges) {
-        if (r.value < r.minimum || r.value > r.maximum)
-            throw OpFailure(kFailKey, QStringLiteral(" (%1: %2 is outside %3 to %4)")
-                                          .arg(QString::fromLatin1(r.caption))
-                                          .arg(r.value)
-                                          .arg(r.minimum)
-                                          .arg(r.maximum));
+    for (const ParamSpec* spec : ParamsOutOfRange(device)) {
+        throw OpFailure(kFailKey, QStringLiteral(" (%1: %2 is outside %3 to %4)")
+                                      .arg(Lang(spec->captionKey))
+                                      .arg(ParamValue(device, *spec))
+                                      .arg(spec->minimum)
+                                      .arg(spec->maximum));
     }
 }
 

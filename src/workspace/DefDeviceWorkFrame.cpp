@@ -1,5 +1,7 @@
 #include "DefDeviceWorkFrame.h"
 
+#include "BusLink.h"
+#include "ButtonLayout.h"
 #include "Device.h"
 #include "DeviceFileError.h"
 #include "DeviceInfoOps.h"
@@ -48,23 +50,21 @@ public:
     void Progress(int n) override { m_frame.StepProgress(n); }
     void Done() override { m_frame.ProgressBar->setVisible(false); }
     void Stored(UploadPart part) override {
-        TDevice_KV450& device = m_frame.Device();
         switch (part) {
             case UploadPart::DeviceProperty:
-                m_frame.ShowDeviceInfo();
-                m_frame.ShowParams();
+                m_frame.ShowRecord(kRecordInfo | kRecordParams | kRecordTags);
                 break;
             case UploadPart::AccessInfo:
-                m_frame.ShowDeviceInfo();
+                m_frame.ShowRecord(kRecordInfo);
                 break;
             case UploadPart::ProjectName:
-                m_frame.Page_Info->Edit_ProjectName->setText(device.ProjectName());
+                m_frame.ShowRecord(kRecordProjectName);
                 break;
             case UploadPart::DeviceName:
-                m_frame.Page_Info->Edit_DeviceName->setText(device.DeviceName());
+                m_frame.ShowRecord(kRecordDeviceName);
                 break;
             case UploadPart::NameList:
-                m_frame.Page_NameList->ShowNameList();
+                m_frame.ShowRecord(kRecordNameList);
                 // Showing the uploaded panels counts as an edit.
                 m_frame.SetDataChanged();
                 break;
@@ -75,7 +75,7 @@ private:
     TDefDeviceWorkFrame& m_frame;
 };
 
-TDefDeviceWorkFrame::TDefDeviceWorkFrame(QWidget* owner, LinkAccess& link)
+TDefDeviceWorkFrame::TDefDeviceWorkFrame(QWidget* owner, BusLink& link)
     : TBaseFrame(owner),
       m_link(link),
       FDevice(std::make_unique<TDevice_KV450>()),
@@ -91,15 +91,12 @@ TDefDeviceWorkFrame::TDefDeviceWorkFrame(QWidget* owner, LinkAccess& link)
     WorkPage->setDocumentMode(false);
     layout->addWidget(WorkPage, 1);
 
-    Page_Info = new InfoPage(*this, WorkPage);
-    Page_Param = new ParamPage(*this, WorkPage);
-    Page_NameList = new NameListPage(*this, WorkPage);
-    Page_Access = new ShellPage(*this, WorkPage, "Page_Access");
-    Page_Debug = new ShellPage(*this, WorkPage, "Page_Debug");
-    Page_Trace = new ShellPage(*this, WorkPage, "Page_Trace");
-    for (WorkPageBase* page :
-         {static_cast<WorkPageBase*>(Page_Info), static_cast<WorkPageBase*>(Page_Param),
-          static_cast<WorkPageBase*>(Page_NameList), Page_Access, Page_Debug, Page_Trace})
+    auto* paramPage = new ParamPage(*this, WorkPage);
+    for (WorkPageBase* page : std::initializer_list<WorkPageBase*>{
+             new InfoPage(*this, WorkPage), paramPage, new NameListPage(*this, WorkPage),
+             new ShellPage(*this, WorkPage, "Page_Access"),
+             new ShellPage(*this, WorkPage, "Page_Debug"),
+             new ShellPage(*this, WorkPage, "Page_Trace")})
         WorkPage->addTab(page, QString());
 
     auto* bar = new QHBoxLayout;
@@ -127,7 +124,7 @@ TDefDeviceWorkFrame::TDefDeviceWorkFrame(QWidget* owner, LinkAccess& link)
     connect(Btn_Upload, &QPushButton::clicked, this, [this] { Btn_UploadClick(); });
     connect(WorkPage, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
 
-    Page_Param->RestoreDefaults();
+    paramPage->RestoreDefaults();
     FDataChanged = false;
     FSavePanelStr.clear();
     LoadCusLabels(FindProgramFile(QStringLiteral("CusLabel.ini")));
@@ -141,12 +138,7 @@ void TDefDeviceWorkFrame::ApplyLanguage() {
         WorkPage->setTabText(i, Lang(kPageKeys[i]));
     Btn_Upload->setText(Lang("Btn_Upload"));
     Btn_Upload->setToolTip(Lang("Btn_UploadHint"));
-    for (int i = 0; i < kPageCount; ++i)
-        Page(i)->ApplyLanguage();
-    if (!FDevice->Model().isEmpty())
-        ShowDeviceInfo();
-    else
-        ClearDevInfo();
+    ForEachPage([](WorkPageBase& page) { page.ApplyLanguage(); });
 }
 
 WorkPageBase* TDefDeviceWorkFrame::Page(int index) const {
@@ -164,19 +156,6 @@ void TDefDeviceWorkFrame::SetPage(PageIndex index, WorkPageBase* page) {
     m_switching = false;
     if (old && old != page)
         old->deleteLater();
-    switch (index) {
-        case kPageAccess:
-            Page_Access = page;
-            break;
-        case kPageDebug:
-            Page_Debug = page;
-            break;
-        case kPageTrace:
-            Page_Trace = page;
-            break;
-        default:
-            break;
-    }
     page->ApplyLanguage();
 }
 
@@ -198,6 +177,14 @@ void TDefDeviceWorkFrame::PageChanged(int index) {
     page->Entered();
 }
 
+bool TDefDeviceWorkFrame::DeviceLinked() const {
+    return m_link.DeviceLinked();
+}
+
+CommandRunner TDefDeviceWorkFrame::Runner() const {
+    return m_link.Runner();
+}
+
 QWidget* TDefDeviceWorkFrame::DialogOwner() const {
     return window();
 }
@@ -214,32 +201,24 @@ void TDefDeviceWorkFrame::FileFailed(const std::exception& error) {
     ShowErrorAndAbort(QString::fromLocal8Bit(error.what()));
 }
 
-void TDefDeviceWorkFrame::ShowDeviceInfo() {
-    Page_Info->ShowDeviceInfo();
-}
-void TDefDeviceWorkFrame::ClearDevInfo() {
-    Page_Info->ClearDevInfo();
-}
-void TDefDeviceWorkFrame::ShowLinkState(bool linked) {
-    Page_Info->ShowLinkState(linked);
+void TDefDeviceWorkFrame::ShowRecord(RecordParts parts) {
+    ForEachPage([parts](WorkPageBase& page) { page.RecordChanged(parts); });
 }
 
-void TDefDeviceWorkFrame::ShowParams() {
-    Page_Param->ShowParams();
-    Page_Info->ShowTags();
+void TDefDeviceWorkFrame::SetLinkState(bool linked) {
+    if (m_linkState == int(linked))
+        return;
+    m_linkState = int(linked);
+    ForEachPage([linked](WorkPageBase& page) { page.LinkChanged(linked); });
 }
 
 void TDefDeviceWorkFrame::StoreToDevice() {
-    Page_Param->StoreParams();
-    // Tags typed but not yet downloaded belong in the file too.
-    Page_Info->StoreTags();
-    Page_NameList->StoreNameList();
+    ForEachPage([](WorkPageBase& page) { page.StoreToRecord(); });
 }
 
 void TDefDeviceWorkFrame::NewDevice() {
     FDevice->Init();
-    ShowParams();
-    Page_NameList->ShowNameList();
+    ShowRecord(kRecordParams | kRecordTags | kRecordNameList);
     SetTitleFile(QString());
     FSavePanelStr.clear();
     FDataChanged = false;
@@ -255,10 +234,8 @@ void TDefDeviceWorkFrame::LoadFromFile() {
         FileFailed(error);
     }
     FDevice->SetDeviceFile(fileName);
-    ShowDeviceInfo();
-    ShowParams();
-    Page_NameList->ShowNameList();
-    FSavePanelStr = Page_NameList->CurrentPanelStr();
+    ShowRecord(kRecordAll);
+    FSavePanelStr = ShownPanelStr();
     SetTitleFile(fileName);
     FDataChanged = false;
 }
@@ -298,7 +275,7 @@ void TDefDeviceWorkFrame::CheckNewDevice() {
         PageOperation op(*this);
         RunBusOp([this] { ReadDeviceInfo(Runner(), *FDevice); });
     }
-    ShowDeviceInfo();
+    ShowRecord(kRecordInfo);
     if (FDevice->Serial() != rememberedSerial && ConfirmYesNo(Lang("APP_ReadNewDevice"))) {
         Btn_UploadClick();
         return;
@@ -307,30 +284,28 @@ void TDefDeviceWorkFrame::CheckNewDevice() {
         PageOperation op(*this);
         RunBusOp([this] { ReadAccessInfo(Runner(), *FDevice); });
     }
-    ShowDeviceInfo();
+    ShowRecord(kRecordInfo);
 }
 
 void TDefDeviceWorkFrame::Btn_UploadClick() {
-    RunCommand([this] {
-        if (!DeviceLinked())
-            return;
-        {
-            PageOperation op(*this);
-            Label_UploadTip->setVisible(true);
-            RunBusOp([this] { UploadAll(Runner(), *FDevice, *m_progress); });
-            FSavePanelStr = Page_NameList->CurrentPanelStr();
-        }
-        ShowInfoBox(Lang("APP_UploadSucc"));
+    RunStationCommand(*this, "APP_UploadSucc", [this] {
+        Label_UploadTip->setVisible(true);
+        UploadAll(Runner(), *FDevice, *m_progress);
+        FSavePanelStr = ShownPanelStr();
     });
 }
 
-void TDefDeviceWorkFrame::QuerySaveAccessFile() {
-    Page_Access->QuerySave();
+QString TDefDeviceWorkFrame::ShownPanelStr() const {
+    // The NameList page shows the panels the record's panel string names.
+    return PanelConfigFromString(FDevice->NameListModel()).PanelString();
+}
+
+void TDefDeviceWorkFrame::QueryPagesSave() {
+    ForEachPage([](WorkPageBase& page) { page.QuerySave(); });
 }
 
 void TDefDeviceWorkFrame::Closing() {
-    for (int i = 0; i < kPageCount; ++i)
-        Page(i)->Closing();
+    ForEachPage([](WorkPageBase& page) { page.Closing(); });
 }
 
 void TDefDeviceWorkFrame::SetProgressMax(int maximum) {

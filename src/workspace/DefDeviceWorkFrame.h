@@ -4,23 +4,20 @@
 // classes of their own and reach the workspace through PageContext.
 
 #include "BaseForms.h"
-#include "LinkAccess.h"
 #include "PageContext.h"
+#include "WorkPageBase.h"
 
 #include <QHash>
 #include <QString>
 #include <memory>
 #include <optional>
 
-class InfoPage;
-class NameListPage;
-class ParamPage;
+class BusLink;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class TDevice_KV450;
-class WorkPageBase;
 
 class TDefDeviceWorkFrame : public TBaseFrame, public PageContext {
     Q_OBJECT
@@ -35,7 +32,7 @@ public:
         kPageCount
     };
 
-    TDefDeviceWorkFrame(QWidget* owner, LinkAccess& link);
+    TDefDeviceWorkFrame(QWidget* owner, BusLink& link);
     ~TDefDeviceWorkFrame() override;
 
     void ApplyLanguage() override;
@@ -46,22 +43,21 @@ public:
     void LoadFromFile();
     void Save();
     void SaveAs();
-    // Copies what the pages show into the record: parameters, the two tags,
-    // then the name list.
+    // Copies what the pages hold into the record (each page its part).
     void StoreToDevice();
+    // Every page shows `parts` of the record again.
+    void ShowRecord(RecordParts parts);
 
     // A door station of the right model has just been detected.
     void CheckNewDevice();
-    void ClearDevInfo();
-    void ShowDeviceInfo();
-    // Parameters and tags from the record.
-    void ShowParams();
-    void ShowLinkState(bool linked);
+    // The main window's link state; the pages hear of each change.
+    void SetLinkState(bool linked);
 
     void Btn_UploadClick();
 
-    // The card file page's own save question (may abort the command).
-    void QuerySaveAccessFile();
+    // The pages' own save questions before New, Open and closing (may abort
+    // the command).
+    void QueryPagesSave();
     // The main window is closing: the pages stop their timers.
     void Closing();
 
@@ -71,14 +67,13 @@ public:
     // without regard to case). A missing file means no mapping.
     void LoadCusLabels(const QString& fileName);
 
-    bool FDataChanged = false;
-
     // PageContext
     TDevice_KV450& Device() override { return *FDevice; }
-    bool DeviceLinked() const override { return m_link.DeviceLinked(); }
-    TRS485CommThread* CommThread() const override { return m_link.CommThread(); }
-    CommandRunner Runner() const override { return m_link.Runner(); }
+    bool DeviceLinked() const override;
+    BusLink& Link() const override { return m_link; }
+    CommandRunner Runner() const override;
     void SetDataChanged() override { FDataChanged = true; }
+    void ClearDataChanged() { FDataChanged = false; }
     bool DataChanged() const override { return FDataChanged; }
     void SetProgressMax(int maximum) override;
     void StepProgress(int n) override;
@@ -89,21 +84,11 @@ public:
     void SetSavePanelStr(const QString& panelStr) override { FSavePanelStr = panelStr; }
     QWidget* DialogOwner() const override;
 
-    QTabWidget* WorkPage = nullptr;
-    InfoPage* Page_Info = nullptr;
-    ParamPage* Page_Param = nullptr;
-    NameListPage* Page_NameList = nullptr;
-    WorkPageBase* Page_Access = nullptr;
-    WorkPageBase* Page_Debug = nullptr;
-    WorkPageBase* Page_Trace = nullptr;
-    QPushButton* Btn_Upload = nullptr;
-    QLabel* Label_UploadTip = nullptr;
-    QProgressBar* ProgressBar = nullptr;
-
     // Installs the real page of a slot (Access Control, Debug, Trace) in place
     // of its placeholder; the frame owns it from then on.
     void SetPage(PageIndex index, WorkPageBase* page);
     WorkPageBase* Page(int index) const;
+    QTabWidget* Pager() const { return WorkPage; }
 
 signals:
     // The application title changed (a file was opened or saved, or New).
@@ -112,11 +97,27 @@ signals:
 private:
     class BarProgress;
 
+    // Runs `hook` on every page, in pager order.
+    template <class Hook>
+    void ForEachPage(Hook&& hook) const {
+        for (int i = 0; i < kPageCount; ++i)
+            hook(*Page(i));
+    }
+
     void PageChanged(int index);
+    // The panel string of the panels the NameList page shows for the record.
+    QString ShownPanelStr() const;
     void SetTitleFile(const QString& fileName);
     [[noreturn]] void FileFailed(const std::exception& error);
 
-    LinkAccess& m_link;
+    QTabWidget* WorkPage = nullptr;
+    QPushButton* Btn_Upload = nullptr;
+    QLabel* Label_UploadTip = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+
+    BusLink& m_link;
+    bool FDataChanged = false;
+    int m_linkState = -1;  // unknown until the main window first tells
     std::unique_ptr<TDevice_KV450> FDevice;
     std::unique_ptr<BarProgress> m_progress;
     QString FSavePanelStr;

@@ -138,6 +138,30 @@ void InfoPage::ApplyLanguage() {
     Label_PBlockName->setText(Lang("Label_PBlockName"));
     Btn_DownloadTags->setText(Lang("Btn_DownloadTags"));
     Btn_ClearTags->setText(Lang("Btn_ClearTags"));
+    // "Unknown" is a text of the language too.
+    if (!Context().Device().Model().isEmpty())
+        ShowDeviceInfo();
+    else
+        ClearDevInfo();
+}
+
+void InfoPage::RecordChanged(RecordParts parts) {
+    if (parts & kRecordInfo)
+        ShowDeviceInfo();
+    if (parts & kRecordProjectName)
+        Edit_ProjectName->setText(Context().Device().ProjectName());
+    if (parts & kRecordDeviceName)
+        Edit_DeviceName->setText(Context().Device().DeviceName());
+}
+
+void InfoPage::StoreToRecord() {
+    StoreTags();
+}
+
+void InfoPage::LinkChanged(bool linked) {
+    ShowLinkState(linked);
+    if (!linked)
+        ClearDevInfo();
 }
 
 QString InfoPage::VoltageText(double volts) {
@@ -186,16 +210,10 @@ void InfoPage::ShowLinkState(bool linked) {
 }
 
 void InfoPage::Btn_DownloadTagsClick() {
-    RunCommand([this] {
-        if (!Context().DeviceLinked())
-            return;
-        {
-            PageOperation op(Context());
-            StoreTags();
-            RunBusOp([this] { DownloadTags(Context().Runner(), Context().Device()); });
-            Edit_DeviceName->setText(Context().Device().DeviceName());
-        }
-        ShowInfoBox(Lang("APP_DownloadSucc"));
+    RunStationCommand(Context(), "APP_DownloadSucc", [this] {
+        StoreTags();
+        DownloadTags(Context().Runner(), Context().Device());
+        Edit_DeviceName->setText(Context().Device().DeviceName());
     });
 }
 

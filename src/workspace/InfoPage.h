@@ -18,6 +18,9 @@ public:
 
     InfoPage(PageContext& context, QWidget* parent);
     void ApplyLanguage() override;
+    void RecordChanged(RecordParts parts) override;
+    void StoreToRecord() override;
+    void LinkChanged(bool linked) override;
 
     // Fills the eight display labels from the record.
     void ShowDeviceInfo();
@@ -36,6 +39,7 @@ public:
     // "Unknown" when it is not greater than 0.
     static QString VoltageText(double volts);
 
+private:
     QGroupBox* GB_DeviceInfo = nullptr;
     QLabel* Label_PModel = nullptr;
     QLabel* Label_PHardVersion = nullptr;

@@ -319,6 +319,15 @@ void NameListPage::ResetPanelConfig() {
     InitNameListTable();
 }
 
+void NameListPage::RecordChanged(RecordParts parts) {
+    if (parts & kRecordNameList)
+        ShowNameList();
+}
+
+void NameListPage::StoreToRecord() {
+    StoreNameList();
+}
+
 void NameListPage::ShowNameList() {
     TDevice_KV450& device = Context().Device();
     ResetPanelConfig();
@@ -523,37 +532,25 @@ void NameListPage::CheckButtonPositions() {
 // ---- downloads -----------------------------------------------------------------------------
 
 void NameListPage::Btn_DownloadMapClick() {
-    RunCommand([this] {
-        if (!Context().DeviceLinked()) {
-            return;
-        }
-        CheckButtonPositions();
-        {
-            PageOperation operation(Context());
+    RunStationCommand(
+        Context(), "APP_DownloadSucc",
+        [this] {
             StoreNameList();
-            RunBusOp([this] { DownloadButtonMap(Context().Runner(), Context().Device()); });
-        }
-        ShowInfoBox(Lang("APP_DownloadSucc"));
-    });
+            DownloadButtonMap(Context().Runner(), Context().Device());
+        },
+        [this] { CheckButtonPositions(); });
 }
 
 void NameListPage::Btn_DownloadNameListClick() {
-    RunCommand([this] {
-        if (!Context().DeviceLinked()) {
-            return;
-        }
-        CheckButtonPositions();
-        {
-            PageOperation operation(Context());
+    RunStationCommand(
+        Context(), "APP_DownloadSucc",
+        [this] {
             StoreNameList();
-            RunBusOp([this] {
-                DownloadNameListAndUpdate(Context().Runner(), Context().Device(),
-                                          Context().Progress(), [](const QString& key) {
-                                              const ArrowCursor arrow;
-                                              return ConfirmYesNo(Lang(key.toLatin1().constData()));
-                                          });
-            });
-        }
-        ShowInfoBox(Lang("APP_DownloadSucc"));
-    });
+            DownloadNameListAndUpdate(Context().Runner(), Context().Device(), Context().Progress(),
+                                      [](const QString& key) {
+                                          const ArrowCursor arrow;
+                                          return ConfirmYesNo(Lang(key.toLatin1().constData()));
+                                      });
+        },
+        [this] { CheckButtonPositions(); });
 }

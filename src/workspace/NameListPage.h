@@ -37,6 +37,8 @@ public:
     ~NameListPage() override;
 
     void ApplyLanguage() override;
+    void RecordChanged(RecordParts parts) override;
+    void StoreToRecord() override;
 
     // The table and the panel configuration.
     void InitNameListTable();
@@ -82,6 +84,8 @@ public:
     int FE2TypeBtnCount = 0;
 
     TMySimpleADODataset Query_NameList{QStringLiteral("Query_NameList")};
+
+private:
     NameListGrid* Grid_NameList = nullptr;
 
     QGroupBox* GB_NameListConfigPanel = nullptr;
@@ -112,7 +116,6 @@ public:
     QPushButton* Btn_SortByRoomNo = nullptr;
     QPushButton* Btn_SortByName = nullptr;
 
-private:
     // Scope in which FInternalEdit is set; the previous value comes back afterwards.
     class InternalEditScope;
 

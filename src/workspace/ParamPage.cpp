@@ -5,6 +5,7 @@
 #include "LanguageTexts.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
+#include "ParamTable.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,50 +17,24 @@
 
 namespace {
 
-// Item keys of the four boxes, in list order.
-const char* const kMonSpeakItems[] = {"Label_Disabled", "Label_Enabled"};
-const char* const kMonUnlockItems[] = {"Label_Disable", "Label_Enable", "Label_EnableAndClose",
-                                       "Label_EnableAndCloseIn5s"};
-const char* const kUnlockRelayItems[] = {"Label_NormallyOpen", "Label_NormallyClose"};
-const char* const kRingNumItems[] = {"Label_RingOnce", "Label_RingTwice", "Label_RingThrice",
-                                     "Label_CycleRing"};
-
-struct Defaults {
-    static constexpr int MonTime = 30, CameraSwitchTime = 40, WaitTime = 30, TalkTime = 90,
-                         UnlockTime = 5;
-    static constexpr int MonSpeak = 1, MonUnlock = 1, UnlockRelay = 0, RingNum = 1;
-};
-
-QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum) {
+QSpinBox* MakeSpin(QWidget* parent, const ParamSpec& spec) {
     auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(minimum, maximum);
+    spin->setObjectName(QString::fromLatin1(spec.editorName));
+    spin->setRange(spec.minimum, spec.maximum);
     spin->setMinimumHeight(24);
     spin->setMinimumWidth(150);
     spin->setAccelerated(true);
     return spin;
 }
 
-template <std::size_t N>
-QComboBox* MakeBox(QWidget* parent, const char* name, const char* const (&)[N]) {
+QComboBox* MakeBox(QWidget* parent, const ParamSpec& spec) {
     auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    for (std::size_t i = 0; i < N; ++i)
+    box->setObjectName(QString::fromLatin1(spec.editorName));
+    for (std::size_t i = 0; i < spec.itemKeys.size(); ++i)
         box->addItem(QString());
     box->setMinimumHeight(24);
     box->setMinimumWidth(150);
     return box;
-}
-
-template <std::size_t N>
-void ApplyItems(QComboBox* box, const char* const (&keys)[N]) {
-    // In place: the selected index stays.
-    for (std::size_t i = 0; i < N; ++i)
-        box->setItemText(static_cast<int>(i), Lang(keys[i]));
-}
-
-void SelectIndex(QComboBox* box, int index) {
-    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
 
 }  // namespace
@@ -77,36 +52,27 @@ ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
 
-    Edit_MonTime = MakeSpin(GB_DevParam, "Edit_MonTime", 6, 600);
-    Edit_CameraSwitchTime = MakeSpin(GB_DevParam, "Edit_CameraSwitchTime", 6, 600);
-    Edit_WaitTime = MakeSpin(GB_DevParam, "Edit_WaitTime", 10, 600);
-    Edit_TalkTime = MakeSpin(GB_DevParam, "Edit_TalkTime", 10, 600);
-    Edit_UnlockTime = MakeSpin(GB_DevParam, "Edit_UnlockTime", 1, 99);
-    CB_MonSpeak = MakeBox(GB_DevParam, "CB_MonSpeak", kMonSpeakItems);
-    CB_MonUnlock = MakeBox(GB_DevParam, "CB_MonUnlock", kMonUnlockItems);
-    CB_UnlockRelay = MakeBox(GB_DevParam, "CB_UnlockRelay", kUnlockRelayItems);
-    CB_RingNum = MakeBox(GB_DevParam, "CB_RingNum", kRingNumItems);
-
-    m_rows = {
-        {Edit_MonTime, nullptr, nullptr, "Label_PMonitorTiming", "Label_FMonitorTiming"},
-        {Edit_CameraSwitchTime, nullptr, nullptr, "Label_PCameraSwitchTiming",
-         "Label_FCameraSwitchTiming"},
-        {Edit_WaitTime, nullptr, nullptr, "Label_PWaitTiming", "Label_FWaitTiming"},
-        {Edit_TalkTime, nullptr, nullptr, "Label_PTalkTiming", "Label_FTalkTiming"},
-        {Edit_UnlockTime, nullptr, nullptr, "Label_PUnLockTiming", "Label_FUnLockTiming"},
-        {CB_MonSpeak, nullptr, nullptr, "Label_PMonSpeak", "Label_FMonSpeak"},
-        {CB_MonUnlock, nullptr, nullptr, "Label_PMonUnlock", "Label_FMonUnlock"},
-        {CB_UnlockRelay, nullptr, nullptr, "Label_PUnLockRelay", "Label_FUnLockRelay"},
-        {CB_RingNum, nullptr, nullptr, "Label_PRingNumbers", "Label_FRingNumbers"},
-    };
     int r = 0;
-    for (Row& row : m_rows) {
-        row.caption = MakeCaption(GB_DevParam, row.captionKey);
-        row.description = MakeCaption(GB_DevParam, row.descriptionKey);
+    for (const ParamSpec& spec : ParamTable()) {
+        Row row{&spec, nullptr, nullptr, MakeCaption(GB_DevParam, spec.captionKey),
+                MakeCaption(GB_DevParam, spec.descriptionKey)};
+        QWidget* editor = nullptr;
+        if (spec.IsChoice()) {
+            row.box = MakeBox(GB_DevParam, spec);
+            connect(row.box, &QComboBox::currentIndexChanged, this,
+                    [this] { Context().SetDataChanged(); });
+            editor = row.box;
+        } else {
+            row.spin = MakeSpin(GB_DevParam, spec);
+            connect(row.spin, &QSpinBox::valueChanged, this,
+                    [this] { Context().SetDataChanged(); });
+            editor = row.spin;
+        }
         row.description->setStyleSheet(QStringLiteral("color: #4a5568;"));
         grid->addWidget(row.caption, r, 0);
-        grid->addWidget(row.editor, r, 1);
+        grid->addWidget(editor, r, 1);
         grid->addWidget(row.description, r, 2);
+        m_rows.push_back(row);
         ++r;
     }
     grid->setColumnStretch(2, 1);
@@ -128,11 +94,6 @@ ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     page->addLayout(actions);
     page->addStretch(1);
 
-    for (QSpinBox* spin :
-         {Edit_MonTime, Edit_CameraSwitchTime, Edit_WaitTime, Edit_TalkTime, Edit_UnlockTime})
-        connect(spin, &QSpinBox::valueChanged, this, [this] { Context().SetDataChanged(); });
-    for (QComboBox* box : {CB_MonSpeak, CB_MonUnlock, CB_UnlockRelay, CB_RingNum})
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { Context().SetDataChanged(); });
     connect(Btn_ParameterDownload, &QPushButton::clicked, this,
             [this] { Btn_ParameterDownloadClick(); });
     connect(Btn_ResetParams, &QPushButton::clicked, this, [this] { Btn_ResetParamsClick(); });
@@ -142,62 +103,58 @@ void ParamPage::ApplyLanguage() {
     WorkPageBase::ApplyLanguage();
     GB_DevParam->setTitle(Lang("Label_GBDevParam"));
     for (const Row& row : m_rows) {
-        row.caption->setText(Lang(row.captionKey));
-        row.description->setText(Lang(row.descriptionKey));
+        row.caption->setText(Lang(row.spec->captionKey));
+        row.description->setText(Lang(row.spec->descriptionKey));
+        // In place: the selected index stays.
+        for (std::size_t i = 0; row.box && i < row.spec->itemKeys.size(); ++i)
+            row.box->setItemText(static_cast<int>(i), Lang(row.spec->itemKeys[i]));
     }
-    ApplyItems(CB_MonSpeak, kMonSpeakItems);
-    ApplyItems(CB_MonUnlock, kMonUnlockItems);
-    ApplyItems(CB_UnlockRelay, kUnlockRelayItems);
-    ApplyItems(CB_RingNum, kRingNumItems);
     Btn_ResetParams->setText(Lang("Btn_ResetParams"));
     Btn_ParameterDownload->setText(Lang("Btn_ParameterDownload"));
     Label_PRestoreToDefault->setText(Lang("Label_PRestoreToDefault"));
     Label_PDownLoadParam->setText(Lang("Label_PDownLoadParam"));
 }
 
+void ParamPage::RecordChanged(RecordParts parts) {
+    if (parts & kRecordParams)
+        ShowParams();
+}
+
+void ParamPage::StoreToRecord() {
+    StoreParams();
+}
+
+void ParamPage::ShowValue(const Row& row, int value) {
+    if (row.spin) {
+        row.spin->setValue(value);
+        return;
+    }
+    // A value outside the list shows no selection.
+    const int index = value - row.spec->minimum;
+    row.box->setCurrentIndex(index >= 0 && index < row.box->count() ? index : -1);
+}
+
 void ParamPage::ShowParams() {
     const TDevice_KV450& device = Context().Device();
-    Edit_MonTime->setValue(device.MonTime());
-    Edit_CameraSwitchTime->setValue(device.CamSwitchTime());
-    Edit_WaitTime->setValue(device.WaitTime());
-    Edit_TalkTime->setValue(device.TalkTime());
-    Edit_UnlockTime->setValue(device.UnLockTime());
-    SelectIndex(CB_MonSpeak, device.MonSpeak());
-    SelectIndex(CB_MonUnlock, device.MonUnLock());
-    SelectIndex(CB_UnlockRelay, device.UnLockRelay());
-    SelectIndex(CB_RingNum, device.RingNum() - 1);
+    for (const Row& row : m_rows)
+        ShowValue(row, ParamValue(device, *row.spec));
 }
 
 void ParamPage::StoreParams() {
     TDevice_KV450& device = Context().Device();
-    for (QSpinBox* spin :
-         {Edit_MonTime, Edit_CameraSwitchTime, Edit_WaitTime, Edit_TalkTime, Edit_UnlockTime})
-        spin->interpretText();
-    device.SetMonTime(Edit_MonTime->value());
-    device.SetCamSwitchTime(Edit_CameraSwitchTime->value());
-    device.SetWaitTime(Edit_WaitTime->value());
-    device.SetTalkTime(Edit_TalkTime->value());
-    device.SetUnLockTime(Edit_UnlockTime->value());
-    if (CB_MonSpeak->currentIndex() >= 0)
-        device.SetMonSpeak(CB_MonSpeak->currentIndex());
-    if (CB_MonUnlock->currentIndex() >= 0)
-        device.SetMonUnLock(CB_MonUnlock->currentIndex());
-    if (CB_UnlockRelay->currentIndex() >= 0)
-        device.SetUnLockRelay(CB_UnlockRelay->currentIndex());
-    if (CB_RingNum->currentIndex() >= 0)
-        device.SetRingNum(CB_RingNum->currentIndex() + 1);
+    for (const Row& row : m_rows) {
+        if (row.spin) {
+            row.spin->interpretText();
+            SetParamValue(device, *row.spec, row.spin->value());
+        } else if (row.box->currentIndex() >= 0) {
+            SetParamValue(device, *row.spec, row.box->currentIndex() + row.spec->minimum);
+        }
+    }
 }
 
 void ParamPage::RestoreDefaults() {
-    Edit_MonTime->setValue(Defaults::MonTime);
-    Edit_CameraSwitchTime->setValue(Defaults::CameraSwitchTime);
-    Edit_WaitTime->setValue(Defaults::WaitTime);
-    Edit_TalkTime->setValue(Defaults::TalkTime);
-    Edit_UnlockTime->setValue(Defaults::UnlockTime);
-    CB_MonSpeak->setCurrentIndex(Defaults::MonSpeak);
-    CB_MonUnlock->setCurrentIndex(Defaults::MonUnlock);
-    CB_UnlockRelay->setCurrentIndex(Defaults::UnlockRelay);
-    CB_RingNum->setCurrentIndex(Defaults::RingNum - 1);
+    for (const Row& row : m_rows)
+        ShowValue(row, row.spec->defaultValue);
 }
 
 void ParamPage::Btn_ResetParamsClick() {
@@ -205,14 +162,8 @@ void ParamPage::Btn_ResetParamsClick() {
 }
 
 void ParamPage::Btn_ParameterDownloadClick() {
-    RunCommand([this] {
-        StoreParams();
-        if (!Context().DeviceLinked())
-            return;
-        {
-            PageOperation op(Context());
-            RunBusOp([this] { DownloadParameters(Context().Runner(), Context().Device()); });
-        }
-        ShowInfoBox(Lang("APP_DownloadSucc"));
-    });
+    // The edits reach the record even when nothing can be sent.
+    StoreParams();
+    RunStationCommand(Context(), "APP_DownloadSucc",
+                      [this] { DownloadParameters(Context().Runner(), Context().Device()); });
 }

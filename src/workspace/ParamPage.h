@@ -1,19 +1,25 @@
 #pragma once
-// The Parameter page: the door station's timing and behaviour parameters.
+// The Parameter page: the door station's timing and behaviour parameters, one row per entry
+// of the parameter table (a spin box or a choice box, its caption and its description).
 
 #include "WorkPageBase.h"
+
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+struct ParamSpec;
 
 class ParamPage : public WorkPageBase {
     Q_OBJECT
 public:
     ParamPage(PageContext& context, QWidget* parent);
     void ApplyLanguage() override;
+    void RecordChanged(RecordParts parts) override;
+    void StoreToRecord() override;
 
     // Record -> editors. A record value outside a box's list leaves the box
     // without a selection; StoreParams then keeps the record's value.
@@ -26,28 +32,20 @@ public:
     void Btn_ParameterDownloadClick();
     void Btn_ResetParamsClick();
 
+private:
+    struct Row {
+        const ParamSpec* spec;
+        QSpinBox* spin;  // a number
+        QComboBox* box;  // a choice
+        QLabel* caption;
+        QLabel* description;
+    };
+    void ShowValue(const Row& row, int value);
+
     QGroupBox* GB_DevParam = nullptr;
-    QSpinBox* Edit_MonTime = nullptr;
-    QSpinBox* Edit_CameraSwitchTime = nullptr;
-    QSpinBox* Edit_WaitTime = nullptr;
-    QSpinBox* Edit_TalkTime = nullptr;
-    QSpinBox* Edit_UnlockTime = nullptr;
-    QComboBox* CB_MonSpeak = nullptr;
-    QComboBox* CB_MonUnlock = nullptr;
-    QComboBox* CB_UnlockRelay = nullptr;
-    QComboBox* CB_RingNum = nullptr;
     QPushButton* Btn_ParameterDownload = nullptr;
     QPushButton* Btn_ResetParams = nullptr;
     QLabel* Label_PDownLoadParam = nullptr;
     QLabel* Label_PRestoreToDefault = nullptr;
-
-private:
-    struct Row {
-        QWidget* editor;
-        QLabel* caption;
-        QLabel* description;
-        const char* captionKey;
-        const char* descriptionKey;
-    };
-    QList<Row> m_rows;
+    std::vector<Row> m_rows;
 };

@@ -67,16 +67,6 @@ TEST(LanguageTable, CodesAndNames) {
     EXPECT_EQ(CanonicalLanguageCode(QStringLiteral("sKy")), QStringLiteral("SKY"));
 }
 
-TEST(LanguageTable, CodePages) {
-    EXPECT_EQ(CodePageForLanguage(QStringLiteral("RUS")), "windows-1251");
-    EXPECT_EQ(CodePageForLanguage(QStringLiteral("trk")), "windows-1254");
-    EXPECT_EQ(CodePageForLanguage(QStringLiteral("SKY")), "windows-1250");
-    EXPECT_EQ(CodePageForLanguage(QStringLiteral("CHS")), "GBK");
-    EXPECT_EQ(CodePageForLanguage(QStringLiteral("CHT")), "Big5");
-    EXPECT_EQ(CodePageForLanguage(QStringLiteral("DEU")), "windows-1252");
-    EXPECT_EQ(CodePageForLanguage(QString()), "windows-1252");
-}
-
 TEST(LocaleRule, WindowsStyleAbbreviations) {
     const std::pair<const char*, const char*> cases[] = {
         {"de_DE", "DEU"}, {"de_CH", "DES"}, {"de_AT", "DEA"}, {"fr_FR", "FRA"}, {"fr_CA", "FRC"},

@@ -43,14 +43,14 @@ protected:
         request.SetWantReturnData(true);
         request.SetTimeOutLen(timeOut);
         request.DoPacking();
-        return thread->ExecuteCommand(request);
+        return link->Runner()(request);
     }
 };
 
 TEST_F(EndToEnd, StartUpAnnouncesTheModelOnce) {
     StartLinked();
-    EXPECT_TRUE(thread->Connected());
-    EXPECT_EQ(thread->DeviceType(), QStringLiteral("KV450-SIM"));
+    EXPECT_TRUE(link->PortOpen());
+    EXPECT_EQ(link->DeviceType(), QStringLiteral("KV450-SIM"));
     std::lock_guard lock(mutex);
     ASSERT_EQ(models.size(), 1u);
     EXPECT_EQ(models.front(), QStringLiteral("KV450-SIM"));
@@ -62,7 +62,7 @@ TEST_F(EndToEnd, PacedReplyWithDoubledBytesIsUnderstood) {
     TDeviceCmd_34_S request;
     request.SetWantReturnData(true);
     request.DoPacking();
-    const TCmdExecuteResult result = thread->ExecuteCommand(request);
+    const TCmdExecuteResult result = link->Runner()(request);
     ASSERT_TRUE(result.ExecuteSucc);
     const auto* reply = ReplyAs<TDeviceCmd_34_R>(result.ReturnCmd);
     ASSERT_NE(reply, nullptr);
@@ -97,16 +97,16 @@ TEST_F(EndToEnd, RetriesAndTimeOuts) {
         SCOPED_TRACE(c.name);
         // Linked and announced again (a case without ready bytes drops the link).
         ASSERT_TRUE(
-            WaitUntil([&] { return thread->DeviceLinked() && !thread->DeviceType().isEmpty(); }));
+            WaitUntil([&] { return link->StationPresent() && !link->DeviceType().isEmpty(); }));
         station->ClearReceivedFrames();
-        thread->TakeLogLines();
+        link->TakeLogLines();
         station->SetFaults(c.faults);
         const TCmdExecuteResult result = Model(c.timeOut);
         station->ClearFaults();
         EXPECT_EQ(result.ExecuteSucc, c.succeeds);
         EXPECT_EQ(result.ExecuteTimeOut, !c.succeeds);
         EXPECT_EQ(CountRequests(*station, 0x37), c.transmissions)
-            << thread->TakeLogLines().join(QLatin1Char('\n')).toStdString();
+            << link->TakeLogLines().join(QLatin1Char('\n')).toStdString();
         if (c.succeeds) {
             const auto* reply = ReplyAs<TDeviceCmd_37_R>(result.ReturnCmd);
             ASSERT_NE(reply, nullptr);
@@ -117,12 +117,12 @@ TEST_F(EndToEnd, RetriesAndTimeOuts) {
 
 TEST_F(EndToEnd, TracingCollectsRecordsInArrivalOrder) {
     StartLinked();
-    thread->SetTracing(true);
+    link->SetTracing(true);
     station->InjectTrace(QByteArray("00") + char(0x01) + char(0x02) + char(0x31));
     station->InjectTrace(QByteArray("00") + char(0x03) + char(0x04) + char(0x32));
     std::vector<std::unique_ptr<TDeviceCmd_91_R>> records;
     ASSERT_TRUE(WaitUntil([&] {
-        for (auto& r : thread->TakeTraceFrames()) {
+        for (auto& r : link->TakeTraceFrames()) {
             records.push_back(std::move(r));
         }
         return records.size() >= 2;
@@ -138,19 +138,19 @@ TEST_F(EndToEnd, TracingCollectsRecordsInArrivalOrder) {
 TEST_F(EndToEnd, HangUpThenReturnAnnouncesTheStationAgain) {
     StartLinked();
     station->HangUp();
-    ASSERT_TRUE(WaitUntil([&] { return !thread->DeviceLinked() && !thread->Connected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !link->StationPresent() && !link->PortOpen(); }));
     QString error;
     ASSERT_TRUE(station->Reconnect(&error)) << error.toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 2 && thread->DeviceLinked(); }))
-        << thread->PortError().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 2 && link->StationPresent(); }))
+        << link->PortError().toStdString();
     EXPECT_TRUE(Model().ExecuteSucc);
 }
 
 TEST_F(EndToEnd, LogShowsTheExchange) {
     StartLinked();
-    thread->TakeLogLines();
+    link->TakeLogLines();
     ASSERT_TRUE(Model().ExecuteSucc);
-    const QStringList lines = thread->TakeLogLines();
+    const QStringList lines = link->TakeLogLines();
     QStringList bytes;
     for (const QString& line : lines) {
         const qsizetype colon = line.indexOf(QStringLiteral(":   "));

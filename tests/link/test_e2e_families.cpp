@@ -91,7 +91,7 @@ protected:
         request.SetTimeOutLen(setting.timeOut);
         request.SetWantReturnData(setting.wantReply);
         request.DoPacking();
-        return thread->ExecuteCommand(request);
+        return link->Runner()(request);
     }
 
     // Acknowledged (no reply wanted).
@@ -282,12 +282,12 @@ TEST_F(FamilyRoundTrip, TraceAndMonitors) {
     station->SetTraceInterval(25);
     TDeviceCmd_90_S start;
     Exchange(start);
-    thread->ClearTraceFrames();
-    thread->SetTracing(true);
+    link->ClearTraceFrames();
+    link->SetTracing(true);
     EXPECT_TRUE(station->State().tracing);
     std::vector<std::unique_ptr<TDeviceCmd_91_R>> records;
     ASSERT_TRUE(WaitUntil([&] {
-        for (auto& record : thread->TakeTraceFrames()) {
+        for (auto& record : link->TakeTraceFrames()) {
             records.push_back(std::move(record));
         }
         return records.size() >= 4;
@@ -308,7 +308,7 @@ TEST_F(FamilyRoundTrip, TraceAndMonitors) {
         EXPECT_EQ(record->TransData(), QString::fromLatin1(sent.mid(5).toHex().toUpper()));
     }
     // 0x92: the page stops collecting first, then stops the station.
-    thread->SetTracing(false);
+    link->SetTracing(false);
     TDeviceCmd_92_S stop;
     EXPECT_TRUE(Send(stop));
     EXPECT_FALSE(station->State().tracing);

@@ -1,7 +1,7 @@
 // The real serial port code on a pseudo-terminal.
 
 #include "ComPortMap.h"
-#include "PtyPeer.h"
+#include "RawPeer.h"
 #include "SerialPort.h"
 
 #include <gtest/gtest.h>
@@ -86,27 +86,27 @@ TEST(SerialPort, OpenFailuresSayWhy) {
 
 class SerialPortOnPty : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(peer.Ok()); }
-    PtyPeer peer;
+    void SetUp() override { ASSERT_TRUE(peer->IsOpen()); }
+    std::unique_ptr<RawPeer> peer = RawPeer::NewPseudoTerminal();
 };
 
 TEST_F(SerialPortOnPty, OpensOnceAndExclusively) {
     TMy485Comm port;
-    ASSERT_TRUE(port.OpenPath(peer.SlavePath())) << port.LastOpenError().toStdString();
+    ASSERT_TRUE(port.OpenPath(peer->SlavePath())) << port.LastOpenError().toStdString();
     EXPECT_TRUE(port.Opened());
     EXPECT_TRUE(port.LastOpenError().isEmpty());
-    EXPECT_EQ(port.DevicePath(), peer.SlavePath());
+    EXPECT_EQ(port.DevicePath(), peer->SlavePath());
     const int handle = port.Handle();
     // Open on an open port: false, and the port stays open and unchanged.
     EXPECT_FALSE(port.Open());
     EXPECT_FALSE(port.OpenPath(QStringLiteral("/dev/null")));
     EXPECT_TRUE(port.Opened());
     EXPECT_EQ(port.Handle(), handle);
-    EXPECT_EQ(port.DevicePath(), peer.SlavePath());
+    EXPECT_EQ(port.DevicePath(), peer->SlavePath());
 
     // Held by another program: the second open fails and stays closed.
     TMy485Comm other;
-    EXPECT_FALSE(other.OpenPath(peer.SlavePath()));
+    EXPECT_FALSE(other.OpenPath(peer->SlavePath()));
     EXPECT_FALSE(other.Opened());
     EXPECT_FALSE(other.LastOpenError().isEmpty());
 
@@ -118,17 +118,17 @@ TEST_F(SerialPortOnPty, OpensOnceAndExclusively) {
 
 TEST_F(SerialPortOnPty, TransfersEveryByteValueUnchanged) {
     TMy485Comm port;
-    ASSERT_TRUE(port.OpenPath(peer.SlavePath()));
+    ASSERT_TRUE(port.OpenPath(peer->SlavePath()));
     const QByteArray all = AllByteValues();
 
     EXPECT_TRUE(port.PutString(all));
-    EXPECT_EQ(peer.Read(all.size()), all);
+    EXPECT_EQ(peer->Read(all.size()), all);
 
-    peer.Write(all);
+    peer->Write(all);
     EXPECT_EQ(ReadFromPort(port, all.size()), all);
     EXPECT_FALSE(port.CharReady());
 
-    peer.Write("\x0B\x0A\x03");
+    peer->Write("\x0B\x0A\x03");
     ASSERT_EQ(port.WaitReadable(5000, -1), BytePort::WaitResult::Readable);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(port.WaitingCount(), 3);
@@ -137,7 +137,7 @@ TEST_F(SerialPortOnPty, TransfersEveryByteValueUnchanged) {
 
 TEST_F(SerialPortOnPty, WaitEndsOnWakeUpOrTimeOut) {
     TMy485Comm port;
-    ASSERT_TRUE(port.OpenPath(peer.SlavePath()));
+    ASSERT_TRUE(port.OpenPath(peer->SlavePath()));
     EXPECT_EQ(port.WaitReadable(10, -1), BytePort::WaitResult::TimedOut);
     const int wake = ::eventfd(1, EFD_CLOEXEC);
     EXPECT_EQ(port.WaitReadable(5000, wake), BytePort::WaitResult::Woken);
@@ -157,8 +157,8 @@ TEST_F(SerialPortOnPty, PulledAdapterClosesThePort) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto pty = std::make_unique<PtyPeer>();
-        ASSERT_TRUE(pty->Ok());
+        auto pty = RawPeer::NewPseudoTerminal();
+        ASSERT_TRUE(pty->IsOpen());
         TMy485Comm port;
         ASSERT_TRUE(port.OpenPath(pty->SlavePath()));
         EXPECT_FALSE(port.Vanished());

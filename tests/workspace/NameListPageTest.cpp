@@ -1,8 +1,10 @@
 // The NameList page driven as a user would: panel boxes, automatic layout, the row rules, the
 // checks before a download, and the record shown and stored again.
 
+#include "BusLink.h"
 #include "ButtonPictures.h"
 #include "Device.h"
+#include "FindChild.h"
 #include "InfoCmds.h"
 #include "NameListPage.h"
 #include "NameListTestApp.h"
@@ -39,7 +41,7 @@ public:
 
     TDevice_KV450& Device() override { return device; }
     bool DeviceLinked() const override { return linked; }
-    TRS485CommThread* CommThread() const override { return nullptr; }
+    BusLink& Link() const override { return link; }
     CommandRunner Runner() const override {
         return [this](TBaseDeviceCmd& cmd) {
             Sent s{cmd.CmdCode(), 0, {}, {}, -1, {}};
@@ -74,6 +76,7 @@ public:
     QString savePanelStr;
     NoProgress progress;
     mutable std::vector<Sent> sent;
+    mutable BusLink link;  // never started
 };
 
 std::unique_ptr<TNameListMapItem> Entry(int address, const QString& room, const QString& name,
@@ -115,21 +118,22 @@ protected:
     }
 
     void SelectPanels(const QString& main, const QString& ext1, const QString& ext2) {
-        page->CB_MType->setCurrentText(main);
-        page->CB_E1Type->setCurrentText(ext1);
-        page->CB_E2Type->setCurrentText(ext2);
+        Child<QComboBox>(&*page, "CB_MType")->setCurrentText(main);
+        Child<QComboBox>(&*page, "CB_E1Type")->setCurrentText(ext1);
+        Child<QComboBox>(&*page, "CB_E2Type")->setCurrentText(ext2);
     }
 
     void AutoPosition(int start, bool control) {
-        page->Chk_GMButton->setChecked(control);
+        Child<QCheckBox>(&*page, "Chk_GMButton")->setChecked(control);
         page->Chk_GMButtonClick();
-        page->Edit_StartUserCode->setValue(start);
-        page->Btn_AutoGrid->click();
+        Child<QSpinBox>(&*page, "Edit_StartUserCode")->setValue(start);
+        Child<QPushButton>(&*page, "Btn_AutoGrid")->click();
     }
 
     bool DownloadsEnabled() const {
-        EXPECT_EQ(page->Btn_DownloadMap->isEnabled(), page->Btn_DownloadNameList->isEnabled());
-        return page->Btn_DownloadMap->isEnabled();
+        EXPECT_EQ(Child<QPushButton>(&*page, "Btn_DownloadMap")->isEnabled(),
+                  Child<QPushButton>(&*page, "Btn_DownloadNameList")->isEnabled());
+        return Child<QPushButton>(&*page, "Btn_DownloadMap")->isEnabled();
     }
 
     ScriptedPrompter prompter;
@@ -141,13 +145,13 @@ protected:
 const std::vector<int> kS04S12Positions{4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31};
 
 TEST_F(NameListPageTest, StartsWithDesignValuesAnd32EmptyRows) {
-    EXPECT_EQ(page->CB_MType->currentText(), "S04");
-    EXPECT_EQ(page->CB_E1Type->currentText(), "S12");
-    EXPECT_EQ(page->CB_E2Type->currentText(), "---");
+    EXPECT_EQ(Child<QComboBox>(&*page, "CB_MType")->currentText(), "S04");
+    EXPECT_EQ(Child<QComboBox>(&*page, "CB_E1Type")->currentText(), "S12");
+    EXPECT_EQ(Child<QComboBox>(&*page, "CB_E2Type")->currentText(), "---");
     EXPECT_EQ(page->FMTypeBtnCount + page->FE1TypeBtnCount + page->FE2TypeBtnCount, 0);
     EXPECT_FALSE(DownloadsEnabled());
-    EXPECT_FALSE(page->ICB_Cancel->isEnabled());
-    EXPECT_FALSE(page->ICB_GM->isEnabled());
+    EXPECT_FALSE(Child<QComboBox>(&*page, "ICB_Cancel")->isEnabled());
+    EXPECT_FALSE(Child<QComboBox>(&*page, "ICB_GM")->isEnabled());
     ASSERT_EQ(page->Query_NameList.RecordCount(), 32);
     for (int u = 1; u <= 32; ++u) {
         EXPECT_EQ(page->Query_NameList.RowValue(u - 1, 0).toString(),
@@ -176,7 +180,7 @@ TEST_F(NameListPageTest, AutoPositionAssignsConsecutiveButtons) {
         SelectPanels("S04", "S12", "---");
         context.dataChanged = 0;
         AutoPosition(c.start, c.control);
-        EXPECT_EQ(page->Edit_StartUserCode->value(), c.expectedStart);
+        EXPECT_EQ(Child<QSpinBox>(&*page, "Edit_StartUserCode")->value(), c.expectedStart);
         for (int u = 1; u <= 32; ++u) {
             const int offset = u - c.expectedStart;
             if (offset >= 0 && offset < c.flats) {
@@ -190,16 +194,16 @@ TEST_F(NameListPageTest, AutoPositionAssignsConsecutiveButtons) {
         EXPECT_EQ(page->Query_NameList.FieldAsString("Address").toInt(), c.expectedStart);
         EXPECT_EQ(page->CancelButton(), c.control ? std::optional<int>(1) : std::nullopt);
         EXPECT_EQ(page->ManageButton(), c.control ? std::optional<int>(2) : std::nullopt);
-        EXPECT_EQ(page->ICB_Cancel->isEnabled(), c.control);
+        EXPECT_EQ(Child<QComboBox>(&*page, "ICB_Cancel")->isEnabled(), c.control);
         EXPECT_TRUE(DownloadsEnabled());
         EXPECT_EQ(context.savePanelStr, "2S04S12---");
         EXPECT_GT(context.dataChanged, 0);
         // The picture lists follow the configuration: 16 buttons and None.
         EXPECT_EQ(page->ButtonImages().Count(), 16);
-        ASSERT_EQ(page->ICB_Cancel->count(), 17);
-        EXPECT_EQ(page->ICB_Cancel->itemText(0), " [BUTTON-1]");
-        EXPECT_EQ(page->ICB_Cancel->itemText(16), " None");
-        EXPECT_EQ(page->ICB_Cancel->itemData(16).toInt(), -1);
+        ASSERT_EQ(Child<QComboBox>(&*page, "ICB_Cancel")->count(), 17);
+        EXPECT_EQ(Child<QComboBox>(&*page, "ICB_Cancel")->itemText(0), " [BUTTON-1]");
+        EXPECT_EQ(Child<QComboBox>(&*page, "ICB_Cancel")->itemText(16), " None");
+        EXPECT_EQ(Child<QComboBox>(&*page, "ICB_Cancel")->itemData(16).toInt(), -1);
     }
     EXPECT_EQ(prompter.History().size(), 0u);
 }
@@ -220,41 +224,41 @@ TEST_F(NameListPageTest, PanelChangeDisablesDownloadsUntilTheLastLayoutIsBack) {
     SelectPanels("S04", "S12", "---");
     AutoPosition(1, false);
     ASSERT_TRUE(DownloadsEnabled());
-    page->CB_E1Type->setCurrentText("S08");
+    Child<QComboBox>(&*page, "CB_E1Type")->setCurrentText("S08");
     EXPECT_FALSE(DownloadsEnabled());
-    EXPECT_TRUE(page->Btn_AutoGrid->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(&*page, "Btn_AutoGrid")->isEnabled());
     EXPECT_EQ(page->FE1TypeBtnCount, 8);
     // The assignment and the picture lists stay as they were.
     EXPECT_EQ(BtnIndex(16), 16);
     EXPECT_EQ(page->ButtonImages().Count(), 16);
-    page->CB_E1Type->setCurrentText("S12");
+    Child<QComboBox>(&*page, "CB_E1Type")->setCurrentText("S12");
     EXPECT_TRUE(DownloadsEnabled());
 }
 
 TEST_F(NameListPageTest, NoFirstExtensionForcesAndDisablesTheSecond) {
     SelectPanels("D08", "D24", "S12");
-    EXPECT_TRUE(page->CB_E2Type->isEnabled());
+    EXPECT_TRUE(Child<QComboBox>(&*page, "CB_E2Type")->isEnabled());
     EXPECT_EQ(page->FE2TypeBtnCount, 12);
-    page->CB_E1Type->setCurrentText("---");
-    EXPECT_EQ(page->CB_E2Type->currentText(), "---");
-    EXPECT_FALSE(page->CB_E2Type->isEnabled());
+    Child<QComboBox>(&*page, "CB_E1Type")->setCurrentText("---");
+    EXPECT_EQ(Child<QComboBox>(&*page, "CB_E2Type")->currentText(), "---");
+    EXPECT_FALSE(Child<QComboBox>(&*page, "CB_E2Type")->isEnabled());
     EXPECT_EQ(page->FE1TypeBtnCount, 0);
     EXPECT_EQ(page->FE2TypeBtnCount, 0);
     EXPECT_EQ(page->CurrentPanelStr(), "1D08------");
-    page->CB_E1Type->setCurrentText("D16");
-    EXPECT_TRUE(page->CB_E2Type->isEnabled());
-    EXPECT_FALSE(page->Map_KV450_2->pixmap().isNull());
+    Child<QComboBox>(&*page, "CB_E1Type")->setCurrentText("D16");
+    EXPECT_TRUE(Child<QComboBox>(&*page, "CB_E2Type")->isEnabled());
+    EXPECT_FALSE(Child<QLabel>(&*page, "Map_KV450_2")->pixmap().isNull());
 }
 
 TEST_F(NameListPageTest, ClearingControlButtonEmptiesBothSelectors) {
     SelectPanels("S04", "S12", "---");
     AutoPosition(1, true);
     ASSERT_EQ(page->CancelButton(), 1);
-    page->Chk_GMButton->setChecked(false);
+    Child<QCheckBox>(&*page, "Chk_GMButton")->setChecked(false);
     page->Chk_GMButtonClick();
     EXPECT_FALSE(page->CancelButton().has_value());
     EXPECT_FALSE(page->ManageButton().has_value());
-    EXPECT_FALSE(page->ICB_Cancel->isEnabled());
+    EXPECT_FALSE(Child<QComboBox>(&*page, "ICB_Cancel")->isEnabled());
 }
 
 // The button pictures arriving in the cancel and manage selectors do not push the rest of the
@@ -262,15 +266,18 @@ TEST_F(NameListPageTest, ClearingControlButtonEmptiesBothSelectors) {
 TEST_F(NameListPageTest, SelectorsKeepTheirHeightWhenThePicturesArrive) {
     page->show();
     QApplication::processEvents();
-    const int selectorHeight = page->ICB_Cancel->height();
-    const int downloadTop = page->Btn_DownloadMap->mapTo(page.get(), QPoint(0, 0)).y();
+    const int selectorHeight = Child<QComboBox>(&*page, "ICB_Cancel")->height();
+    const int downloadTop =
+        Child<QPushButton>(&*page, "Btn_DownloadMap")->mapTo(page.get(), QPoint(0, 0)).y();
     SelectPanels("S04", "S12", "---");
     AutoPosition(1, true);
     QApplication::processEvents();
-    EXPECT_EQ(page->ICB_Cancel->height(), selectorHeight);
-    EXPECT_EQ(page->ICB_GM->height(), selectorHeight);
-    EXPECT_EQ(page->Btn_DownloadMap->mapTo(page.get(), QPoint(0, 0)).y(), downloadTop);
-    EXPECT_GE(page->ICB_Cancel->height(), page->ICB_Cancel->sizeHint().height());
+    EXPECT_EQ(Child<QComboBox>(&*page, "ICB_Cancel")->height(), selectorHeight);
+    EXPECT_EQ(Child<QComboBox>(&*page, "ICB_GM")->height(), selectorHeight);
+    EXPECT_EQ(Child<QPushButton>(&*page, "Btn_DownloadMap")->mapTo(page.get(), QPoint(0, 0)).y(),
+              downloadTop);
+    EXPECT_GE(Child<QComboBox>(&*page, "ICB_Cancel")->height(),
+              Child<QComboBox>(&*page, "ICB_Cancel")->sizeHint().height());
 }
 
 TEST_F(NameListPageTest, RoomNumberAndNameTogetherAtMost18Characters) {
@@ -319,7 +326,7 @@ TEST_F(NameListPageTest, ClearCallButtonKeepsNamesAndAsksNothing) {
     SelectPanels("S04", "S12", "---");
     AutoPosition(1, false);
     ASSERT_TRUE(EditCell(2, "RoomNo", "101"));
-    page->Btn_ClearNameList->click();
+    Child<QPushButton>(&*page, "Btn_ClearNameList")->click();
     for (int u = 1; u <= 32; ++u) {
         EXPECT_EQ(BtnIndex(u), -1);
         EXPECT_EQ(BtnPos(u), -1);
@@ -342,12 +349,12 @@ TEST_F(NameListPageTest, ShowAndStoreGiveTheSameMap) {
     const QString model = device.NameListModel();
 
     page->ShowNameList();
-    EXPECT_EQ(page->CB_MType->currentText(), "D08");
-    EXPECT_EQ(page->CB_E1Type->currentText(), "D24");
-    EXPECT_EQ(page->CB_E2Type->currentText(), "S12");
+    EXPECT_EQ(Child<QComboBox>(&*page, "CB_MType")->currentText(), "D08");
+    EXPECT_EQ(Child<QComboBox>(&*page, "CB_E1Type")->currentText(), "D24");
+    EXPECT_EQ(Child<QComboBox>(&*page, "CB_E2Type")->currentText(), "S12");
     EXPECT_EQ(page->FMTypeBtnCount + page->FE1TypeBtnCount + page->FE2TypeBtnCount, 44);
     EXPECT_TRUE(DownloadsEnabled());
-    EXPECT_TRUE(page->Chk_GMButton->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(&*page, "Chk_GMButton")->isChecked());
     EXPECT_EQ(page->CancelButton(), 1);
     EXPECT_EQ(page->ManageButton(), 2);
     EXPECT_EQ(Value(7, "RoomNo").toString(), "107");
@@ -355,7 +362,7 @@ TEST_F(NameListPageTest, ShowAndStoreGiveTheSameMap) {
     EXPECT_EQ(BtnIndex(7), 12);
     EXPECT_EQ(BtnPos(32), 55);
     EXPECT_EQ(page->ButtonImages().Count(), 44);
-    EXPECT_FALSE(page->Map_KV450_3->pixmap().isNull());
+    EXPECT_FALSE(Child<QLabel>(&*page, "Map_KV450_3")->pixmap().isNull());
 
     page->StoreNameList();
     EXPECT_EQ(device.NameListModel(), model);
@@ -376,7 +383,9 @@ TEST_F(NameListPageTest, UnknownPanelStringShowsNoPanelsAndNoButtons) {
         device.AddNameListItem(Entry(33, "33", "Nobody", 2, 5));
         device.SetCancelBtnPos(4);
         page->ShowNameList();
-        for (QComboBox* box : {page->CB_MType, page->CB_E1Type, page->CB_E2Type}) {
+        for (QComboBox* box :
+             {Child<QComboBox>(&*page, "CB_MType"), Child<QComboBox>(&*page, "CB_E1Type"),
+              Child<QComboBox>(&*page, "CB_E2Type")}) {
             EXPECT_EQ(box->currentText(), "---");
         }
         EXPECT_EQ(page->ButtonImages().Count(), 0);
@@ -385,7 +394,7 @@ TEST_F(NameListPageTest, UnknownPanelStringShowsNoPanelsAndNoButtons) {
         EXPECT_EQ(Value(2, "Name").toString(), "Dora");
         EXPECT_EQ(BtnIndex(2), -1);
         EXPECT_EQ(BtnPos(2), -1);
-        EXPECT_TRUE(page->Chk_GMButton->isChecked());
+        EXPECT_TRUE(Child<QCheckBox>(&*page, "Chk_GMButton")->isChecked());
         EXPECT_FALSE(page->CancelButton().has_value());
         EXPECT_EQ(page->Query_NameList.RecordCount(), 32);
         for (int u = 1; u <= 32; ++u) {
@@ -417,7 +426,7 @@ TEST_F(NameListPageTest, DownloadChecksRefuseBadAssignments) {
     AutoPosition(1, false);
 
     ASSERT_TRUE(EditCell(20, "BtnIndex", 3));  // user code 3 has button 3 too
-    page->Btn_DownloadMap->click();
+    Child<QPushButton>(&*page, "Btn_DownloadMap")->click();
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
               QStringList{"The button position duplicate!"});
     EXPECT_TRUE(context.sent.empty());
@@ -425,23 +434,27 @@ TEST_F(NameListPageTest, DownloadChecksRefuseBadAssignments) {
     prompter.Clear();
     ASSERT_TRUE(EditCell(20, "BtnIndex", -1));
     AutoPosition(1, true);
-    page->ICB_Cancel->setCurrentIndex(page->ICB_Cancel->findData(-1));
-    page->ICB_GM->setCurrentIndex(page->ICB_GM->findData(-1));
-    page->Btn_DownloadNameList->click();
+    Child<QComboBox>(&*page, "ICB_Cancel")
+        ->setCurrentIndex(Child<QComboBox>(&*page, "ICB_Cancel")->findData(-1));
+    Child<QComboBox>(&*page, "ICB_GM")
+        ->setCurrentIndex(Child<QComboBox>(&*page, "ICB_GM")->findData(-1));
+    Child<QPushButton>(&*page, "Btn_DownloadNameList")->click();
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
               QStringList{"The button position duplicate!"});
     EXPECT_TRUE(context.sent.empty());
 
     prompter.Clear();
-    page->ICB_GM->setCurrentIndex(page->ICB_GM->findData(3));  // user code 1 has button 3
-    page->Btn_DownloadMap->click();
+    Child<QComboBox>(&*page, "ICB_GM")
+        ->setCurrentIndex(
+            Child<QComboBox>(&*page, "ICB_GM")->findData(3));  // user code 1 has button 3
+    Child<QPushButton>(&*page, "Btn_DownloadMap")->click();
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
               QStringList{"The button position duplicate!"});
 
     prompter.Clear();
     SelectPanels("---", "---", "---");
     AutoPosition(1, false);
-    page->Btn_DownloadMap->click();
+    Child<QPushButton>(&*page, "Btn_DownloadMap")->click();
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
               QStringList{"Invalid!!! Pre-setting panel is neccessary"});
     EXPECT_TRUE(context.sent.empty());
@@ -451,7 +464,7 @@ TEST_F(NameListPageTest, DownloadMapSendsTheStoredMap) {
     context.linked = true;
     SelectPanels("S04", "S12", "---");
     AutoPosition(1, true);
-    page->Btn_DownloadMap->click();
+    Child<QPushButton>(&*page, "Btn_DownloadMap")->click();
     ASSERT_EQ(context.sent.size(), 1u);
     EXPECT_EQ(context.sent[0].code, 0x33);
     EXPECT_EQ(context.sent[0].frameType, '2');
@@ -474,7 +487,7 @@ TEST_F(NameListPageTest, DownloadNameListSendsCompleteEntries) {
     ASSERT_TRUE(EditCell(32, "Name", "Eve"));
     ASSERT_TRUE(EditCell(5, "Name", "No room"));
     prompter.PlanYesNo(false);
-    page->Btn_DownloadNameList->click();
+    Child<QPushButton>(&*page, "Btn_DownloadNameList")->click();
     ASSERT_EQ(context.sent.size(), 2u);
     EXPECT_EQ(context.sent[0].code, 0x35);
     EXPECT_EQ(context.sent[1].code, 0x33);
@@ -488,8 +501,8 @@ TEST_F(NameListPageTest, DownloadNameListSendsCompleteEntries) {
 TEST_F(NameListPageTest, DownloadsDoNothingWithoutALinkedDevice) {
     SelectPanels("S04", "S12", "---");
     AutoPosition(1, false);
-    page->Btn_DownloadMap->click();
-    page->Btn_DownloadNameList->click();
+    Child<QPushButton>(&*page, "Btn_DownloadMap")->click();
+    Child<QPushButton>(&*page, "Btn_DownloadNameList")->click();
     EXPECT_TRUE(context.sent.empty());
     EXPECT_TRUE(prompter.History().empty());
 }
@@ -500,7 +513,7 @@ TEST_F(NameListPageTest, GridPaintsTheRowPictures) {
     AutoPosition(1, false);
     page->show();
     RecordTableModel* model = page->NameListModel();
-    QTableView* grid = page->Grid_NameList;
+    QTableView* grid = Child<NameListGrid>(&*page, "Grid_NameList");
     const QImage shot = grid->viewport()->grab().toImage();
     const auto countPixels = [&](const QRect& cell, auto predicate) {
         int n = 0;
@@ -525,7 +538,7 @@ TEST_F(NameListPageTest, GridPaintsTheRowPictures) {
 TEST_F(NameListPageTest, EnterMovesToTheNextCell) {
     page->show();
     RecordTableModel* model = page->NameListModel();
-    QTableView* grid = page->Grid_NameList;
+    QTableView* grid = Child<NameListGrid>(&*page, "Grid_NameList");
     const int room = model->ColumnOfField("RoomNo");
     grid->setCurrentIndex(model->index(2, room));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -550,7 +563,7 @@ TEST_F(NameListPageTest, ButtonCellEditorOffersThePictureList) {
     AutoPosition(1, false);
     page->show();
     RecordTableModel* model = page->NameListModel();
-    QTableView* grid = page->Grid_NameList;
+    QTableView* grid = Child<NameListGrid>(&*page, "Grid_NameList");
     const QModelIndex cell = model->index(19, model->ColumnOfField("BtnIndex"));
     grid->setCurrentIndex(cell);
     grid->edit(cell);

@@ -1,6 +1,7 @@
 // The workspace frame with its Information and Parameter pages: what they
 // show, what they store and what reaches the door station.
 
+#include "ButtonNumbering.h"
 #include "DefDeviceWorkFrame.h"
 #include "Device.h"
 #include "InfoPage.h"
@@ -30,15 +31,15 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override { WindowTestApp(); }
 
-    std::unique_ptr<TDefDeviceWorkFrame> MakeFrame(LinkAccess& link) {
+    std::unique_ptr<TDefDeviceWorkFrame> MakeFrame(BusLink& link) {
         return std::unique_ptr<TDefDeviceWorkFrame>(
             CreateFrame<TDefDeviceWorkFrame>(nullptr, link));
     }
 
     // The operation left nothing behind.
     static void ExpectCleanedUp(const TDefDeviceWorkFrame& frame) {
-        EXPECT_TRUE(frame.ProgressBar->isHidden());
-        EXPECT_TRUE(frame.Label_UploadTip->text().isEmpty());
+        EXPECT_TRUE(Child<QProgressBar>(&frame, "ProgressBar")->isHidden());
+        EXPECT_TRUE(Child<QLabel>(&frame, "Label_UploadTip")->text().isEmpty());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_FALSE(BusyGuard::Active());
     }
@@ -67,25 +68,25 @@ TEST(VoltageText, FormatsLikeFivePointTwoAndUnknownWhenNotPositive) {
 }
 
 TEST_F(FrameTest, CreationShowsUnknownDefaultsAndNoChange) {
-    NoLink link;
+    BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
     EXPECT_EQ(frame->objectName(), QStringLiteral("DefDeviceWorkFrame"));
-    EXPECT_EQ(frame->WorkPage->count(), 6);
-    EXPECT_EQ(frame->WorkPage->currentIndex(), 0);
-    EXPECT_EQ(frame->WorkPage->tabText(2), QStringLiteral("NameList"));
-    EXPECT_EQ(frame->Page_Info->Label_Model->text(), QStringLiteral("Unknown"));
-    EXPECT_EQ(frame->Page_Info->Label_AccessCardNumber->text(), QStringLiteral("Unknown"));
-    EXPECT_EQ(frame->Page_Param->Edit_MonTime->value(), 30);
-    EXPECT_EQ(frame->Page_Param->Edit_TalkTime->value(), 90);
-    EXPECT_EQ(frame->Page_Param->CB_MonSpeak->currentText(), QStringLiteral("Enabled"));
-    EXPECT_EQ(frame->Page_Param->CB_RingNum->currentText(), QStringLiteral("Ring Once"));
-    EXPECT_TRUE(frame->ProgressBar->isHidden());
-    EXPECT_FALSE(frame->FDataChanged);
+    EXPECT_EQ(frame->Pager()->count(), 6);
+    EXPECT_EQ(frame->Pager()->currentIndex(), 0);
+    EXPECT_EQ(frame->Pager()->tabText(2), QStringLiteral("NameList"));
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_Model")->text(), QStringLiteral("Unknown"));
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_AccessCardNumber")->text(), QStringLiteral("Unknown"));
+    EXPECT_EQ(Child<QSpinBox>(&*frame, "Edit_MonTime")->value(), 30);
+    EXPECT_EQ(Child<QSpinBox>(&*frame, "Edit_TalkTime")->value(), 90);
+    EXPECT_EQ(Child<QComboBox>(&*frame, "CB_MonSpeak")->currentText(), QStringLiteral("Enabled"));
+    EXPECT_EQ(Child<QComboBox>(&*frame, "CB_RingNum")->currentText(), QStringLiteral("Ring Once"));
+    EXPECT_TRUE(Child<QProgressBar>(&*frame, "ProgressBar")->isHidden());
+    EXPECT_FALSE(frame->DataChanged());
     EXPECT_TRUE(frame->Device().Model().isEmpty());
 }
 
 TEST_F(FrameTest, DeviceInfoMapsCustomLabelsAndAccessSupport) {
-    NoLink link;
+    BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
     QTemporaryDir dir;
     const QString iniPath = dir.filePath("CusLabel.ini");
@@ -104,102 +105,105 @@ TEST_F(FrameTest, DeviceInfoMapsCustomLabelsAndAccessSupport) {
     device.SetCardCount(7);
 
     device.SetHaveAccess(false);
-    frame->ShowDeviceInfo();
-    EXPECT_EQ(frame->Page_Info->Label_Model->text(), QStringLiteral("KV450-V2"));
-    EXPECT_EQ(frame->Page_Info->Label_AccessControl->text(), QStringLiteral("Not Support"));
-    EXPECT_EQ(frame->Page_Info->Label_AccessCardNumber->text(), QStringLiteral("0"));
-    EXPECT_EQ(frame->Page_Info->Label_StandbyVoltage->text(), QStringLiteral("Unknown"));
+    frame->ShowRecord(kRecordInfo);
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_Model")->text(), QStringLiteral("KV450-V2"));
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_AccessControl")->text(), QStringLiteral("Not Support"));
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_AccessCardNumber")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_StandbyVoltage")->text(), QStringLiteral("Unknown"));
 
     frame->LoadCusLabels(iniPath);
     device.SetHaveAccess(true);
-    frame->ShowDeviceInfo();
-    EXPECT_EQ(frame->Page_Info->Label_Model->text(), QStringLiteral("Door Station 450"));
-    EXPECT_EQ(frame->Page_Info->Label_HDVer->text(), QStringLiteral("HW-1"));
-    EXPECT_EQ(frame->Page_Info->Label_SoftVer->text(), QStringLiteral("Release 2.05=final"));
-    EXPECT_EQ(frame->Page_Info->Label_Serial->text(), QStringLiteral("1217123456"));
-    EXPECT_EQ(frame->Page_Info->Label_AccessControl->text(), QStringLiteral("Support"));
-    EXPECT_EQ(frame->Page_Info->Label_AccessCardNumber->text(), QStringLiteral("7"));
+    frame->ShowRecord(kRecordInfo);
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_Model")->text(), QStringLiteral("Door Station 450"));
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_HDVer")->text(), QStringLiteral("HW-1"));
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_SoftVer")->text(),
+              QStringLiteral("Release 2.05=final"));
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_Serial")->text(), QStringLiteral("1217123456"));
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_AccessControl")->text(), QStringLiteral("Support"));
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_AccessCardNumber")->text(), QStringLiteral("7"));
 
-    frame->ClearDevInfo();
+    frame->SetLinkState(false);  // the link went: the labels say "Unknown"
     for (QLabel* label :
-         {frame->Page_Info->Label_Model, frame->Page_Info->Label_Serial,
-          frame->Page_Info->Label_WorkVoltage, frame->Page_Info->Label_AccessControl})
+         {Child<QLabel>(&*frame, "Label_Model"), Child<QLabel>(&*frame, "Label_Serial"),
+          Child<QLabel>(&*frame, "Label_WorkVoltage"),
+          Child<QLabel>(&*frame, "Label_AccessControl")})
         EXPECT_EQ(label->text(), QStringLiteral("Unknown"));
     EXPECT_EQ(device.Model(), QStringLiteral("KV450-V2"));
 }
 
 TEST_F(FrameTest, ParametersShowStoreAndRestore) {
-    NoLink link;
+    BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
-    ParamPage& page = *frame->Page_Param;
+    QWidget& page = *frame->Page(TDefDeviceWorkFrame::kPageParam);
     TDevice_KV450& device = frame->Device();
     device.SetMonTime(120);
     device.SetMonUnLock(3);
     device.SetRingNum(4);
-    frame->ShowParams();
-    EXPECT_EQ(page.Edit_MonTime->value(), 120);
-    EXPECT_EQ(page.CB_MonUnlock->currentText(), QStringLiteral("Enable and close in 5s"));
-    EXPECT_EQ(page.CB_RingNum->currentText(), QStringLiteral("Cycle Ring"));
+    frame->ShowRecord(kRecordParams | kRecordTags);
+    EXPECT_EQ(Child<QSpinBox>(&page, "Edit_MonTime")->value(), 120);
+    EXPECT_EQ(Child<QComboBox>(&page, "CB_MonUnlock")->currentText(),
+              QStringLiteral("Enable and close in 5s"));
+    EXPECT_EQ(Child<QComboBox>(&page, "CB_RingNum")->currentText(), QStringLiteral("Cycle Ring"));
 
-    page.CB_RingNum->setCurrentIndex(0);
-    page.Edit_UnlockTime->setValue(99);
-    EXPECT_TRUE(frame->FDataChanged);
-    page.StoreParams();
+    Child<QComboBox>(&page, "CB_RingNum")->setCurrentIndex(0);
+    Child<QSpinBox>(&page, "Edit_UnlockTime")->setValue(99);
+    EXPECT_TRUE(frame->DataChanged());
+    frame->StoreToDevice();
     EXPECT_EQ(device.RingNum(), 1);
     EXPECT_EQ(device.UnLockTime(), 99);
 
-    page.Btn_ResetParams->click();
-    EXPECT_EQ(page.Edit_MonTime->value(), 30);
-    EXPECT_EQ(page.Edit_CameraSwitchTime->value(), 40);
-    EXPECT_EQ(page.Edit_UnlockTime->value(), 5);
-    EXPECT_EQ(page.CB_UnlockRelay->currentIndex(), 0);
+    Child<QPushButton>(&page, "Btn_ResetParams")->click();
+    EXPECT_EQ(Child<QSpinBox>(&page, "Edit_MonTime")->value(), 30);
+    EXPECT_EQ(Child<QSpinBox>(&page, "Edit_CameraSwitchTime")->value(), 40);
+    EXPECT_EQ(Child<QSpinBox>(&page, "Edit_UnlockTime")->value(), 5);
+    EXPECT_EQ(Child<QComboBox>(&page, "CB_UnlockRelay")->currentIndex(), 0);
     EXPECT_EQ(device.MonTime(), 120) << "Restore To Default leaves the record alone";
 
     // A ring number outside the list shows no selection and is kept on store.
     device.SetRingNum(0);
-    frame->ShowParams();
-    EXPECT_EQ(page.CB_RingNum->currentIndex(), -1);
-    page.StoreParams();
+    frame->ShowRecord(kRecordParams | kRecordTags);
+    EXPECT_EQ(Child<QComboBox>(&page, "CB_RingNum")->currentIndex(), -1);
+    frame->StoreToDevice();
     EXPECT_EQ(device.RingNum(), 0);
 }
 
 TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters) {
-    NoLink link;
+    BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
-    frame->Page_Param->Edit_WaitTime->setValue(222);
-    frame->Page_Param->CB_RingNum->setCurrentIndex(3);
-    frame->Page_Param->Btn_ParameterDownload->click();
+    Child<QSpinBox>(&*frame, "Edit_WaitTime")->setValue(222);
+    Child<QComboBox>(&*frame, "CB_RingNum")->setCurrentIndex(3);
+    Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
     EXPECT_EQ(frame->Device().WaitTime(), 222);
     EXPECT_EQ(frame->Device().RingNum(), 4);
 
-    frame->Page_Info->Edit_ProjectName->setText("Tower");
-    frame->Page_Info->Btn_DownloadTags->click();
-    frame->Btn_Upload->click();
-    EXPECT_EQ(link.exchanges, 0);
+    Child<QLineEdit>(&*frame, "Edit_ProjectName")->setText("Tower");
+    Child<QPushButton>(&*frame, "Btn_DownloadTags")->click();
+    Child<QPushButton>(&*frame, "Btn_Upload")->click();
+    EXPECT_EQ(link.Exchanges(), 0);
     EXPECT_TRUE(prompter.History().empty());
     ExpectCleanedUp(*frame);
 }
 
 TEST_F(FrameTest, ClearTagsEmptiesEditorsAndRecordAtOnce) {
-    NoLink link;
+    BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
     frame->Device().SetProjectName("P");
     frame->Device().SetDeviceName("D");
-    frame->ShowParams();
-    frame->Page_Info->Btn_ClearTags->click();
-    EXPECT_TRUE(frame->Page_Info->Edit_ProjectName->text().isEmpty());
+    frame->ShowRecord(kRecordParams | kRecordTags);
+    Child<QPushButton>(&*frame, "Btn_ClearTags")->click();
+    EXPECT_TRUE(Child<QLineEdit>(&*frame, "Edit_ProjectName")->text().isEmpty());
     EXPECT_TRUE(frame->Device().ProjectName().isEmpty());
     EXPECT_TRUE(frame->Device().DeviceName().isEmpty());
-    EXPECT_EQ(frame->Page_Info->Edit_ProjectName->maxLength(), 20);
+    EXPECT_EQ(Child<QLineEdit>(&*frame, "Edit_ProjectName")->maxLength(), 20);
 }
 
 TEST_F(FrameTest, UploadButtonFollowsThePage) {
-    NoLink link;
+    BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
     const bool shown[] = {true, true, true, false, false, false};
     for (int i : {3, 0, 4, 1, 5, 2}) {
-        frame->WorkPage->setCurrentIndex(i);
-        EXPECT_EQ(!frame->Btn_Upload->isHidden(), shown[i]) << "page " << i;
+        frame->Pager()->setCurrentIndex(i);
+        EXPECT_EQ(!Child<QPushButton>(&*frame, "Btn_Upload")->isHidden(), shown[i]) << "page " << i;
     }
 }
 
@@ -220,65 +224,66 @@ public:
 };
 
 TEST_F(FrameTest, HostedPageCanKeepItselfInFront) {
-    NoLink link;
+    BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
     auto* trace = new StickyPage(*frame, nullptr);
     frame->SetPage(TDefDeviceWorkFrame::kPageTrace, trace);
     EXPECT_EQ(frame->Page(TDefDeviceWorkFrame::kPageTrace), trace);
-    EXPECT_EQ(frame->WorkPage->tabText(TDefDeviceWorkFrame::kPageTrace), QStringLiteral("Trace"));
+    EXPECT_EQ(frame->Pager()->tabText(TDefDeviceWorkFrame::kPageTrace), QStringLiteral("Trace"));
 
-    frame->WorkPage->setCurrentIndex(TDefDeviceWorkFrame::kPageTrace);
+    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageTrace);
     EXPECT_EQ(trace->entered, 1);
-    EXPECT_TRUE(frame->Btn_Upload->isHidden());
-    frame->WorkPage->setCurrentIndex(TDefDeviceWorkFrame::kPageInfo);
+    EXPECT_TRUE(Child<QPushButton>(&*frame, "Btn_Upload")->isHidden());
+    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageInfo);
     EXPECT_EQ(trace->leaveAsked, 1);
-    EXPECT_EQ(frame->WorkPage->currentIndex(), TDefDeviceWorkFrame::kPageTrace);
-    EXPECT_TRUE(frame->Btn_Upload->isHidden());
+    EXPECT_EQ(frame->Pager()->currentIndex(), TDefDeviceWorkFrame::kPageTrace);
+    EXPECT_TRUE(Child<QPushButton>(&*frame, "Btn_Upload")->isHidden());
 
     trace->leavable = true;
-    frame->WorkPage->setCurrentIndex(TDefDeviceWorkFrame::kPageInfo);
-    EXPECT_EQ(frame->WorkPage->currentIndex(), TDefDeviceWorkFrame::kPageInfo);
-    EXPECT_FALSE(frame->Btn_Upload->isHidden());
+    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageInfo);
+    EXPECT_EQ(frame->Pager()->currentIndex(), TDefDeviceWorkFrame::kPageInfo);
+    EXPECT_FALSE(Child<QPushButton>(&*frame, "Btn_Upload")->isHidden());
     EXPECT_EQ(trace->entered, 1);
 }
 
 TEST_F(FrameTest, SaveAsCancelledAbandonsAndSavedFileKeepsTypedTags) {
-    NoLink link;
+    BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
     QTemporaryDir dir;
-    frame->Page_Info->Edit_ProjectName->setText("Typed project");
-    frame->Page_Param->Edit_TalkTime->setValue(77);
-    ASSERT_TRUE(frame->FDataChanged);
+    Child<QLineEdit>(&*frame, "Edit_ProjectName")->setText("Typed project");
+    Child<QSpinBox>(&*frame, "Edit_TalkTime")->setValue(77);
+    ASSERT_TRUE(frame->DataChanged());
 
     // Cancelled: the command is abandoned, nothing changes.
     QString title;
     QObject::connect(frame.get(), &TDefDeviceWorkFrame::TitleChanged,
                      [&](const QString& t) { title = t; });
     EXPECT_FALSE(RunCommand([&] { frame->Save(); }));
-    EXPECT_TRUE(frame->FDataChanged);
+    EXPECT_TRUE(frame->DataChanged());
     EXPECT_EQ(prompter.Texts(Kind::SaveFile), QStringList{"Save"});
 
     const QString path = dir.filePath("site.ddx");
     prompter.PlanSaveFile(path);
     EXPECT_TRUE(RunCommand([&] { frame->Save(); }));
-    EXPECT_FALSE(frame->FDataChanged);
+    EXPECT_FALSE(frame->DataChanged());
     EXPECT_EQ(title, QStringLiteral("KV450-Config - ") + path);
     EXPECT_EQ(frame->Device().DeviceFile(), path);
 
     frame->NewDevice();
     EXPECT_EQ(title, QStringLiteral("KV450-Config - UnNamed"));
-    EXPECT_TRUE(frame->Page_Info->Edit_ProjectName->text().isEmpty());
-    EXPECT_FALSE(frame->FDataChanged);
+    EXPECT_TRUE(Child<QLineEdit>(&*frame, "Edit_ProjectName")->text().isEmpty());
+    EXPECT_FALSE(frame->DataChanged());
 
     prompter.PlanOpenFile(path);
     EXPECT_TRUE(RunCommand([&] { frame->LoadFromFile(); }));
-    EXPECT_EQ(frame->Page_Info->Edit_ProjectName->text(), QStringLiteral("Typed project"));
-    EXPECT_EQ(frame->Page_Param->Edit_TalkTime->value(), 77);
-    EXPECT_FALSE(frame->FDataChanged);
+    EXPECT_EQ(Child<QLineEdit>(&*frame, "Edit_ProjectName")->text(),
+              QStringLiteral("Typed project"));
+    EXPECT_EQ(Child<QSpinBox>(&*frame, "Edit_TalkTime")->value(), 77);
+    EXPECT_FALSE(frame->DataChanged());
 }
 
 TEST_F(FrameTest, FileThatFailsToLoadLeavesTheWorkspace) {
-    NoLink link;
+    BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
     QTemporaryDir dir;
     const QString bad = dir.filePath("bad.ddx");
@@ -287,15 +292,15 @@ TEST_F(FrameTest, FileThatFailsToLoadLeavesTheWorkspace) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<not a device file");
     }
-    frame->Page_Param->Edit_MonTime->setValue(55);
-    frame->Page_Param->StoreParams();
+    Child<QSpinBox>(&*frame, "Edit_MonTime")->setValue(55);
+    frame->StoreToDevice();
     frame->Device().SetDeviceFile(QStringLiteral("/somewhere/kept.ddx"));
     prompter.PlanOpenFile(bad);
     EXPECT_FALSE(RunCommand([&] { frame->LoadFromFile(); }));
     EXPECT_EQ(prompter.Count(Kind::Error), 1);
     EXPECT_EQ(frame->Device().MonTime(), 55);
     EXPECT_EQ(frame->Device().DeviceFile(), QStringLiteral("/somewhere/kept.ddx"));
-    EXPECT_TRUE(frame->FDataChanged);
+    EXPECT_TRUE(frame->DataChanged());
 
     // A cancelled open dialog does nothing at all.
     prompter.Clear();
@@ -313,7 +318,7 @@ protected:
     }
     void TearDown() override {
         frame.reset();
-        link.owner.StopCommThread();
+        link.Stop();
     }
 
     SimLink link;
@@ -321,19 +326,19 @@ protected:
 };
 
 TEST_F(FrameStationTest, DownloadParameterAndTagsReachTheStation) {
-    ParamPage& page = *frame->Page_Param;
-    page.Edit_MonTime->setValue(45);
-    page.Edit_CameraSwitchTime->setValue(600);
-    page.Edit_WaitTime->setValue(10);
-    page.Edit_TalkTime->setValue(120);
-    page.Edit_UnlockTime->setValue(9);
-    page.CB_MonSpeak->setCurrentIndex(0);
-    page.CB_MonUnlock->setCurrentIndex(2);
-    page.CB_UnlockRelay->setCurrentIndex(1);
-    page.CB_RingNum->setCurrentIndex(3);
-    page.Btn_ParameterDownload->click();
+    QWidget& page = *frame->Page(TDefDeviceWorkFrame::kPageParam);
+    Child<QSpinBox>(&page, "Edit_MonTime")->setValue(45);
+    Child<QSpinBox>(&page, "Edit_CameraSwitchTime")->setValue(600);
+    Child<QSpinBox>(&page, "Edit_WaitTime")->setValue(10);
+    Child<QSpinBox>(&page, "Edit_TalkTime")->setValue(120);
+    Child<QSpinBox>(&page, "Edit_UnlockTime")->setValue(9);
+    Child<QComboBox>(&page, "CB_MonSpeak")->setCurrentIndex(0);
+    Child<QComboBox>(&page, "CB_MonUnlock")->setCurrentIndex(2);
+    Child<QComboBox>(&page, "CB_UnlockRelay")->setCurrentIndex(1);
+    Child<QComboBox>(&page, "CB_RingNum")->setCurrentIndex(3);
+    Child<QPushButton>(&page, "Btn_ParameterDownload")->click();
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Download success!"});
-    const SimParams params = link.station.State().params;
+    const SimParams params = link.Station().State().params;
     EXPECT_EQ(params.MonTime, 45);
     EXPECT_EQ(params.CameraSwitchTime, 600);
     EXPECT_EQ(params.WaitTime, 10);
@@ -344,39 +349,39 @@ TEST_F(FrameStationTest, DownloadParameterAndTagsReachTheStation) {
     EXPECT_EQ(params.UnlockRelay, 1);
     EXPECT_EQ(params.RingNum, 4);
 
-    frame->Page_Info->Edit_ProjectName->setText("Harbour View");
-    frame->Page_Info->Edit_DeviceName->setText("Block B");
-    frame->Page_Info->Btn_DownloadTags->click();
+    Child<QLineEdit>(&*frame, "Edit_ProjectName")->setText("Harbour View");
+    Child<QLineEdit>(&*frame, "Edit_DeviceName")->setText("Block B");
+    Child<QPushButton>(&*frame, "Btn_DownloadTags")->click();
     EXPECT_EQ(prompter.Count(Kind::Info), 2);
-    EXPECT_EQ(link.station.State().projectName, QByteArray("Harbour View"));
-    EXPECT_EQ(link.station.State().deviceName, QByteArray("Block B"));
+    EXPECT_EQ(link.Station().State().projectName, QByteArray("Harbour View"));
+    EXPECT_EQ(link.Station().State().deviceName, QByteArray("Block B"));
     EXPECT_EQ(frame->Device().ProjectName(), QStringLiteral("Harbour View"));
     ExpectCleanedUp(*frame);
 }
 
 TEST_F(FrameStationTest, FailedDownloadShowsItsMessageOnceAndCleansUp) {
-    link.station.UpdateFaults([](SimFaults& f) { f.refuseAck = true; });
-    frame->Page_Param->Btn_ParameterDownload->click();
+    link.Station().UpdateFaults([](SimFaults& f) { f.refuseAck = true; });
+    Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
     EXPECT_EQ(prompter.Texts(Kind::Error), QStringList{"Download failed,Please try again!"});
     EXPECT_EQ(prompter.Count(Kind::Info), 0);
     ExpectCleanedUp(*frame);
     // The window stays usable: the next attempt runs again.
-    link.station.ClearFaults();
-    frame->Page_Param->Btn_ParameterDownload->click();
+    link.Station().ClearFaults();
+    Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Download success!"});
 }
 
 TEST_F(FrameStationTest, ParameterOutsideTheListIsNotSentToTheStation) {
     // A device file with a ring number the list does not have: the box shows no selection.
     frame->Device().SetRingNum(0);
-    frame->ShowParams();
-    const SimParams before = link.station.State().params;
-    frame->Page_Param->Btn_ParameterDownload->click();
+    frame->ShowRecord(kRecordParams | kRecordTags);
+    const SimParams before = link.Station().State().params;
+    Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
     const QStringList errors = prompter.Texts(Kind::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.front().startsWith("Download failed,Please try again!"));
     EXPECT_EQ(prompter.Count(Kind::Info), 0);
-    EXPECT_EQ(link.station.State().params, before);
+    EXPECT_EQ(link.Station().State().params, before);
     ExpectCleanedUp(*frame);
 }
 
@@ -385,11 +390,11 @@ TEST_F(FrameStationTest, NewDeviceAsksForAnotherSerialAndReadsAccessOnNo) {
     RunCommand([&] { frame->CheckNewDevice(); });
     EXPECT_EQ(prompter.Texts(Kind::YesNo),
               QStringList{"Find a new device,read all info of this device or not?"});
-    EXPECT_EQ(frame->Device().Serial(), QString::fromLatin1(link.station.State().serial));
-    EXPECT_EQ(frame->Page_Info->Label_Serial->text(), frame->Device().Serial());
-    EXPECT_EQ(frame->Device().HaveAccess(), link.station.State().haveAccess);
-    EXPECT_EQ(frame->Device().CardCount(), link.station.State().CardCount());
-    EXPECT_FALSE(frame->FDataChanged);
+    EXPECT_EQ(frame->Device().Serial(), QString::fromLatin1(link.Station().State().serial));
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_Serial")->text(), frame->Device().Serial());
+    EXPECT_EQ(frame->Device().HaveAccess(), link.Station().State().haveAccess);
+    EXPECT_EQ(frame->Device().CardCount(), link.Station().State().CardCount());
+    EXPECT_FALSE(frame->DataChanged());
     ExpectCleanedUp(*frame);
 
     // Same serial: no question.
@@ -403,17 +408,21 @@ TEST_F(FrameStationTest, NewDeviceYesRunsTheFullUpload) {
     prompter.PlanYesNo(true);
     RunCommand([&] { frame->CheckNewDevice(); });
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Upload success!"});
-    const DeviceState state = link.station.State();
-    EXPECT_EQ(frame->Page_Info->Edit_ProjectName->text(), SimText(state.projectName));
-    EXPECT_EQ(frame->Page_Param->Edit_TalkTime->value(), state.params.TalkTime);
+    const DeviceState state = link.Station().State();
+    EXPECT_EQ(Child<QLineEdit>(&*frame, "Edit_ProjectName")->text(), SimText(state.projectName));
+    EXPECT_EQ(Child<QSpinBox>(&*frame, "Edit_TalkTime")->value(), state.params.TalkTime);
     EXPECT_EQ(frame->Device().NameListModel(), QString::fromLatin1(state.panelString));
-    EXPECT_TRUE(frame->FDataChanged) << "an upload leaves the workspace changed";
-    EXPECT_EQ(frame->SavePanelStr(), frame->Page_NameList->CurrentPanelStr());
+    EXPECT_TRUE(frame->DataChanged()) << "an upload leaves the workspace changed";
+    // The panels the NameList page shows are the ones the buttons were assigned for.
+    EXPECT_EQ(frame->SavePanelStr(),
+              GetPanelString(Child<QComboBox>(&*frame, "CB_MType")->currentText(),
+                             Child<QComboBox>(&*frame, "CB_E1Type")->currentText(),
+                             Child<QComboBox>(&*frame, "CB_E2Type")->currentText()));
     ExpectCleanedUp(*frame);
 }
 
 TEST_F(FrameStationTest, FailedNewDeviceReadShowsUploadFail) {
-    link.station.UpdateFaults([](SimFaults& f) { f.noReply = true; });
+    link.Station().UpdateFaults([](SimFaults& f) { f.noReply = true; });
     RunCommand([&] { frame->CheckNewDevice(); });
     EXPECT_EQ(prompter.Texts(Kind::Error), QStringList{"Upload failed,Please try again!"});
     EXPECT_EQ(prompter.Count(Kind::YesNo), 0);

@@ -1,0 +1,30 @@
+#include "CliPort.h"
+
+#include "BusCodePage.h"
+#include "BusLink.h"
+#include "Settings.h"
+
+bool OpenCliLink(BusLink& link, const CliPortChoice& choice, QString* error, int waitMs) {
+    // The window's settings: the bus code page and, when no port is named, the port.
+    Settings settings;
+    settings.ReadSettingsFile();
+    SetBusCodePage(settings.CodePage().isEmpty() ? BusCodePageForLanguage(settings.Language())
+                                                 : settings.CodePage());
+
+    if (choice.simulate) {
+        link.SetPort(1, 9615, QString());
+        QString simError;
+        if (!link.StartSimulation(&simError, DeviceState::Defaults(), false)) {
+            *error = QStringLiteral("cannot start the simulated door station: ") + simError;
+            return false;
+        }
+    } else if (!choice.path.isEmpty()) {
+        link.SetPort(1, 9615, choice.path);
+    } else if (choice.comPort > 0) {
+        link.SetPort(choice.comPort, 9615, QString());
+    } else {
+        link.SetPort(settings.PortNum(), 9615, settings.Device());
+    }
+    link.Start();
+    return link.WaitForLink(std::chrono::milliseconds(waitMs), error);
+}

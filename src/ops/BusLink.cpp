@@ -1,0 +1,176 @@
+#include "BusLink.h"
+
+#include <thread>
+
+#include "ComPortMap.h"
+#include "CommShared.h"
+#include "SerialPort.h"
+#include "SimulatedDoorStation.h"
+
+namespace {
+constexpr std::chrono::milliseconds kLinkPoll{10};
+}
+
+BusLink::BusLink() : BusLink(CommUnit()) {}
+
+BusLink::BusLink(TCommShared& shared) : m_shared(shared) {}
+
+BusLink::~BusLink() {
+    Stop();
+    if (m_station)
+        m_station->Stop();
+}
+
+void BusLink::SetPort(int comPort, int baud, const QString& devicePath) {
+    m_comPort = comPort;
+    m_baud = baud;
+    m_devicePath = devicePath;
+}
+
+bool BusLink::StartSimulation(QString* error, const DeviceState& state, bool paced) {
+    auto station = std::make_unique<SimulatedDoorStation>(state);
+    station->SetBaudRate(paced ? m_baud : 0);
+    if (!station->Start(error))
+        return false;
+    m_station = std::move(station);
+    m_devicePath = m_station->DevicePath();
+    return true;
+}
+
+void BusLink::SetNewDeviceCallback(NewDeviceCallback callback) {
+    m_callback = std::move(callback);
+}
+
+void BusLink::Start() {
+    if (m_thread)
+        return;
+    auto thread = std::make_unique<TRS485CommThread>(std::make_unique<TMy485Comm>(), m_shared);
+    thread->SetComPort(m_comPort);
+    thread->SetBaud(m_baud);
+    thread->SetDevicePath(m_devicePath);
+    thread->SetTracing(m_tracing);
+    thread->SetDetectDev(m_detectDev);
+    if (m_callback)
+        thread->SetNewDeviceCallback(m_callback);
+    thread->Start();
+    m_thread = std::move(thread);
+}
+
+void BusLink::Stop() {
+    if (!m_thread)
+        return;
+    // Stop asks the thread to end and waits until its body has finished and the port is
+    // closed.
+    m_thread->Stop();
+    m_thread.reset();
+}
+
+QString BusLink::DevicePath() const {
+    return m_devicePath.isEmpty() ? ComPortDevicePath(m_comPort) : m_devicePath;
+}
+
+bool BusLink::PortOpen() const {
+    return m_thread && m_thread->Connected();
+}
+
+QString BusLink::PortError() const {
+    return m_thread ? m_thread->PortError() : QString();
+}
+
+QString BusLink::PortDescription() const {
+    return m_thread ? m_thread->PortDescription() : QString();
+}
+
+bool BusLink::StationPresent() const {
+    return m_thread && m_thread->DeviceLinked();
+}
+
+QString BusLink::DeviceType() const {
+    return m_thread ? m_thread->DeviceType() : QString();
+}
+
+bool BusLink::DeviceLinked() const {
+    return StationPresent() && IsValidModel(m_thread->DeviceType());
+}
+
+bool BusLink::IsValidModel(const QString& model) {
+    return model.left(5) == QLatin1String("KV450");
+}
+
+bool BusLink::WaitForLink(std::chrono::milliseconds limit, QString* reason, bool anyModel) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto linked = [&] {
+        return anyModel ? StationPresent() && !DeviceType().isEmpty() : DeviceLinked();
+    };
+    while (!linked()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            if (reason)
+                *reason = NoLinkReason();
+            return false;
+        }
+        std::this_thread::sleep_for(kLinkPoll);
+    }
+    return true;
+}
+
+QString BusLink::NoLinkReason() const {
+    const QString path = DevicePath();
+    if (!m_thread)
+        return QStringLiteral("the link to %1 is not started").arg(path);
+    if (!m_thread->Connected()) {
+        const QString why = m_thread->PortError();
+        return why.isEmpty() ? QStringLiteral("cannot open %1").arg(path) : why;
+    }
+    if (!m_thread->DeviceLinked())
+        return QStringLiteral("no door station answered on %1").arg(path);
+    const QString type = m_thread->DeviceType();
+    if (type.isEmpty())
+        return QStringLiteral("the door station on %1 did not report its model").arg(path);
+    if (!IsValidModel(type))
+        return QStringLiteral("the door station on %1 is a %2, not a KV450").arg(path, type);
+    return QString();
+}
+
+CommandRunner BusLink::Runner() {
+    return [this](TBaseDeviceCmd& request) {
+        ++m_exchanges;
+        if (!m_thread) {
+            TCmdExecuteResult result;
+            result.ExecuteTimeOut = true;
+            return result;
+        }
+        return m_thread->ExecuteCommand(request);
+    };
+}
+
+QStringList BusLink::TakeLogLines() {
+    return m_shared.TakeLogLines();
+}
+
+void BusLink::SetTracing(bool on) {
+    m_tracing = on;
+    if (m_thread)
+        m_thread->SetTracing(on);
+}
+
+bool BusLink::Tracing() const {
+    return m_thread ? m_thread->Tracing() : m_tracing;
+}
+
+std::vector<std::unique_ptr<TDeviceCmd_91_R>> BusLink::TakeTraceFrames() {
+    return m_shared.TakeTraceFrames();
+}
+
+void BusLink::ClearTraceFrames() {
+    m_shared.ClearTraceFrames();
+}
+
+void BusLink::SetDetectDev(bool on) {
+    m_detectDev = on;
+    if (m_thread)
+        m_thread->SetDetectDev(on);
+}
+
+bool BusLink::DetectDev() const {
+    return m_thread ? m_thread->DetectDev() : m_detectDev;
+}

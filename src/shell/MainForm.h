@@ -1,0 +1,123 @@
+#pragma once
+// TMainForm: the one top-level window. Hosts the workspace frame, owns the
+// communication thread, shows the port and link state in the status bar,
+// reacts to a newly linked door station and carries the menus.
+
+#include "BusLink.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QTimer;
+class Settings;
+class StatusPanel;
+class TDefDeviceWorkFrame;
+class TDeviceCmd_37_R;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 761;
+    static constexpr int kClientHeight = 608;
+    static constexpr int kStatusBarHeight = 22;
+    static constexpr int kLanguageCount = 9;
+
+    // portOverride: a device path used for this run instead of the settings
+    // (--port, --simulate).
+    TMainForm(Settings& settings, const QString& portOverride = QString());
+    ~TMainForm() override;
+
+    void ApplyLanguage();
+
+    // The bus link: the communication thread and, with --simulate, the station in software.
+    BusLink& Link() { return m_link; }
+    bool DeviceLinked() const { return m_link.DeviceLinked(); }
+    // Starts a simulated door station inside the program and links to it from then on.
+    bool StartSimulation(QString* error);
+
+    void StartCommThread();
+    void StopCommThread();
+    TDefDeviceWorkFrame* DefDeviceWorkFrame() const { return FDefDeviceWorkFrame; }
+
+    // Hidden when the window is first shown.
+    void SetSplash(QWidget* splash) { m_splash = splash; }
+
+    // The window became active: start the thread and the link monitor.
+    void Activated();
+
+    // Handlers, callable directly by tests.
+    void RS485MonTimerTimer();
+    void ComUnlinkTimerTimer();
+    void DevUnlinkTimerTimer();
+    void WM_NewDevice(std::unique_ptr<TDeviceCmd_37_R> reply);
+    void MM_File_NewClick();
+    void MM_File_OpenClick();
+    void MM_File_SaveClick();
+    void MM_File_SaveAsClick();
+    void MM_Setting_ComClick();
+    void SelectLanguage(const QString& code);
+    void MM_Help_ContentClick();
+    void MM_Help_ViewLogClick();
+    // The save questions before New, Open and closing; aborts (silently) when
+    // the command is to be abandoned.
+    void SavePrompt();
+
+    StatusPanel* Panel(int index) const { return m_panels.at(static_cast<std::size_t>(index)); }
+    QAction* LanguageAction(const QString& code) const;
+    QString PortOverride() const { return m_portOverride; }
+
+    QTimer* RS485MonTimer = nullptr;
+    QTimer* ComUnlinkTimer = nullptr;
+    QTimer* DevUnlinkTimer = nullptr;
+
+    QMenu* MM_File = nullptr;
+    QMenu* MM_Setting = nullptr;
+    QMenu* MM_Setting_Language = nullptr;
+    QMenu* MM_Help = nullptr;
+    QAction* MM_File_New = nullptr;
+    QAction* MM_File_Open = nullptr;
+    QAction* MM_File_Save = nullptr;
+    QAction* MM_File_SaveAs = nullptr;
+    QAction* MM_File_Exit = nullptr;
+    QAction* MM_Setting_Com = nullptr;
+    QAction* MM_Help_Content = nullptr;
+    QAction* MM_Help_ViewLog = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct LanguageEntry {
+        const char* code;
+        const char* captionKey;
+        QAction* action;
+    };
+
+    void BuildMenus();
+    void BuildStatusBar();
+    void MarkCurrentLanguage();
+    void ApplyPortSettings();
+    void ApplyBusCodePage();
+    void SetTitle(const QString& title);
+    void Blink(StatusPanel* panel, int picture, const char* textKey);
+
+    Settings& m_settings;
+    QString m_portOverride;
+    BusLink m_link;
+    TDefDeviceWorkFrame* FDefDeviceWorkFrame = nullptr;
+    std::array<StatusPanel*, 3> m_panels{};
+    std::array<LanguageEntry, kLanguageCount> m_languages;
+    QActionGroup* m_languageGroup = nullptr;
+    QWidget* m_splash = nullptr;
+    std::unique_ptr<TDeviceCmd_37_R> m_pendingNewDevice;
+    bool m_handlingNewDevice = false;
+    bool m_shown = false;
+    bool m_closed = false;
+};

@@ -1,4 +1,0 @@
-#include "WorkPageBase.h"
-
-WorkPageBase::WorkPageBase(PageContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context) {}

@@ -1,0 +1,311 @@
+// The main window: start-up settings, the link monitor, the new-device
+// reaction, the save prompt, the COM settings and the language menu.
+
+#include "BusyGuard.h"
+#include "ComPortMap.h"
+#include "CommSettingForm.h"
+#include "DefDeviceWorkFrame.h"
+#include "Device.h"
+#include "InfoCmds.h"
+#include "InfoPage.h"
+#include "LanguageTexts.h"
+#include "MainForm.h"
+#include "Settings.h"
+#include "Startup.h"
+#include "StatusPanel.h"
+#include "StatusPictures.h"
+#include "ViewLogForm.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+using Kind = ScriptedPrompter::Kind;
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowTestApp();
+        ASSERT_TRUE(dir.isValid());
+        SetProgramFolder(dir.path());
+        CurrentLanguageTexts() = LanguageTexts();
+        WriteFile(dir.filePath("Language.ENU"), "Language_English=English\r\n");
+        settings = std::make_unique<Settings>(dir.path(), dir.filePath("user"));
+    }
+    void TearDown() override {
+        form.reset();
+        SetProgramFolder(QString());
+        CurrentLanguageTexts() = LanguageTexts();
+    }
+
+    void MakeForm(const QString& port = QStringLiteral("/nonexistent/ttyKV450")) {
+        form = std::make_unique<TMainForm>(*settings, port);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Settings> settings;
+    ScriptedPrompter prompter;
+    ScopedPrompter scopedPrompter{prompter};
+    ScopedFormHook forms;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainWindowTest, FirstStartChoosesTheLocaleLanguageOnlyWithItsFile) {
+    PrepareSettings(*settings, QStringLiteral("DEU"));
+    EXPECT_TRUE(ReadFile(dir.filePath("Config.xml")).contains("Language=\"ENU\""));
+    EXPECT_EQ(CurrentLanguageTexts().CurrentCode(), QStringLiteral("ENU"));
+
+    QFile::remove(dir.filePath("Config.xml"));
+    WriteFile(dir.filePath("Language.DEU"),
+              "ApplicationTitle=KV450-Konfig\r\nLabel_MM_File=&Datei\r\n");
+    PrepareSettings(*settings, QStringLiteral("DEU"));
+    const QByteArray config = ReadFile(dir.filePath("Config.xml"));
+    EXPECT_TRUE(config.contains("Language=\"DEU\"")) << config.toStdString();
+    EXPECT_TRUE(config.contains("PortNum=\"1\""));
+    EXPECT_TRUE(config.contains("BaudRate=\"9615\""));
+
+    MakeForm();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("KV450-Konfig - UnNamed"));
+    EXPECT_EQ(form->MM_File->title(), QStringLiteral("&Datei"));
+    EXPECT_TRUE(form->LanguageAction("DEU")->isChecked());
+    EXPECT_EQ(settings->PortNum(), 1);
+}
+
+TEST_F(MainWindowTest, StoredSettingsAreReadAndTheWindowIsLaidOut) {
+    WriteFile(dir.filePath("Config.xml"),
+              "<Root>\r\n  <ComPort PortNum=\"3\" BaudRate=\"19200\"/>\r\n  <Language "
+              "Language=\"ENU\"/>\r\n</Root>\r\n");
+    PrepareSettings(*settings, QStringLiteral("FRA"));
+    EXPECT_EQ(settings->PortNum(), 3);
+    EXPECT_EQ(settings->BaudRate(), 9615);
+
+    MakeForm();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("KV450-Config - UnNamed"));
+    EXPECT_EQ(form->centralWidget()->objectName(), QStringLiteral("DefDeviceWorkFrame"));
+    EXPECT_EQ(form->width(), 761);
+    EXPECT_EQ(form->height() - form->menuBar()->sizeHint().height(), 608);
+    EXPECT_EQ(form->statusBar()->height(), TMainForm::kStatusBarHeight);
+    EXPECT_TRUE(form->LanguageAction("ENU")->isChecked());
+    EXPECT_FALSE(form->MM_Help_ViewLog->isVisible());
+    EXPECT_EQ(form->Panel(0)->Text(), QStringLiteral("Com"));
+    EXPECT_EQ(form->Panel(1)->Text(), QStringLiteral("Device"));
+    EXPECT_EQ(form->Panel(2)->width(), 200);
+    // Only languages whose file exists are offered.
+    EXPECT_TRUE(form->LanguageAction("ENU")->isVisible());
+    EXPECT_FALSE(form->LanguageAction("FRA")->isVisible());
+    EXPECT_FALSE(form->Link().Running()) << "no thread before the first activation";
+}
+
+TEST_F(MainWindowTest, ClosedPortBlinksAndAsksForTheDevice) {
+    MakeForm();
+    form->Activated();
+    ASSERT_TRUE(form->Link().Running());
+    EXPECT_TRUE(form->RS485MonTimer->isActive());
+    ASSERT_TRUE(WaitUntil([&] { return !form->Link().PortError().isEmpty(); }));
+    form->RS485MonTimerTimer();
+    EXPECT_EQ(form->Panel(0)->Picture(), kPicPortClosed);
+    EXPECT_EQ(form->Panel(1)->Picture(), kPicDeviceUnlinked);
+    EXPECT_FALSE(form->Panel(0)->toolTip().isEmpty()) << "the reason the port is closed";
+    EXPECT_TRUE(form->ComUnlinkTimer->isActive());
+    EXPECT_TRUE(form->DevUnlinkTimer->isActive());
+    QWidget* info = form->DefDeviceWorkFrame()->Page(TDefDeviceWorkFrame::kPageInfo);
+    EXPECT_FALSE(Child<QLabel>(&*info, "Label_PDevUnLink")->isHidden());
+    EXPECT_TRUE(Child<QLabel>(&*info, "Label_PDevLink")->isHidden());
+    EXPECT_EQ(Child<QLabel>(&*info, "Label_Model")->text(), QStringLiteral("Unknown"));
+
+    // Blinking: picture and text off, then on again.
+    form->ComUnlinkTimerTimer();
+    EXPECT_EQ(form->Panel(0)->Picture(), -1);
+    EXPECT_TRUE(form->Panel(0)->Text().isEmpty());
+    form->ComUnlinkTimerTimer();
+    EXPECT_EQ(form->Panel(0)->Picture(), kPicPortClosed);
+    EXPECT_EQ(form->Panel(0)->Text(), QStringLiteral("Com"));
+}
+
+TEST_F(MainWindowTest, LinkedStationShowsBothPanelsAndIsReadOnce) {
+    SimulatedDoorStation station;
+    ASSERT_TRUE(station.Start());
+    MakeForm(station.DevicePath());
+    form->Activated();
+    ASSERT_TRUE(WaitUntil([&] { return form->DeviceLinked(); }));
+    // The new-device notification arrives, the scripted answer is No: only
+    // the device and access information are read.
+    ASSERT_TRUE(WaitUntil([&] { return prompter.Count(Kind::YesNo) == 1; }));
+    form->RS485MonTimerTimer();
+    EXPECT_EQ(form->Panel(0)->Picture(), kPicPortOpen);
+    EXPECT_EQ(form->Panel(1)->Picture(), kPicDeviceLinked);
+    EXPECT_FALSE(form->ComUnlinkTimer->isActive());
+    EXPECT_FALSE(form->DevUnlinkTimer->isActive());
+    QWidget* info = form->DefDeviceWorkFrame()->Page(TDefDeviceWorkFrame::kPageInfo);
+    EXPECT_FALSE(Child<QLabel>(&*info, "Label_PDevLink")->isHidden());
+    EXPECT_TRUE(Child<QLabel>(&*info, "Label_PDevUnLink")->isHidden());
+    EXPECT_EQ(Child<QLabel>(&*info, "Label_Serial")->text(), QString::fromLatin1(station.State().serial));
+    EXPECT_EQ(prompter.Count(Kind::Error), 0);
+
+    // View Log takes the traffic lines ("tick:   HEX") and empties the log.
+    QString logText;
+    {
+        ScopedFormHook hook([&](TBaseForm& base) {
+            logText = dynamic_cast<TViewLogForm&>(base).LogList->toPlainText();
+            return int(QDialog::Accepted);
+        });
+        form->MM_Help_ViewLogClick();
+    }
+    EXPECT_TRUE(logText.contains(QStringLiteral(":   "))) << logText.left(200).toStdString();
+
+    // The line goes down: the next tick clears the information once.
+    form->StopCommThread();
+    form->RS485MonTimerTimer();
+    EXPECT_EQ(Child<QLabel>(&*info, "Label_Serial")->text(), QStringLiteral("Unknown"));
+    EXPECT_EQ(form->Panel(0)->Picture(), kPicPortClosed);
+}
+
+TEST_F(MainWindowTest, StationOfAnotherModelIsRefusedOncePerLink) {
+    SimulatedDoorStation station;
+    station.SetModel(QStringLiteral("KV45-B"));
+    ASSERT_TRUE(station.Start());
+    MakeForm(station.DevicePath());
+    form->Activated();
+    ASSERT_TRUE(WaitUntil([&] { return form->Link().StationPresent(); }));
+    ASSERT_TRUE(WaitUntil([&] { return prompter.Count(Kind::Error) >= 1; }));
+    EXPECT_EQ(prompter.Texts(Kind::Error),
+              QStringList{"Invalid device model,Please connect valid device"});
+    EXPECT_FALSE(form->DeviceLinked());
+    form->RS485MonTimerTimer();
+    EXPECT_EQ(form->Panel(0)->Picture(), kPicPortOpen);
+    EXPECT_EQ(form->Panel(1)->Picture(), kPicDeviceUnlinked);
+    EXPECT_TRUE(form->DevUnlinkTimer->isActive());
+    Settle(1500);
+    EXPECT_EQ(prompter.Count(Kind::Error), 1);
+    EXPECT_EQ(prompter.Count(Kind::YesNo), 0);
+}
+
+TEST_F(MainWindowTest, NewDeviceModelCheckTakesTheFirstFiveCharacters) {
+    MakeForm();
+    auto reply = std::make_unique<TDeviceCmd_37_R>();
+    reply->SetModal(QStringLiteral("KV45"));
+    form->WM_NewDevice(std::move(reply));
+    EXPECT_EQ(prompter.Texts(Kind::Error),
+              QStringList{"Invalid device model,Please connect valid device"});
+}
+
+TEST_F(MainWindowTest, ClosingIsRefusedWhileAnOperationRuns) {
+    MakeForm();
+    form->Activated();
+    {
+        BusyGuard busy;
+        EXPECT_FALSE(form->close());
+        EXPECT_TRUE(form->Link().Running());
+    }
+    EXPECT_TRUE(prompter.History().empty());
+    EXPECT_TRUE(form->close());
+}
+
+TEST_F(MainWindowTest, SavePromptNoClosesWithoutSaving) {
+    MakeForm();
+    form->Activated();
+    form->DefDeviceWorkFrame()->SetDataChanged();
+    prompter.PlanYesNo(false);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(prompter.Texts(Kind::YesNo),
+              QStringList{"The device data has changed,Do you want save?"});
+    EXPECT_EQ(prompter.Count(Kind::SaveFile), 0);
+    EXPECT_FALSE(form->Link().Running());
+    EXPECT_FALSE(form->RS485MonTimer->isActive());
+}
+
+TEST_F(MainWindowTest, SavePromptYesThenCancelledSaveAsKeepsTheWindow) {
+    MakeForm();
+    form->Activated();
+    form->DefDeviceWorkFrame()->SetDataChanged();
+    prompter.PlanYesNo(true);
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(prompter.Texts(Kind::SaveFile), QStringList{"Save"});
+    EXPECT_TRUE(form->RS485MonTimer->isActive());
+    EXPECT_TRUE(form->Link().Running());
+    EXPECT_TRUE(form->DefDeviceWorkFrame()->DataChanged());
+
+    // The same question before New: Cancel in Save As keeps the workspace.
+    form->DefDeviceWorkFrame()->Device().SetProjectName("kept");
+    prompter.PlanYesNo(true);
+    form->MM_File_NewClick();
+    EXPECT_EQ(form->DefDeviceWorkFrame()->Device().ProjectName(), QStringLiteral("kept"));
+
+    // Yes with a file: saved, then New runs.
+    const QString path = dir.filePath("before-new.ddx");
+    prompter.PlanYesNo(true);
+    prompter.PlanSaveFile(path);
+    form->MM_File_NewClick();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(form->DefDeviceWorkFrame()->DataChanged());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("KV450-Config - UnNamed"));
+}
+
+TEST_F(MainWindowTest, ComSettingsShowTheStoredPortAndStoreTheChosenOne) {
+    settings->SetPortNum(4);
+    MakeForm();
+    form->Activated();
+    ASSERT_TRUE(form->Link().Running());
+    QString shown;
+    ScopedFormHook hook([&](TBaseForm& base) {
+        auto& dialog = dynamic_cast<TCommSettingForm&>(base);
+        shown = dialog.Edit_ComPort->currentText();
+        dialog.Edit_ComPort->setCurrentIndex(6);
+        dialog.Btn_OK->click();
+        return dialog.result();
+    });
+    form->MM_Setting_ComClick();
+    EXPECT_EQ(shown, QStringLiteral("COM4"));
+    EXPECT_EQ(settings->PortNum(), 7);
+    EXPECT_TRUE(ReadFile(settings->WritePath()).contains("PortNum=\"7\""));
+    ASSERT_TRUE(form->Link().Running());
+    EXPECT_EQ(form->Link().DevicePath(), ComPortDevicePath(7));
+    EXPECT_TRUE(form->PortOverride().isEmpty()) << "a port chosen in the dialog replaces --port";
+}
+
+TEST_F(MainWindowTest, LanguageSwitchReappliesTextsAndIsStored) {
+    WriteFile(dir.filePath("language.deu"),
+              "Label_MM_File=&Datei\r\nLabel_PageInfo=Informationen\r\nLanguage_German=Deutsch\r\n"
+              "Btn_Upload=Hochladen\r\nAPP_Unknown=Unbekannt\r\n");
+    MakeForm();
+    EXPECT_TRUE(form->LanguageAction("DEU")->isVisible());
+    form->SelectLanguage(QStringLiteral("DEU"));
+    EXPECT_EQ(form->MM_File->title(), QStringLiteral("&Datei"));
+    EXPECT_EQ(form->LanguageAction("DEU")->text(), QStringLiteral("Deutsch"));
+    EXPECT_TRUE(form->LanguageAction("DEU")->isChecked());
+    TDefDeviceWorkFrame* frame = form->DefDeviceWorkFrame();
+    EXPECT_EQ(frame->Pager()->tabText(0), QStringLiteral("Informationen"));
+    EXPECT_EQ(Child<QPushButton>(&*frame, "Btn_Upload")->text(), QStringLiteral("Hochladen"));
+    EXPECT_EQ(Child<QLabel>(&*frame, "Label_Model")->text(), QStringLiteral("Unbekannt"));
+    EXPECT_TRUE(ReadFile(settings->WritePath()).contains("Language=\"DEU\""));
+
+    form->SelectLanguage(QStringLiteral("ENU"));
+    EXPECT_EQ(form->MM_File->title(), QStringLiteral("&File"));
+    EXPECT_EQ(frame->Pager()->tabText(0), QStringLiteral("Information"));
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The main window at its fixed size: every caption of every page fits its
+// control in English. With KV450_SHOT_DIR set, each page is also written there
+// as a PNG for a look by eye.
+
+#include "ComPortMap.h"
+#include "CommSettingForm.h"
+#include "DefDeviceWorkFrame.h"
+#include "LanguageTexts.h"
+#include "MainForm.h"
+#include "Settings.h"
+#include "SimulatedDoorStation.h"
+#include "SplashWindow.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+
+namespace {
+
+// Widgets of the page whose text does not fit.
+QStringList ClippedTexts(QWidget* page) {
+    QStringList clipped;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(page) || label->text().isEmpty() || label->wordWrap())
+            continue;
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) +
+                           2 * label->margin() + (label->indent() > 0 ? label->indent() : 0) +
+                           2 * label->frameWidth();
+        if (needed > label->width() + 1)
+            clipped << QStringLiteral("%1 (%2 > %3)")
+                           .arg(label->objectName())
+                           .arg(needed)
+                           .arg(label->width());
+    }
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(page) || button->text().isEmpty())
+            continue;
+        // The text with a little room on both sides (the style's minimum width
+        // of a button is no concern here).
+        int textWidth = 0;
+        for (const QString& line : button->text().remove(QLatin1Char('&')).split(QLatin1Char('\n')))
+            textWidth = std::max(textWidth, button->fontMetrics().horizontalAdvance(line));
+        const int needed =
+            textWidth + 12 + (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
+        if (needed > button->width())
+            clipped << QStringLiteral("%1 (%2 > %3)")
+                           .arg(button->objectName())
+                           .arg(needed)
+                           .arg(button->width());
+    }
+    for (QComboBox* box : page->findChildren<QComboBox*>()) {
+        if (box->isVisibleTo(page) && box->sizeHint().width() > box->width() + 1)
+            clipped << QStringLiteral("%1 (%2 > %3)")
+                           .arg(box->objectName())
+                           .arg(box->sizeHint().width())
+                           .arg(box->width());
+    }
+    return clipped;
+}
+
+TEST(WindowLayout, EveryPageFitsItsTextsAt761By608) {
+    WindowTestApp();
+    QTemporaryDir dir;
+    SetProgramFolder(dir.path());
+    CurrentLanguageTexts() = LanguageTexts();
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    ScopedFormHook forms;
+    Settings settings(dir.path(), dir.path());
+    {
+        TMainForm form(settings, QStringLiteral("/nonexistent/ttyKV450"));
+        form.show();
+        TDefDeviceWorkFrame* frame = form.DefDeviceWorkFrame();
+        const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
+        for (int i = 0; i < frame->Pager()->count(); ++i) {
+            frame->Pager()->setCurrentIndex(i);
+            Settle(50);
+            // The NameList page checks its own layout.
+            if (i != TDefDeviceWorkFrame::kPageNameList) {
+                EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())
+                    << "page " << i << ": "
+                    << ClippedTexts(frame->Pager()->widget(i)).join(", ").toStdString();
+            }
+            if (!shotDir.isEmpty())
+                form.grab().save(QDir(shotDir).filePath(QStringLiteral("page%1.png").arg(i)));
+        }
+        frame->Pager()->setCurrentIndex(0);
+        EXPECT_TRUE(ClippedTexts(Child<QPushButton>(&*frame, "Btn_Upload")->parentWidget()).isEmpty());
+        if (!shotDir.isEmpty()) {
+            TSplashWindow splash;
+            splash.grab().save(QDir(shotDir).filePath(QStringLiteral("splash.png")));
+        }
+        auto com = CreateForm<TCommSettingForm>(&form, 4, 9615, QString(), ComPortDevicePath);
+        com->show();
+        Settle(20);
+        EXPECT_TRUE(ClippedTexts(com.get()).isEmpty())
+            << ClippedTexts(com.get()).join(", ").toStdString();
+        if (!shotDir.isEmpty())
+            com->grab().save(QDir(shotDir).filePath(QStringLiteral("comsetting.png")));
+        com->close();
+        form.close();
+    }
+    SetProgramFolder(QString());
+}
+
+TEST(WindowLayout, PagesFilledFromTheStationStillFit) {
+    WindowTestApp();
+    QTemporaryDir dir;
+    SetProgramFolder(dir.path());
+    CurrentLanguageTexts() = LanguageTexts();
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    ScopedFormHook forms;
+    Settings settings(dir.path(), dir.path());
+    SimulatedDoorStation station;
+    ASSERT_TRUE(station.Start());
+    {
+        TMainForm form(settings, station.DevicePath());
+        prompter.PlanYesNo(true);  // read everything of the new station
+        form.show();
+        form.Activated();
+        ASSERT_TRUE(WaitUntil([&] { return prompter.Count(ScriptedPrompter::Kind::Info) == 1; }));
+        form.RS485MonTimerTimer();
+        TDefDeviceWorkFrame* frame = form.DefDeviceWorkFrame();
+        const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
+        for (int i : {TDefDeviceWorkFrame::kPageInfo, TDefDeviceWorkFrame::kPageParam}) {
+            frame->Pager()->setCurrentIndex(i);
+            Settle(50);
+            EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())
+                << "page " << i << ": "
+                << ClippedTexts(frame->Pager()->widget(i)).join(", ").toStdString();
+            if (!shotDir.isEmpty())
+                form.grab().save(QDir(shotDir).filePath(QStringLiteral("filled%1.png").arg(i)));
+        }
+        form.close();
+    }
+    SetProgramFolder(QString());
+}
+
+}  // namespace
