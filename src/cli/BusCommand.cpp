@@ -3,9 +3,8 @@
 #include "BusLink.h"
 #include "CliPort.h"
 
-#include "DeviceFileError.h"
+#include "Failure.h"
 #include "LanguageTexts.h"
-#include "OpFailure.h"
 
 std::optional<int> ParseBusCommand(const QStringList& args, const QString& command,
                                    QString (*help)(), BusArgs* parsed) {
@@ -24,19 +23,11 @@ int UsageError(const QString& command, const QString& message) {
     return 2;
 }
 
-QString DeviceFileErrorText(const DeviceFileError& error) {
-    return error.Text(error.LanguageKey().isEmpty()
-                          ? QString()
-                          : Lang(error.LanguageKey().toLatin1().constData()));
-}
-
 int RunReportingFailure(const std::function<int()>& step) {
     try {
         return step();
-    } catch (const OpFailure& failure) {
+    } catch (const Failure& failure) {
         PrintError(failure.Text());
-    } catch (const DeviceFileError& fileError) {
-        PrintError(DeviceFileErrorText(fileError));
     }
     return 1;
 }

@@ -10,8 +10,6 @@
 #include "CliArgs.h"
 #include "CommandRunner.h"
 
-class DeviceFileError;
-
 // Parses the options every bus command knows (see ParseBusArgs) into *parsed. Returns the exit
 // code when the run ends here: 2 after a bad option (reported as by UsageError), 0 after
 // printing `help()` for --help; nothing when the command goes on.
@@ -21,11 +19,8 @@ std::optional<int> ParseBusCommand(const QStringList& args, const QString& comma
 // Prints "kv450ctl: <message> (see kv450ctl <command> --help)" and returns 2.
 int UsageError(const QString& command, const QString& message);
 
-// The user's text of a device file error, in the current language when it has one.
-QString DeviceFileErrorText(const DeviceFileError& error);
-
-// Runs `step` and returns its exit code; an OpFailure or DeviceFileError it throws is printed as
-// one error line and gives 1.
+// Runs `step` and returns its exit code; a Failure it throws (a bus operation, a file) is
+// printed as one error line and gives 1.
 int RunReportingFailure(const std::function<int()>& step);
 
 // Connects to the door station `parsed.port` names and runs `body` with the exchange (as

@@ -192,8 +192,7 @@ int RunShowCommand(const QStringList& args) {
         cliout::Text(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         return kExitOk;
     } catch (const DeviceFileError& e) {
-        const QString key = e.LanguageKey();
-        const QString text = e.Text(key.isEmpty() ? QString() : Lang(key.toLatin1().constData()));
+        const QString text = e.Text();
         cliout::Error(text.contains(fileName) ? text : fileName + QStringLiteral(": ") + text);
         return kExitFailure;
     }

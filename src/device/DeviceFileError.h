@@ -1,28 +1,21 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "Failure.h"
 
-// A device or card file that cannot be read or written. `LanguageKey` names the language text
-// to show ("APP_InvalidFile" for a file of the wrong structure) and is empty when `Detail`
-// (the parser's or the system's message) is the whole story.
-class DeviceFileError : public std::runtime_error {
+// A device or card file that cannot be read or written. The language key names the text to
+// show ("APP_InvalidFile" for a file of the wrong structure) and is empty when the detail (the
+// parser's or the system's message) is the whole story; "Invalid file: <detail>".
+class DeviceFileError : public Failure {
 public:
-    DeviceFileError(QString languageKey, QString detail);
+    DeviceFileError(QString languageKey, QString detail)
+        : Failure(std::move(languageKey), std::move(detail), QStringLiteral(": ")) {}
 
-    static DeviceFileError InvalidFile(const QString& detail = {});
-    static DeviceFileError Plain(const QString& detail);
+    static DeviceFileError InvalidFile(const QString& detail = {}) {
+        return DeviceFileError(QString::fromLatin1(kInvalidFileKey), detail);
+    }
+    static DeviceFileError Plain(const QString& detail) { return DeviceFileError({}, detail); }
 
-    const QString& LanguageKey() const { return m_languageKey; }
-    const QString& Detail() const { return m_detail; }
-    bool IsInvalidFile() const { return m_languageKey == QLatin1String(kInvalidFileKey); }
-
-    // The text for the user, given the text of the language key.
-    QString Text(const QString& languageText) const;
+    bool IsInvalidFile() const { return LanguageKey() == QLatin1String(kInvalidFileKey); }
 
     static constexpr const char* kInvalidFileKey = "APP_InvalidFile";
-
-private:
-    QString m_languageKey;
-    QString m_detail;
 };

@@ -1,17 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "Failure.h"
 
-// A bus operation that could not be completed. It carries the language key of the message the
-// user sees ("APP_UploadFail" ...) and, where useful, a detail that is appended to that text
-// (for example " Code:3A" for a refused result code).
-struct OpFailure : std::runtime_error {
-    explicit OpFailure(QString key, QString detailText = {});
-
-    QString languageKey;
-    QString detail;
-
-    // The message in the current language: Lang(languageKey) followed by the detail.
-    QString Text() const;
+// A bus operation that could not be completed. The detail, where useful, follows the text
+// directly (" Code:3A" for a refused result code).
+struct OpFailure : Failure {
+    explicit OpFailure(QString key, QString detailText = {})
+        : Failure(std::move(key), std::move(detailText)) {}
 };

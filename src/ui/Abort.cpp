@@ -1,5 +1,7 @@
 #include "Abort.h"
 
+#include "Failure.h"
+
 #include <exception>
 
 void ShowErrorAndAbort(const QString& text) {
@@ -29,6 +31,10 @@ bool RunCommand(const std::function<void()>& handler) {
         handler();
         return true;
     } catch (const OperationAborted&) {
+        return false;
+    } catch (const Failure& failure) {
+        // A bus operation or a file that failed: its message in an error box.
+        CurrentPrompter().ShowErrorBox(failure.Text());
         return false;
     } catch (const std::exception& e) {
         CurrentPrompter().ShowFailureBox(QString::fromLocal8Bit(e.what()));

@@ -26,5 +26,6 @@ bool ConfirmYesNo(const QString& text);
 YesNoCancel AskYesNoCancel(const QString& text);
 
 // Runs one command handler. Returns true when it ran to its end, false when it
-// was aborted or failed (the failure has been shown).
+// was aborted or failed (the failure has been shown: a Failure's message in an
+// error box, any other exception's text in a failure box).
 bool RunCommand(const std::function<void()>& handler);

@@ -9,7 +9,6 @@
 #include "Abort.h"
 #include "BusyGuard.h"
 #include "CommandRunner.h"
-#include "OpFailure.h"
 #include "OpProgress.h"
 
 #include <QString>
@@ -76,22 +75,11 @@ private:
     WaitCursor m_cursor;
 };
 
-// Runs an ops function; its failure becomes the operation's error box and the
-// silent abort.
-template <class F>
-void RunBusOp(F&& body) {
-    try {
-        body();
-    } catch (const OpFailure& failure) {
-        ShowErrorAndAbort(failure.Text());
-    }
-}
-
 // The handler of a button that talks to the door station, as one command:
 // nothing happens without a linked station; `prepare`, when given, runs next
 // (checks that may abort with their own message); then `operation` runs as one
-// page operation, and an OpFailure it throws becomes the error box and the
-// silent abort; success ends with the text of `successKey`. Returns whether the
+// page operation, and a Failure it throws ends the command with its error box
+// (RunCommand); success ends with the text of `successKey`. Returns whether the
 // command ran to its end.
 bool RunStationCommand(PageContext& context, const char* successKey,
                        const std::function<void()>& operation,

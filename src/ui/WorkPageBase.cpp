@@ -16,7 +16,7 @@ bool RunStationCommand(PageContext& context, const char* successKey,
             prepare();
         {
             PageOperation op(context);
-            RunBusOp(operation);
+            operation();
         }
         ShowInfoBox(Lang(successKey));
     });

@@ -193,14 +193,6 @@ void TDefDeviceWorkFrame::SetTitleFile(const QString& fileName) {
     emit TitleChanged(ApplicationTitleText(fileName));
 }
 
-void TDefDeviceWorkFrame::FileFailed(const std::exception& error) {
-    if (const auto* fileError = dynamic_cast<const DeviceFileError*>(&error)) {
-        const QByteArray key = fileError->LanguageKey().toUtf8();
-        ShowErrorAndAbort(fileError->Text(key.isEmpty() ? QString() : Lang(key.constData())));
-    }
-    ShowErrorAndAbort(QString::fromLocal8Bit(error.what()));
-}
-
 void TDefDeviceWorkFrame::ShowRecord(RecordParts parts) {
     ForEachPage([parts](WorkPageBase& page) { page.RecordChanged(parts); });
 }
@@ -228,11 +220,7 @@ void TDefDeviceWorkFrame::LoadFromFile() {
     const QString fileName = CurrentPrompter().OpenFileName(DialogOwner(), OpenDeviceDialog());
     if (fileName.isEmpty())
         return;
-    try {
-        FDevice->LoadFromFile(fileName);
-    } catch (const std::exception& error) {
-        FileFailed(error);
-    }
+    FDevice->LoadFromFile(fileName);
     FDevice->SetDeviceFile(fileName);
     ShowRecord(kRecordAll);
     FSavePanelStr = ShownPanelStr();
@@ -246,11 +234,7 @@ void TDefDeviceWorkFrame::Save() {
         return;
     }
     StoreToDevice();
-    try {
-        FDevice->SaveToFile(FDevice->DeviceFile());
-    } catch (const std::exception& error) {
-        FileFailed(error);
-    }
+    FDevice->SaveToFile(FDevice->DeviceFile());
     FDataChanged = false;
 }
 
@@ -259,11 +243,7 @@ void TDefDeviceWorkFrame::SaveAs() {
     if (fileName.isEmpty())
         SilentAbort();
     StoreToDevice();
-    try {
-        FDevice->SaveToFile(fileName);
-    } catch (const std::exception& error) {
-        FileFailed(error);
-    }
+    FDevice->SaveToFile(fileName);
     FDevice->SetDeviceFile(fileName);
     SetTitleFile(fileName);
     FDataChanged = false;
@@ -273,7 +253,7 @@ void TDefDeviceWorkFrame::CheckNewDevice() {
     const QString rememberedSerial = FDevice->Serial();
     {
         PageOperation op(*this);
-        RunBusOp([this] { ReadDeviceInfo(Runner(), *FDevice); });
+        ReadDeviceInfo(Runner(), *FDevice);
     }
     ShowRecord(kRecordInfo);
     if (FDevice->Serial() != rememberedSerial && ConfirmYesNo(Lang("APP_ReadNewDevice"))) {
@@ -282,7 +262,7 @@ void TDefDeviceWorkFrame::CheckNewDevice() {
     }
     {
         PageOperation op(*this);
-        RunBusOp([this] { ReadAccessInfo(Runner(), *FDevice); });
+        ReadAccessInfo(Runner(), *FDevice);
     }
     ShowRecord(kRecordInfo);
 }

@@ -38,7 +38,8 @@ public:
     void ApplyLanguage() override;
 
     // File commands. Save and SaveAs abort silently (OperationAborted) when
-    // the Save As dialog is cancelled, so the caller's command ends too.
+    // the Save As dialog is cancelled, so the caller's command ends too; a
+    // file that cannot be read or written ends it with its Failure.
     void NewDevice();
     void LoadFromFile();
     void Save();
@@ -108,7 +109,6 @@ private:
     // The panel string of the panels the NameList page shows for the record.
     QString ShownPanelStr() const;
     void SetTitleFile(const QString& fileName);
-    [[noreturn]] void FileFailed(const std::exception& error);
 
     QTabWidget* WorkPage = nullptr;
     QPushButton* Btn_Upload = nullptr;

@@ -522,10 +522,8 @@ void NameListPage::CheckButtonPositions() {
         const QVariant value = Query_NameList.RowValue(row, btnIndex);
         rows.append(value.isNull() ? -1 : value.toInt());
     }
-    RunBusOp([&] {
-        ::CheckButtonPositions(panels.Total(), rows, Chk_GMButton->isChecked(), CancelButton(),
-                               ManageButton());
-    });
+    ::CheckButtonPositions(panels.Total(), rows, Chk_GMButton->isChecked(), CancelButton(),
+                           ManageButton());
     Query_NameList.First();
 }
 

@@ -290,8 +290,8 @@ TEST_F(DeviceFileTest, ANumberErrorNamesTheValueAndTheAttribute) {
         EXPECT_EQ(e.LanguageKey(), QStringLiteral("APP_InvalidFile"));
         EXPECT_TRUE(e.Detail().contains(QStringLiteral("9O")));
         EXPECT_TRUE(e.Detail().contains(QStringLiteral("TalkTime")));
-        EXPECT_EQ(e.Text(QStringLiteral("Ungültige Datei")),
-                  QStringLiteral("Ungültige Datei: ") + e.Detail());
+        EXPECT_EQ(e.Text(), QStringLiteral("Invalid file: ") + e.Detail());
+        EXPECT_EQ(QString::fromStdString(e.what()), e.Text());
     }
 }
 

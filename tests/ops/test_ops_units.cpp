@@ -21,7 +21,7 @@ QString FailureKey(const std::function<void()>& op) {
     try {
         op();
     } catch (const OpFailure& failure) {
-        return failure.languageKey;
+        return failure.LanguageKey();
     }
     return QString();
 }

@@ -150,7 +150,7 @@ TEST_F(OpsStationTest, FailedAccessReadStopsAfterTheParametersWereStored) {
         UploadAll(Runner(), device, progress);
         FAIL() << "the upload went through";
     } catch (const OpFailure& failure) {
-        EXPECT_EQ(failure.languageKey, "APP_CommunicationFailure");
+        EXPECT_EQ(failure.LanguageKey(), "APP_CommunicationFailure");
         EXPECT_EQ(failure.Text(), "Communication Failure,Please try again!");
     }
     EXPECT_EQ(device.MonTime(), state.params.MonTime);

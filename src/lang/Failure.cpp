@@ -1,0 +1,42 @@
+#include "Failure.h"
+
+#include "LangDefaults.h"
+#include "LanguageTexts.h"
+
+namespace {
+
+QString DefaultText(const QString& key) {
+    for (const LangEntry& entry : LangDefaults()) {
+        if (key == QLatin1String(entry.key))
+            return QString::fromUtf8(entry.text);
+    }
+    return key;
+}
+
+QString Compose(const QString& keyText, const QString& key, const QString& detail,
+                const QString& separator) {
+    if (key.isEmpty())
+        return detail;
+    if (detail.isEmpty())
+        return keyText;
+    return keyText + separator + detail;
+}
+
+}  // namespace
+
+Failure::Failure(QString languageKey, QString detail, QString separator)
+    : std::runtime_error(
+          Compose(DefaultText(languageKey), languageKey, detail, separator).toStdString()),
+      m_languageKey(std::move(languageKey)),
+      m_detail(std::move(detail)),
+      m_separator(std::move(separator)) {}
+
+QString Failure::Text() const {
+    const QString keyText =
+        m_languageKey.isEmpty() ? QString() : Lang(m_languageKey.toUtf8().constData());
+    return Compose(keyText, m_languageKey, m_detail, m_separator);
+}
+
+QString Failure::EnglishText() const {
+    return Compose(DefaultText(m_languageKey), m_languageKey, m_detail, m_separator);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// What goes wrong in a way the user is told of: a bus operation that could not be completed, a
+// device or card file that cannot be read or written. It carries the language key of the
+// message and a detail appended to it ("Download failed,Please try again! Code:30",
+// "Invalid file: the UTF-16 text is truncated"). The window shows Text() in an error box, the
+// command-line tool prints it; both catch this one type.
+
+#include <QString>
+
+#include <stdexcept>
+
+class Failure : public std::runtime_error {
+public:
+    // `separator` stands between the key's text and a detail when both are there. Without a key
+    // the detail is the whole message.
+    Failure(QString languageKey, QString detail, QString separator = {});
+
+    const QString& LanguageKey() const { return m_languageKey; }
+    const QString& Detail() const { return m_detail; }
+
+    // The message in the current language.
+    QString Text() const;
+    // The message in the compiled-in English texts (what()).
+    QString EnglishText() const;
+
+private:
+    QString m_languageKey;
+    QString m_detail;
+    QString m_separator;
+};
