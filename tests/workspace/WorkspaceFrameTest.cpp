@@ -223,6 +223,56 @@ public:
     int entered = 0;
 };
 
+// A page that writes down what the frame told it.
+class RecordingPage : public WorkPageBase {
+public:
+    RecordingPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {}
+    void ApplyLanguage() override { heard << QStringLiteral("language"); }
+    void RecordChanged(RecordParts parts) override {
+        heard << QStringLiteral("record %1").arg(parts);
+    }
+    void StoreToRecord() override { heard << QStringLiteral("store"); }
+    void LinkChanged(bool linked) override {
+        heard << (linked ? QStringLiteral("linked") : QStringLiteral("unlinked"));
+    }
+    void QuerySave() override { heard << QStringLiteral("query save"); }
+    void Closing() override { heard << QStringLiteral("closing"); }
+    QStringList heard;
+};
+
+TEST_F(FrameTest, EveryHostedPageHearsWhatTheFrameTells) {
+    BusLink link;  // never started: no station
+    auto frame = MakeFrame(link);
+    std::vector<RecordingPage*> pages;
+    for (auto slot : {TDefDeviceWorkFrame::kPageAccess, TDefDeviceWorkFrame::kPageDebug,
+                      TDefDeviceWorkFrame::kPageTrace}) {
+        pages.push_back(new RecordingPage(*frame, nullptr));
+        frame->SetPage(slot, pages.back());
+    }
+    for (RecordingPage* page : pages)
+        page->heard.clear();
+
+    frame->ApplyLanguage();
+    frame->NewDevice();
+    frame->SetLinkState(true);
+    frame->SetLinkState(true);  // no change: nothing to tell
+    frame->SetLinkState(false);
+    frame->StoreToDevice();
+    EXPECT_TRUE(RunCommand([&] { frame->QueryPagesSave(); }));
+    frame->Closing();
+
+    const QStringList expected = {
+        QStringLiteral("language"),
+        QStringLiteral("record %1").arg(kRecordParams | kRecordTags | kRecordNameList),
+        QStringLiteral("linked"),
+        QStringLiteral("unlinked"),
+        QStringLiteral("store"),
+        QStringLiteral("query save"),
+        QStringLiteral("closing")};
+    for (RecordingPage* page : pages)
+        EXPECT_EQ(page->heard, expected) << page->objectName().toStdString();
+}
+
 TEST_F(FrameTest, HostedPageCanKeepItselfInFront) {
     BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
