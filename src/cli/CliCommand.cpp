@@ -16,6 +16,7 @@ const std::vector<CliCommand>& CliCommands() {
          UploadCommandHelp},
         {"download", "write a device file to a door station", RunDownloadCommand,
          DownloadCommandHelp},
+        {"cards", "manage the access cards of a door station", RunCardsCommand, CardsCommandHelp},
 #endif
         {"show", "print a device file (.ddx) or an access card file (.acd)", RunShowCommand,
          ShowCommandHelp},
