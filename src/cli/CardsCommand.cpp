@@ -30,7 +30,7 @@ struct CardsArgs {
     QString output;
 };
 
-// Parses what follows the action; false after a usage error (printed, *code = 2).
+// Parses the action and what follows it; false with a message for a usage error.
 bool ParseCardsArgs(const QStringList& rest, CardsArgs* args, QString* error) {
     for (qsizetype i = 0; i < rest.size(); ++i) {
         const QString& arg = rest.at(i);

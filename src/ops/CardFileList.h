@@ -35,9 +35,9 @@ public:
     // (APP_AlreadyExistsCardNo), ValidateCardNo. Returns the key of the failure (nothing added)
     // or an empty text.
     QString Add(const TCardItem& card, const MasterCards& masters);
-    // The quick scan input: the text trimmed and cut; empty or ValidateCardNo failing, then
-    // already in the list, then full. Returns the key of the failure or an empty text; an empty
-    // text after trimming gives APP_InputCardNo.
+    // The quick scan input: the text trimmed and cut; ValidateCardNo, then already in the list,
+    // then full. Returns the key of the failure or an empty text. An empty field gives
+    // APP_InputCardNo, which the page does not show (Enter on an empty field does nothing).
     QString QuickAdd(const QString& text, const QString& userCode, const MasterCards& masters);
     // An edited row: its number unchanged posts without the duplicate check.
     QString Replace(int row, const TCardItem& card, const MasterCards& masters);

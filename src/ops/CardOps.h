@@ -98,13 +98,14 @@ std::optional<DeviceCards> BackupCardsToFile(const CommandRunner& run, const QSt
 
 // The input dialog's AddSingleCard: one 0xC7 holding the card (2000 ms). APP_DownloadFail,
 // with " Code:XX" when a result-code reply other than "1" came back. The caller has checked
-// the number (CheckUserCardNo); the user code is "00" to "32".
+// the number (CheckUserCardNo); a number or user code the command cannot carry is refused as
+// CardListProblem does, before anything is sent.
 void AddSingleCard(const CommandRunner& run, const QString& cardNo, const QString& userCode);
 
 // The card view's DeleteCardFromDevice: one 0xC3 holding the card (2000 ms); accepted only for
 // a 0xC3 result-code reply "1"; APP_DownloadFail otherwise (with " Code:XX" when a 0xC3 reply
 // came back). Without a linked device APP_DeviceOnlineError and nothing is sent: the row must
-// not be reported as deleted.
+// not be reported as deleted. A number breaking CheckCardNoSyntax is refused unsent.
 void DeleteCardFromDevice(const CommandRunner& run, bool deviceLinked, const QString& cardNo);
 
 // DeleteCardFromDevice for each card in the order given; a failure is a CardBatchFailure
@@ -115,7 +116,8 @@ int DeleteCardsFromDevice(const CommandRunner& run, bool deviceLinked, const QSt
 MasterCards ReadMasterCards(const CommandRunner& run);
 
 // 0xC5 (master card for adding) and 0xC6 (for deleting), 2000 ms each, reported like
-// AddSingleCard. A failure of 0xC6 leaves 0xC5 done.
+// AddSingleCard (the text is trimmed; one breaking CheckCardNoSyntax is refused unsent). A
+// failure of 0xC6 leaves 0xC5 done.
 void WriteAddMasterCard(const CommandRunner& run, const QString& cardNo);
 void WriteDeleteMasterCard(const CommandRunner& run, const QString& cardNo);
 // Both, in that order.

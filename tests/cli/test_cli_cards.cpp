@@ -223,6 +223,11 @@ TEST(CliCards, StationWithoutAccessControlAndUsageErrors) {
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << args.join(' ').toStdString();
     }
+    // A card file that is not there is not an empty list: nothing is erased.
+    const CtlRun missing = Ctl({"--simulate", "cards", "restore", "--yes", "missing.acd"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "kv450ctl: missing.acd: no such file\n");
+
     const CtlRun help = Ctl({"cards", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("--yes"));

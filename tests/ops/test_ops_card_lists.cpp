@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "CardCmds.h"
 #include "CardFile.h"
 #include "CardFileList.h"
 #include "CardNumbers.h"
@@ -274,4 +275,33 @@ TEST(CardCsv, WrongLinesAreReportedAndNothingIsAdded) {
     EXPECT_EQ(result.added, 0);
     EXPECT_EQ(problems.size(), 5u);
     EXPECT_EQ(list.Count(), 2);
+}
+
+// A station that reports five cards but delivers none: every frame up to 66 is asked for, an
+// empty frame does not end the read, and the list holds what arrived.
+TEST(ReadDeviceCardList, StopsAfterFrame66WhenCardsAreMissing) {
+    std::vector<int> frames;
+    const CommandRunner run = [&](TBaseDeviceCmd& request) {
+        TCmdExecuteResult result;
+        result.ExecuteSucc = true;
+        if (auto* read = dynamic_cast<TDeviceCmd_C1_S*>(&request)) {
+            frames.push_back(read->FrameNo());
+            auto reply = std::make_unique<TDeviceCmd_C1_R>();
+            if (read->FrameNo() == 3)
+                reply->AddCard("00000077", "04");
+            result.ReturnCmd = std::move(reply);
+        } else {
+            auto info = std::make_unique<TDeviceCmd_C0_R>();
+            info->SetHavAccess(true);
+            info->SetCardCount(5);
+            result.ReturnCmd = std::move(info);
+        }
+        return result;
+    };
+    NoProgress quiet;
+    const auto read = ReadDeviceCardList(run, quiet);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(frames.size(), size_t(kCardReadFrames));
+    EXPECT_EQ(frames.back(), 66);
+    EXPECT_EQ(read->cards, (TCardList{TCardItem("04", "00000077")}));
 }
