@@ -62,9 +62,8 @@ QString CardFileList::Replace(int row, const TCardItem& card, const MasterCards&
 }
 
 void CardFileList::Remove(int row) {
-    const auto at = m_rows.begin() + row;
-    m_numbers.remove(at->CardNo());
-    m_rows.erase(at);
+    m_numbers.remove(m_rows.at(size_t(row)).CardNo());  // at(): a row outside the list throws
+    m_rows.erase(m_rows.begin() + row);
 }
 
 void CardFileList::Clear() {
