@@ -12,9 +12,11 @@
 int RunInfoCommand(const QStringList& args);
 int RunUploadCommand(const QStringList& args);
 int RunDownloadCommand(const QStringList& args);
+int RunCardsCommand(const QStringList& args);  // CardsCommand.cpp
 
 // The help of each command, and a short overview of all three for the general help.
 QString InfoCommandHelp();
 QString UploadCommandHelp();
 QString DownloadCommandHelp();
+QString CardsCommandHelp();
 QString BusCommandsOverview();

@@ -13,6 +13,7 @@ const std::vector<CliCommand>& CliCommands() {
          UploadCommandHelp},
         {"download", "write a device file to a door station", RunDownloadCommand,
          DownloadCommandHelp},
+        {"cards", "manage the access cards of a door station", RunCardsCommand, CardsCommandHelp},
         {"show", "print a device file (.ddx) or an access card file (.acd)", RunShowCommand,
          ShowCommandHelp},
     };

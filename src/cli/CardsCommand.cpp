@@ -1,0 +1,366 @@
+// kv450ctl cards: the access cards of the door station (list, backup, restore, add, delete,
+// clear, masters), with the card operations of the Access Control page.
+
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+#include "BusCommand.h"
+#include "BusCommands.h"
+#include "CardCmds.h"
+#include "CardFile.h"
+#include "CardOps.h"
+#include "LanguageTexts.h"
+#include "TerminalProgress.h"
+
+namespace {
+
+const QString kCommand = QStringLiteral("cards");
+
+// The sub-command's words and options.
+struct CardsArgs {
+    QString action;
+    QStringList values;  // the positional arguments after the action
+    bool json = false;
+    bool yes = false;
+    QString output;
+};
+
+// Parses the action and what follows it; false with a message for a usage error.
+bool ParseCardsArgs(const QStringList& rest, CardsArgs* args, QString* error) {
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QString& arg = rest.at(i);
+        if (arg == QLatin1String("--json")) {
+            args->json = true;
+        } else if (arg == QLatin1String("--yes") || arg == QLatin1String("-y")) {
+            args->yes = true;
+        } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
+            if (i + 1 >= rest.size() || !args->output.isEmpty()) {
+                *error = arg + QStringLiteral(" needs one file name");
+                return false;
+            }
+            args->output = rest.at(++i);
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            *error = QStringLiteral("unknown option \"%1\"").arg(arg);
+            return false;
+        } else if (args->action.isEmpty()) {
+            args->action = arg;
+        } else {
+            args->values << arg;
+        }
+    }
+    if (args->action.isEmpty()) {
+        *error = QStringLiteral(
+            "cards needs an action: list, backup, restore, add, delete, "
+            "clear or masters");
+        return false;
+    }
+    return true;
+}
+
+// The options each action takes; a usage error message for anything else.
+QString CheckAllowed(const CardsArgs& a) {
+    const QString& act = a.action;
+    const bool jsonOk = act == QLatin1String("list") || act == QLatin1String("masters");
+    const bool yesOk = act == QLatin1String("restore") || act == QLatin1String("clear");
+    const bool outputOk = act == QLatin1String("backup");
+    if (a.json && !jsonOk)
+        return QStringLiteral("--json is only for list and masters");
+    if (a.yes && !yesOk)
+        return QStringLiteral("--yes is only for restore and clear");
+    if (!a.output.isEmpty() && !outputOk)
+        return QStringLiteral("-o is only for backup");
+    const qsizetype n = a.values.size();
+    if (act == QLatin1String("list") || act == QLatin1String("clear") ||
+        act == QLatin1String("backup")) {
+        if (n > 0)
+            return QStringLiteral("unexpected argument \"%1\"").arg(a.values.first());
+        if (outputOk && a.output.isEmpty())
+            return QStringLiteral("backup needs -o FILE.acd");
+    } else if (act == QLatin1String("restore")) {
+        if (n != 1)
+            return QStringLiteral("restore needs one card file");
+    } else if (act == QLatin1String("add")) {
+        if (n < 1 || n > 2)
+            return QStringLiteral("add needs CARDNO [USERCODE]");
+        if (n == 2 && !NormalizeUserCode(a.values.at(1).trimmed()))
+            return QStringLiteral("USERCODE must be 00 to 32");
+    } else if (act == QLatin1String("delete")) {
+        if (n < 1)
+            return QStringLiteral("delete needs at least one CARDNO");
+    } else if (act == QLatin1String("masters")) {
+        if (n != 0 && n != 2)
+            return QStringLiteral("masters takes no argument or both ADD and DEL");
+    } else {
+        return QStringLiteral("unknown action \"%1\"").arg(act);
+    }
+    return {};
+}
+
+// Prints the window's message of a card number rule; returns 1.
+int CardNoError(const QString& key) {
+    PrintError(Lang(key.toLatin1().constData()));
+    return 1;
+}
+
+// Asks before the station's cards are erased. Nothing when the run goes on, else its exit code:
+// 2 without --yes when standard input is not a terminal, 1 when the answer is not yes.
+std::optional<int> ConfirmErase(const CardsArgs& a) {
+    if (a.yes)
+        return std::nullopt;
+    if (isatty(STDIN_FILENO) != 1)
+        return UsageError(kCommand, QStringLiteral("cards %1 erases the station's cards; give "
+                                                   "--yes when not on a terminal")
+                                        .arg(a.action));
+    std::fputs(
+        (Lang("APP_ConfirmClearAccessData") + QStringLiteral(" [y/N] ")).toLocal8Bit().constData(),
+        stderr);
+    std::fflush(stderr);
+    char answer[16] = {};
+    if (std::fgets(answer, sizeof answer, stdin) == nullptr)
+        return 1;
+    const QString reply = QString::fromLocal8Bit(answer).trimmed().toLower();
+    if (reply == QLatin1String("y") || reply == QLatin1String("yes"))
+        return std::nullopt;
+    PrintError(QStringLiteral("nothing was changed"));
+    return 1;
+}
+
+// A batch that failed part-way: the window's message, then how far it got.
+int BatchFailure(const CardBatchFailure& failure, const char* what) {
+    PrintError(failure.Text());
+    PrintError(QStringLiteral("%1 of %2 cards were %3 before the failure")
+                   .arg(failure.cardsDone)
+                   .arg(failure.cardsTotal)
+                   .arg(QLatin1String(what)));
+    return 1;
+}
+
+QJsonObject MastersJson(const QString& add, const QString& del) {
+    return {{QStringLiteral("masterCardAdd"), add}, {QStringLiteral("masterCardDel"), del}};
+}
+
+void PrintMasters(const QString& add, const QString& del) {
+    PrintOut(QStringLiteral("Master Card (for Add): ") + add);
+    PrintOut(QStringLiteral("Master Card (for Delete): ") + del);
+}
+
+void PrintJson(const QJsonObject& object) {
+    std::fputs(QJsonDocument(object).toJson(QJsonDocument::Indented).constData(), stdout);
+    std::fflush(stdout);
+}
+
+int ListCards(const CommandRunner& run, const CardsArgs& a) {
+    CheckAccessSupported(run);
+    std::optional<DeviceCards> read;
+    {
+        TerminalProgress progress;
+        read = ReadDeviceCardList(run, progress);
+    }
+    if (!read)
+        throw OpFailure(QStringLiteral("APP_NotSupportAccess"));
+    if (a.json) {
+        QJsonArray cards;
+        for (const TCardItem& card : read->cards)
+            cards.append(QJsonObject{{QStringLiteral("cardNo"), card.CardNo()},
+                                     {QStringLiteral("userCode"), card.UserCode()}});
+        QJsonObject doc = MastersJson(read->mCardAdd, read->mCardDel);
+        doc.insert(QStringLiteral("totalCardCount"), int(read->cards.size()));
+        doc.insert(QStringLiteral("cards"), cards);
+        PrintJson(doc);
+        return 0;
+    }
+    PrintMasters(read->mCardAdd, read->mCardDel);
+    PrintOut(QStringLiteral("Total Card Count: %1").arg(read->cards.size()));
+    for (const TCardItem& card : read->cards)
+        PrintOut(card.CardNo() + QLatin1Char('\t') + card.UserCode());
+    return 0;
+}
+
+int Backup(const CommandRunner& run, const CardsArgs& a) {
+    CheckAccessSupported(run);
+    std::optional<DeviceCards> read;
+    {
+        TerminalProgress progress;
+        read = BackupCardsToFile(run, a.output, progress);
+    }
+    if (!read)
+        throw OpFailure(QStringLiteral("APP_NotSupportAccess"));
+    PrintOut(Lang("APP_BackupComplete"));
+    return 0;
+}
+
+int Restore(const CommandRunner& run, const TCardList& cards) {
+    CheckAccessSupported(run);
+    try {
+        TerminalProgress progress;
+        RestoreCards(run, cards, progress);
+    } catch (const CardBatchFailure& failure) {
+        return BatchFailure(failure, "written");
+    }
+    PrintOut(Lang("APP_RestoreSucc"));
+    return 0;
+}
+
+int AddCard(const CommandRunner& run, const QString& cardNo, const QString& userCode) {
+    const auto info = CheckAccessSupported(run);
+    const QString key = CheckUserCardNo(cardNo, {info->MCard_Add(), info->MCard_Del()});
+    if (!key.isEmpty())
+        return CardNoError(key);
+    AddSingleCard(run, cardNo, userCode);
+    PrintOut(Lang("APP_CardAddToDevice"));
+    return 0;
+}
+
+int DeleteCards(const CommandRunner& run, const QStringList& cardNos) {
+    CheckAccessSupported(run);
+    try {
+        DeleteCardsFromDevice(run, true, cardNos);
+    } catch (const CardBatchFailure& failure) {
+        return BatchFailure(failure, "deleted");
+    }
+    PrintOut(Lang("APP_DeleteComplete"));
+    return 0;
+}
+
+int ClearCards(const CommandRunner& run) {
+    CheckAccessSupported(run);
+    ClearDeviceCards(run);
+    PrintOut(Lang("APP_ClearAccessDataSucc"));
+    return 0;
+}
+
+int Masters(const CommandRunner& run, const CardsArgs& a) {
+    if (a.values.isEmpty()) {
+        const MasterCards masters = ReadMasterCards(run);
+        if (a.json)
+            PrintJson(MastersJson(masters.add, masters.del));
+        else
+            PrintMasters(masters.add, masters.del);
+        return 0;
+    }
+    const MasterCards wanted{a.values.at(0).trimmed(), a.values.at(1).trimmed()};
+    ReadMasterCards(run);  // the station must have access control before anything is set
+    SetMasterCards(run, wanted);
+    if (a.json)
+        PrintJson(MastersJson(wanted.add, wanted.del));
+    else
+        PrintOut(Lang("APP_ManageCardAddSucc"));
+    return 0;
+}
+
+}  // namespace
+
+QString CardsCommandHelp() {
+    return QStringLiteral(
+               "Usage: kv450ctl [--port PATH | --com N | --simulate] cards ACTION [ARGS] "
+               "[--log]\n"
+               "\n"
+               "The access cards of the linked KV450 door station. Every action first asks "
+               "the\n"
+               "station whether it has access control (command 0xC0).\n"
+               "\n"
+               "  list [--json]            the master cards, \"Total Card Count: N\" and one "
+               "line\n"
+               "                           per card in the station's order: card number, a "
+               "tab,\n"
+               "                           user code\n"
+               "  backup -o FILE.acd       saves the cards and master cards to a card file\n"
+               "  restore FILE.acd [--yes] erases the station's cards, then writes the file's "
+               "cards\n"
+               "                           (15 per command); the master cards are not "
+               "written\n"
+               "  add CARDNO [USERCODE]    adds one card (user code 00 to 32, default 00)\n"
+               "  delete CARDNO...         deletes the cards, one command each, in the order "
+               "given\n"
+               "  clear [--yes]            erases every user card of the station\n"
+               "  masters [ADD DEL] [--json]\n"
+               "                           prints the two master cards, or sets both\n"
+               "\n"
+               "Card numbers are 8 digits below 16777215; a user card may not equal a master "
+               "card.\n"
+               "They are checked before anything is sent. restore and clear ask for "
+               "confirmation\n"
+               "on a terminal and need --yes otherwise. A restore that fails part-way says how\n"
+               "many cards had been written: the station then holds only those.\n"
+               "\n") +
+           PortOptionsHelp() +
+           QStringLiteral("\nExit codes: 0 success, 1 failure, 2 usage error.\n");
+}
+
+int RunCardsCommand(const QStringList& args) {
+    BusArgs parsed;
+    if (const auto done = ParseBusCommand(args, kCommand, CardsCommandHelp, &parsed))
+        return *done;
+    CardsArgs a;
+    QString error;
+    if (!ParseCardsArgs(parsed.rest, &a, &error))
+        return UsageError(kCommand, error);
+    if (const QString problem = CheckAllowed(a); !problem.isEmpty())
+        return UsageError(kCommand, problem);
+
+    // The card number rules and the card file, before anything is sent.
+    const QString& act = a.action;
+    TCardList restoreCards;
+    if (act == QLatin1String("add") || act == QLatin1String("delete")) {
+        const QStringList numbers = act == QLatin1String("add") ? a.values.mid(0, 1) : a.values;
+        for (const QString& cardNo : numbers) {
+            if (const QString key = CheckDialogCardNo(cardNo, nullptr); !key.isEmpty())
+                return CardNoError(key);
+        }
+    } else if (act == QLatin1String("masters") && a.values.size() == 2) {
+        for (const auto& [text, emptyKey] : {std::pair{a.values.at(0), "APP_InputMCard_Add"},
+                                             std::pair{a.values.at(1), "APP_InputMCard_Del"}}) {
+            if (const QString key = CheckMasterCardNo(text, emptyKey); !key.isEmpty())
+                return CardNoError(key);
+        }
+    } else if (act == QLatin1String("restore")) {
+        const QString& file = a.values.first();
+        if (!QFileInfo(file).isFile()) {
+            PrintError(QStringLiteral("%1: no such file").arg(file));
+            return 1;
+        }
+        const int loaded = RunReportingFailure([&] {
+            QString add;
+            QString del;
+            restoreCards = LoadCardFile(file, add, del);
+            if (auto problem = CardListProblem(restoreCards))
+                throw *problem;
+            return 0;
+        });
+        if (loaded != 0)
+            return loaded;
+    }
+    if (act == QLatin1String("restore") || act == QLatin1String("clear")) {
+        if (const auto stop = ConfirmErase(a))
+            return *stop;
+    }
+
+    return RunOnBus(parsed, [&](const CommandRunner& run) {
+        if (act == QLatin1String("list"))
+            return ListCards(run, a);
+        if (act == QLatin1String("backup"))
+            return Backup(run, a);
+        if (act == QLatin1String("restore"))
+            return Restore(run, restoreCards);
+        if (act == QLatin1String("add")) {
+            const QString userCode = a.values.size() > 1
+                                         ? *NormalizeUserCode(a.values.at(1).trimmed())
+                                         : QStringLiteral("00");
+            return AddCard(run, a.values.first().trimmed(), userCode);
+        }
+        if (act == QLatin1String("delete")) {
+            QStringList numbers;
+            for (const QString& cardNo : a.values)
+                numbers << cardNo.trimmed();
+            return DeleteCards(run, numbers);
+        }
+        if (act == QLatin1String("clear"))
+            return ClearCards(run);
+        return Masters(run, a);
+    });
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The card list of the card file page without its grid: rows of card number (its last 8
+// characters), user code and owner in insertion order, at most 1000, each card number once.
+// Looking a number up is a hash look-up, so merging n cards costs O(n).
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <vector>
+
+#include "CardNumbers.h"
+#include "Device.h"
+
+class CardFileList {
+public:
+    static constexpr int kMaxRows = 1000;
+
+    // What a merge did: rows added, cards skipped because their number was in the list already
+    // (or earlier in the same merge), and cards left out once the list held 1000 rows.
+    struct AppendResult {
+        int added = 0;
+        int duplicates = 0;
+        int overLimit = 0;
+        bool LimitReached() const { return overLimit > 0; }
+    };
+
+    const TCardList& Rows() const { return m_rows; }
+    int Count() const { return int(m_rows.size()); }
+    bool IsFull() const { return Count() >= kMaxRows; }
+    bool Contains(const QString& cardNo) const { return m_numbers.contains(cardNo); }
+
+    // One row as the user enters it, with the page's checks in its order: the list full
+    // (APP_MaxCardError), the number cut to its last 8 characters, already in the list
+    // (APP_AlreadyExistsCardNo), ValidateCardNo. Returns the key of the failure (nothing added)
+    // or an empty text.
+    QString Add(const TCardItem& card, const MasterCards& masters);
+    // The quick scan input: the text trimmed and cut; ValidateCardNo, then already in the list,
+    // then full. Returns the key of the failure or an empty text. An empty field gives
+    // APP_InputCardNo, which the page does not show (Enter on an empty field does nothing).
+    QString QuickAdd(const QString& text, const QString& userCode, const MasterCards& masters);
+    // An edited row: its number unchanged posts without the duplicate check.
+    QString Replace(int row, const TCardItem& card, const MasterCards& masters);
+    void Remove(int row);
+    void Clear();
+
+    // Append From Device / Append From File: the cards in order, numbers cut to their last 8
+    // characters, duplicates skipped, none beyond 1000 rows. No number check (as the page's
+    // bulk loads).
+    AppendResult Append(const TCardList& cards);
+    // Open: the list becomes the file's cards (as Append onto an empty list). When the result
+    // says LimitReached the page shows APP_MaxCardError.
+    AppendResult Load(const TCardList& cards);
+
+    // The list for the card file or a download, in row order, owners included.
+    TCardList ToCardList() const { return m_rows; }
+
+private:
+    void Insert(TCardItem card);
+
+    TCardList m_rows;
+    QSet<QString> m_numbers;
+};
+
+// The card list as a CSV text: the header line "Card No.,User Code,Owner", then one line per
+// row; UTF-8 without byte-order mark, CR LF line ends, fields quoted where they hold a comma,
+// a quote or a line break.
+QByteArray CardCsvBytes(const TCardList& cards);
+// Writes CardCsvBytes whole or not at all; throws DeviceFileError.
+void SaveCardCsv(const QString& fileName, const TCardList& cards);
+
+// One line of a CSV file that cannot be taken: its 1-based line number in the file (the
+// header is line 1) and the language key of the reason (a card number rule, or
+// APP_InvalidFile for a user code outside 00 to 32).
+struct CsvProblem {
+    int line = 0;
+    QString key;
+    QString value;  // the field as it stood
+};
+
+// A CSV text read: the cards in order (owners included) or, when any line is wrong, every
+// wrong line and no cards. Accepts a UTF-8 byte-order mark, LF or CR LF, quoted fields, and ';'
+// as separator when the first line has no ','. The first line is a header unless its first
+// field is a card number; empty lines are skipped; an empty user code reads as "00". Card
+// numbers must meet the number rules as they stand (8 digits below 16777215).
+struct CsvRead {
+    TCardList cards;
+    std::vector<CsvProblem> problems;
+};
+CsvRead ParseCardCsv(const QByteArray& bytes);
+
+// The problems as lines "Line N: <message> (<value>)" in the current language.
+QString CsvProblemsText(const std::vector<CsvProblem>& problems);
+
+// Import CSV: reads the file (DeviceFileError when it cannot) and, only when every line is
+// fine, appends its cards like Append From File. `problems` receives the wrong lines.
+CardFileList::AppendResult AppendCardCsv(CardFileList& list, const QString& fileName,
+                                         std::vector<CsvProblem>* problems);

@@ -1,0 +1,268 @@
+#include "CardOps.h"
+
+#include <vector>
+
+#include "CardCmds.h"
+#include "CardFile.h"
+#include "DeviceInfoOps.h"
+#include "LanguageTexts.h"
+#include "OpExchange.h"
+
+using ops_detail::Run;
+
+namespace {
+
+constexpr int kShortTimeOutMs = 2000;  // 0xC3, 0xC5, 0xC6, 0xC7
+constexpr int kLongTimeOutMs = 10000;  // 0xC1, 0xC2, 0xC4, 0xC9
+constexpr int kSwipeTimeOutMs = 500;   // 0xC8
+constexpr char kDownloadFail[] = "APP_DownloadFail";
+
+// " Code:" and the result code as two upper-case hexadecimal digits ("0" shows as 30).
+QString CodeDetail(char code) {
+    return QStringLiteral(" Code:") +
+           QStringLiteral("%1").arg(static_cast<quint8>(code), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// Sends a request that wants a result-code reply of class Reply and throws APP_DownloadFail
+// unless it came back with "1"; a reply of that class with another code adds its code.
+template <class Reply>
+void RequireResult(const CommandRunner& run, TBaseDeviceCmd& request, int timeOutMs) {
+    const TCmdExecuteResult result = Run(run, request, timeOutMs, true);
+    const Reply* reply = ReplyAs<Reply>(result.ReturnCmd);
+    if (result.ExecuteSucc && reply && reply->Succeeded())
+        return;
+    if (reply)
+        throw OpFailure(kDownloadFail, CodeDetail(reply->SuccCode()));
+    throw OpFailure(kDownloadFail);
+}
+
+// Whether a request came back with a result-code reply "1".
+bool Accepted(const CommandRunner& run, TBaseDeviceCmd& request, int timeOutMs) {
+    const TCmdExecuteResult result = Run(run, request, timeOutMs, true);
+    const auto* reply = ReplyAs<TDeviceCmd_Ret>(result.ReturnCmd);
+    return result.ExecuteSucc && reply && reply->Succeeded();
+}
+
+// A number the commands cannot carry is refused with the card number rules' message.
+void RequireCardNoSyntax(const QString& cardNo) {
+    const QString key = CheckCardNoSyntax(cardNo);
+    if (!key.isEmpty())
+        throw OpFailure(key, QStringLiteral(" (%1)").arg(cardNo));
+}
+
+// The 0xC4 frames of a list, built and packed before the first one is sent.
+std::vector<std::unique_ptr<TDeviceCmd_C4_S>> BuildWriteFrames(const TCardList& cards) {
+    if (auto problem = CardListProblem(cards))
+        throw *problem;
+    std::vector<std::unique_ptr<TDeviceCmd_C4_S>> frames;
+    frames.reserve(size_t(WriteFrameCount(int(cards.size()))));
+    std::unique_ptr<TDeviceCmd_C4_S> frame;
+    const auto queue = [&] {
+        frame->SetTimeOutLen(kLongTimeOutMs);
+        frame->SetWantReturnData(true);
+        frame->DoPacking();
+        frames.push_back(std::move(frame));
+    };
+    for (const TCardItem& card : cards) {
+        if (!frame)
+            frame = std::make_unique<TDeviceCmd_C4_S>();
+        frame->AddCard(card.CardNo(), *NormalizeUserCode(card.UserCode()));
+        if (frame->CardCount() == kCardsPerWriteFrame)
+            queue();
+    }
+    if (frame)
+        queue();
+    return frames;
+}
+
+}  // namespace
+
+CardBatchFailure::CardBatchFailure(const OpFailure& failure, int done, int total)
+    : OpFailure(failure), cardsDone(done), cardsTotal(total) {}
+
+void CheckDeviceLinked(bool deviceLinked) {
+    if (!deviceLinked)
+        throw OpFailure(QStringLiteral("APP_DeviceOnlineError"));
+}
+
+std::unique_ptr<TDeviceCmd_C0_R> CheckAccessSupported(const CommandRunner& run) {
+    auto reply = QueryAccessInfo(run);
+    if (!reply->HavAccess())
+        throw OpFailure(QStringLiteral("APP_NotSupportAccess"));
+    return reply;
+}
+
+std::optional<DeviceCards> ReadDeviceCardList(const CommandRunner& run, OpProgress& progress) {
+    const auto info = QueryAccessInfo(run);
+    if (!info->HavAccess())
+        return std::nullopt;
+    DeviceCards read;
+    read.mCardAdd = info->MCard_Add();
+    read.mCardDel = info->MCard_Del();
+    const int expected = info->CardCount();
+    progress.SetMaximum(expected);
+    progress.Progress(0);
+    progress.Step(Lang("APP_Uploading "));
+
+    read.cards.reserve(size_t(qMax(expected, 0)));
+    for (int frameNo = 0; int(read.cards.size()) < expected && frameNo < kCardReadFrames;
+         ++frameNo) {
+        TDeviceCmd_C1_S request;
+        request.SetFrameNo(frameNo);
+        const auto reply =
+            ops_detail::AskOrFail<TDeviceCmd_C1_R>(run, request, kLongTimeOutMs, "APP_UploadFail");
+        for (int i = 0; i < reply->CardCount(); ++i) {
+            read.cards.emplace_back(reply->RoomNos(i), reply->CardNos(i));
+            progress.Progress(-1);
+        }
+    }
+    progress.Done();
+    return read;
+}
+
+void ClearDeviceCards(const CommandRunner& run) {
+    TDeviceCmd_C2_S request;
+    if (!Accepted(run, request, kLongTimeOutMs))
+        throw OpFailure(QStringLiteral("APP_ClearAccessDataFail"));
+}
+
+std::optional<OpFailure> CardListProblem(const TCardList& cards) {
+    for (const TCardItem& card : cards) {
+        const QString key = CheckCardNoSyntax(card.CardNo());
+        if (!key.isEmpty())
+            return OpFailure(key, QStringLiteral(" (%1)").arg(card.CardNo()));
+        if (!NormalizeUserCode(card.UserCode()))
+            return OpFailure(QStringLiteral("APP_InvalidFile"),
+                             QStringLiteral(" (%1: %2)").arg(card.CardNo(), card.UserCode()));
+    }
+    return std::nullopt;
+}
+
+int WriteFrameCount(int cards) {
+    return (qMax(cards, 0) + kCardsPerWriteFrame - 1) / kCardsPerWriteFrame;
+}
+
+int WriteCardsToDevice(const CommandRunner& run, const TCardList& cards, OpProgress& progress) {
+    const auto frames = BuildWriteFrames(cards);
+    progress.Progress(-1);
+    int written = 0;
+    for (const auto& frame : frames) {
+        const TCmdExecuteResult result = run(*frame);
+        const auto* reply = ReplyAs<TDeviceCmd_Ret>(result.ReturnCmd);
+        if (!(result.ExecuteSucc && reply && reply->Succeeded())) {
+            const OpFailure failure = reply
+                                          ? OpFailure(kDownloadFail, CodeDetail(reply->SuccCode()))
+                                          : OpFailure(kDownloadFail);
+            throw CardBatchFailure(failure, written, int(cards.size()));
+        }
+        written += frame->CardCount();
+        progress.Progress(-1);
+    }
+    return written;
+}
+
+int RestoreProgressMaximum(int cards) {
+    return WriteFrameCount(cards) + 3;
+}
+
+int RestoreCards(const CommandRunner& run, const TCardList& cards, OpProgress& progress) {
+    // A list the station cannot take is refused while the station still has its own cards.
+    if (auto problem = CardListProblem(cards))
+        throw *problem;
+    progress.SetMaximum(RestoreProgressMaximum(int(cards.size())));
+    progress.Progress(2);
+    progress.Step(Lang("APP_Downloading"));
+    ClearDeviceCards(run);
+    progress.Progress(3);
+    const int written = WriteCardsToDevice(run, cards, progress);
+    progress.Done();
+    return written;
+}
+
+int DownloadCardsToDevice(const CommandRunner& run, const TCardList& cards, OpProgress& progress) {
+    if (cards.empty())
+        return 0;
+    return RestoreCards(run, cards, progress);
+}
+
+std::optional<DeviceCards> BackupCardsToFile(const CommandRunner& run, const QString& fileName,
+                                             OpProgress& progress) {
+    auto read = ReadDeviceCardList(run, progress);
+    if (read)
+        SaveCardFile(fileName, read->cards, read->mCardAdd, read->mCardDel);
+    return read;
+}
+
+void AddSingleCard(const CommandRunner& run, const QString& cardNo, const QString& userCode) {
+    const TCardList card = {TCardItem(userCode, cardNo.trimmed())};
+    if (auto problem = CardListProblem(card))
+        throw *problem;
+    TDeviceCmd_C7_S request;
+    request.AddCard(card.front().CardNo(), *NormalizeUserCode(userCode));
+    RequireResult<TDeviceCmd_Ret>(run, request, kShortTimeOutMs);
+}
+
+void DeleteCardFromDevice(const CommandRunner& run, bool deviceLinked, const QString& cardNo) {
+    CheckDeviceLinked(deviceLinked);
+    RequireCardNoSyntax(cardNo);
+    TDeviceCmd_C3_S request;
+    request.AddCard(cardNo);
+    RequireResult<TDeviceCmd_C3_R>(run, request, kShortTimeOutMs);
+}
+
+int DeleteCardsFromDevice(const CommandRunner& run, bool deviceLinked, const QStringList& cardNos) {
+    int deleted = 0;
+    for (const QString& cardNo : cardNos) {
+        try {
+            DeleteCardFromDevice(run, deviceLinked, cardNo);
+        } catch (const OpFailure& failure) {
+            throw CardBatchFailure(failure, deleted, int(cardNos.size()));
+        }
+        ++deleted;
+    }
+    return deleted;
+}
+
+MasterCards ReadMasterCards(const CommandRunner& run) {
+    const auto info = CheckAccessSupported(run);
+    return {info->MCard_Add(), info->MCard_Del()};
+}
+
+void WriteAddMasterCard(const CommandRunner& run, const QString& cardNo) {
+    RequireCardNoSyntax(cardNo.trimmed());
+    TDeviceCmd_C5_S request;
+    request.SetMCard_Add(cardNo.trimmed());
+    RequireResult<TDeviceCmd_Ret>(run, request, kShortTimeOutMs);
+}
+
+void WriteDeleteMasterCard(const CommandRunner& run, const QString& cardNo) {
+    RequireCardNoSyntax(cardNo.trimmed());
+    TDeviceCmd_C6_S request;
+    request.SetMCard_Del(cardNo.trimmed());
+    RequireResult<TDeviceCmd_Ret>(run, request, kShortTimeOutMs);
+}
+
+void SetMasterCards(const CommandRunner& run, const MasterCards& masters) {
+    WriteAddMasterCard(run, masters.add);
+    WriteDeleteMasterCard(run, masters.del);
+}
+
+bool ResetCardScan(const CommandRunner& run) {
+    TDeviceCmd_C9_S request;
+    return Accepted(run, request, kLongTimeOutMs);
+}
+
+QString ReadSwipedCard(const CommandRunner& run) {
+    TDeviceCmd_C8_S request;
+    const TCmdExecuteResult result = Run(run, request, kSwipeTimeOutMs, true);
+    const auto* reply = ReplyAs<TDeviceCmd_C8_R>(result.ReturnCmd);
+    return result.ExecuteSucc && reply ? reply->CardNo() : QString();
+}
+
+SwipeReading PollCardReader(const CommandRunner& run) {
+    SwipeReading reading;
+    reading.cardNo = ReadSwipedCard(run);
+    if (!reading.cardNo.isEmpty())
+        reading.resetFailed = !ResetCardScan(run);
+    return reading;
+}

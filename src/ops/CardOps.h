@@ -1,0 +1,138 @@
+#pragma once
+
+// Card operations on the door station (commands 0xC0 to 0xC9): plain functions over a runner,
+// shared by the Access Control page, the card dialogs, kv450ctl and the tests. Each sends its
+// commands in the order the page does; a failure throws OpFailure with the language key of
+// the page's message and, where the page shows it, the detail " Code:" and two hex digits.
+// Progress goes to the OpProgress given; on a failure the caller hides it (OpProgress::Done)
+// as it ends the operation.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "CardNumbers.h"
+#include "CommandRunner.h"
+#include "Device.h"
+#include "OpFailure.h"
+#include "OpProgress.h"
+
+class TDeviceCmd_C0_R;
+
+// A card read requests at most this many frames (0 to 66).
+constexpr int kCardReadFrames = 67;
+// Cards per 0xC4 frame when a list is written.
+constexpr int kCardsPerWriteFrame = 15;
+
+// A failure part-way through an operation that changes cards frame by frame or card by card:
+// Text() is the page's message; cardsDone of cardsTotal cards had been accepted by the station
+// before it (after a restore's clear, those are all the station holds).
+struct CardBatchFailure : OpFailure {
+    CardBatchFailure(const OpFailure& failure, int done, int total);
+    int cardsDone;
+    int cardsTotal;
+};
+
+// What a card read brings: the user cards in device order and the two master cards
+// ("00000000" when unset).
+struct DeviceCards {
+    TCardList cards;
+    QString mCardAdd;
+    QString mCardDel;
+};
+
+// APP_DeviceOnlineError unless a device is linked; nothing is sent.
+void CheckDeviceLinked(bool deviceLinked);
+
+// QueryAccessInfo (0xC0, DeviceInfoOps.h; APP_CommunicationFailure), then APP_NotSupportAccess
+// when the station has no access control. Returns the reply for callers that want its values.
+std::unique_ptr<TDeviceCmd_C0_R> CheckAccessSupported(const CommandRunner& run);
+
+// Reads every user card: 0xC0, then (only with access control) 0xC1 for frames 0, 1, 2 ...
+// while fewer cards than the 0xC0 card count have arrived and the frame number is at most 66.
+// Progress: maximum = the card count, position 0, tip APP_Uploading, one step per card, Done at
+// the end. Nothing when the station has no access control. A failed frame: APP_UploadFail (the
+// cards read so far are dropped).
+std::optional<DeviceCards> ReadDeviceCardList(const CommandRunner& run, OpProgress& progress);
+
+// 0xC2 (10000 ms): APP_ClearAccessDataFail unless a result-code reply with "1" comes back.
+void ClearDeviceCards(const CommandRunner& run);
+
+// The refusal of a list that holds a card the station cannot take: the card number rules
+// (CheckCardNoSyntax; its key, detail " (<card number>)") and a user code 00 to 32
+// (APP_InvalidFile, detail " (<card number>: <user code>)"). Nothing when every card is fine.
+std::optional<OpFailure> CardListProblem(const TCardList& cards);
+
+// The number of 0xC4 frames a list of n cards takes: ceil(n / 15).
+int WriteFrameCount(int cards);
+
+// Writes the cards in list order in 0xC4 frames of 15 (10000 ms each), all built first: one
+// progress step once they are built, one per frame accepted. A list the station cannot take
+// (CardListProblem) is refused before anything is sent. A frame without a result-code reply
+// "1": CardBatchFailure APP_DownloadFail (with " Code:XX" when a result-code reply came back)
+// counting the cards of the frames accepted before it; later frames are not sent. Master cards
+// are never written. Returns the number of cards written.
+int WriteCardsToDevice(const CommandRunner& run, const TCardList& cards, OpProgress& progress);
+
+// The progress maximum of a restore or download of n cards: ceil(n / 15) + 3.
+int RestoreProgressMaximum(int cards);
+
+// Restore From File once the user has confirmed the list (the page has run CheckDeviceLinked
+// and CheckAccessSupported first): the list is checked (CardListProblem) before anything is
+// sent; progress maximum RestoreProgressMaximum(n), position 2, tip APP_Downloading;
+// ClearDeviceCards; position 3; WriteCardsToDevice; Done. An empty list clears the station and
+// writes nothing. Returns the number of cards written.
+int RestoreCards(const CommandRunner& run, const TCardList& cards, OpProgress& progress);
+
+// Download To Device of the card file page: as RestoreCards for n > 0; an empty list sends
+// nothing (the page still reports APP_DownloadSucc). Returns the number of cards written.
+int DownloadCardsToDevice(const CommandRunner& run, const TCardList& cards, OpProgress& progress);
+
+// Backup to File once the user has chosen the file (the page has run CheckDeviceLinked and
+// CheckAccessSupported first): ReadDeviceCardList, then the card file with both master cards
+// (written whole or not at all). Nothing is written, and nothing returned, when the station
+// says it has no access control.
+std::optional<DeviceCards> BackupCardsToFile(const CommandRunner& run, const QString& fileName,
+                                             OpProgress& progress);
+
+// The input dialog's AddSingleCard: one 0xC7 holding the card (2000 ms). APP_DownloadFail,
+// with " Code:XX" when a result-code reply other than "1" came back. The caller has checked
+// the number (CheckUserCardNo); a number or user code the command cannot carry is refused as
+// CardListProblem does, before anything is sent.
+void AddSingleCard(const CommandRunner& run, const QString& cardNo, const QString& userCode);
+
+// The card view's DeleteCardFromDevice: one 0xC3 holding the card (2000 ms); accepted only for
+// a 0xC3 result-code reply "1"; APP_DownloadFail otherwise (with " Code:XX" when a 0xC3 reply
+// came back). Without a linked device APP_DeviceOnlineError and nothing is sent: the row must
+// not be reported as deleted. A number breaking CheckCardNoSyntax is refused unsent.
+void DeleteCardFromDevice(const CommandRunner& run, bool deviceLinked, const QString& cardNo);
+
+// DeleteCardFromDevice for each card in the order given; a failure is a CardBatchFailure
+// counting the cards deleted before it. Returns the number deleted.
+int DeleteCardsFromDevice(const CommandRunner& run, bool deviceLinked, const QStringList& cardNos);
+
+// Setup Master Card's read: QueryAccessInfo, APP_NotSupportAccess without access control.
+MasterCards ReadMasterCards(const CommandRunner& run);
+
+// 0xC5 (master card for adding) and 0xC6 (for deleting), 2000 ms each, reported like
+// AddSingleCard (the text is trimmed; one breaking CheckCardNoSyntax is refused unsent). A
+// failure of 0xC6 leaves 0xC5 done.
+void WriteAddMasterCard(const CommandRunner& run, const QString& cardNo);
+void WriteDeleteMasterCard(const CommandRunner& run, const QString& cardNo);
+// Both, in that order.
+void SetMasterCards(const CommandRunner& run, const MasterCards& masters);
+
+// The card reader. ResetCardScan: 0xC9 (10000 ms), false unless a result-code reply "1" came
+// back (the page shows APP_CommError and goes on). ReadSwipedCard: 0xC8 (500 ms), the card last
+// swiped; empty when none, or when the poll brought no reply.
+bool ResetCardScan(const CommandRunner& run);
+QString ReadSwipedCard(const CommandRunner& run);
+
+// One tick of a scan timer: ReadSwipedCard and, when it brought a card, ResetCardScan so that
+// the swipe is reported once. resetFailed: the page shows APP_CommError, the card still counts.
+struct SwipeReading {
+    QString cardNo;  // empty: nothing swiped, keep waiting
+    bool resetFailed = false;
+};
+SwipeReading PollCardReader(const CommandRunner& run);
