@@ -13,9 +13,8 @@ constexpr double kTableRowMm = 7.4;
 
 // Item keys of the two parameter boxes, in list order (as the Parameter page has them).
 constexpr std::array<const char*, 2> kMonSpeakItems{"Label_Disabled", "Label_Enabled"};
-constexpr std::array<const char*, 4> kMonUnlockItems{"Label_Disable", "Label_Enable",
-                                                     "Label_EnableAndClose",
-                                                     "Label_EnableAndCloseIn5s"};
+constexpr std::array<const char*, 4> kMonUnlockItems{
+    "Label_Disable", "Label_Enable", "Label_EnableAndClose", "Label_EnableAndCloseIn5s"};
 
 template <std::size_t N>
 QString ItemText(const std::array<const char*, N>& items, int value) {
@@ -107,15 +106,15 @@ Report BuildDeviceReport(const DeviceReportData& data) {
                       {Lang("Label_Report_SerialNo"), info.SerialNo},
                       {Lang("Label_Report_WorkVoltage"), info.WorkVoltage},
                       {Lang("Label_Report_StandByVoltage"), info.StandbyVoltage}});
-    first.AddSection(Lang("Label_Report_Paramter"),
-                     {{Lang("Label_Report_MonitorTiming"), QString::number(info.MonTime)},
-                      {Lang("Label_Report_CameraSwitchTiming"),
-                       QString::number(info.CamerSwitchTime)},
-                      {Lang("Label_Report_WaitTiming"), QString::number(info.WaitTime)},
-                      {Lang("Label_Report_TalkTiming"), QString::number(info.TalkTime)},
-                      {Lang("Label_Report_UnLockTiming"), QString::number(info.UnlockTime)},
-                      {Lang("Label_Report_MonSpeak"), info.MonSpeak},
-                      {Lang("Label_Report_MonUnLock"), info.MonUnlock}});
+    first.AddSection(
+        Lang("Label_Report_Paramter"),
+        {{Lang("Label_Report_MonitorTiming"), QString::number(info.MonTime)},
+         {Lang("Label_Report_CameraSwitchTiming"), QString::number(info.CamerSwitchTime)},
+         {Lang("Label_Report_WaitTiming"), QString::number(info.WaitTime)},
+         {Lang("Label_Report_TalkTiming"), QString::number(info.TalkTime)},
+         {Lang("Label_Report_UnLockTiming"), QString::number(info.UnlockTime)},
+         {Lang("Label_Report_MonSpeak"), info.MonSpeak},
+         {Lang("Label_Report_MonUnLock"), info.MonUnlock}});
 
     ReportPart& table = report.parts.emplace_back();
     table.title = Lang("Label_Report_Title2");

@@ -41,7 +41,7 @@ struct ReportCell {
     ReportPicture picture;
 
     ReportCell() = default;
-    ReportCell(QString t) : text(std::move(t)) {}  // NOLINT
+    ReportCell(QString t) : text(std::move(t)) {}              // NOLINT
     ReportCell(const char* t) : text(QString::fromUtf8(t)) {}  // NOLINT
     ReportCell(ReportPicture p, QString t = {}) : text(std::move(t)), picture(std::move(p)) {}
 };
@@ -54,10 +54,10 @@ struct ReportColumn {
 
 struct ReportBand {
     enum class Kind {
-        Row,        // cells, one per column
-        Heading,    // a bold section heading (`label`)
-        LabelValue, // `label` and `value` on one line
-        PageBreak,  // the next band starts a new page
+        Row,         // cells, one per column
+        Heading,     // a bold section heading (`label`)
+        LabelValue,  // `label` and `value` on one line
+        PageBreak,   // the next band starts a new page
     };
     Kind kind = Kind::Row;
     std::vector<ReportCell> cells;
@@ -77,8 +77,7 @@ struct ReportPart {
     void AddHeading(const QString& heading);
     void AddLabelValue(const QString& label, const QString& value);
     // A heading followed by its label and value lines.
-    void AddSection(const QString& heading,
-                    const std::vector<std::pair<QString, QString>>& lines);
+    void AddSection(const QString& heading, const std::vector<std::pair<QString, QString>>& lines);
     void AddPageBreak();
 };
 

@@ -10,9 +10,8 @@
 
 namespace {
 
-const FileDialogRequest kExportPdfDialog{QStringLiteral("Export PDF"),
-                                         QStringLiteral("PDF File|*.pdf"), QStringLiteral("pdf"),
-                                         false};
+const FileDialogRequest kExportPdfDialog{
+    QStringLiteral("Export PDF"), QStringLiteral("PDF File|*.pdf"), QStringLiteral("pdf"), false};
 
 }  // namespace
 

@@ -16,17 +16,17 @@
 namespace {
 
 // Sizes of the page furniture, in millimetres.
-constexpr double kPadMm = 1.0;            // inside every cell
-constexpr double kEdgeMm = 0.3;           // keeps rule lines inside the printable area
-constexpr double kTitleGapMm = 3.0;       // below the title
-constexpr double kHeaderGapMm = 2.0;      // below the header band
-constexpr double kFooterGapMm = 3.0;      // above the page number
-constexpr double kRuleMm = 0.2;           // line width of rules
-constexpr double kPictureRowMm = 12.0;    // a picture row without a height of its own
-constexpr double kHeadingGapMm = 4.0;     // above a section heading
-constexpr double kLabelIndentMm = 6.0;    // label lines under a heading
-constexpr double kLineGapMm = 1.5;        // below a label line
-constexpr double kLabelShare = 0.4;       // label column of a label line
+constexpr double kPadMm = 1.0;          // inside every cell
+constexpr double kEdgeMm = 0.3;         // keeps rule lines inside the printable area
+constexpr double kTitleGapMm = 3.0;     // below the title
+constexpr double kHeaderGapMm = 2.0;    // below the header band
+constexpr double kFooterGapMm = 3.0;    // above the page number
+constexpr double kRuleMm = 0.2;         // line width of rules
+constexpr double kPictureRowMm = 12.0;  // a picture row without a height of its own
+constexpr double kHeadingGapMm = 4.0;   // above a section heading
+constexpr double kLabelIndentMm = 6.0;  // label lines under a heading
+constexpr double kLineGapMm = 1.5;      // below a label line
+constexpr double kLabelShare = 0.4;     // label column of a label line
 
 constexpr int kWrap = Qt::TextWordWrap;
 
@@ -80,8 +80,8 @@ std::vector<double> ReportLayout::ColumnEdges(const ReportPart& part) const {
     for (const ReportColumn& column : part.columns)
         total += std::max(0.0, column.width);
     for (const ReportColumn& column : part.columns) {
-        const double share = total > 0 ? std::max(0.0, column.width) / total
-                                        : 1.0 / double(part.columns.size());
+        const double share =
+            total > 0 ? std::max(0.0, column.width) / total : 1.0 / double(part.columns.size());
         edges.push_back(edges.back() + share * m_contentWidth);
     }
     return edges;
@@ -103,8 +103,8 @@ double ReportLayout::HeaderHeight(const ReportPart& part) const {
         double captions = 0;
         for (std::size_t c = 0; c < part.columns.size(); ++c) {
             const double width = edges[c + 1] - edges[c] - 2 * Mm(kPadMm);
-            captions = std::max(captions,
-                                TextHeight(m_fonts.caption, width, part.columns[c].caption));
+            captions =
+                std::max(captions, TextHeight(m_fonts.caption, width, part.columns[c].caption));
         }
         height += captions + 2 * Mm(kPadMm);
     }
@@ -303,10 +303,10 @@ void ReportLayout::PaintCell(QPainter& painter, const ReportCell& cell, Qt::Alig
 }
 
 void ApplyReportPageLayout(QPagedPaintDevice& device) {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(kReportMarginMm, kReportMarginMm, kReportMarginMm,
-                                               kReportMarginMm),
-                                     QPageLayout::Millimeter));
+    device.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                    QMarginsF(kReportMarginMm, kReportMarginMm, kReportMarginMm, kReportMarginMm),
+                    QPageLayout::Millimeter));
 }
 
 ReportPageGeometry PageGeometryOf(const QPagedPaintDevice& device) {

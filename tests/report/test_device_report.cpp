@@ -113,8 +113,8 @@ TEST_F(DeviceReportTest, VoltagesAndMissingEntries) {
         double volts;
         const char* text;
     };
-    for (const Case& c : {Case{12.5, "12.50"}, Case{9.456, " 9.46"}, Case{0, nullptr},
-                          Case{-1, nullptr}}) {
+    for (const Case& c :
+         {Case{12.5, "12.50"}, Case{9.456, " 9.46"}, Case{0, nullptr}, Case{-1, nullptr}}) {
         EXPECT_EQ(ReportVoltageText(c.volts),
                   c.text ? QString::fromLatin1(c.text) : Lang("APP_Unknown"))
             << c.volts;
@@ -155,15 +155,15 @@ TEST_F(DeviceReportTest, TwoPagesWithTitlesLabelsAndAllUserCodes) {
           "Label_Report_MonSpeak", "Label_Report_MonUnLock"}) {
         EXPECT_TRUE(one.contains(Lang(key))) << key;
     }
-    for (const char* value : {"Harbour View", "Block C", "Door Unit A", "SN0042", "12.50",
-                              "Unknown", "41", "91"}) {
+    for (const char* value :
+         {"Harbour View", "Block C", "Door Unit A", "SN0042", "12.50", "Unknown", "41", "91"}) {
         EXPECT_TRUE(one.contains(QString::fromLatin1(value))) << value;
     }
 
     const QString& two = pages[1];
-    for (const char* key : {"Label_Report_Title2", "Label_Report_UserCode", "Label_Report_RoomNo",
-                            "Label_Report_NameLabel", "Label_Report_MonitorDip",
-                            "Label_Report_CallButton"}) {
+    for (const char* key :
+         {"Label_Report_Title2", "Label_Report_UserCode", "Label_Report_RoomNo",
+          "Label_Report_NameLabel", "Label_Report_MonitorDip", "Label_Report_CallButton"}) {
         EXPECT_TRUE(two.contains(Lang(key))) << key;
     }
     const QStringList lines = two.split(QChar('\n'));

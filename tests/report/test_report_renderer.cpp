@@ -74,7 +74,8 @@ TEST_F(ReportRendererTest, ManyRowsFlowOntoPagesWithHeaderAndPageNumberOnEach) {
         EXPECT_EQ(LastLine(text), QString::number(p + 1));
         // Rows continue where the previous page stopped, none lost or repeated.
         const int before = nextRow;
-        while (nextRow <= 150 && text.contains(QStringLiteral("R%1").arg(nextRow, 3, 10, QChar('0'))))
+        while (nextRow <= 150 &&
+               text.contains(QStringLiteral("R%1").arg(nextRow, 3, 10, QChar('0'))))
             ++nextRow;
         EXPECT_GT(nextRow, before) << "page " << p + 1 << " has no rows";
     }
@@ -99,7 +100,8 @@ TEST_F(ReportRendererTest, PagesStartAtPartsAndExplicitBreaks) {
         Report report;
         ReportPart& first = report.parts.emplace_back();
         first.title = QStringLiteral("First");
-        first.AddSection(QStringLiteral("Heading"), {{QStringLiteral("Label"), QStringLiteral("Value")}});
+        first.AddSection(QStringLiteral("Heading"),
+                         {{QStringLiteral("Label"), QStringLiteral("Value")}});
         for (int i = 0; i < c.firstPartBreaks; ++i) {
             first.AddPageBreak();
             first.AddLabelValue(QStringLiteral("After"), QString::number(i));
