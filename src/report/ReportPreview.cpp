@@ -23,7 +23,7 @@ bool ExportReportPdf(const Report& report, QWidget* owner) {
     QString error;
     if (WriteReportPdf(report, fileName, &error))
         return true;
-    CurrentPrompter().ShowErrorBox(fileName + QStringLiteral(": ") + error);
+    CurrentPrompter().ShowErrorBox(error);
     return false;
 }
 

@@ -1,5 +1,8 @@
 #include "ReportRenderer.h"
 
+#include "DeviceFileError.h"
+#include "FileIo.h"
+
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -8,7 +11,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <numeric>
@@ -349,11 +351,12 @@ QByteArray ReportPdfBytes(const Report& report) {
 }
 
 bool WriteReportPdf(const Report& report, const QString& fileName, QString* error) {
-    const QByteArray bytes = ReportPdfBytes(report);
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    try {
+        WriteFileAtomically(fileName, ReportPdfBytes(report));
         return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+    } catch (const DeviceFileError& failure) {
+        if (error)
+            *error = failure.Detail();
+        return false;
+    }
 }

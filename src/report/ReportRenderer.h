@@ -102,5 +102,6 @@ bool RenderReport(const Report& report, QPagedPaintDevice& device);
 // run on the offscreen platform.
 QByteArray ReportPdfBytes(const Report& report);
 // Writes the PDF to a file; an existing file is replaced only when all was written. On failure
-// returns false and puts the system's error text in `error`.
+// returns false and puts the
+// message (file name and the system's error text) in `error`.
 bool WriteReportPdf(const Report& report, const QString& fileName, QString* error = nullptr);

@@ -81,8 +81,10 @@ TEST_F(ReportPreviewTest, CancelWritesNothingAndAFailedWriteShowsTheSystemError)
     EXPECT_FALSE(ExportReportPdf(report));
     const QStringList errors = m_prompter.Texts(ScriptedPrompter::Kind::Error);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(target + QStringLiteral(": ")));
-    EXPECT_GT(errors[0].size(), target.size() + 2);  // the system's text follows
+    EXPECT_TRUE(errors[0].contains(target));
+    QFile probe(target);
+    ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(errors[0].endsWith(probe.errorString())) << errors[0].toStdString();
     EXPECT_FALSE(QFile::exists(target));
 }
 
