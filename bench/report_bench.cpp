@@ -47,6 +47,8 @@ ReportPicture ButtonStandIn(int number) {
 
 }  // namespace
 
+constexpr int kRounds = 10;
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -69,20 +71,39 @@ int main(int argc, char** argv) {
     input.pictures.dip = DipStandIn;
     input.pictures.button = ButtonStandIn;
 
-    constexpr int kRounds = 10;
-    QByteArray pdf;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i)
-        pdf = ReportPdfBytes(BuildDeviceReport(FillReportData(device, input)));
-    const std::chrono::duration<double, std::milli> elapsed =
-        std::chrono::steady_clock::now() - start;
+    const auto measure = [&device](const DeviceReportInput& in, const char* what) {
+        QByteArray pdf;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i)
+            pdf = ReportPdfBytes(BuildDeviceReport(FillReportData(device, in)));
+        const std::chrono::duration<double, std::milli> elapsed =
+            std::chrono::steady_clock::now() - start;
+        std::printf("device report, %s: %.1f ms per rendering (%d rounds), PDF %lld bytes\n", what,
+                    elapsed.count() / kRounds, kRounds, static_cast<long long>(pdf.size()));
+    };
+    measure(input, "vector pictures");
+
+    // The same pictures as bitmaps of the sizes the window's picture lists have.
+    const auto bitmap = [](const ReportPicture& picture, QSize size) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        picture.Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1));
+        return ReportPicture(image);
+    };
+    DeviceReportInput bitmaps = input;
+    bitmaps.pictures.dip = [bitmap](int userCode) {
+        return bitmap(DipStandIn(userCode), QSize(391, 209));
+    };
+    bitmaps.pictures.button = [bitmap](int number) {
+        return bitmap(ButtonStandIn(number), QSize(66, 50));
+    };
+    measure(bitmaps, "bitmap pictures");
 
     if (argc > 1 && !WriteReportPdf(BuildDeviceReport(FillReportData(device, input)),
                                     QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
-    std::printf("device report: %.1f ms per rendering (%d rounds), PDF %lld bytes\n",
-                elapsed.count() / kRounds, kRounds, static_cast<long long>(pdf.size()));
     return 0;
 }

@@ -32,6 +32,14 @@ QString CutText(const QString& text, int length) {
     return text.left(length);
 }
 
+// A line end inside a value would shift every following user code by a line.
+QString OneLine(QString value) {
+    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    value.replace(u'\r', u' ');
+    value.replace(u'\n', u' ');
+    return value;
+}
+
 bool FitsBusCodePage(const QString& text) {
     return AnsiToUnicodeStr(UnicodeToAnsiStr(text)) == text;
 }
@@ -248,7 +256,7 @@ QByteArray NameListFileBytes(const NameListRows& rows, NameListExportResult* res
     const std::size_t count = std::max<std::size_t>(rows.size(), kNameListFileLines);
     for (std::size_t i = 0; i < count; ++i) {
         if (i < rows.size())
-            text += rows[i].roomNo + u' ' + rows[i].name;
+            text += OneLine(rows[i].roomNo) + u' ' + OneLine(rows[i].name);
         else
             text += u' ';
         text += QStringLiteral("\r\n");
@@ -384,6 +392,7 @@ NameListRows ReadNameListRows(const TMySimpleADODataset& table) {
 void WriteNameListRows(TMySimpleADODataset& table, const NameListRows& rows,
                        const std::vector<int>& changedRows) {
     table.CheckBrowseMode();
+    const DatasetControlsDisabler frozen(table);
     for (int row : changedRows) {
         if (row < 0 || row >= int(rows.size()) || row >= table.RecordCount())
             continue;

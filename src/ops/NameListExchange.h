@@ -42,7 +42,8 @@ struct NameListExportResult {
     bool unicode = false;  // written as UTF-8 with byte-order mark (a character did not fit)
 };
 
-// The file's content: one line per row, at least 32 lines (missing rows give " ").
+// The file's content: one line per row, at least 32 lines (missing rows give " "). A line end
+// inside a room number or name is written as a space.
 QByteArray NameListFileBytes(const NameListRows& rows, NameListExportResult* result = nullptr);
 
 // Writes the file; an existing file is replaced only when everything was written. Throws
@@ -90,7 +91,7 @@ std::vector<int> SortNameList(NameListRows& rows, NameListSortKey key, const QCo
 
 // The rows of a name list table (columns Address, RoomNo, Name, FDDip, BtnPos, BtnIndex).
 NameListRows ReadNameListRows(const TMySimpleADODataset& table);
-// Writes room number and name of the given rows back into the table, one edit and post each;
-// the table ends on its first row.
+// Writes room number and name of the given rows back into the table, one edit and post each,
+// with the grids suspended; the table ends on its first row.
 void WriteNameListRows(TMySimpleADODataset& table, const NameListRows& rows,
                        const std::vector<int>& changedRows);

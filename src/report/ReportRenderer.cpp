@@ -78,6 +78,11 @@ ReportLayout::ReportLayout(const Report& report, const ReportPageGeometry& geome
 
 std::vector<double> ReportLayout::ColumnEdges(const ReportPart& part) const {
     std::vector<double> edges{Mm(kEdgeMm)};
+    if (part.columns.empty()) {
+        // Rows of a part without columns have one cell over the whole width.
+        edges.push_back(edges.back() + m_contentWidth);
+        return edges;
+    }
     double total = 0;
     for (const ReportColumn& column : part.columns)
         total += std::max(0.0, column.width);
@@ -96,6 +101,11 @@ double ReportLayout::TextHeight(const QFont& font, double width, const QString& 
     return metrics.boundingRect(QRectF(0, 0, width, 1e9), kWrap, text).height();
 }
 
+double ReportLayout::HeaderGap(const ReportPart& part) const {
+    // The captions of a ruled table close up to its first row.
+    return part.ruled && !part.columns.empty() ? 0.0 : Mm(kHeaderGapMm);
+}
+
 double ReportLayout::HeaderHeight(const ReportPart& part) const {
     double height = Mm(kEdgeMm);
     if (!part.title.isEmpty())
@@ -110,7 +120,7 @@ double ReportLayout::HeaderHeight(const ReportPart& part) const {
         }
         height += captions + 2 * Mm(kPadMm);
     }
-    return height + Mm(kHeaderGapMm);
+    return height + HeaderGap(part);
 }
 
 double ReportLayout::BandHeight(const ReportPart& part, const ReportBand& band) const {
@@ -132,11 +142,9 @@ double ReportLayout::BandHeight(const ReportPart& part, const ReportBand& band) 
     }
     const std::vector<double> edges = ColumnEdges(part);
     double height = Mm(band.minHeightMm);
-    for (std::size_t c = 0; c < band.cells.size(); ++c) {
+    for (std::size_t c = 0; c < band.cells.size() && c + 1 < edges.size(); ++c) {
         const ReportCell& cell = band.cells[c];
-        const double left = c + 1 < edges.size() ? edges[c] : Mm(kEdgeMm);
-        const double right = c + 1 < edges.size() ? edges[c + 1] : Mm(kEdgeMm) + m_contentWidth;
-        double textWidth = right - left - 2 * Mm(kPadMm);
+        double textWidth = edges[c + 1] - edges[c] - 2 * Mm(kPadMm);
         if (!cell.picture.IsEmpty()) {
             if (band.minHeightMm <= 0)
                 height = std::max(height, Mm(kPictureRowMm));
@@ -183,7 +191,7 @@ void ReportLayout::PaintPage(QPainter& painter, int index) const {
     for (const Placement& placed : page.bands) {
         const QRectF rect(Mm(kEdgeMm), placed.top, m_contentWidth, placed.height);
         painter.save();
-        painter.setClipRect(rect.adjusted(0, 0, 0, Mm(kRuleMm)));
+        painter.setClipRect(rect.adjusted(-Mm(kRuleMm), -Mm(kRuleMm), Mm(kRuleMm), Mm(kRuleMm)));
         PaintBand(painter, part, part.bands[placed.band], rect);
         painter.restore();
     }
@@ -205,7 +213,7 @@ void ReportLayout::PaintHeader(QPainter& painter, int partIndex) const {
     if (part.columns.empty())
         return;
     const std::vector<double> edges = ColumnEdges(part);
-    const double bottom = m_headerHeights.at(partIndex) - Mm(kHeaderGapMm);
+    const double bottom = m_headerHeights.at(partIndex) - HeaderGap(part);
     painter.setPen(QPen(Qt::black, Mm(kRuleMm)));
     painter.drawLine(QPointF(edges.front(), y), QPointF(edges.back(), y));
     painter.drawLine(QPointF(edges.front(), bottom), QPointF(edges.back(), bottom));
@@ -257,9 +265,7 @@ void ReportLayout::PaintBand(QPainter& painter, const ReportPart& part, const Re
 
 void ReportLayout::PaintRow(QPainter& painter, const ReportPart& part, const ReportBand& band,
                             const QRectF& rect) const {
-    std::vector<double> edges = ColumnEdges(part);
-    if (part.columns.empty())
-        edges = {rect.left(), rect.right()};
+    const std::vector<double> edges = ColumnEdges(part);
     for (std::size_t c = 0; c < band.cells.size() && c + 1 < edges.size(); ++c) {
         const QRectF cell(edges[c], rect.top(), edges[c + 1] - edges[c], rect.height());
         const Qt::Alignment alignment =
@@ -269,6 +275,7 @@ void ReportLayout::PaintRow(QPainter& painter, const ReportPart& part, const Rep
     }
     if (part.ruled) {
         painter.setPen(QPen(Qt::black, Mm(kRuleMm)));
+        painter.drawLine(QPointF(edges.front(), rect.top()), QPointF(edges.back(), rect.top()));
         painter.drawLine(QPointF(edges.front(), rect.bottom()),
                          QPointF(edges.back(), rect.bottom()));
         for (double x : edges)

@@ -39,7 +39,7 @@ public:
     // Paints page `index` (0-based) with the painter's origin at the printable area's top-left.
     void PaintPage(QPainter& painter, int index) const;
 
-    // Where a detail band landed (for tests and previews): page and rectangle in device units.
+    // Where a detail band landed: its part and band index, top and height in device units.
     struct Placement {
         int part = 0;
         int band = 0;
@@ -63,6 +63,7 @@ private:
     double Mm(double mm) const { return mm * m_geometry.unitsPerMm; }
     std::vector<double> ColumnEdges(const ReportPart& part) const;
     double TextHeight(const QFont& font, double width, const QString& text) const;
+    double HeaderGap(const ReportPart& part) const;
     double HeaderHeight(const ReportPart& part) const;
     double BandHeight(const ReportPart& part, const ReportBand& band) const;
     void Paginate();

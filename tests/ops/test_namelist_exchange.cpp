@@ -104,6 +104,18 @@ TEST_F(NameListExchangeTest, ExportThenImportRestoresRoomNumbersAndNames) {
         }
         ExpectButtonsUntouched(imported);
     }
+
+    // A line end inside a value cannot shift the following user codes.
+    NameListRows rows = Rows();
+    rows[3].name = QStringLiteral("Line\r\nbreak");
+    rows[4].roomNo = QStringLiteral("4\n5");
+    const QByteArray bytes = NameListFileBytes(rows);
+    EXPECT_EQ(bytes.count('\n'), 32);
+    NameListRows imported = Rows();
+    ImportNameListBytes(bytes, false, imported);
+    EXPECT_EQ(imported[3].name, QStringLiteral("Line break"));
+    EXPECT_EQ(imported[4].roomNo, QStringLiteral("4"));
+    EXPECT_EQ(imported[31].name, rows[31].name);
 }
 
 TEST_F(NameListExchangeTest, ImportCutsAndSplitsLines) {
