@@ -8,7 +8,7 @@ build_dir="${KV450_BUILD_DIR:-$root/build}"
 
 # Debian packages the build, the tests and the window need.
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          xvfb xauth fonts-dejavu-core)
+          xvfb xauth fonts-dejavu-core poppler-utils)
 
 missing=()
 for p in "${packages[@]}"; do

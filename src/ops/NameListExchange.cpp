@@ -1,0 +1,406 @@
+#include "NameListExchange.h"
+
+#include "BusCodePage.h"
+#include "DeviceFileError.h"
+#include "FileIo.h"
+#include "LanguageTexts.h"
+#include "RecordTable.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringConverter>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr int kLineCut = 20;           // a text line longer than this is cut...
+constexpr int kLineCutWithSpace = 21;  // ...to this when it has a space
+const QString kJoin = QStringLiteral("@@");
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+constexpr QChar kReplacement(0xFFFD);
+
+// The first `length` characters, never ending in half of a surrogate pair.
+QString CutText(const QString& text, int length) {
+    if (text.size() <= length)
+        return text;
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+// A line end inside a value would shift every following user code by a line.
+QString OneLine(QString value) {
+    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    value.replace(u'\r', u' ');
+    value.replace(u'\n', u' ');
+    return value;
+}
+
+bool FitsBusCodePage(const QString& text) {
+    return AnsiToUnicodeStr(UnicodeToAnsiStr(text)) == text;
+}
+
+[[noreturn]] void RefuseFile(const QString& why) {
+    throw DeviceFileError::InvalidFile(why);
+}
+
+// Not text: NUL characters, or more than one character in twenty a control character other
+// than the usual white space.
+bool LooksBinary(const QString& text) {
+    qsizetype controls = 0;
+    for (const QChar c : text) {
+        if (c.unicode() == 0)
+            return true;
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' &&
+            c.unicode() != 0x1A)
+            ++controls;
+    }
+    return controls * 20 > text.size();
+}
+
+// The file's text: by its byte-order mark; without one UTF-8 when `utf8First` and the bytes are
+// valid UTF-8, otherwise the bus code page.
+QString DecodeFile(const QByteArray& bytes, bool utf8First) {
+    const std::optional<QStringConverter::Encoding> marked =
+        QStringConverter::encodingForData(bytes);
+    QString text;
+    if (marked) {
+        QStringDecoder decoder(*marked);
+        text = decoder.decode(bytes);
+    } else {
+        if (bytes.contains('\0'))
+            RefuseFile(QStringLiteral("not a text file"));
+        bool decoded = false;
+        if (utf8First) {
+            QStringDecoder utf8(QStringConverter::Utf8);
+            text = utf8.decode(bytes);
+            decoded = !utf8.hasError();
+        }
+        if (!decoded)
+            text = AnsiToUnicodeStr(bytes);
+    }
+    if (LooksBinary(text))
+        RefuseFile(QStringLiteral("not a text file"));
+    return text;
+}
+
+// Lines ended by CR, LF or both; a last line end does not start another line.
+QStringList SplitLines(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar(u'\r'), QChar(u'\n'));
+    QStringList lines = text.split(QChar(u'\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// ---- CSV -----------------------------------------------------------------------------------
+
+QChar GuessSeparator(const QString& text) {
+    int comma = 0, semicolon = 0, tab = 0;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'\n' || c == u'\r'))
+            break;
+        else if (!quoted && c == u',')
+            ++comma;
+        else if (!quoted && c == u';')
+            ++semicolon;
+        else if (!quoted && c == u'\t')
+            ++tab;
+    }
+    if (semicolon > comma && semicolon >= tab)
+        return u';';
+    if (tab > comma && tab > semicolon)
+        return u'\t';
+    return u',';
+}
+
+// Records of fields. Quoted fields may hold separators, doubled quotes and line ends (which
+// become spaces); fields are trimmed.
+std::vector<QStringList> ParseCsv(const QString& text) {
+    const QChar separator = GuessSeparator(text);
+    std::vector<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    bool anything = false;  // the current record has begun
+    const auto endField = [&] {
+        record << field.trimmed();
+        field.clear();
+    };
+    const auto endRecord = [&] {
+        endField();
+        records.push_back(record);
+        record.clear();
+        anything = false;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else if (c == u'\r' || c == u'\n') {
+                if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                    ++i;
+                field += u' ';
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == u'"' && field.trimmed().isEmpty()) {
+            field.clear();
+            quoted = true;
+            anything = true;
+        } else if (c == separator) {
+            endField();
+            anything = true;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            endRecord();
+        } else {
+            field += c;
+            anything = true;
+        }
+    }
+    if (anything || !field.isEmpty())
+        endRecord();
+    return records;
+}
+
+QString Caption(QString text) {
+    text = text.simplified().toLower();
+    while (text.endsWith(u'.') || text.endsWith(u':'))
+        text.chop(1);
+    return text;
+}
+
+bool IsCsvHeader(const QStringList& record) {
+    const QStringList roomCaptions{QStringLiteral("room"),
+                                   QStringLiteral("room no"),
+                                   QStringLiteral("roomno"),
+                                   QStringLiteral("room number"),
+                                   QStringLiteral("room nr"),
+                                   Caption(Lang("Field_Query_NameListRoom")),
+                                   Caption(Lang("Label_Report_RoomNo"))};
+    const QStringList nameCaptions{QStringLiteral("name"), QStringLiteral("name label"),
+                                   Caption(Lang("Field_Query_NameListName")),
+                                   Caption(Lang("Label_Report_NameLabel"))};
+    return (!record.isEmpty() && roomCaptions.contains(Caption(record.at(0)))) ||
+           (record.size() > 1 && nameCaptions.contains(Caption(record.at(1))));
+}
+
+// ---- import into the rows ------------------------------------------------------------------
+
+struct ImportedValue {
+    QString roomNo;
+    QString name;
+    bool cut = false;
+};
+
+ImportedValue FromTextLine(QString line) {
+    ImportedValue value;
+    if (line.size() > kLineCut) {
+        const qsizetype before = line.size();
+        line = CutText(line, line.contains(u' ') ? kLineCutWithSpace : kLineCut);
+        value.cut = line.size() < before;
+    }
+    const qsizetype space = line.indexOf(u' ');
+    value.roomNo = space < 0 ? QString() : line.left(space);
+    value.name = space < 0 ? line : line.mid(space + 1);
+    return value;
+}
+
+ImportedValue FromCsvRecord(const QStringList& record) {
+    ImportedValue value;
+    value.roomNo = record.value(0);
+    value.name = record.value(1);
+    return value;
+}
+
+void Store(ImportedValue value, int row, NameListRows& rows, NameListImportResult& result) {
+    if (value.roomNo.size() > kRoomNoMaxLength || value.name.size() > kNameMaxLength) {
+        value.roomNo = CutText(value.roomNo, kRoomNoMaxLength);
+        value.name = CutText(value.name, kNameMaxLength);
+        value.cut = true;
+    }
+    NameListRow& target = rows[std::size_t(row)];
+    if (target.roomNo != value.roomNo || target.name != value.name)
+        result.changedRows.push_back(row);
+    if (value.cut)
+        result.cutRows.push_back(row);
+    if (value.roomNo.contains(kReplacement) || value.name.contains(kReplacement))
+        result.replacedRows.push_back(row);
+    target.roomNo = value.roomNo;
+    target.name = value.name;
+    ++result.rowsRead;
+}
+
+}  // namespace
+
+// ---- export --------------------------------------------------------------------------------
+
+QByteArray NameListFileBytes(const NameListRows& rows, NameListExportResult* result) {
+    QString text;
+    const std::size_t count = std::max<std::size_t>(rows.size(), kNameListFileLines);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i < rows.size())
+            text += OneLine(rows[i].roomNo) + u' ' + OneLine(rows[i].name);
+        else
+            text += u' ';
+        text += QStringLiteral("\r\n");
+    }
+    const bool unicode = !FitsBusCodePage(text);
+    if (result)
+        result->unicode = unicode;
+    return unicode ? kUtf8Bom + text.toUtf8() : UnicodeToAnsiStr(text);
+}
+
+NameListExportResult ExportNameList(const QString& fileName, const NameListRows& rows) {
+    NameListExportResult result;
+    WriteFileAtomically(fileName, NameListFileBytes(rows, &result));
+    return result;
+}
+
+// ---- import --------------------------------------------------------------------------------
+
+NameListImportResult ImportNameListBytes(const QByteArray& bytes, bool csv, NameListRows& rows) {
+    const QString text = DecodeFile(bytes, csv);
+    NameListImportResult result;
+    result.csv = csv;
+    std::vector<ImportedValue> values;
+    if (csv) {
+        std::vector<QStringList> records = ParseCsv(text);
+        if (!records.empty() && IsCsvHeader(records.front())) {
+            records.erase(records.begin());
+            result.headerSkipped = true;
+        }
+        for (const QStringList& record : records)
+            values.push_back(FromCsvRecord(record));
+    } else {
+        for (const QString& line : SplitLines(text))
+            values.push_back(FromTextLine(line));
+    }
+    const int usable = std::min<int>(kNameListFileLines, int(rows.size()));
+    result.linesIgnored = std::max(0, int(values.size()) - kNameListFileLines);
+    for (int i = 0; i < int(values.size()) && i < usable; ++i)
+        Store(values[std::size_t(i)], i, rows, result);
+    return result;
+}
+
+NameListImportResult ImportNameList(const QString& fileName, NameListRows& rows) {
+    const QFileInfo info(fileName);
+    if (info.exists() && info.isFile() && info.size() > kNameListFileMaxBytes)
+        RefuseFile(QStringLiteral("%1 is larger than 1 MiB").arg(fileName));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DeviceFileError::Plain(
+            QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
+    // The size is checked again on what is read: the file may be growing, or not a plain file.
+    const QByteArray bytes = file.read(kNameListFileMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw DeviceFileError::Plain(
+            QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
+    if (bytes.size() > kNameListFileMaxBytes)
+        RefuseFile(QStringLiteral("%1 is larger than 1 MiB").arg(fileName));
+    const bool csv = info.suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0;
+    return ImportNameListBytes(bytes, csv, rows);
+}
+
+// ---- sorting -------------------------------------------------------------------------------
+
+std::vector<int> SortNameList(NameListRows& rows, NameListSortKey key) {
+    return SortNameList(rows, key, QCollator());
+}
+
+std::vector<int> SortNameList(NameListRows& rows, NameListSortKey key,
+                              const QCollator& systemCollator) {
+    QCollator collator(systemCollator);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto keyOf = [key](const NameListRow& row) -> const QString& {
+        return key == NameListSortKey::RoomNo ? row.roomNo : row.name;
+    };
+
+    std::vector<std::size_t> keyed, unkeyed;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        (keyOf(rows[i]).isEmpty() ? unkeyed : keyed).push_back(i);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](std::size_t a, std::size_t b) {
+        return collator.compare(keyOf(rows[a]), keyOf(rows[b])) < 0;
+    });
+    keyed.insert(keyed.end(), unkeyed.begin(), unkeyed.end());
+
+    QStringList pairs;
+    for (std::size_t i : keyed)
+        pairs << rows[i].roomNo + kJoin + rows[i].name;
+
+    std::vector<int> changed;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QString& pair = pairs.at(qsizetype(i));
+        const qsizetype at = pair.indexOf(kJoin);
+        const QString roomNo = pair.left(at);
+        const QString name = pair.mid(at + kJoin.size());
+        if (rows[i].roomNo != roomNo || rows[i].name != name)
+            changed.push_back(int(i));
+        rows[i].roomNo = roomNo;
+        rows[i].name = name;
+    }
+    return changed;
+}
+
+// ---- the name list table -------------------------------------------------------------------
+
+namespace {
+const QString kAddress = QStringLiteral("Address");
+const QString kRoomNo = QStringLiteral("RoomNo");
+const QString kName = QStringLiteral("Name");
+const QString kFDDip = QStringLiteral("FDDip");
+const QString kBtnPos = QStringLiteral("BtnPos");
+const QString kBtnIndex = QStringLiteral("BtnIndex");
+}  // namespace
+
+NameListRows ReadNameListRows(const TMySimpleADODataset& table) {
+    const auto text = [&table](int row, const QString& field) {
+        const int column = table.FieldIndex(field);
+        return column < 0 ? QString() : table.RowValue(row, column).toString();
+    };
+    NameListRows rows;
+    for (int row = 0; row < table.RecordCount(); ++row) {
+        NameListRow r;
+        r.address = text(row, kAddress);
+        r.roomNo = text(row, kRoomNo);
+        r.name = text(row, kName);
+        r.fdDip = text(row, kFDDip);
+        r.btnPos = text(row, kBtnPos);
+        const QString index = text(row, kBtnIndex);
+        r.btnIndex = index.isEmpty() ? -1 : index.toInt();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+void WriteNameListRows(TMySimpleADODataset& table, const NameListRows& rows,
+                       const std::vector<int>& changedRows) {
+    table.CheckBrowseMode();
+    const DatasetControlsDisabler frozen(table);
+    for (int row : changedRows) {
+        if (row < 0 || row >= int(rows.size()) || row >= table.RecordCount())
+            continue;
+        table.SetRecNo(row + 1);
+        table.Edit();
+        table.SetFieldAsString(kRoomNo, rows[std::size_t(row)].roomNo);
+        table.SetFieldAsString(kName, rows[std::size_t(row)].name);
+        table.Post();
+    }
+    table.First();
+}

@@ -1,0 +1,91 @@
+// The report preview: its pages, and the "Export PDF" action with a scripted file dialog.
+
+#include "ReportPreview.h"
+#include "ReportRenderer.h"
+#include "ReportTestSupport.h"
+#include "ScriptedPrompter.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Report TwoPageReport() {
+    Report report;
+    report.documentTitle = QStringLiteral("Preview");
+    ReportPart& part = report.parts.emplace_back();
+    part.title = QStringLiteral("PREVIEW TITLE");
+    part.AddLabelValue(QStringLiteral("Label"), QStringLiteral("Value"));
+    part.AddPageBreak();
+    part.AddLabelValue(QStringLiteral("Second"), QStringLiteral("Page"));
+    return report;
+}
+
+class ReportPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ReportTestApp();
+        ASSERT_TRUE(m_dir.isValid());
+    }
+
+    QTemporaryDir m_dir;
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scope{m_prompter};
+};
+
+TEST_F(ReportPreviewTest, ShowsThePagesOfItsOwnCopyOfTheReport) {
+    std::unique_ptr<QPrintPreviewDialog> preview;
+    {
+        const Report report = TwoPageReport();
+        preview = CreateReportPreview(report);
+    }  // the caller's report is gone; the preview keeps its own
+    preview->open();
+    auto* widget = preview->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(widget, nullptr);
+    widget->updatePreview();
+    EXPECT_EQ(widget->pageCount(), 2);
+    preview->close();
+}
+
+TEST_F(ReportPreviewTest, ExportPdfWritesTheChosenFile) {
+    const auto preview = CreateReportPreview(TwoPageReport());
+    QAction* action = ExportPdfAction(*preview);
+    ASSERT_NE(action, nullptr);
+    ASSERT_NE(preview->findChild<QToolBar*>(), nullptr);
+    EXPECT_TRUE(preview->findChild<QToolBar*>()->actions().contains(action));
+
+    const QString chosen = m_dir.filePath(QStringLiteral("export"));  // suffix added
+    m_prompter.PlanSaveFile(chosen);
+    action->trigger();
+    EXPECT_EQ(m_prompter.Count(ScriptedPrompter::Kind::Error), 0);
+    const QStringList pages = PdfPageTexts(chosen + QStringLiteral(".pdf"));
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("PREVIEW TITLE")));
+}
+
+TEST_F(ReportPreviewTest, CancelWritesNothingAndAFailedWriteShowsTheSystemError) {
+    const Report report = TwoPageReport();
+    // No planned answer: the dialog is cancelled.
+    EXPECT_FALSE(ExportReportPdf(report));
+    EXPECT_EQ(m_prompter.Count(ScriptedPrompter::Kind::SaveFile), 1);
+    EXPECT_EQ(m_prompter.Count(ScriptedPrompter::Kind::Error), 0);
+
+    const QString target = m_dir.filePath(QStringLiteral("missing/folder/report.pdf"));
+    m_prompter.PlanSaveFile(target);
+    EXPECT_FALSE(ExportReportPdf(report));
+    const QStringList errors = m_prompter.Texts(ScriptedPrompter::Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(target));
+    QFile probe(target);
+    ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(errors[0].endsWith(probe.errorString())) << errors[0].toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+}  // namespace
