@@ -24,6 +24,7 @@ public:
     bool Start();
     CommandRunner Runner();
     SimulatedDoorStation& Station() { return *m_station; }
+    TRS485CommThread& Thread() { return *m_thread; }
 
     // Forgets the bytes counted so far (station counters and the traffic log).
     void ResetCounts();

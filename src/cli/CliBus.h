@@ -33,6 +33,9 @@ public:
 
     // The exchange of the running thread.
     CommandRunner Runner() const;
+    // The running communication thread (its DetectDev and Tracing switches, the trace capture);
+    // null before Connect.
+    TRS485CommThread* Thread() const { return m_thread.get(); }
     // The device path the thread opens.
     QString DevicePath() const { return m_devicePath; }
     // Every traffic log line so far (the log is emptied).

@@ -5,6 +5,7 @@
 
 #ifdef KV450_CLI_BUS
 #include "BusCommands.h"
+#include "DiagCommands.h"
 #endif
 
 const std::vector<CliCommand>& CliCommands() {
@@ -16,6 +17,11 @@ const std::vector<CliCommand>& CliCommands() {
          UploadCommandHelp},
         {"download", "write a device file to a door station", RunDownloadCommand,
          DownloadCommandHelp},
+        {"check", "check which in-flat monitors answer", RunCheckCommand, CheckCommandHelp},
+        {"diagnose", "read the in-flat monitors' voltages", RunDiagnoseCommand,
+         DiagnoseCommandHelp},
+        {"trace", "print the bus traffic the door station traces", RunTraceCommand,
+         TraceCommandHelp},
 #endif
         {"show", "print a device file (.ddx) or an access card file (.acd)", RunShowCommand,
          ShowCommandHelp},
