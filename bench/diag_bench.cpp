@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <QFile>
+
 #include "BenchStation.h"
 #include "CommThread.h"
 #include "DiagnosticOps.h"
@@ -58,6 +60,18 @@ Figures TimeCheck(BenchStation& bench, MonitorCheckKind kind, int rounds, int* r
     return f;
 }
 
+// Resident memory of the process in MB (Linux), 0 when unknown.
+double ResidentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
@@ -82,6 +96,7 @@ TraceRecords MakeBatch(int first) {
 }
 
 void TraceTableBench() {
+    const double mbBefore = ResidentMb();
     TraceTableModel model;
     std::vector<double> batchMs;
     for (int first = 0; first < kTraceRows; first += kTraceBatch) {
@@ -104,6 +119,8 @@ void TraceTableBench() {
     std::printf("per batch at 10000 rows: %.3f ms\n", at10k);
     std::printf("per batch at 250000 rows: %.3f ms\n", at250k);
     std::printf("growth: %.2f (at most 2.00)\n", at10k > 0 ? at250k / at10k : 0.0);
+    std::printf("memory of the table: about %.0f MB for %d rows\n", ResidentMb() - mbBefore,
+                model.rowCount());
 }
 
 }  // namespace

@@ -34,11 +34,19 @@ QString TraceTimeText(const QTime& time) {
     return time.isValid() ? time.toString(QStringLiteral("hh:mm:ss.zzz")) : QString();
 }
 
+TraceStatusTexts TraceStatusTexts::Current() {
+    return {Lang("APP_Succ"), Lang("APP_Test")};
+}
+
 TraceRow MakeTraceRow(const TDeviceCmd_91_R& record, qint64 no) {
+    return MakeTraceRow(record, no, TraceStatusTexts::Current());
+}
+
+TraceRow MakeTraceRow(const TDeviceCmd_91_R& record, qint64 no, const TraceStatusTexts& texts) {
     TraceRow row;
     row.no = no;
     row.time = record.CmdTime();
-    row.succ = record.TransSucc() == kSuccessStatus ? Lang("APP_Succ") : Lang("APP_Test");
+    row.succ = record.TransSucc() == kSuccessStatus ? texts.succ : texts.test;
     row.src = SharedHexText(record.SrcAddr());
     row.dest = SharedHexText(record.DestAddr());
     row.code = SharedHexText(record.TransCode());
@@ -78,8 +86,9 @@ qsizetype TraceRowStore::Append(const TraceRecords& records) {
     if (skip > 0)
         NoteDrop();
     m_nextNo += skip;
+    const TraceStatusTexts texts = TraceStatusTexts::Current();
     for (qsizetype i = skip; i < count; ++i)
-        m_rows.push_back(MakeTraceRow(*present[std::size_t(i)], m_nextNo++));
+        m_rows.push_back(MakeTraceRow(*present[std::size_t(i)], m_nextNo++, texts));
     return dropped;
 }
 

@@ -27,9 +27,17 @@ struct TraceRow {
 
 // The text of a row's time: hours, minutes, seconds and milliseconds (hh:mm:ss.zzz).
 QString TraceTimeText(const QTime& time);
+// The status words of new rows: APP_Succ and APP_Test in the current language.
+struct TraceStatusTexts {
+    QString succ;
+    QString test;
+    static TraceStatusTexts Current();
+};
+
 // The row a record gives (its number set by the caller). A record decoded from a payload of
 // 4 bytes or fewer has empty texts and shows "Test".
 TraceRow MakeTraceRow(const TDeviceCmd_91_R& record, qint64 no);
+TraceRow MakeTraceRow(const TDeviceCmd_91_R& record, qint64 no, const TraceStatusTexts& texts);
 
 class TraceRowStore {
 public:
