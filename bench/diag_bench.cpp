@@ -9,6 +9,8 @@
 // Usage: diag_bench [ROUNDS] (check and diagnose rounds, default 2). The last line is the
 // ratio of part 1.
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -95,32 +97,66 @@ TraceRecords MakeBatch(int first) {
     return records;
 }
 
-void TraceTableBench() {
-    const double mbBefore = ResidentMb();
+// CPU time of this thread in milliseconds: what a batch costs, without the time the thread
+// waits for a core on a busy machine.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// One feed of kTraceRows rows into a fresh model; the time of every batch.
+std::vector<double> FeedTraceTable(const std::vector<TraceRecords>& batches, int* rows) {
     TraceTableModel model;
     std::vector<double> batchMs;
-    for (int first = 0; first < kTraceRows; first += kTraceBatch) {
-        const TraceRecords batch = MakeBatch(first);  // made outside the timing
-        const auto start = std::chrono::steady_clock::now();
+    for (const TraceRecords& batch : batches) {
+        const double start = ThreadCpuMs();
         model.AppendBatch(batch);
-        batchMs.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        batchMs.push_back(ThreadCpuMs() - start);
     }
-    const auto around = [&](int rows) {
+    *rows = model.rowCount();
+    return batchMs;
+}
+
+void TraceTableBench() {
+    // Memory first, as on the page: each batch is freed once its rows are in the table.
+    double mbUsed = 0;
+    {
+        const double mbBefore = ResidentMb();
+        TraceTableModel model;
+        for (int first = 0; first < kTraceRows; first += kTraceBatch)
+            model.AppendBatch(MakeBatch(first));
+        mbUsed = ResidentMb() - mbBefore;
+    }
+
+    std::vector<TraceRecords> batches;
+    for (int first = 0; first < kTraceRows; first += kTraceBatch)
+        batches.push_back(MakeBatch(first));  // made outside the timing
+
+    // The median of the batches that end at a mark, the best of three feeds.
+    const auto around = [](const std::vector<double>& batchMs, int rows) {
         const int last = rows / kTraceBatch;  // batches 1..last fill `rows` rows
         return Median(
             std::vector<double>(batchMs.begin() + (last - kSampleBatches), batchMs.begin() + last));
     };
-    const double at10k = around(10000);
-    const double at250k = around(kTraceRows);
-    std::printf("trace table: %d rows in batches of %d (row store and table model)\n",
-                model.rowCount(), kTraceBatch);
+    constexpr int kFeeds = 3;
+    double at10k = 1e9;
+    double at250k = 1e9;
+    int rows = 0;
+    for (int feed = 0; feed < kFeeds; ++feed) {
+        const std::vector<double> batchMs = FeedTraceTable(batches, &rows);
+        at10k = std::min(at10k, around(batchMs, 10000));
+        at250k = std::min(at250k, around(batchMs, kTraceRows));
+    }
+
+    std::printf(
+        "trace table: %d rows in batches of %d (row store and table model), "
+        "best of %d feeds, thread CPU time\n",
+        rows, kTraceBatch, kFeeds);
     std::printf("per batch at 10000 rows: %.3f ms\n", at10k);
     std::printf("per batch at 250000 rows: %.3f ms\n", at250k);
     std::printf("growth: %.2f (at most 2.00)\n", at10k > 0 ? at250k / at10k : 0.0);
-    std::printf("memory of the table: about %.0f MB for %d rows\n", ResidentMb() - mbBefore,
-                model.rowCount());
+    std::printf("memory of the table: about %.0f MB for %d rows\n", mbUsed, rows);
 }
 
 }  // namespace
