@@ -316,10 +316,11 @@ TRS485CommThread::ReadResult TRS485CommThread::ReadFrame(milliseconds firstByteL
         }
         const quint32 sinceLast = TickDiff(lastByteTick);
         const quint32 sinceFirst = TickDiff(firstByteTick);
-        if (sinceLast > Ms(kInterByteGap) || sinceFirst > Ms(frameLimit)) {
+        const quint32 gap = Ms(kInterByteGap) + quint32(std::max(FRS485Comm->BurstGapMs(), 0));
+        if (sinceLast > gap || sinceFirst > Ms(frameLimit)) {
             return result;
         }
-        const quint32 wait = std::min(Ms(kInterByteGap) - sinceLast, Ms(frameLimit) - sinceFirst);
+        const quint32 wait = std::min(gap - sinceLast, Ms(frameLimit) - sinceFirst);
         const Input input = WaitInput(milliseconds(wait), false);
         if (input == Input::Closed || (input == Input::Woken && FTerminated)) {
             return result;

@@ -357,6 +357,11 @@ bool TNetPort::Pump() {
     for (;;) {
         const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
+            // Acknowledge at once: a server that sends small segments without TCP_NODELAY
+            // holds the rest of a frame until our acknowledgement comes, and a delayed one
+            // (40 ms) tears the frame apart. Linux drops quick-ack mode again on its own.
+            const int one = 1;
+            ::setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
             if (m_telnet) {
                 QByteArray data;
                 QByteArray reply;

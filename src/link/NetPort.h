@@ -34,6 +34,10 @@ public:
     static constexpr std::chrono::milliseconds kNegotiationDeadline{2000};
     // The longest one call of Open waits.
     static constexpr std::chrono::milliseconds kOpenSlice{100};
+    // A server gathers what its serial port receives before sending it on (ser2net by
+    // default until 64 bytes or a pause: 67 ms of bytes at 9615 baud); such a pause inside a
+    // frame must not end the frame.
+    static constexpr int kBurstGapMs = 150;
 
     explicit TNetPort(const QString& address = QString());
     ~TNetPort() override;
@@ -55,6 +59,7 @@ public:
     WaitResult WaitReadable(int timeoutMs, int wakeFd) override;
     bool Vanished() const override { return m_vanished.load(); }
     QString LastOpenError() const override;
+    int BurstGapMs() const override { return kBurstGapMs; }
 
     // True while an attempt to open is under way.
     bool Connecting() const { return m_stage != Stage::Idle && m_stage != Stage::Open; }

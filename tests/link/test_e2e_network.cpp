@@ -200,6 +200,17 @@ TEST_P(NetworkEndToEnd, CardBackupReadsEveryCard) {
     EXPECT_EQ(cards, expected);
 }
 
+// Paced at the bus rate, a server hands the bytes of a long reply on in bursts (ser2net in its
+// default set-up gathers up to 64 bytes): the pauses between bursts do not tear frames apart.
+TEST_P(NetworkEndToEnd, PacedCardBackupArrivesWhole) {
+    station->SetBaudRate(9615);
+    StartLinked();
+    bool complete = false;
+    const auto cards = CardBackup(&complete);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(cards.size(), station->State().Cards().size());
+}
+
 // The server stops in the middle of a card backup: the exchange fails (never a success), the
 // link and the port go, the reason is given; once the server is back the station is found again.
 TEST_P(NetworkEndToEnd, ServerStoppedMidExchange) {
