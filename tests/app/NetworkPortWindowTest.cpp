@@ -5,6 +5,7 @@
 #include "CommSettingForm.h"
 #include "LanguageTexts.h"
 #include "MainForm.h"
+#include "Ser2netServer.h"
 #include "Settings.h"
 #include "StationListener.h"
 #include "StatusPanel.h"
@@ -75,6 +76,24 @@ TEST_F(NetworkPortWindow, DialogStoresTheAddressAndTheWindowLinksThroughIt) {
     form->RS485MonTimerTimer();
     EXPECT_EQ(form->Panel(0)->toolTip(), listener->Address());
     EXPECT_EQ(listener->RequestedBaud(), 9615);
+}
+
+// kv450config --port rfc2217://... against ser2net in front of the station links as on the
+// station's own port.
+TEST_F(NetworkPortWindow, PortOptionThroughSer2net) {
+    if (Ser2netServer::Program().isEmpty()) {
+        GTEST_SKIP() << "ser2net is not installed (scripts/setup.sh installs it)";
+    }
+    Ser2netServer ser2net;
+    QString error;
+    ASSERT_TRUE(ser2net.Start(station.DevicePath(), true, &error)) << error.toStdString();
+    form = std::make_unique<TMainForm>(*settings, ser2net.Address());
+    form->Activated();
+    ASSERT_TRUE(WaitUntil([&] { return form->DeviceLinked(); }))
+        << form->CommThread()->PortError().toStdString();
+    form->RS485MonTimerTimer();
+    EXPECT_EQ(form->Panel(0)->toolTip(), ser2net.Address());
+    EXPECT_TRUE(form->CommThread()->DeviceType().startsWith(QLatin1String("KV450")));
 }
 
 }  // namespace
