@@ -184,15 +184,17 @@ bool TNetPort::Begin() {
 
 bool TNetPort::StepResolving(Clock::time_point sliceEnd) {
     {
-        std::lock_guard lock(m_lookup->mutex);
-        if (m_lookup->done) {
-            if (m_lookup->code != 0 || m_lookup->addresses.empty()) {
-                const int code = m_lookup->code;
+        // A reference of our own: Fail drops the port's while the lock is held.
+        const std::shared_ptr<HostLookup> lookup = m_lookup;
+        std::lock_guard lock(lookup->mutex);
+        if (lookup->done) {
+            if (lookup->code != 0 || lookup->addresses.empty()) {
+                const int code = lookup->code;
                 m_lookup.reset();
                 Fail(code != 0 ? LookupErrorText(code) : QStringLiteral("name not found"));
                 return false;
             }
-            for (auto& [family, bytes] : m_lookup->addresses) {
+            for (auto& [family, bytes] : lookup->addresses) {
                 m_candidates.push_back({family, std::move(bytes)});
             }
         }
