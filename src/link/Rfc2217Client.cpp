@@ -45,9 +45,6 @@ void Rfc2217Client::Handle(const Command& command, QByteArray& reply) {
     switch (command.verb) {
         case kDo:
             if (command.option == kOptComPort) {
-                if (!m_comPortAccepted) {
-                    m_comPortAccepted = true;
-                }
                 if (!m_settingsSent && m_state == State::Negotiating) {
                     m_settingsSent = true;
                     reply += LineSettings();

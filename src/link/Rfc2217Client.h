@@ -40,7 +40,6 @@ private:
     int m_baud;
     State m_state = State::Negotiating;
     telnet::Parser m_parser;
-    bool m_comPortAccepted = false;
     bool m_settingsSent = false;
     bool m_binaryOut = false;  // the server takes binary data from us
     bool m_binaryIn = false;   // the server sends binary data to us
