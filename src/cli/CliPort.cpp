@@ -26,5 +26,6 @@ bool OpenCliLink(BusLink& link, const CliPortChoice& choice, QString* error, int
         link.SetPort(settings.PortNum(), 9615, settings.Device());
     }
     link.Start();
-    return link.WaitForLink(std::chrono::milliseconds(waitMs), error);
+    // A port that cannot be opened ends the run at once with its reason.
+    return link.WaitForLink(std::chrono::milliseconds(waitMs), error, false, true);
 }

@@ -99,6 +99,26 @@ void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& ite
     SendOrFail(run, request, kListTimeOutMs, kFailKey);
 }
 
+std::vector<SkippedNameEntry> SkippedNameListEntries(const TDevice_KV450& device) {
+    std::vector<SkippedNameEntry> skipped;
+    const auto entries = EntriesByUserCode(device);
+    for (const TNameListMapItem* item : NameListItems(device)) {
+        const int code = item->Address();
+        if (code < 1 || code > kUserCodes) {
+            skipped.push_back({code, QStringLiteral("user code outside 1 to 32")});
+        } else if (entries[code] != item) {
+            skipped.push_back({code, QStringLiteral("a later entry has the same user code")});
+        } else if (!IsCompleteEntry(*item)) {
+            const bool noRoom = item->RoomNo().isEmpty();
+            const bool noName = item->OwnerName().isEmpty();
+            skipped.push_back({code, noRoom && noName ? QStringLiteral("no room number and no name")
+                                     : noRoom         ? QStringLiteral("no room number")
+                                                      : QStringLiteral("no name")});
+        }
+    }
+    return skipped;
+}
+
 void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress) {
     {
         TDeviceCmd_35_S request;

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include <functional>
+#include <vector>
 
 #include "CommandRunner.h"
 #include "OpProgress.h"
@@ -40,6 +42,15 @@ void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& ite
 // 0x35 (clears the station's name list, 5000 ms), then DownloadNameListEntry for every complete
 // entry in user-code order. One progress step after the clear and one per user code 1 to 32,
 // sent or not.
+// The name-list entries the download leaves out, each with the reason (English, for
+// kv450ctl's notes): a user code outside 1 to 32, a later entry for the same user code, an
+// entry the station would not take.
+struct SkippedNameEntry {
+    int address;
+    QString reason;
+};
+std::vector<SkippedNameEntry> SkippedNameListEntries(const TDevice_KV450& device);
+
 void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress);
 
 // 0x38 (500 ms, no reply): the station passes its name list on to all in-flat devices. The

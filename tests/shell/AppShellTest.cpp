@@ -271,7 +271,6 @@ TEST(StatusPictureTest, FourPicturesOfSixteenAndNoneElse) {
     EXPECT_NE(StatusPicture(0).toImage(), StatusPicture(1).toImage());
 }
 
-
 TEST(StartOptionsTest, CommandLines) {
     const struct {
         QStringList args;
@@ -286,6 +285,7 @@ TEST(StartOptionsTest, CommandLines) {
         {{"kv450config", "--port"}, false, {}, true},
         {{"kv450config", "--simulate", "--port", "/dev/x"}, true, "/dev/x", true},
         {{"kv450config", "--bogus"}, false, {}, true},
+        {{"kv450config", "stray"}, false, {}, true},
     };
     for (const auto& c : cases) {
         const StartOptions options = ParseStartOptions(c.args);
