@@ -75,6 +75,9 @@ TAccessCardInputForm::TAccessCardInputForm(PageContext& context, QWidget* owner)
     grid->addWidget(CB_UserCode, 1, 1);
     grid->setColumnStretch(1, 1);
     AddButtonRow(*this, *grid, 2);
+    setTabOrder(Edit_CardNo, CB_UserCode);
+    setTabOrder(CB_UserCode, Btn_OK);
+    setTabOrder(Btn_OK, Btn_Cancel);
 
     connect(Edit_CardNo, &QLineEdit::editingFinished, this, [this] { Edit_CardNoExit(); });
 }
@@ -158,6 +161,11 @@ TMCardSettingForm::TMCardSettingForm(PageContext& context, QWidget* owner,
     grid->addWidget(Edit_CardDel, 1, 1);
     grid->setColumnStretch(1, 1);
     AddButtonRow(*this, *grid, 2);
+    setTabOrder(Edit_CardAdd, Edit_CardDel);
+    setTabOrder(Edit_CardDel, Btn_OK);
+    setTabOrder(Btn_OK, Btn_Cancel);
+    // A card swiped first goes to the card for adding.
+    Edit_CardAdd->setFocus();
 }
 
 void TMCardSettingForm::ApplyLanguage() {

@@ -218,6 +218,42 @@ TEST_F(DevicePageTest, InputDialogTakesTheSwipedCardAndAddsIt) {
     EXPECT_EQ(cards[0], std::make_pair(qint64(1234567), 5));
 }
 
+// The master card dialog: a swipe fills the focused field (add, then delete); with neither
+// focused it is lost; OK writes both, equal or not.
+TEST_F(DevicePageTest, MasterCardDialogFollowsTheFocus) {
+    StartStation(StationWithCards(0));
+    MakePage();
+    bool worked = false;
+    SetFormExecHook([&](TBaseForm& form) {
+        auto& masters = dynamic_cast<TMCardSettingForm&>(form);
+        EXPECT_EQ(masters.Edit_CardAdd->text(), QStringLiteral("11111111"));
+        masters.show();
+        masters.activateWindow();
+        EXPECT_TRUE(WaitUntil([&] { return masters.Edit_CardAdd->hasFocus(); }));
+        Station().Swipe(701);
+        EXPECT_TRUE(WaitUntil([&] { return masters.Edit_CardAdd->text() == "00000701"; }));
+        EXPECT_TRUE(masters.Edit_CardDel->hasFocus());
+        Station().Swipe(701);
+        EXPECT_TRUE(WaitUntil([&] { return masters.Edit_CardDel->text() == "00000701"; }));
+        masters.Btn_Cancel->setFocus();
+        Station().Swipe(702);
+        EXPECT_TRUE(
+            WaitUntil([&] { return Station().State().swipedCard == DeviceState::kNoCard; }));
+        Settle(300);
+        EXPECT_EQ(masters.Edit_CardAdd->text(), QStringLiteral("00000701"));
+        EXPECT_EQ(masters.Edit_CardDel->text(), QStringLiteral("00000701"));
+        masters.Btn_OK->click();
+        worked = true;
+        masters.hide();
+        return masters.result();
+    });
+    Click("Btn_SettingManangerCard");
+    EXPECT_TRUE(worked);
+    EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Successed set this manange card"});
+    EXPECT_EQ(Station().State().masterCardAdd, 701);
+    EXPECT_EQ(Station().State().masterCardDel, 701);
+}
+
 TEST_F(DevicePageTest, ButtonsWaitForALinkedStation) {
     MakePage();
     for (const char* name : {"Btn_BackupAccess", "Btn_RestoreAccess", "Btn_ClearCard"}) {

@@ -78,6 +78,63 @@ TEST_F(FilePageTest, QuickScanTakesEachNumberOnceAndChecksItInOrder) {
     EXPECT_TRUE(File().AccessFileChanged());
 }
 
+// Rows typed into the grid: a new row posts once its number passes the checks, an edited row
+// keeps its place, Delete drops a new row without asking.
+TEST_F(FilePageTest, GridRowsPostThroughTheChecks) {
+    MakePage();
+    auto* grid = Child<QTableView>(page, "Grid_Access");
+    QAbstractItemModel& model = *grid->model();
+    auto set = [&](int row, int column, const QString& value) {
+        return model.setData(model.index(row, column), value, Qt::EditRole);
+    };
+    QuickScan("00000801");
+    Click("Btn_AccessFileAdd");
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(Cell(1, 0), QStringLiteral("00"));
+    EXPECT_EQ(CardCount(), QStringLiteral("1")) << "a new row counts once posted";
+
+    const struct {
+        int row;
+        int column;
+        QString value;
+        QString error;  // empty: taken
+        QString shown;  // the cell afterwards
+    } steps[] = {
+        {1, 2, "Carol", "", "Carol"},  // the owner of the new row, not posted yet
+        {1, 1, "00000801", "This card No. already exist!", ""},
+        {1, 1, "9900000802", "", "00000802"},  // posted with its last 8 digits
+        {0, 1, "00000801", "", "00000801"},    // unchanged number: no duplicate message
+        {0, 1, "00000802", "This card No. already exist!", "00000801"},
+        {0, 1, "11111111", "The user card can't be same as master card!", "00000801"},
+        {0, 0, "07", "", "07"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.value.toStdString());
+        prompter.Clear();
+        EXPECT_EQ(set(step.row, step.column, step.value), step.error.isEmpty());
+        EXPECT_EQ(prompter.Texts(Kind::Error),
+                  step.error.isEmpty() ? QStringList() : QStringList{step.error});
+        EXPECT_EQ(Cell(step.row, step.column), step.shown);
+    }
+    EXPECT_EQ(CardCount(), QStringLiteral("2"));
+    EXPECT_EQ(File().Cards().Rows().at(1).CardOwner(), QStringLiteral("Carol"));
+
+    // A new row goes without a question; a posted one after one.
+    Click("Btn_AccessFileAdd");
+    Click("Btn_AccessFileDelete");
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(prompter.Count(Kind::YesNo), 0);
+    grid->setCurrentIndex(model.index(0, 1));
+    prompter.PlanYesNo(true);
+    Click("Btn_AccessFileDelete");
+    EXPECT_EQ(CardCount(), QStringLiteral("1"));
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("00000802"));
+    prompter.PlanYesNo(true);
+    Click("Btn_ClearFileCard");
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(File().AccessFileChanged());
+}
+
 // Appends stop at 1000 rows and say what was added and what was left out.
 TEST_F(FilePageTest, AppendFromDeviceFillsUpToTheLimit) {
     StartStation(StationWithCards(20));
