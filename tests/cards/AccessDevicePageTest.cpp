@@ -254,6 +254,29 @@ TEST_F(DevicePageTest, MasterCardDialogFollowsTheFocus) {
     EXPECT_EQ(Station().State().masterCardDel, 701);
 }
 
+TEST_F(DevicePageTest, BackupThenClearAfterTheQuestion) {
+    StartStation(StationWithCards(3));
+    MakePage();
+    prompter.PlanSaveFile(Path("backup.acd"));
+    Click("Btn_BackupAccess");
+    EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Backup access data completed"});
+    QString add, del;
+    const TCardList saved = LoadCardFile(Path("backup.acd"), add, del);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[2].CardNo(), QStringLiteral("10000002"));
+    EXPECT_EQ(add, QStringLiteral("11111111"));
+    ExpectCleanedUp();
+
+    prompter.Clear();
+    Click("Btn_ClearCard");  // the question answered No
+    EXPECT_EQ(Station().State().CardCount(), 3);
+    EXPECT_EQ(prompter.Count(Kind::Info), 0);
+    prompter.PlanYesNo(true);
+    Click("Btn_ClearCard");
+    EXPECT_EQ(Station().State().CardCount(), 0);
+    EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"The acccess data have been removed!"});
+}
+
 TEST_F(DevicePageTest, ButtonsWaitForALinkedStation) {
     MakePage();
     for (const char* name : {"Btn_BackupAccess", "Btn_RestoreAccess", "Btn_ClearCard"}) {

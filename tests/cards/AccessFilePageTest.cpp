@@ -246,6 +246,15 @@ TEST_F(FilePageTest, StationControlsWaitForALinkAndDownloadSaysSo) {
     EXPECT_EQ(prompter.Count(Kind::Info), 0);
 }
 
+TEST_F(FilePageTest, EmptyListDownloadSendsNothingAndSaysSuccess) {
+    StartStation(StationWithCards(4));
+    MakePage();
+    Click("Btn_DownloadFile");
+    EXPECT_TRUE(context->codes.empty());
+    EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Download success!"});
+    EXPECT_EQ(Station().State().CardCount(), 4);
+}
+
 // A card swiped at the reader lands in the list while the sub-page is in front, not otherwise.
 TEST_F(FilePageTest, ScanFromDeviceActsOnlyWhileTheSubPageShows) {
     StartStation(StationWithCards(0));
