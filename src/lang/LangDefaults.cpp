@@ -330,6 +330,11 @@ constexpr std::array<LangEntry, kLangTextCount> kDefaults{{
     {"Label_RingTwice", "Ring Twice"},
     {"Label_RingThrice", "Ring Thrice"},
     {"Label_CycleRing", "Cycle Ring"},
+    {"Field_Query_AccessCardOwner", "Owner"},
+    {"Btn_ImportCardCsv", "Import CSV"},
+    {"Btn_ExportCardCsv", "Export CSV"},
+    {"APP_ImportCardsDuplicate", "%d cards were in the list already and were skipped."},
+    {"APP_ImportCardsOverLimit", "%d cards were left out: the list holds at most 1000 cards."},
 }};
 
 }  // namespace

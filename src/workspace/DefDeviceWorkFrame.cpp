@@ -1,5 +1,6 @@
 #include "DefDeviceWorkFrame.h"
 
+#include "AccessPage.h"
 #include "BusLink.h"
 #include "ButtonLayout.h"
 #include "Device.h"
@@ -94,8 +95,7 @@ TDefDeviceWorkFrame::TDefDeviceWorkFrame(QWidget* owner, BusLink& link)
     auto* paramPage = new ParamPage(*this, WorkPage);
     for (WorkPageBase* page : std::initializer_list<WorkPageBase*>{
              new InfoPage(*this, WorkPage), paramPage, new NameListPage(*this, WorkPage),
-             new ShellPage(*this, WorkPage, "Page_Access"),
-             new ShellPage(*this, WorkPage, "Page_Debug"),
+             new AccessPage(*this, WorkPage), new ShellPage(*this, WorkPage, "Page_Debug"),
              new ShellPage(*this, WorkPage, "Page_Trace")})
         WorkPage->addTab(page, QString());
 
