@@ -17,8 +17,9 @@ QString ChoiceText(const qint32& (TDevice_KV450::*get)() const, int value) {
         if (spec.get != get || !spec.IsChoice())
             continue;
         const int item = value - spec.minimum;
-        return item >= 0 && item < int(spec.itemKeys.size()) ? Lang(spec.itemKeys[std::size_t(item)])
-                                                             : QString();
+        return item >= 0 && item < int(spec.itemKeys.size())
+                   ? Lang(spec.itemKeys[std::size_t(item)])
+                   : QString();
     }
     return {};
 }

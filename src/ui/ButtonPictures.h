@@ -55,8 +55,7 @@ ButtonImageSet BuildButtonImageSet(const QString& mainType, const QString& ext1T
 // The picture of button `number` of a configuration as a drawing (for printing): the panels
 // side by side with the marker over the button, scaled into `target`. The natural size is the
 // composite's (44 pixels per panel, 100 high); nothing is drawn for a number outside 1..N.
-QSizeF ButtonPictureSize(const QString& mainType, const QString& ext1Type,
-                         const QString& ext2Type);
+QSizeF ButtonPictureSize(const QString& mainType, const QString& ext1Type, const QString& ext2Type);
 void PaintButtonPicture(QPainter& painter, const QRectF& target, const QString& mainType,
                         const QString& ext1Type, const QString& ext2Type, int number);
 
