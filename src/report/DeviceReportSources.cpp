@@ -6,7 +6,15 @@
 
 DeviceReportPictures DeviceReportPicturesFor(const PanelConfig& panels) {
     DeviceReportPictures pictures;
-    pictures.dip = [](int userCode) { return ReportPicture(DipPrintPicture(userCode)); };
+    pictures.dip = [](int userCode) {
+        if (userCode < 1 || userCode > kFlatCount)
+            return ReportPicture();
+        return ReportPicture(
+            [userCode](QPainter& painter, const QRectF& target) {
+                PaintDipPicture(painter, userCode, target);
+            },
+            QSizeF(kDipPrintSize));
+    };
     const int buttons = panels.Total();
     pictures.button = [panels, buttons](int number) {
         if (number < 1 || number > buttons)

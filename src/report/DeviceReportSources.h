@@ -1,7 +1,8 @@
 #pragma once
 // What the device report takes besides the record, as the window shows it: the large DIP switch
-// pictures, the button pictures of the panel configuration (drawn as vector drawings, so they
-// stay sharp on paper and in a PDF) and the texts of the Mon Speak and Mon Unlock items. Used by
+// pictures and the button pictures of the panel configuration (both painted as vector drawings
+// by the window's own picture code, so they stay sharp on paper and small in a PDF) and the
+// texts of the Mon Speak and Mon Unlock items. Used by
 // the NameList page's Print button and by `kv450ctl report`, so both print the same report.
 
 #include "ButtonLayout.h"
