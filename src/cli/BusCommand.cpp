@@ -32,17 +32,21 @@ int RunReportingFailure(const std::function<int()>& step) {
     return 1;
 }
 
-int RunOnBus(const BusArgs& parsed, const std::function<int(const CommandRunner&)>& body) {
+int RunOnLink(const BusArgs& parsed, const std::function<int(BusLink&)>& body) {
     BusLink link;
     QString error;
     int code = 1;
     if (!OpenCliLink(link, parsed.port, &error))
         PrintError(error);
     else
-        code = RunReportingFailure([&] { return body(link.Runner()); });
+        code = RunReportingFailure([&] { return body(link); });
     if (parsed.log) {
         for (const QString& line : link.TakeLogLines())
             PrintErr(line);
     }
     return code;
+}
+
+int RunOnBus(const BusArgs& parsed, const std::function<int(const CommandRunner&)>& body) {
+    return RunOnLink(parsed, [&](BusLink& link) { return body(link.Runner()); });
 }

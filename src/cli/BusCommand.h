@@ -10,6 +10,8 @@
 #include "CliArgs.h"
 #include "CommandRunner.h"
 
+class BusLink;
+
 // Parses the options every bus command knows (see ParseBusArgs) into *parsed. Returns the exit
 // code when the run ends here: 2 after a bad option (reported as by UsageError), 0 after
 // printing `help()` for --help; nothing when the command goes on.
@@ -27,3 +29,6 @@ int RunReportingFailure(const std::function<int()>& step);
 // RunReportingFailure). A station that cannot be reached is printed and gives 1. With --log
 // the traffic log follows on standard error, whatever the outcome.
 int RunOnBus(const BusArgs& parsed, const std::function<int(const CommandRunner&)>& body);
+// As RunOnBus, for commands that need more of the link than the exchange (the trace and
+// station-polling switches, the trace capture).
+int RunOnLink(const BusArgs& parsed, const std::function<int(BusLink&)>& body);

@@ -4,6 +4,7 @@
 #include "ShowCommand.h"
 
 #include "BusCommands.h"
+#include "DiagCommands.h"
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
@@ -14,6 +15,11 @@ const std::vector<CliCommand>& CliCommands() {
         {"download", "write a device file to a door station", RunDownloadCommand,
          DownloadCommandHelp},
         {"cards", "manage the access cards of a door station", RunCardsCommand, CardsCommandHelp},
+        {"check", "check which in-flat monitors answer", RunCheckCommand, CheckCommandHelp},
+        {"diagnose", "read the in-flat monitors' voltages", RunDiagnoseCommand,
+         DiagnoseCommandHelp},
+        {"trace", "print the bus traffic the door station traces", RunTraceCommand,
+         TraceCommandHelp},
         {"show", "print a device file (.ddx) or an access card file (.acd)", RunShowCommand,
          ShowCommandHelp},
     };

@@ -4,11 +4,13 @@
 #include "BusCommands.h"
 #include "Device.h"
 #include "DeviceInfoOps.h"
+#include "SupplyVoltage.h"
 
 namespace {
 
 QString VoltageText(double volts) {
-    return volts > 0 ? QString::asprintf("%.2f", volts) : QStringLiteral("Unknown");
+    return volts > 0 ? QString::asprintf("%.2f", RoundVoltsToHundredths(volts))
+                     : QStringLiteral("Unknown");
 }
 
 void PrintDeviceInfo(const TDevice_KV450& d) {

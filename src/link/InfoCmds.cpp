@@ -3,14 +3,9 @@
 #include "BusCodePage.h"
 #include "CmdPayload.h"
 #include "Codecs.h"
+#include "SupplyVoltage.h"
 
 #include <exception>
-
-namespace {
-
-constexpr double kVoltsPerStep = 57.0 / 2048.0;  // 0.02783203125
-
-}  // namespace
 
 void TParamVerOnlyCmd::DoPacking() {
     SetCmdData(QByteArray(1, ParamVer()));
@@ -53,10 +48,10 @@ void TDeviceCmd_31_R::DoParse() {
 
     if (withReadings) {
         const QByteArray& d = CmdData();
-        FStandbyVoltage = Reading10Bit(d.at(54), d.at(55)) * kVoltsPerStep + 4.4;
-        FWorkVoltage = Reading10Bit(d.at(56), d.at(57)) * kVoltsPerStep + 5.3;
-        if (FStandbyVoltage < FWorkVoltage)
-            FWorkVoltage = FStandbyVoltage - 0.5;
+        const StationVoltages v = StationSupplyVoltages(Reading10Bit(d.at(54), d.at(55)),
+                                                        Reading10Bit(d.at(56), d.at(57)));
+        FStandbyVoltage = v.standby.ToDouble();
+        FWorkVoltage = v.work.ToDouble();
         FRingNum = PayloadByte(58) - 0x30;
     } else {
         FStandbyVoltage = -1.0;

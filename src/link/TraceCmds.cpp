@@ -2,10 +2,9 @@
 
 #include "CmdPayload.h"
 #include "Codecs.h"
+#include "SupplyVoltage.h"
 
 namespace {
-
-constexpr double kVoltsPerStep = 57.0 / 2048.0;  // 0.02783203125
 
 QString HexByte(quint8 b) {
     return QString::number(b, 16).toUpper().rightJustified(2, u'0');
@@ -54,14 +53,10 @@ void TDeviceCmd_97_R::DoParse() {
         return;
     }
     FOnline = true;
-    double s = Reading10Bit(d.at(2), d.at(3)) * kVoltsPerStep;
-    if (s != 0)
-        s = RoundFloat(2, s + (s - 18.2) / 5 + 1.8);
-    double w = Reading10Bit(d.at(4), d.at(5)) * kVoltsPerStep;
-    if (w != 0)
-        w = RoundFloat(2, w + (w - 17.5) / 5 + 1.7);
-    if (s < w)
-        w = s - 0.5;
-    FStandByVoltage = s;
-    FWorkVoltage = w;
+    // Exact, rounded to hundredths; a standby reading of 0 (not measured) no longer turns the
+    // working voltage into -0.5.
+    const MonitorVoltages v =
+        MonitorSupplyVoltages(Reading10Bit(d.at(2), d.at(3)), Reading10Bit(d.at(4), d.at(5)));
+    FStandByVoltage = double(v.standbyHundredths) / 100.0;
+    FWorkVoltage = double(v.workHundredths) / 100.0;
 }

@@ -96,6 +96,7 @@ public:
     void DoParse() override;
     int FDAddr() const { return FFDAddr; }
     void SetFDAddr(int v) { FFDAddr = v; }
+    // Volts rounded to hundredths (SupplyVoltage.h); 0 when not measured or not online.
     double StandByVoltage() const { return FStandByVoltage; }
     void SetStandByVoltage(double v) { FStandByVoltage = v; }
     double WorkVoltage() const { return FWorkVoltage; }

@@ -45,6 +45,13 @@ DeviceState DeviceState::Defaults() {
         m.standbyReading = 650 + a;
         m.workReading = 620 + a;
     }
+    // 5 is offline; 6 and 8 online (8 with its standby voltage not measured); the station's
+    // answer about 7 cannot be read; of the rest, 16 and 32 are online.
+    s.Monitor(6) = SimMonitor{true, 700, 640};
+    s.Monitor(7) = SimMonitor{true, 640, 600, SimMonitorAnswer::Garbled};
+    s.Monitor(8) = SimMonitor{true, 0, 600};
+    s.Monitor(16) = SimMonitor{true, 655, 610};
+    s.Monitor(32) = SimMonitor{true, 660, 615};
     return s;
 }
 

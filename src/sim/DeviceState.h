@@ -34,11 +34,16 @@ struct SimCardSlot {
     bool operator==(const SimCardSlot&) const = default;
 };
 
+// How the door station answers a check (0x95, 0x97) of one monitor: as the monitor's state
+// says, with a reply too short to read (a faulty line to the monitor), or not at all.
+enum class SimMonitorAnswer { Normal, Garbled, Silent };
+
 // One in-flat monitor as the door station sees it on the bus.
 struct SimMonitor {
     bool online = false;
     int standbyReading = 0;  // 10-bit readings (0..1023) as the monitor reports them
     int workReading = 0;
+    SimMonitorAnswer answer = SimMonitorAnswer::Normal;
     bool operator==(const SimMonitor&) const = default;
 };
 
@@ -82,7 +87,8 @@ struct DeviceState {
 
     bool operator==(const DeviceState&) const = default;
 
-    // A plausible station: parameters, versions, a few names with buttons, cards, monitors.
+    // A plausible station: parameters, versions, a few names with buttons, cards, and among
+    // user codes 1 to 8 monitors online, offline and one whose check fails (7, garbled).
     static DeviceState Defaults();
     // A blank station: no names, no cards, no monitors online.
     static DeviceState Blank();

@@ -5,6 +5,9 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Reads typed values out of JSON objects, remembering the first problem.
@@ -136,6 +139,8 @@ void CardsFromJson(Reader& r, const QJsonArray& cards, DeviceState& s) {
     }
 }
 
+const char* const kMonitorAnswers[] = {"normal", "garbled", "silent"};
+
 QJsonArray MonitorsToJson(const DeviceState& s) {
     QJsonArray monitors;
     for (int a = 1; a <= DeviceState::kMonitors; ++a) {
@@ -143,7 +148,8 @@ QJsonArray MonitorsToJson(const DeviceState& s) {
         monitors.append(QJsonObject{{"address", a},
                                     {"online", m.online},
                                     {"standbyReading", m.standbyReading},
-                                    {"workReading", m.workReading}});
+                                    {"workReading", m.workReading},
+                                    {"answer", kMonitorAnswers[int(m.answer)]}});
     }
     return monitors;
 }
@@ -159,6 +165,17 @@ void MonitorsFromJson(Reader& r, const QJsonArray& monitors, DeviceState& s) {
         r.Bool(o, "online", m.online);
         r.Int(o, "standbyReading", 0, 1023, m.standbyReading);
         r.Int(o, "workReading", 0, 1023, m.workReading);
+        const QJsonValue answer = o.value(QLatin1String("answer"));
+        if (!answer.isUndefined()) {
+            const QString text = answer.toString();
+            const auto* found =
+                std::find_if(std::begin(kMonitorAnswers), std::end(kMonitorAnswers),
+                             [&](const char* a) { return text == QLatin1String(a); });
+            if (found == std::end(kMonitorAnswers))
+                r.Fail(QStringLiteral("\"answer\" must be \"normal\", \"garbled\" or \"silent\""));
+            else
+                m.answer = SimMonitorAnswer(found - std::begin(kMonitorAnswers));
+        }
     }
 }
 

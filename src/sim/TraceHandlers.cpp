@@ -28,10 +28,27 @@ int RequestAddress(const QByteArray& p) {
     return p.size() < 2 ? -1 : AddressFromByte(quint8(p.at(1)));
 }
 
+// The reply about a monitor that does not answer normally: none, or one cut short after the
+// address. Empty for a monitor that answers normally.
+std::optional<HandlerOutcome> AbnormalAnswer(const SimMonitor& m, int address) {
+    switch (m.answer) {
+        case SimMonitorAnswer::Normal:
+            break;
+        case SimMonitorAnswer::Silent:
+            return HandlerOutcome::NoReply();
+        case SimMonitorAnswer::Garbled:
+            return HandlerOutcome::Reply(QByteArray("0") + AddressByte(address));
+    }
+    return std::nullopt;
+}
+
 HandlerOutcome OnlineCheck(const QByteArray& p, HandlerContext& ctx) {
     const int address = RequestAddress(p);
     if (address < 0) {
         return HandlerOutcome::Refused();
+    }
+    if (auto abnormal = AbnormalAnswer(ctx.state.Monitor(address), address)) {
+        return *abnormal;
     }
     QByteArray r("0");
     r.append(AddressByte(address));
@@ -53,6 +70,9 @@ HandlerOutcome Diagnose(const QByteArray& p, HandlerContext& ctx) {
         return HandlerOutcome::Refused();
     }
     const SimMonitor& m = ctx.state.Monitor(address);
+    if (auto abnormal = AbnormalAnswer(m, address)) {
+        return *abnormal;
+    }
     QByteArray r("0");
     r.append(AddressByte(address));
     if (m.online) {

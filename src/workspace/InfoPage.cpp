@@ -6,6 +6,7 @@
 #include "PageContext.h"
 #include "PageWidgets.h"
 #include "StatusPictures.h"
+#include "SupplyVoltage.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -167,7 +168,9 @@ void InfoPage::LinkChanged(bool linked) {
 QString InfoPage::VoltageText(double volts) {
     if (!(volts > 0))
         return Lang("APP_Unknown");
-    return QLocale::system().toString(volts, 'f', 2).rightJustified(5, QLatin1Char(' '));
+    return QLocale::system()
+        .toString(RoundVoltsToHundredths(volts), 'f', 2)
+        .rightJustified(5, QLatin1Char(' '));
 }
 
 void InfoPage::ShowDeviceInfo() {

@@ -78,7 +78,7 @@ TEST(Cmd97, VoltageCorrections) {
     const DiagnoseCase cases[] = {
         {Hex("30 35 80 80 80 80"), false, 0, 0},         // monitor did not answer
         {Hex("30 35 05 0F 00 00"), true, 20.04, 0},      // 655: 18.2299.. -> 20.0359.. -> 20.04
-        {Hex("30 35 00 00 05 0F"), true, 0, -0.5},       // standby 0 is below any working value
+        {Hex("30 35 00 00 05 0F"), true, 0, 20.08},      // standby 0 = not measured: no -0.5
         {Hex("30 35 05 0F 05 0F"), true, 20.04, 19.54},  // working 20.08 above standby
         {Hex("30 30 05 8F 02 00"), true, 20.04, 6.75},   // high bits masked; working 256 -> 6.75
         {Hex("30 35 00 00 00 00"), true, 0, 0},

@@ -323,7 +323,7 @@ TEST_F(FamilyRoundTrip, TraceAndMonitors) {
     const Monitor monitors[] = {
         {5, true, 20.04, 18.24},  // 655 and 600
         {6, false, 0.0, 0.0},     // no answer: 80 80 80 80
-        {9, true, 0.0, -0.5},     // standby 0 is below the working voltage
+        {9, true, 0.0, 14.9},     // standby 0 is "not measured": working as measured
         {10, true, 23.91, 11.09},
         {32, true, 14.86, 14.36},  // 500 and 655: working forced below standby
     };

@@ -144,6 +144,36 @@ TEST_F(HandlerTest, TraceSwitchAndMonitors) {
     EXPECT_EQ(all.at(5), '0');
     EXPECT_EQ(all.at(32), '0');
     EXPECT_EQ(all.at(1), '1');
+
+    // A monitor the station cannot report on: a reply cut short after the address, or none.
+    state.Monitor(7) = SimMonitor{true, 640, 600, SimMonitorAnswer::Garbled};
+    state.Monitor(8) = SimMonitor{true, 640, 600, SimMonitorAnswer::Silent};
+    EXPECT_EQ(Reply(0x95, Hex("30 37")), Hex("30 37"));
+    EXPECT_EQ(Reply(0x97, Hex("30 37")), Hex("30 37"));
+    for (quint8 code : {0x95, 0x97}) {
+        const HandlerOutcome silent = Run(code, Hex("30 38"));
+        EXPECT_TRUE(silent.accepted);
+        EXPECT_FALSE(silent.reply.has_value());
+    }
+}
+
+TEST(SimDefaults, MonitorsOnlineOfflineAndFailingAmongTheFirstEight) {
+    const DeviceState s = DeviceState::Defaults();
+    int online = 0, offline = 0, failing = 0;
+    for (int a = 1; a <= 8; ++a) {
+        const SimMonitor& m = s.Monitor(a);
+        if (m.answer != SimMonitorAnswer::Normal)
+            ++failing;
+        else if (m.online)
+            ++online;
+        else
+            ++offline;
+    }
+    EXPECT_GT(online, 0);
+    EXPECT_GT(offline, 0);
+    EXPECT_GT(failing, 0);
+    for (int a = 1; a <= DeviceState::kMonitors; ++a)
+        EXPECT_EQ(DeviceState::Blank().Monitor(a), SimMonitor{}) << a;
 }
 
 TEST_F(HandlerTest, CardsAddListDeleteAndMasters) {

@@ -39,6 +39,7 @@ TEST(SimStateJson, RoundTripKeepsEverything) {
     s.swipedCard = 4242;
     s.masterCardDel = DeviceState::kNoCard;
     s.Monitor(32) = SimMonitor{true, 1023, 0};
+    s.Monitor(31) = SimMonitor{false, 0, 0, SimMonitorAnswer::Silent};
     s.Name(32) = "[9999]Zed";
     s.buttonMap[31] = 0x3F;
     s.tracing = true;
@@ -76,6 +77,7 @@ TEST(SimStateJson, PartialFilesAndBadValues) {
         R"({"cards": [{"card": "12x"}]})",
         R"({"cards": [{"userCode": 1}]})",
         R"({"monitors": [{"address": 33}]})",
+        R"({"monitors": [{"address": 3, "answer": "loud"}]})",
         R"({"buttonMap": "FFFF"})",
         R"({"paramVersion": "2"})",
         R"({"haveAccess": "yes"})",

@@ -58,7 +58,8 @@ TEST(VoltageText, FormatsLikeFivePointTwoAndUnknownWhenNotPositive) {
     } cases[] = {
         {12.5, QStringLiteral("12.50")},   {4.4, QStringLiteral(" 4.40")},
         {13.654, QStringLiteral("13.65")}, {0.0, QStringLiteral("Unknown")},
-        {-1.0, QStringLiteral("Unknown")},
+        {-1.0, QStringLiteral("Unknown")}, {11.525, QStringLiteral("11.53")},
+        {25.775, QStringLiteral("25.78")},  // exact halves
     };
     for (const auto& c : cases) {
         QString expected = c.shown;

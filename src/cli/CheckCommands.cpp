@@ -1,0 +1,203 @@
+// kv450ctl check / diagnose [FROM-TO]: Online Check (0x95) or Diagnose (0x97) of the in-flat
+// monitors of a range of user codes, printed as the Debug page exports them.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "BusCommand.h"
+#include "BusLink.h"
+#include "CommThread.h"
+#include "Device.h"
+#include "DeviceFile.h"
+#include "DiagCommands.h"
+#include "DiagnosticOps.h"
+#include "FileIo.h"
+#include "SupplyVoltage.h"
+#include "TerminalProgress.h"
+
+namespace {
+
+constexpr int kDefaultFrom = 1;
+constexpr int kDefaultTo = 8;
+
+struct CheckArgs {
+    BusArgs bus;
+    int from = kDefaultFrom;
+    int to = kDefaultTo;
+    QString namesFile;  // --names FILE.ddx
+    bool json = false;
+};
+
+QString CommandWord(MonitorCheckKind kind) {
+    return kind == MonitorCheckKind::OnlineCheck ? QStringLiteral("check")
+                                                 : QStringLiteral("diagnose");
+}
+
+// "N-M" or "N", each 1..32. False with a message otherwise.
+bool ParseRange(const QString& text, int* from, int* to, QString* error) {
+    static const QRegularExpression format(QStringLiteral("^(\\d{1,2})(?:-(\\d{1,2}))?$"));
+    const QRegularExpressionMatch m = format.match(text);
+    if (m.hasMatch()) {
+        const int a = m.captured(1).toInt();
+        const int b = m.hasCaptured(2) ? m.captured(2).toInt() : a;
+        if (a >= kFirstUserCode && a <= kLastUserCode && b >= kFirstUserCode &&
+            b <= kLastUserCode) {
+            *from = a;
+            *to = b;
+            return true;
+        }
+    }
+    *error = QStringLiteral("\"%1\" is no range of user codes FROM-TO (1 to 32)").arg(text);
+    return false;
+}
+
+// Parses the command's own arguments; the exit code when the run ends here.
+std::optional<int> ParseCheckArgs(const QStringList& args, MonitorCheckKind kind, QString (*help)(),
+                                  CheckArgs* parsed) {
+    const QString command = CommandWord(kind);
+    if (const auto done = ParseBusCommand(args, command, help, &parsed->bus))
+        return *done;
+    const QStringList& rest = parsed->bus.rest;
+    bool rangeSeen = false;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QString& arg = rest.at(i);
+        QString error;
+        if (arg == QLatin1String("--json")) {
+            parsed->json = true;
+        } else if (arg == QLatin1String("--names")) {
+            if (i + 1 >= rest.size() || !parsed->namesFile.isEmpty())
+                return UsageError(command, QStringLiteral("--names needs one FILE.ddx"));
+            parsed->namesFile = rest.at(++i);
+        } else if (!arg.startsWith(QLatin1Char('-')) && !rangeSeen) {
+            if (!ParseRange(arg, &parsed->from, &parsed->to, &error))
+                return UsageError(command, error);
+            rangeSeen = true;
+        } else {
+            return UsageError(command, QStringLiteral("unexpected argument \"%1\"").arg(arg));
+        }
+    }
+    return std::nullopt;
+}
+
+QJsonValue VoltageJson(const std::optional<double>& volts) {
+    if (!volts || *volts == 0.0)
+        return QJsonValue(QJsonValue::Null);
+    return RoundVoltsToHundredths(*volts);
+}
+
+QJsonObject RowJson(MonitorCheckKind kind, const MonitorCheckRow& row) {
+    QJsonObject o{{"userCode", row.userCode},
+                  {"address", row.Address()},
+                  {"roomNo", row.roomNo},
+                  {"name", row.name},
+                  {"dip", row.FDDip()},
+                  {"online", int(row.online)},
+                  {"state", MonitorStateText(row.online)}};
+    if (kind == MonitorCheckKind::Diagnose) {
+        o.insert(QStringLiteral("workVoltage"), VoltageJson(row.workVoltage));
+        o.insert(QStringLiteral("standbyVoltage"), VoltageJson(row.standbyVoltage));
+    }
+    return o;
+}
+
+int RunCheck(const QStringList& args, MonitorCheckKind kind, QString (*help)()) {
+    CheckArgs parsed;
+    if (const auto done = ParseCheckArgs(args, kind, help, &parsed))
+        return *done;
+
+    // The names first: a bad file ends the run before the bus is touched.
+    TDevice_KV450 device;
+    if (!parsed.namesFile.isEmpty()) {
+        const int code = RunReportingFailure([&] {
+            LoadDeviceFileBytes(device, ReadFileBytes(parsed.namesFile), parsed.namesFile);
+            return 0;
+        });
+        if (code != 0)
+            return code;
+    }
+
+    return RunOnLink(parsed.bus, [&](BusLink& link) {
+        const DetectDevSwitch detectDev = [&link](bool on) { link.SetDetectDev(on); };
+        const QString tab(QLatin1Char('\t'));
+        MonitorRowSink printRow;
+        if (!parsed.json) {
+            PrintOut(MonitorCheckExportHeader(kind).join(tab));
+            printRow = [&](const MonitorCheckRow& row) {
+                PrintOut(MonitorCheckExportFields(kind, row).join(tab));
+            };
+        }
+        TerminalProgress progress;
+        const std::vector<MonitorCheckRow> rows =
+            RunMonitorCheck(link.Runner(), kind, parsed.from, parsed.to, NamesOfDevice(device),
+                            progress, detectDev, printRow);
+        if (parsed.json) {
+            QJsonArray list;
+            for (const MonitorCheckRow& row : rows)
+                list.append(RowJson(kind, row));
+            const QJsonObject doc{{"command", CommandWord(kind)},
+                                  {"from", parsed.from},
+                                  {"to", parsed.to},
+                                  {"rows", list}};
+            PrintOut(
+                QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Indented)).trimmed());
+        }
+        return 0;
+    });
+}
+
+QString CheckHelp(MonitorCheckKind kind) {
+    const bool diagnose = kind == MonitorCheckKind::Diagnose;
+    QString text = QStringLiteral(
+                       "Usage: kv450ctl [--port PATH | --com N | --simulate] %1 [FROM-TO]\n"
+                       "       [--names FILE.ddx] [--json] [--log]\n"
+                       "\n")
+                       .arg(CommandWord(kind));
+    text += diagnose ? QStringLiteral(
+                           "Asks the door station, one user code after the other, for the "
+                           "online state and\n"
+                           "the working and standby voltages of the in-flat monitor (command "
+                           "0x97, 3 s each)\n")
+                     : QStringLiteral(
+                           "Asks the door station, one user code after the other, whether the "
+                           "in-flat monitor\n"
+                           "answers (command 0x95, 3 s each)\n");
+    text += QStringLiteral(
+        "and prints what the Debug page exports: a header line, then one line per user\n"
+        "code, fields separated by tabs: User Code, Room No., Name, ");
+    if (diagnose)
+        text += QStringLiteral("Working Voltage,\nStandby Voltage (empty when not read), ");
+    text += QStringLiteral(
+        "Online (Online, Offline or Error:\n"
+        "no valid answer). A user code that fails is an Error line; the check goes on.\n"
+        "\n"
+        "  FROM-TO            user codes 1 to 32 (default 1-8; FROM above TO checks none)\n"
+        "  --names FILE.ddx   room numbers and names from this device file\n"
+        "  --json             one JSON document instead of the text lines\n"
+        "\n");
+    return text + PortOptionsHelp() +
+           QStringLiteral(
+               "\n"
+               "Exit codes: 0 the check ran (whatever the monitors answered), 1 no door "
+               "station\n"
+               "or an unreadable device file, 2 usage error.\n");
+}
+
+}  // namespace
+
+QString CheckCommandHelp() {
+    return CheckHelp(MonitorCheckKind::OnlineCheck);
+}
+
+QString DiagnoseCommandHelp() {
+    return CheckHelp(MonitorCheckKind::Diagnose);
+}
+
+int RunCheckCommand(const QStringList& args) {
+    return RunCheck(args, MonitorCheckKind::OnlineCheck, CheckCommandHelp);
+}
+
+int RunDiagnoseCommand(const QStringList& args) {
+    return RunCheck(args, MonitorCheckKind::Diagnose, DiagnoseCommandHelp);
+}

@@ -1,0 +1,179 @@
+#include "DiagnosticOps.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "Device.h"
+#include "LanguageTexts.h"
+#include "OpExchange.h"
+#include "TraceCmds.h"
+
+using ops_detail::Run;
+
+namespace {
+
+// The address byte a monitor reply carries: user code 32 reads back as 0.
+int WireAddress(int userCode) {
+    return userCode == kLastUserCode ? 0 : userCode;
+}
+
+template <class Reply>
+const Reply* ReplyAbout(const TCmdExecuteResult& result, int userCode) {
+    if (!result.ExecuteSucc)
+        return nullptr;
+    const auto* reply = dynamic_cast<const Reply*>(result.ReturnCmd.get());
+    if (reply == nullptr || reply->FDAddr() != WireAddress(userCode))
+        return nullptr;
+    return reply;
+}
+
+void AskOnline(const CommandRunner& run, MonitorCheckRow& row) {
+    TDeviceCmd_95_S request;
+    request.SetFDAddr(row.userCode);
+    const TCmdExecuteResult result = Run(run, request, kMonitorCheckTimeOutMs, true);
+    if (const auto* reply = ReplyAbout<TDeviceCmd_95_R>(result, row.userCode))
+        row.online = reply->Online() ? MonitorState::Online : MonitorState::Offline;
+}
+
+void AskVoltages(const CommandRunner& run, MonitorCheckRow& row) {
+    TDeviceCmd_97_S request;
+    request.SetFDAddr(row.userCode);
+    const TCmdExecuteResult result = Run(run, request, kMonitorCheckTimeOutMs, true);
+    const auto* reply = ReplyAbout<TDeviceCmd_97_R>(result, row.userCode);
+    if (reply == nullptr)
+        return;
+    if (!reply->Online()) {
+        row.online = MonitorState::Offline;
+        return;
+    }
+    row.online = MonitorState::Online;
+    row.workVoltage = reply->WorkVoltage();
+    row.standbyVoltage = reply->StandByVoltage();
+}
+
+// Turns DetectDev off for its lifetime and finishes the progress, whatever way the check ends.
+class CheckScope {
+public:
+    CheckScope(OpProgress& progress, const DetectDevSwitch& detectDev)
+        : m_progress(progress), m_detectDev(detectDev) {
+        if (m_detectDev)
+            m_detectDev(false);
+    }
+    ~CheckScope() {
+        m_progress.Done();
+        if (m_detectDev)
+            m_detectDev(true);
+    }
+    CheckScope(const CheckScope&) = delete;
+    CheckScope& operator=(const CheckScope&) = delete;
+
+private:
+    OpProgress& m_progress;
+    const DetectDevSwitch& m_detectDev;
+};
+
+}  // namespace
+
+QString MonitorCheckRow::Address() const {
+    return QString::number(userCode).rightJustified(2, QLatin1Char('0'));
+}
+
+QString MonitorCheckRow::FDDip() const {
+    return QString::number(userCode);
+}
+
+UserCodeNames NamesOfDevice(const TDevice_KV450& device) {
+    return [&device](int userCode) {
+        UserCodeName found;
+        for (const TNameListMapItem* item : NameListItems(device)) {
+            if (item->Address() == userCode)
+                found = {item->RoomNo(), item->OwnerName()};
+        }
+        return found;
+    };
+}
+
+MonitorCheckRow CheckMonitor(const CommandRunner& run, MonitorCheckKind kind, int userCode,
+                             const UserCodeNames& names) {
+    MonitorCheckRow row;
+    row.userCode = userCode;
+    if (names) {
+        const UserCodeName entry = names(userCode);
+        row.roomNo = entry.roomNo;
+        row.name = entry.name;
+    }
+    if (kind == MonitorCheckKind::OnlineCheck)
+        AskOnline(run, row);
+    else
+        AskVoltages(run, row);
+    return row;
+}
+
+std::vector<MonitorCheckRow> RunMonitorCheck(const CommandRunner& run, MonitorCheckKind kind,
+                                             int start, int end, const UserCodeNames& names,
+                                             OpProgress& progress, const DetectDevSwitch& detectDev,
+                                             const MonitorRowSink& onRow) {
+    start = std::clamp(start, kFirstUserCode, kLastUserCode);
+    end = std::clamp(end, kFirstUserCode, kLastUserCode);
+    std::vector<MonitorCheckRow> rows;
+    CheckScope scope(progress, detectDev);
+    progress.SetMaximum(std::max(0, end - start + 1));
+    progress.Progress(0);
+    for (int userCode = start; userCode <= end; ++userCode) {
+        rows.push_back(CheckMonitor(run, kind, userCode, names));
+        if (onRow)
+            onRow(rows.back());
+        progress.Progress(-1);
+    }
+    return rows;
+}
+
+QString MonitorStateText(MonitorState state) {
+    switch (state) {
+        case MonitorState::Online:
+            return Lang("APP_Online");
+        case MonitorState::Offline:
+            return Lang("APP_Offline");
+        case MonitorState::Error:
+            break;
+    }
+    return Lang("APP_ReadError");
+}
+
+QString MonitorVoltageText(const std::optional<double>& volts) {
+    if (!volts || *volts == 0.0)
+        return QString();
+    QString text = QString::number(*volts, 'g', QLocale::FloatingPointShortest);
+    const QString point = QLocale::system().decimalPoint();
+    if (point != QStringLiteral("."))
+        text.replace(QLatin1Char('.'), point);
+    return text;
+}
+
+QStringList MonitorCheckExportHeader(MonitorCheckKind kind) {
+    QStringList header = {Lang("Field_Query_DebugAddress"), Lang("Field_Query_DebugRoomNo"),
+                          Lang("Field_Query_DebugName")};
+    if (kind == MonitorCheckKind::Diagnose)
+        header << Lang("Field_Query_DebugWorkVoltage") << Lang("Field_Query_DebugStandbyVoltage");
+    header << Lang("Field_Query_DebugOnline");
+    return header;
+}
+
+QStringList MonitorCheckExportFields(MonitorCheckKind kind, const MonitorCheckRow& row) {
+    QStringList fields = {row.Address(), row.roomNo, row.name};
+    if (kind == MonitorCheckKind::Diagnose)
+        fields << MonitorVoltageText(row.workVoltage) << MonitorVoltageText(row.standbyVoltage);
+    fields << MonitorStateText(row.online);
+    return fields;
+}
+
+QStringList MonitorCheckExportLines(MonitorCheckKind kind,
+                                    const std::vector<MonitorCheckRow>& rows) {
+    const QString tab(QLatin1Char('\t'));
+    QStringList lines = {MonitorCheckExportHeader(kind).join(tab)};
+    for (const MonitorCheckRow& row : rows)
+        lines << MonitorCheckExportFields(kind, row).join(tab);
+    return lines;
+}

@@ -1,0 +1,37 @@
+#include "TraceOps.h"
+
+#include "BusLink.h"
+#include "OpExchange.h"
+#include "TraceCmds.h"
+
+using ops_detail::Run;
+
+TraceLink BusTraceLink(BusLink& link) {
+    return {link.Runner(), [&link](bool on) { link.SetTracing(on); },
+            [&link] { return link.TakeTraceFrames(); }, [&link] { link.ClearTraceFrames(); }};
+}
+
+void StartTrace(const TraceLink& link) {
+    TDeviceCmd_90_S request;
+    Run(link.run, request, kStartTraceTimeOutMs, false);
+    link.clearFrames();
+    link.setTracing(true);
+}
+
+qsizetype DrainTraceFrames(const TraceLink& link, const TraceBatchSink& sink) {
+    const TraceRecords records = link.takeFrames();
+    if (!records.empty() && sink)
+        sink(records);
+    return qsizetype(records.size());
+}
+
+bool StopTrace(const TraceLink& link, const TraceBatchSink& sink) {
+    link.setTracing(false);
+    DrainTraceFrames(link, sink);
+    TDeviceCmd_92_S request;
+    const bool stopped = Run(link.run, request, kStopTraceTimeOutMs, false).ExecuteSucc;
+    DrainTraceFrames(link, sink);
+    if (stopped)
+        link.clearFrames();
+    return stopped;
+}
