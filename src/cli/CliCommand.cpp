@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 
 #include "CliOutput.h"
+#include "ReportCommand.h"
 #include "ShowCommand.h"
 
 #include "BusCommands.h"
@@ -22,6 +23,8 @@ const std::vector<CliCommand>& CliCommands() {
          TraceCommandHelp},
         {"show", "print a device file (.ddx) or an access card file (.acd)", RunShowCommand,
          ShowCommandHelp},
+        {"report", "write the configuration report of a device file as PDF", RunReportCommand,
+         ReportCommandHelp},
     };
     return commands;
 }
