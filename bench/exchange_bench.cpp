@@ -5,12 +5,17 @@
 // First the same 200 exchanges are made by hand on the pseudo-terminal, without the
 // communication thread: that baseline shows what the station's pacing and the kernel's
 // wake-ups cost by themselves, so the thread's own share is the difference.
+//
+// With --port PORT the exchanges go to a station served elsewhere, paced at 9615 baud: a
+// network port (kv450sim --baud 9615 --listen 127.0.0.1:PORT, or ser2net in front of
+// kv450sim --baud 9615) or a device path. The line time then comes from the traffic log.
 
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "BenchStation.h"
+#include "CommThread.h"
 #include "InfoCmds.h"
 #include "RawBus.h"
 #include "SimulatedDoorStation.h"
@@ -90,9 +95,49 @@ bool UnpacedRun() {
     return true;
 }
 
+// The exchanges through the thread on a port of the caller's choice.
+int PortRun(const char* port) {
+    BusLink link;
+    link.SetPort(1, kBusBaud, QString::fromLocal8Bit(port));
+    link.Start();
+    QString why;
+    if (!link.WaitForLink(std::chrono::seconds(10), &why, true)) {
+        std::fprintf(stderr, "no door station linked on %s: %s\n", port, qPrintable(why));
+        return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const CommandRunner run = link.Runner();
+    link.TakeLogLines();
+    int failures = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kExchanges; ++i) {
+        TDeviceCmd_31_S request;
+        request.SetWantReturnData(true);
+        request.DoPacking();
+        const TCmdExecuteResult result = run(request);
+        if (!result.ExecuteSucc || !ReplyAs<TDeviceCmd_31_R>(result.ReturnCmd))
+            ++failures;
+    }
+    const auto wall = std::chrono::steady_clock::now() - start;
+    quint64 logged = 0;
+    for (const QString& line : link.TakeLogLines()) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        logged += quint64(line.mid(colon + 1).trimmed().size() / 2);
+    }
+    std::printf("port: %s\n", port);
+    if (failures > 0)
+        std::printf("failed exchanges: %d\n", failures);
+    const double ratio = PrintFigures("exchanges", kExchanges, wall, logged, logged);
+    return failures == 0 && ratio > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--port") == 0)
+            return PortRun(argv[i + 1]);
+    }
     const bool baseline = !(argc > 1 && std::strcmp(argv[1], "--no-baseline") == 0);
     if (baseline) {
         std::printf("wake-up lateness after a 1 ms sleep: %.3f ms on average\n",

@@ -6,9 +6,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${KV450_BUILD_DIR:-$root/build}"
 
-# Debian packages the build, the tests and the window need.
+# Debian packages the build, the tests and the window need (ser2net: the tests of the
+# network ports start their own instance on 127.0.0.1).
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          xvfb xauth fonts-dejavu-core poppler-utils)
+          xvfb xauth fonts-dejavu-core poppler-utils ser2net)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -73,7 +73,8 @@ bool StdErrIsTerminal() {
 QString PortOptionsHelp() {
     return QStringLiteral(
         "Port (one of them, before or after the command):\n"
-        "  --port PATH    the serial device of the RS-485 adapter, e.g. /dev/ttyUSB0\n"
+        "  --port PATH    the serial device of the RS-485 adapter, e.g. /dev/ttyUSB0, or a\n"
+        "                 serial device server: tcp://HOST:PORT, rfc2217://HOST:PORT\n"
         "  --com N        COM port N (1 to 12), i.e. /dev/ttyUSB<N-1>\n"
         "  --simulate     a simulated door station started inside kv450ctl\n"
         "  (none of them) the port of the window's settings (Config.xml), else COM1\n"

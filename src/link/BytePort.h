@@ -38,4 +38,7 @@ public:
     virtual bool Vanished() const = 0;
     // The reason of the last failed Open, for the user; empty after a successful Open.
     virtual QString LastOpenError() const = 0;
+    // How much longer than on a serial line the bytes of one frame may pause: a server on
+    // the network hands on what its serial port received in bursts. 0 for a serial port.
+    virtual int BurstGapMs() const { return 0; }
 };

@@ -2,6 +2,7 @@
 
 #include "Codecs.h"
 #include "Frame.h"
+#include "PortFactory.h"
 #include "SerialPort.h"
 
 #include <poll.h>
@@ -18,15 +19,35 @@ quint32 Ms(milliseconds d) {
 
 }  // namespace
 
-TRS485CommThread::TRS485CommThread()
-    : TRS485CommThread(std::make_unique<TMy485Comm>(), CommUnit()) {}
+TRS485CommThread::TRS485CommThread() : TRS485CommThread(CommUnit()) {}
+
+TRS485CommThread::TRS485CommThread(TCommShared& shared)
+    : TRS485CommThread(MakeBytePort(QString(), TMy485Comm::kDefaultBaud), shared) {
+    FPortByPath = true;
+}
 
 TRS485CommThread::TRS485CommThread(std::unique_ptr<BytePort> port, TCommShared& shared)
-    : FRS485Comm(std::move(port)), FShared(shared) {
+    : FShared(shared) {
+    AdoptPort(std::move(port));
+}
+
+void TRS485CommThread::AdoptPort(std::unique_ptr<BytePort> port) {
+    FRS485Comm = std::move(port);
     FSerial = dynamic_cast<TMy485Comm*>(FRS485Comm.get());
+    FNet = dynamic_cast<TNetPort*>(FRS485Comm.get());
+    // A port of the caller's keeps the path it was given until SetDevicePath.
     if (FSerial != nullptr) {
         FSerial->SetComPort(FComPort);
         FSerial->SetBaud(FBaud);
+        if (!FDevicePath.isEmpty()) {
+            FSerial->SetDevicePath(FDevicePath);
+        }
+    }
+    if (FNet != nullptr) {
+        FNet->SetBaud(FBaud);
+        if (!FDevicePath.isEmpty()) {
+            FNet->SetAddress(FDevicePath);
+        }
     }
 }
 
@@ -46,12 +67,23 @@ void TRS485CommThread::SetBaud(int baud) {
     if (FSerial != nullptr) {
         FSerial->SetBaud(baud);
     }
+    if (FNet != nullptr) {
+        FNet->SetBaud(baud);
+    }
 }
 
 void TRS485CommThread::SetDevicePath(const QString& path) {
     FDevicePath = path;
+    const bool network = PortKindOf(path) == PortKind::Network;
+    if (FPortByPath && network != (FNet != nullptr)) {
+        AdoptPort(MakeBytePort(path, FBaud));
+        return;
+    }
     if (FSerial != nullptr) {
         FSerial->SetDevicePath(path);
+    }
+    if (FNet != nullptr) {
+        FNet->SetAddress(path);
     }
 }
 
@@ -97,6 +129,9 @@ QString TRS485CommThread::PortError() const {
 }
 
 QString TRS485CommThread::PortDescription() const {
+    if (FNet != nullptr) {
+        return FNet->Address();
+    }
     return FSerial != nullptr ? FSerial->EffectivePath() : FDevicePath;
 }
 
@@ -283,10 +318,11 @@ TRS485CommThread::ReadResult TRS485CommThread::ReadFrame(milliseconds firstByteL
         }
         const quint32 sinceLast = TickDiff(lastByteTick);
         const quint32 sinceFirst = TickDiff(firstByteTick);
-        if (sinceLast > Ms(kInterByteGap) || sinceFirst > Ms(frameLimit)) {
+        const quint32 gap = Ms(kInterByteGap) + quint32(std::max(FRS485Comm->BurstGapMs(), 0));
+        if (sinceLast > gap || sinceFirst > Ms(frameLimit)) {
             return result;
         }
-        const quint32 wait = std::min(Ms(kInterByteGap) - sinceLast, Ms(frameLimit) - sinceFirst);
+        const quint32 wait = std::min(gap - sinceLast, Ms(frameLimit) - sinceFirst);
         const Input input = WaitInput(milliseconds(wait), false);
         if (input == Input::Closed || (input == Input::Woken && FTerminated)) {
             return result;

@@ -9,6 +9,7 @@
 #include "BytePort.h"
 #include "CommShared.h"
 #include "InfoCmds.h"
+#include "NetPort.h"
 #include "SerialPort.h"
 
 #include <QString>
@@ -45,8 +46,11 @@ class TRS485CommThread {
 public:
     using NewDeviceCallback = std::function<void(std::unique_ptr<TDeviceCmd_37_R>)>;
 
-    // With the real serial port and the unit's shared cache, log and trace buffer.
+    // With the port the device path names and the unit's shared cache, log and trace buffer.
     TRS485CommThread();
+    // With the port the device path names (serial device or network address) and the given
+    // shared cache, log and trace buffer.
+    explicit TRS485CommThread(TCommShared& shared);
     // With any port and shared state (tests).
     TRS485CommThread(std::unique_ptr<BytePort> port, TCommShared& shared);
     ~TRS485CommThread();
@@ -54,7 +58,9 @@ public:
     TRS485CommThread& operator=(const TRS485CommThread&) = delete;
 
     // Set before Start. They write through to the serial port; DevicePath, when not empty,
-    // is opened instead of the COM port number (a pseudo-terminal, --port PATH).
+    // is opened instead of the COM port number (a pseudo-terminal, --port PATH). A network
+    // address (tcp://HOST:PORT, rfc2217://HOST:PORT) gives the thread a network port instead,
+    // unless the thread was built with a port of the caller's.
     int ComPort() const { return FComPort; }
     void SetComPort(int comPort);
     int Baud() const { return FBaud; }
@@ -131,9 +137,13 @@ private:
     // Time the bytes take on the line at the configured rate.
     commtiming::milliseconds TransmitTime(qsizetype byteCount) const;
     void SetDeviceType(const QString& type);
+    // Takes the port and notes what kind it is.
+    void AdoptPort(std::unique_ptr<BytePort> port);
 
     std::unique_ptr<BytePort> FRS485Comm;
     TMy485Comm* FSerial = nullptr;  // FRS485Comm when it is the real port
+    TNetPort* FNet = nullptr;       // FRS485Comm when it is a network port
+    bool FPortByPath = false;       // the port's kind follows the device path
     TCommShared& FShared;
     std::thread FThread;
     std::atomic<bool> FTerminated{false};

@@ -4,7 +4,6 @@
 
 #include "ComPortMap.h"
 #include "CommShared.h"
-#include "SerialPort.h"
 #include "SimulatedDoorStation.h"
 
 namespace {
@@ -44,7 +43,7 @@ void BusLink::SetNewDeviceCallback(NewDeviceCallback callback) {
 void BusLink::Start() {
     if (m_thread)
         return;
-    auto thread = std::make_unique<TRS485CommThread>(std::make_unique<TMy485Comm>(), m_shared);
+    auto thread = std::make_unique<TRS485CommThread>(m_shared);
     thread->SetComPort(m_comPort);
     thread->SetBaud(m_baud);
     thread->SetDevicePath(m_devicePath);

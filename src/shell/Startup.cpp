@@ -43,7 +43,8 @@ QString StartUsage() {
     return QStringLiteral(
         "Usage: kv450config [--simulate | --port PATH]\n"
         "  --simulate   start a simulated door station and link to it\n"
-        "  --port PATH  use this serial device for this run (overrides Config.xml)\n");
+        "  --port PATH  use this serial device for this run (overrides Config.xml);\n"
+        "               tcp://HOST:PORT or rfc2217://HOST:PORT for a serial device server\n");
 }
 
 int RunConfigTool(int& argc, char** argv) {

@@ -5,6 +5,7 @@
 #include "SimConsole.h"
 #include "SimulatedDoorStation.h"
 #include "StateJson.h"
+#include "StationListener.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -100,8 +102,18 @@ int main(int argc, char** argv) {
     const QCommandLineOption blankOption(
         QStringLiteral("blank"),
         QStringLiteral("Start from an empty station instead of the demo data."));
-    parser.addOptions(
-        {stateOption, saveOption, linkOption, baudOption, modelOption, traceOption, blankOption});
+    const QCommandLineOption listenOption(
+        QStringLiteral("listen"),
+        QStringLiteral("Also serve the station on the network, one client at a time, as a serial "
+                       "device server would (port 0: any free port). Prints the address to name "
+                       "after the device path."),
+        QStringLiteral("HOST:PORT"));
+    const QCommandLineOption rfc2217Option(
+        QStringLiteral("rfc2217"),
+        QStringLiteral("With --listen: speak Telnet with the serial-port option (RFC 2217) "
+                       "instead of raw TCP."));
+    parser.addOptions({stateOption, saveOption, linkOption, baudOption, modelOption, traceOption,
+                       blankOption, listenOption, rfc2217Option});
     parser.process(app);
 
     DeviceState state = parser.isSet(blankOption) ? DeviceState::Blank() : DeviceState::Defaults();
@@ -136,6 +148,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     PrintLine(stdout, station.DevicePath());
+    std::unique_ptr<StationListener> listener;
+    if (parser.isSet(listenOption)) {
+        listener = std::make_unique<StationListener>(
+            station.DevicePath(), parser.isSet(rfc2217Option) ? StationListener::Mode::Rfc2217
+                                                              : StationListener::Mode::RawTcp);
+        if (!listener->Listen(parser.value(listenOption), &error)) {
+            PrintLine(stderr, QStringLiteral("kv450sim: %1").arg(error));
+            station.Stop();
+            return 1;
+        }
+        PrintLine(stdout, listener->Address());
+    } else if (parser.isSet(rfc2217Option)) {
+        PrintLine(stderr, QStringLiteral("kv450sim: --rfc2217 needs --listen"));
+        station.Stop();
+        return 2;
+    }
 
     const QString saveFile = parser.value(saveOption);
     std::thread console([&station, &saveFile] { ConsoleLoop(station, saveFile); });
@@ -145,6 +173,8 @@ int main(int argc, char** argv) {
             g_quit = true;
     }
     console.join();
+    if (listener)
+        listener->Stop();
     station.Stop();
     if (!saveFile.isEmpty() && !SaveStateFile(station.State(), saveFile, &error)) {
         PrintLine(stderr, QStringLiteral("kv450sim: save failed: %1").arg(error));

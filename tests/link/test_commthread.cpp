@@ -2,6 +2,7 @@
 // link detection, tracing and the traffic log.
 
 #include "CommThread.h"
+#include "FakeStationCases.h"
 #include "FakeStationPort.h"
 #include "Frame.h"
 #include "InfoCmds.h"
@@ -105,27 +106,8 @@ TEST_F(CommThreadTest, ReplyWithDoubledBytesReachesTheCaller) {
 
 // Transmission counts and outcomes under the station's faults.
 TEST_F(CommThreadTest, RetriesAndTimeOuts) {
-    struct Case {
-        const char* name;
-        FakeStationPort::Faults faults;
-        bool wantReply;
-        bool succeeds;
-        int transmissions;
-        int timeOut = 2000;  // the exchanges that succeed or fail early end well before it
-    };
-    const Case cases[] = {
-        {"accepted at once", {}, true, true, 1},
-        {"ack dropped once", {.dropAcks = 1}, false, true, 2},
-        {"ack dropped twice, no reply wanted", {.dropAcks = 2}, false, true, 3},
-        // Acknowledged only at the third transmission: the reply wait still runs in full.
-        {"ack dropped twice, reply wanted", {.dropAcks = 2}, true, true, 3},
-        {"never acknowledged", {.dropAcks = 100}, false, false, 3},
-        {"acknowledgement refused", {.refuseAck = true}, true, false, 3},
-        {"acknowledged, no reply", {.noReply = true}, true, false, 1, 300},
-        {"reply with bad checksum", {.corruptReply = true}, true, false, 1, 300},
-    };
     StartLinked();
-    for (const Case& c : cases) {
+    for (const FakeStationCase& c : FakeStationRetryCases()) {
         SCOPED_TRACE(c.name);
         station->SetFaults(c.faults);
         const int before = station->Transmissions(kModelCode);
