@@ -1,13 +1,13 @@
 #include "CliCommand.h"
 
-#include "CliArgs.h"
-#include "CliOutput.h"
-
 #include <QCommandLineParser>
-#include "ShowCommand.h"
 
 #include "BusCommands.h"
+#include "CliArgs.h"
+#include "CliOutput.h"
 #include "DiagCommands.h"
+#include "ReportCommand.h"
+#include "ShowCommand.h"
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
@@ -25,6 +25,8 @@ const std::vector<CliCommand>& CliCommands() {
          TraceCommandHelp},
         {"show", "print a device file (.ddx) or an access card file (.acd)", RunShowCommand,
          ShowCommandHelp},
+        {"report", "write the configuration report of a device file as PDF", RunReportCommand,
+         ReportCommandHelp},
     };
     return commands;
 }
@@ -61,16 +63,38 @@ QString GeneralHelp() {
     return text;
 }
 
-int RunCli(const QStringList& args) {
-    // The command word is the first positional argument; what follows it belongs to the
-    // command, which parses the whole line again with its own options.
+namespace {
+
+// The line up to the command word: the global options and --version; the command word is the
+// first positional argument, and what follows it belongs to the command, which parses the
+// whole line again with its own options.
+struct LeadingWords {
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    parser.addOptions(GlobalOptions());
-    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("the version"));
-    parser.addOption(version);
-    if (!parser.parse(QStringList{QStringLiteral("kv450ctl")} + args)) {
+    QCommandLineOption version{QStringLiteral("version"), QStringLiteral("the version")};
+    bool ok = false;
+
+    explicit LeadingWords(const QStringList& args) {
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.setOptionsAfterPositionalArgumentsMode(
+            QCommandLineParser::ParseAsPositionalArguments);
+        parser.addOptions(GlobalOptions());
+        parser.addOption(version);
+        ok = parser.parse(QStringList{QStringLiteral("kv450ctl")} + args);
+    }
+};
+
+}  // namespace
+
+QString CommandWord(const QStringList& args) {
+    const LeadingWords words(args);
+    return words.ok ? words.parser.positionalArguments().value(0) : QString();
+}
+
+int RunCli(const QStringList& args) {
+    LeadingWords words(args);
+    QCommandLineParser& parser = words.parser;
+    const QCommandLineOption& version = words.version;
+    if (!words.ok) {
         QString text = parser.errorText();
         if (text.endsWith(QLatin1Char('.')))
             text.chop(1);

@@ -23,6 +23,10 @@ struct CliCommand {
 const std::vector<CliCommand>& CliCommands();
 const CliCommand* FindCliCommand(const QString& name);
 
+// The command word of a command line (the first argument that is no global option or its
+// value); empty when there is none or the line cannot be read.
+QString CommandWord(const QStringList& args);
+
 // The whole tool: picks the subcommand and runs it.
 int RunCli(const QStringList& args);
 QString GeneralHelp();

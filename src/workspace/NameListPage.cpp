@@ -136,6 +136,7 @@ void NameListPage::ConnectHandlers() {
     connect(Btn_DownloadMap, &QPushButton::clicked, this, [this] { Btn_DownloadMapClick(); });
     connect(Btn_DownloadNameList, &QPushButton::clicked, this,
             [this] { Btn_DownloadNameListClick(); });
+    ConnectExchangeButtons();
 }
 
 // ---- table ---------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "ButtonPictures.h"
 #include "NameListGrid.h"
 #include "RecordTable.h"
+#include "ReportModel.h"
 #include "WorkPageBase.h"
 
 #include <QString>
@@ -66,6 +67,15 @@ public:
     void Query_NameListBeforePost();
     void Query_NameListAfterPost();
     void Query_NameListBtnIndexChange();
+
+    // Name list exchange and printing (NameListExchangeActions.cpp).
+    void Btn_ExportNameListClick();
+    void Btn_ImportNameListClick();
+    void Btn_SortByRoomNoClick();
+    void Btn_SortByNameClick();
+    void Btn_PrintClick();
+    // The record made current (every page stored), then the device report of it.
+    Report BuildPrintReport();
 
     // Set while the program itself writes rows: no length check before a post. Import and sort
     // of the name list use it too.
@@ -133,6 +143,7 @@ private:
     bool LocateUserCode(int userCode);
     void SyncGridToTable(int row);
     void EditRefused(std::exception_ptr error);
+    void ConnectExchangeButtons();
 
     bool FInternalEdit = false;
     ButtonImageSet m_images;

@@ -231,12 +231,6 @@ QLayout* NameListPage::BuildButtonBar() {
     }
     row->addStretch(1);
     row->addWidget(Btn_Print);
-    // Name list export, import, sorting and printing are not built yet: the buttons keep
-    // their place in the layout but offer nothing to click.
-    for (QPushButton* button : {Btn_ExportNameList, Btn_ImportNameList, Btn_SortByRoomNo,
-                                Btn_SortByName, Btn_Print}) {
-        button->setEnabled(false);
-    }
     return row;
 }
 
