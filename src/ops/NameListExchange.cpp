@@ -1,5 +1,7 @@
 #include "NameListExchange.h"
 
+#include "RecordChecks.h"
+
 #include "BusCodePage.h"
 #include "DeviceFileError.h"
 #include "FileIo.h"
@@ -38,10 +40,6 @@ QString OneLine(QString value) {
     value.replace(u'\r', u' ');
     value.replace(u'\n', u' ');
     return value;
-}
-
-bool FitsBusCodePage(const QString& text) {
-    return AnsiToUnicodeStr(UnicodeToAnsiStr(text)) == text;
 }
 
 [[noreturn]] void RefuseFile(const QString& why) {
@@ -296,6 +294,9 @@ NameListImportResult ImportNameListBytes(const QByteArray& bytes, bool csv, Name
     result.linesIgnored = std::max(0, int(values.size()) - kNameListFileLines);
     for (int i = 0; i < int(values.size()) && i < usable; ++i)
         Store(values[std::size_t(i)], i, rows, result);
+    // What the door station cannot hold is changed here, where the user is told, not on the
+    // bus later without a word.
+    result.mends = MendNameListRows(rows, result.changedRows);
     return result;
 }
 
