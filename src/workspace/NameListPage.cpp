@@ -4,6 +4,7 @@
 #include "ButtonCheck.h"
 #include "Device.h"
 #include "DownloadOps.h"
+#include "EnabledWithReason.h"
 #include "LanguageTexts.h"
 #include "NameListFields.h"
 #include "PageContext.h"
@@ -19,10 +20,6 @@
 using namespace NameListFields;
 
 namespace {
-
-// Room number plus name; with the brackets around the room number the entry text on the
-// door station is then at most 20 characters.
-constexpr int kMaxRoomAndNameLength = 18;
 
 QString TwoDigits(int userCode) {
     return QStringLiteral("%1").arg(userCode, 2, 10, QChar(u'0'));
@@ -173,10 +170,8 @@ void NameListPage::Query_NameListBeforePost() {
     if (FInternalEdit) {
         return;
     }
-    const int length =
-        Query_NameList.FieldAsString(kRoomNo).size() + Query_NameList.FieldAsString(kName).size();
-    if (length > kMaxRoomAndNameLength) {
-        ShowErrorAndAbort(Lang("APP_NameRoomNoLengthExceed"));
+    if (!PendingRowFits()) {
+        ShowErrorAndAbort(RowRefusedText());
     }
     Context().SetDataChanged();
 }
@@ -215,7 +210,23 @@ void NameListPage::SyncGridToTable(int row) {
     const QSignalBlocker blocker(Grid_NameList->selectionModel());
     const int column = current.isValid() ? current.column() : 0;
     Grid_NameList->setCurrentIndex(m_model->index(row, column));
+    // With the selection's signals held the view does not scroll by itself.
+    Grid_NameList->scrollTo(m_model->index(row, column));
     Grid_NameList->viewport()->update();
+}
+
+void NameListPage::ShowPendingRow() {
+    const int row = Query_NameList.CurrentRow();
+    if (row < 0 || row >= m_model->rowCount()) {
+        return;
+    }
+    const QModelIndex index = m_model->index(row, m_model->ColumnOfField(kName));
+    {
+        const QSignalBlocker blocker(Grid_NameList->selectionModel());
+        Grid_NameList->setCurrentIndex(index);
+    }
+    Grid_NameList->scrollTo(index);
+    Grid_NameList->setFocus();
 }
 
 void NameListPage::Btn_ClearNameListClick() {
@@ -385,8 +396,9 @@ void NameListPage::ShowNameList() {
 
 void NameListPage::StoreNameList() {
     TDevice_KV450& device = Context().Device();
-    // A row still being edited is posted first; a refused post stops the caller here.
-    Query_NameList.CheckBrowseMode();
+    // A row still being edited is posted first; a row the table refuses is settled with the
+    // user (discard its edit, or go back to it and stop the caller here).
+    ResolvePendingRow();
 
     const PanelConfig panels = SelectedPanels();
     device.SetNameListModel(panels.PanelString());
@@ -460,8 +472,22 @@ void NameListPage::RefreshItemTexts() {
 }
 
 void NameListPage::SetDownloadButtonsEnabled(bool enabled) {
-    Btn_DownloadMap->setEnabled(enabled);
-    Btn_DownloadNameList->setEnabled(enabled);
+    m_panelsAssigned = enabled;
+    ShowDownloadButtonsState();
+}
+
+void NameListPage::ShowDownloadButtonsState() {
+    // Both downloads need a linked station and buttons assigned for the panels shown.
+    const QString reason = !m_linked           ? NoStationReason()
+                           : !m_panelsAssigned ? Lang("APP_NoneButton")
+                                               : QString();
+    for (QPushButton* button : {Btn_DownloadMap, Btn_DownloadNameList})
+        SetEnabledWithReason(button, reason.isEmpty(), reason);
+}
+
+void NameListPage::LinkChanged(bool linked) {
+    m_linked = linked;
+    ShowDownloadButtonsState();
 }
 
 void NameListPage::UpdateDownloadButtons() {
@@ -514,7 +540,7 @@ void NameListPage::Btn_AutoGridClick() {
 }
 
 void NameListPage::CheckButtonPositions() {
-    Query_NameList.CheckBrowseMode();
+    ResolvePendingRow();
     const PanelConfig panels = SelectedPanels();
     QList<int> rows;
     const int btnIndex = Query_NameList.FieldIndex(kBtnIndex);

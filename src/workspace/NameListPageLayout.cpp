@@ -5,6 +5,7 @@
 
 #include "DipPictures.h"
 #include "LanguageTexts.h"
+#include "NameListExchange.h"
 #include "NameListFields.h"
 #include "PageWidgets.h"
 #include "RecordTableModel.h"
@@ -95,7 +96,7 @@ void NameListPage::BuildGrid() {
         QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
         QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     Grid_NameList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    Grid_NameList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Grid_NameList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Grid_NameList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Grid_NameList->verticalHeader()->setVisible(false);
     Grid_NameList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -103,14 +104,21 @@ void NameListPage::BuildGrid() {
     QHeaderView* header = Grid_NameList->horizontalHeader();
     header->setSectionsMovable(false);
     header->setSectionsClickable(false);
-    header->setSectionResizeMode(QHeaderView::Fixed);
+    // The user may widen a column; a text wider than its cell shows whole in its tool tip.
+    header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
     // Captions wider than their column break into two lines.
     header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     header->setFixedHeight(2 * header->fontMetrics().height() + 8);
+    header->setMinimumSectionSize(30);
+    // Room numbers (10 characters, mostly digits) and names (20 characters) fit whole.
+    const QFontMetrics metrics = Grid_NameList->fontMetrics();
+    const int cellPadding = 14;
+    const int roomWidth = metrics.horizontalAdvance(QString(kRoomNoMaxLength, u'0')) + cellPadding;
+    const int nameWidth = metrics.horizontalAdvance(QString(kNameMaxLength, u'n')) + cellPadding;
     int width = 0;
     for (auto [field, columnWidth] :
-         {std::pair{kAddress, 46}, std::pair{kRoomNo, 60}, std::pair{kName, 88},
+         {std::pair{kAddress, 46}, std::pair{kRoomNo, roomWidth}, std::pair{kName, nameWidth},
           std::pair{kFDDip, kDipGridSize.width() + 6}}) {
         header->resizeSection(m_model->ColumnOfField(field), columnWidth);
         width += columnWidth;
@@ -122,6 +130,7 @@ void NameListPage::BuildGrid() {
     // not let go (a refused post) keeps the grid on it.
     connect(m_model, &RecordTableModel::currentRowChanged, this,
             [this](int row) { SyncGridToTable(row); });
+    connect(Grid_NameList, &NameListGrid::RowEditCancelled, this, [this] { CancelPendingRow(); });
     connect(m_model, &QAbstractItemModel::modelReset, this,
             [this] { SyncGridToTable(Query_NameList.CurrentRow()); });
     connect(Grid_NameList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -233,8 +242,8 @@ QLayout* NameListPage::BuildButtonBar() {
     row->addWidget(Btn_Print);
     // Name list export, import, sorting and printing are not built yet: the buttons keep
     // their place in the layout but offer nothing to click.
-    for (QPushButton* button : {Btn_ExportNameList, Btn_ImportNameList, Btn_SortByRoomNo,
-                                Btn_SortByName, Btn_Print}) {
+    for (QPushButton* button :
+         {Btn_ExportNameList, Btn_ImportNameList, Btn_SortByRoomNo, Btn_SortByName, Btn_Print}) {
         button->setEnabled(false);
     }
     return row;
@@ -255,6 +264,7 @@ void NameListPage::ApplyLanguage() {
     Btn_Print->setText(Lang("Btn_Print"));
     Btn_DownloadMap->setText(ButtonCaption(Lang("Btn_DownloadMap")));
     Btn_DownloadNameList->setText(ButtonCaption(Lang("Btn_DownloadNameList")));
+    ShowDownloadButtonsState();
     Btn_ExportNameList->setText(Lang("Btn_ExportNameList"));
     Btn_ImportNameList->setText(Lang("Btn_ImportNameList"));
     Btn_SortByRoomNo->setText(Lang("Btn_SortByRoomNo"));

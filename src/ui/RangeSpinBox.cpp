@@ -1,0 +1,24 @@
+#include "RangeSpinBox.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+RangeSpinBox::RangeSpinBox(QWidget* parent) : QSpinBox(parent) {
+    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+}
+
+std::optional<RangeSpinBox::Correction> RangeSpinBox::TakeCorrection() {
+    return std::exchange(m_correction, std::nullopt);
+}
+
+void RangeSpinBox::fixup(QString& input) const {
+    QSpinBox::fixup(input);
+    bool ok = false;
+    const qlonglong typed = locale().toLongLong(input.trimmed(), &ok);
+    if (!ok || (typed >= minimum() && typed <= maximum()))
+        return;
+    const int shown = typed < minimum() ? minimum() : maximum();
+    m_correction = Correction{int(std::clamp<qlonglong>(typed, INT_MIN, INT_MAX)), shown};
+    input = textFromValue(shown);
+}
