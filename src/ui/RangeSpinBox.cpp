@@ -12,6 +12,26 @@ std::optional<RangeSpinBox::Correction> RangeSpinBox::TakeCorrection() {
     return std::exchange(m_correction, std::nullopt);
 }
 
+void RangeSpinBox::ShowOutside(int value) {
+    if (!m_outside) {
+        m_minimum = minimum();
+        m_maximum = maximum();
+        m_outside = true;
+    }
+    setRange(std::min(value, m_minimum), std::max(value, m_maximum));
+    setValue(value);
+}
+
+void RangeSpinBox::RestoreRange() {
+    if (!m_outside)
+        return;
+    m_outside = false;
+    const int before = value();
+    setRange(m_minimum, m_maximum);
+    if (value() != before)
+        m_correction = Correction{before, value()};
+}
+
 void RangeSpinBox::fixup(QString& input) const {
     QSpinBox::fixup(input);
     bool ok = false;

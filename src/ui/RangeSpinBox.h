@@ -18,7 +18,13 @@ public:
 
     explicit RangeSpinBox(QWidget* parent = nullptr);
 
-    // The text field (shows a value outside the range, from a file, as it is).
+    // Shows a value outside the range as it is (a value from a file), the range widened to it
+    // until RestoreRange.
+    void ShowOutside(int value);
+    // Back to the range set with setRange before; a value outside it goes to the nearest bound,
+    // noted as a correction.
+    void RestoreRange();
+    bool ShowsOutside() const { return m_outside; }
     QLineEdit* Editor() const { return lineEdit(); }
     // The last correction since the previous call, and forgets it.
     std::optional<Correction> TakeCorrection();
@@ -28,4 +34,7 @@ protected:
 
 private:
     mutable std::optional<Correction> m_correction;
+    bool m_outside = false;
+    int m_minimum = 0;
+    int m_maximum = 0;
 };

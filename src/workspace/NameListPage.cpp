@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace NameListFields;
@@ -191,7 +192,9 @@ void NameListPage::EditRefused(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const OperationAborted&) {
-        // The refusal has shown its message already.
+        // The refusal has shown its message already. The grid gets the keys again (the cell
+        // editor is gone once the box has closed), so that Escape reaches the row.
+        QTimer::singleShot(0, Grid_NameList, [grid = Grid_NameList] { grid->setFocus(); });
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromLocal8Bit(e.what()));
     } catch (...) {

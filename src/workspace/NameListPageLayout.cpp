@@ -34,6 +34,10 @@ namespace {
 
 constexpr int kGridRowHeight = 54;
 constexpr int kConfigPanelWidth = 272;
+// User code, a short room number and name, the DIP picture, a part of the button column.
+constexpr int kGridMinimumWidth = 420;
+// Characters of average width the Name column shows without widening.
+constexpr int kShownNameLength = 12;
 
 // Runs of blanks in a caption are where the caption breaks into two lines.
 QString ButtonCaption(const QString& text) {
@@ -111,20 +115,20 @@ void NameListPage::BuildGrid() {
     header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     header->setFixedHeight(2 * header->fontMetrics().height() + 8);
     header->setMinimumSectionSize(30);
-    // Room numbers (10 characters, mostly digits) and names (20 characters) fit whole.
+    // Room numbers (10 characters, mostly digits) fit whole; names as long as most are, so that
+    // the button column stays in view beside them. Longer names show whole in the tool tip, or
+    // the user widens the column (the grid then scrolls sideways).
     const QFontMetrics metrics = Grid_NameList->fontMetrics();
-    const int cellPadding = 14;
+    const int cellPadding = 10;
     const int roomWidth = metrics.horizontalAdvance(QString(kRoomNoMaxLength, u'0')) + cellPadding;
-    const int nameWidth = metrics.horizontalAdvance(QString(kNameMaxLength, u'n')) + cellPadding;
-    int width = 0;
+    const int nameWidth = metrics.averageCharWidth() * kShownNameLength + cellPadding;
     for (auto [field, columnWidth] :
          {std::pair{kAddress, 46}, std::pair{kRoomNo, roomWidth}, std::pair{kName, nameWidth},
           std::pair{kFDDip, kDipGridSize.width() + 6}}) {
         header->resizeSection(m_model->ColumnOfField(field), columnWidth);
-        width += columnWidth;
     }
-    // Room for the button column with two panels, the scroll bar and the frame.
-    Grid_NameList->setMinimumWidth(width + 150 + 20);
+    // The grid takes the width the panel configuration leaves; wider columns scroll.
+    Grid_NameList->setMinimumWidth(kGridMinimumWidth);
 
     // The grid's current row and the table's current row go together; a row the table does
     // not let go (a refused post) keeps the grid on it.

@@ -150,12 +150,13 @@ void ParamPage::StoreToRecord() {
 void ParamPage::ShowValue(Row& row, int value) {
     m_showing = true;
     Unmark(row);
+    if (row.spin)
+        row.spin->TakeCorrection();  // shown from the record: nothing was typed
     if (!row.spec->InRange(value)) {
         // A value from a file outside the range: shown as it is and marked until corrected;
         // it stays in the record (nothing changes without the user) and is never sent.
         if (row.spin) {
-            row.spin->setValue(std::clamp(value, row.spec->minimum, row.spec->maximum));
-            row.spin->Editor()->setText(QString::number(value));
+            row.spin->ShowOutside(value);
         } else {
             row.box->setCurrentIndex(-1);
         }
@@ -182,6 +183,8 @@ void ParamPage::Unmark(Row& row) {
     if (!row.outOfRange)
         return;
     row.outOfRange = false;
+    if (row.spin)
+        row.spin->RestoreRange();
     QWidget* editor = row.spin ? static_cast<QWidget*>(row.spin) : row.box;
     editor->setStyleSheet(QString());
     editor->setToolTip(QString());
@@ -201,11 +204,6 @@ void ParamPage::ShowParams() {
 void ParamPage::StoreParams() {
     TDevice_KV450& device = Context().Device();
     for (Row& row : m_rows) {
-        // A spin box whose text is no longer the file's value was corrected (by the user, or
-        // put to a bound when it lost the focus): it is stored like any other.
-        if (row.outOfRange && row.spin &&
-            row.spin->Editor()->text() != QString::number(ParamValue(device, *row.spec)))
-            Unmark(row);
         if (row.outOfRange)
             continue;  // the record keeps the file's value until the user corrects it
         if (row.spin) {

@@ -160,6 +160,8 @@ TEST_F(FeedbackTest, FileValuesOutsideTheRangesAreReportedOnceAndShownUntilCorre
     const QString path = dir.filePath("odd.ddx");
     file.SaveToFile(path);
 
+    frame->show();
+    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageParam);
     prompter.PlanOpenFile(path);
     ASSERT_TRUE(RunCommand([&] { frame->LoadFromFile(); }));
     ASSERT_EQ(prompter.Count(Kind::Error), 1) << "one report when the file is opened";
@@ -185,8 +187,12 @@ TEST_F(FeedbackTest, FileValuesOutsideTheRangesAreReportedOnceAndShownUntilCorre
     unlock->setCurrentIndex(2);
     emit unlock->activated(2);
     EXPECT_TRUE(unlock->toolTip().isEmpty());
+    monTime->setValue(45);  // the user's own value
+    EXPECT_TRUE(monTime->toolTip().isEmpty());
     frame->StoreToDevice();
     EXPECT_EQ(frame->Device().MonUnLock(), 2);
+    EXPECT_EQ(frame->Device().MonTime(), 45);
+    EXPECT_EQ(monTime->minimum(), 6) << "the range is the parameter's again";
 }
 
 TEST_F(FeedbackTest, TextEditorsRefuseWhatTheBusCodePageCannotHold) {
@@ -225,8 +231,8 @@ TEST_F(FeedbackTest, GridColumnsFitTheirLongestTextsAndResize) {
     const int name = model->ColumnOfField("Name");
     EXPECT_EQ(header->sectionResizeMode(room), QHeaderView::Interactive);
     EXPECT_EQ(header->sectionResizeMode(name), QHeaderView::Interactive);
-    EXPECT_GE(header->sectionSize(room), metrics.horizontalAdvance("12345678") + 8);
-    EXPECT_GE(header->sectionSize(name), metrics.horizontalAdvance("Resident Name Twenty") + 8);
+    EXPECT_GE(header->sectionSize(room), metrics.horizontalAdvance("1234567890") + 8);
+    EXPECT_GE(header->sectionSize(name), metrics.horizontalAdvance("Resident 12") + 8);
     ASSERT_TRUE(EditCell(3, "RoomNo", "12345678"));
     EXPECT_EQ(model->index(2, room).data(Qt::ToolTipRole).toString(), "12345678");
 }
