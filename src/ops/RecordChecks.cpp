@@ -55,8 +55,8 @@ QString ParamRangeMessage(const QStringList& problems) {
     return QStringLiteral("Parameters outside their ranges (the allowed values in brackets):\n") +
            problems.join(QLatin1Char('\n')) +
            QStringLiteral(
-               "\n\nThey are marked on the parameter page and are not downloaded "
-               "until they are corrected there.");
+               "\n\nNo parameter is sent to the door station until they are "
+               "corrected.");
 }
 
 QString MendRoomNo(const QString& roomNo) {

@@ -231,7 +231,10 @@ void TDefDeviceWorkFrame::LoadFromFile() {
     FDevice->SetDeviceFile(fileName);
     // What the door station cannot take is told now, once, not later as a failed download.
     const TextMends mends = MendRecordTexts(*FDevice);
-    const QString problems = ParamRangeMessage(ParamRangeProblems(*FDevice));
+    QString problems = ParamRangeMessage(ParamRangeProblems(*FDevice));
+    if (!problems.isEmpty())
+        problems +=
+            QStringLiteral(" They are marked on the page \"%1\".").arg(Lang("Label_PageParam"));
     ShowRecord(kRecordAll);
     FSavePanelStr = ShownPanelStr();
     SetTitleFile(fileName);

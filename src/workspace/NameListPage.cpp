@@ -481,8 +481,10 @@ void NameListPage::SetDownloadButtonsEnabled(bool enabled) {
 
 void NameListPage::ShowDownloadButtonsState() {
     // Both downloads need a linked station and buttons assigned for the panels shown.
+    // Without buttons assigned for the panels shown, Button Auto Position is what to do.
     const QString reason = !m_linked           ? NoStationReason()
-                           : !m_panelsAssigned ? Lang("APP_NoneButton")
+                           : !m_panelsAssigned ? QStringLiteral("%1 (%2)").arg(
+                                                     Lang("APP_NoneButton"), Lang("Btn_AutoGrid"))
                                                : QString();
     for (QPushButton* button : {Btn_DownloadMap, Btn_DownloadNameList})
         SetEnabledWithReason(button, reason.isEmpty(), reason);
