@@ -308,6 +308,8 @@ QString TMainForm::PortStateText() const {
     if (m_link.PortOpen())
         return port + m_link.PortDescription();
     const QString error = m_link.PortError();
+    if (error.startsWith(port.trimmed() + QLatin1Char(':')))
+        return error;  // "COM0: no such port" names the port already
     return port + (error.isEmpty() ? m_link.DevicePath() : error);
 }
 
