@@ -10,6 +10,7 @@
 #include "NameListExchange.h"
 #include "PageContext.h"
 #include "Prompter.h"
+#include "RecordChecks.h"
 #include "ReportPreview.h"
 
 #include <QPushButton>
@@ -78,6 +79,9 @@ QString ImportNotes(const NameListRows& rows, const NameListImportResult& result
                      .arg(result.linesIgnored)
                      .arg(kNameListFileLines);
     }
+    // Characters the door station cannot hold, and brackets in room numbers.
+    if (const QString mended = TextMendMessage(result.mends); !mended.isEmpty())
+        notes << mended;
     return notes.join(QLatin1Char('\n'));
 }
 

@@ -237,7 +237,9 @@ TEST(CliUploadDownload, PartsAndUpdateAsAsked) {
     const DeviceState after = station.sim.State();
     EXPECT_EQ(after.updateAllCount, 1);
     EXPECT_EQ(after.Name(32), QByteArray("[9]Nine"));
-    for (int a = 1; a <= 31; ++a)
+    // A name without a room number is sent too (the upload reads it back).
+    EXPECT_EQ(after.Name(1), QByteArray("[]No room"));
+    for (int a = 2; a <= 31; ++a)
         EXPECT_TRUE(after.Name(a).isEmpty()) << a;
     EXPECT_EQ(after.params, blank.params);            // --params not asked
     EXPECT_EQ(after.projectName, blank.projectName);  // --tags not asked

@@ -212,15 +212,17 @@ TEST(CommSettingFormTest, ShowsTheStoredPortAndStoresTheChosenOne) {
     EXPECT_TRUE(form->DevicePath().isEmpty());
 }
 
-TEST(CommSettingFormTest, PortOutsideTheListShowsNoEntryAndStoresZero) {
+TEST(CommSettingFormTest, PortOutsideTheListShowsNoEntryAndNeverStoresZero) {
     WindowTestApp();
     auto form =
         CreateForm<TCommSettingForm>(nullptr, 15, 9615, QStringLiteral("/dev/pts/9"), nullptr);
     EXPECT_EQ(form->Edit_ComPort->currentIndex(), -1);
     EXPECT_EQ(form->Edit_DevicePath->currentText(), QStringLiteral("/dev/pts/9"));
+    // Nothing chosen: OK is not offered, so port 0 cannot be stored.
+    EXPECT_FALSE(form->Btn_OK->isEnabled());
     form->Btn_OK->click();
-    EXPECT_EQ(form->ComPort(), 0);
-    EXPECT_EQ(form->DevicePath(), QStringLiteral("/dev/pts/9"));
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_EQ(form->ComPort(), 15) << "unchanged until a port is chosen";
 
     auto cancelled = CreateForm<TCommSettingForm>(nullptr, 2, 9615, QString(), nullptr);
     cancelled->Edit_ComPort->setCurrentIndex(8);

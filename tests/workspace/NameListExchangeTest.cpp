@@ -1,6 +1,7 @@
 // The NameList page's export, import, sorting and Print buttons, clicked as a user would, with
 // the file dialogs answered by the scripted prompter.
 
+#include "BusCodePage.h"
 #include "BusLink.h"
 #include "Device.h"
 #include "DeviceFile.h"
@@ -150,6 +151,13 @@ protected:
 };
 
 TEST_F(NameListExchangeTest, ExportThenImportRestoresEveryRowIncludingCyrillic) {
+    // A Russian installer's bus code page holds the name.
+    const QByteArray page1252 = BusCodePage();
+    SetBusCodePage("windows-1251");
+    struct Restore {
+        QByteArray page;
+        ~Restore() { SetBusCodePage(page); }
+    } restore{page1252};
     SetRow(5, QStringLiteral("105"), QStringLiteral("Иванов Пётр"));
     const QString chosen = dir.filePath(QStringLiteral("list"));  // the suffix is added
     prompter.PlanSaveFile(chosen);
@@ -178,6 +186,27 @@ TEST_F(NameListExchangeTest, ExportThenImportRestoresEveryRowIncludingCyrillic) 
     EXPECT_EQ(context.dataChanged, 32);  // each changed row marks the workspace changed
     EXPECT_FALSE(page->InternalEdit());
     EXPECT_EQ(page->Query_NameList.RecNo(), 1);
+}
+
+// Under the Western page the export keeps a Cyrillic name (UTF-8 with a byte-order mark); the
+// import then says that the station cannot hold it, and which entry was changed.
+TEST_F(NameListExchangeTest, ImportNamesTheEntriesTheBusCodePageCannotHold) {
+    ASSERT_EQ(BusCodePage(), QByteArray("windows-1252"));
+    SetRow(5, QStringLiteral("105"), QStringLiteral("Иванов"));
+    const QString chosen = dir.filePath(QStringLiteral("list.TXT"));
+    prompter.PlanSaveFile(chosen);
+    Click("Btn_ExportNameList");
+    QFile file(chosen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("\xEF\xBB\xBF")) << "written as UTF-8";
+    file.close();
+
+    prompter.PlanOpenFile(chosen);
+    Click("Btn_ImportNameList");
+    const QStringList infos = prompter.Texts(ScriptedPrompter::Kind::Info);
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_TRUE(infos.first().contains(QStringLiteral("05"))) << infos.first().toStdString();
+    EXPECT_EQ(Name(5), QStringLiteral("??????"));
 }
 
 TEST_F(NameListExchangeTest, ImportReportsTheRowsItCutAndTheLinesItIgnored) {
