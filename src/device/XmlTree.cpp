@@ -120,11 +120,17 @@ void RefuseShapeProblem(const QString& problem) {
 
 std::unique_ptr<XmlElement> ParseXmlDocument(const QByteArray& bytes, qsizetype maxElements) {
     const Bom bom = DetectBom(bytes);
+    // The bounds before the parser runs; a NUL or a lone surrogate after it, so that text the
+    // parser refuses anyway keeps the parser's message.
     if (bom == Bom::None) {
         RefuseShapeProblem(XmlShapeProblem(QByteArrayView(bytes), maxElements));
-        return Parse(bytes);
+        auto root = Parse(bytes);
+        RefuseShapeProblem(XmlEncodingProblem(QByteArrayView(bytes)));
+        return root;
     }
     const QString text = DecodeWithBom(bytes, bom);
     RefuseShapeProblem(XmlShapeProblem(QStringView(text), maxElements));
-    return Parse(text);
+    auto root = Parse(text);
+    RefuseShapeProblem(XmlEncodingProblem(QStringView(text)));
+    return root;
 }

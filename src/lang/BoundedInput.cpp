@@ -86,8 +86,6 @@ QString EncodingProblem(View text) {
 
 template <class View>
 QString ShapeProblem(View text, qsizetype maxElements) {
-    if (QString problem = EncodingProblem(text); !problem.isEmpty())
-        return problem;
     qsizetype depth = 0;
     qsizetype elements = 0;
     qsizetype i = 0;
@@ -167,6 +165,14 @@ QString XmlShapeProblem(QByteArrayView bytes, qsizetype maxElements) {
     return ShapeProblem(bytes, maxElements);
 }
 
+QString XmlEncodingProblem(QStringView text) {
+    return EncodingProblem(text);
+}
+
+QString XmlEncodingProblem(QByteArrayView bytes) {
+    return EncodingProblem(bytes);
+}
+
 QString XmlBytesShapeProblem(const QByteArray& bytes, qsizetype maxElements) {
     const auto startsWith = [&bytes](const char* prefix) { return bytes.startsWith(prefix); };
     bool utf16 = false;
@@ -180,8 +186,11 @@ QString XmlBytesShapeProblem(const QByteArray& bytes, qsizetype maxElements) {
         utf16 = true;
         littleEndian = bytes[1] == 0;
     }
-    if (!utf16)
-        return XmlShapeProblem(QByteArrayView(bytes), maxElements);
+    if (!utf16) {
+        const QByteArrayView view(bytes);
+        const QString problem = XmlEncodingProblem(view);
+        return problem.isEmpty() ? XmlShapeProblem(view, maxElements) : problem;
+    }
     if (bytes.size() % 2 != 0)
         return QStringLiteral("the UTF-16 text is truncated");
     QStringDecoder decoder(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
@@ -189,5 +198,6 @@ QString XmlBytesShapeProblem(const QByteArray& bytes, qsizetype maxElements) {
     const QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
     if (decoder.hasError())
         return kBrokenEncoding;
-    return XmlShapeProblem(QStringView(text), maxElements);
+    const QString problem = XmlEncodingProblem(QStringView(text));
+    return problem.isEmpty() ? XmlShapeProblem(QStringView(text), maxElements) : problem;
 }

@@ -30,14 +30,17 @@ BoundedRead ReadFileUpTo(const QString& fileName, qint64 maxBytes, QByteArray* b
                          QString* error);
 
 // What makes a document unfit for the XML parser before it sees it, empty when nothing does:
-// a NUL character or a lone UTF-16 surrogate (a broken encoding), an element with more than
-// kMaxXmlAttributes attributes, elements nested deeper than kMaxXmlDepth, or more than
-// `maxElements` elements. The scan is linear and follows the markup only as far as needed to
-// count (comments, processing instructions, CDATA sections and declarations are skipped); a
-// document that is not well-formed is left to the parser to report.
+// an element with more than kMaxXmlAttributes attributes, elements nested deeper than
+// kMaxXmlDepth, or more than `maxElements` elements. The scan is linear and follows the markup only
+// as far as needed to count (comments, processing instructions, CDATA sections and declarations are
+// skipped); a document that is not well-formed is left to the parser to report.
 QString XmlShapeProblem(QStringView text, qsizetype maxElements);
 // The same for text in an encoding that keeps ASCII as it is (UTF-8, single-byte code pages).
 QString XmlShapeProblem(QByteArrayView bytes, qsizetype maxElements);
-// The same for a document's bytes as a parser takes them: UTF-16 (with or without a
+// "the text is not validly encoded" for a NUL character or (in UTF-16 text) a lone surrogate,
+// which the parser lets through (dropped, or shown as "?" later); empty otherwise.
+QString XmlEncodingProblem(QStringView text);
+QString XmlEncodingProblem(QByteArrayView bytes);
+// Both checks for a document's bytes as a parser takes them: UTF-16 (with or without a
 // byte-order mark) is decoded first, other text is scanned as it is.
 QString XmlBytesShapeProblem(const QByteArray& bytes, qsizetype maxElements);
