@@ -12,7 +12,7 @@
 namespace {
 
 constexpr const char* kEol = "\r\n";
-// Config.xml holds three elements; a few more are tolerated as before.
+// Config.xml holds three elements; one with hundreds is no settings file.
 constexpr qsizetype kMaxSettingsElements = 256;
 
 QByteArray EscapeAttribute(const QString& value) {
