@@ -73,9 +73,9 @@ QStringList Table(const std::vector<QStringList>& rows, const std::vector<bool>&
     return lines;
 }
 
-QStringList DeviceLines(const XmlElement& root, const QByteArray& bytes, const QString& fileName) {
+QStringList DeviceLines(const XmlElement& root, const QString& fileName) {
     TDevice_KV450 d;
-    LoadDeviceFileBytes(d, bytes, fileName);  // checks the file as the workspace does
+    LoadDeviceFileTree(d, root, fileName);  // checks the file as the workspace does
     const XmlElement* info = root.Child(QStringLiteral("FileInfo"));
     const XmlElement* device = root.Child(QStringLiteral("Device"));
     const auto raw = [](const XmlElement* e, const char* name) {
@@ -121,9 +121,9 @@ QStringList DeviceLines(const XmlElement& root, const QByteArray& bytes, const Q
     return lines;
 }
 
-QStringList CardLines(const QByteArray& bytes, const QString& fileName) {
+QStringList CardLines(const XmlElement& root, const QString& fileName) {
     QString add, del;
-    const TCardList cards = LoadCardFileBytes(bytes, add, del);
+    const TCardList cards = LoadCardFileTree(root, add, del);
     QStringList lines = {
         Field("File", fileName),
         Field("Kind", QStringLiteral("access card file")),
@@ -146,12 +146,13 @@ QStringList CardLines(const QByteArray& bytes, const QString& fileName) {
 
 QStringList ShowFileLines(const QString& fileName) {
     const QByteArray bytes = ReadFileBytes(fileName);
-    const auto root = ParseXmlDocument(bytes);
+    // Parsed once, with the larger of the two files' bounds; each reader then checks its own.
+    const auto root = ParseXmlDocument(bytes, kCardFileMaxElements);
     // A card file has AccessControl under Root; everything else is judged as a device file.
     if (root->name == QLatin1String("Root") && root->Child(QStringLiteral("AccessControl")) &&
         !root->Child(QStringLiteral("Device")))
-        return CardLines(bytes, fileName);
-    return DeviceLines(*root, bytes, fileName);
+        return CardLines(*root, fileName);
+    return DeviceLines(*root, fileName);
 }
 
 QString ShowCommandHelp() {

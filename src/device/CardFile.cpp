@@ -35,12 +35,18 @@ void SaveCardFile(const QString& fileName, const TCardList& cards, const QString
 }
 
 TCardList LoadCardFileBytes(const QByteArray& bytes, QString& mCardAdd, QString& mCardDel) {
-    const auto root = ParseXmlDocument(bytes);
-    if (root->name != QLatin1String("Root"))
+    return LoadCardFileTree(*ParseXmlDocument(bytes, kCardFileMaxElements), mCardAdd, mCardDel);
+}
+
+TCardList LoadCardFileTree(const XmlElement& root, QString& mCardAdd, QString& mCardDel) {
+    if (root.name != QLatin1String("Root"))
         throw DeviceFileError::InvalidFile();
-    const XmlElement* access = root->Child(QStringLiteral("AccessControl"));
+    const XmlElement* access = root.Child(QStringLiteral("AccessControl"));
     if (!access)
         throw DeviceFileError::InvalidFile();
+    if (qsizetype(access->children.size()) > kMaxCardFileCards)
+        throw DeviceFileError::InvalidFile(
+            QStringLiteral("more than %1 cards").arg(kMaxCardFileCards));
 
     TCardList cards;
     cards.reserve(access->children.size());

@@ -5,6 +5,8 @@
 
 #include "Device.h"
 
+struct XmlElement;
+
 // The access card file's bytes (UTF-16 LE with BOM) and text.
 QString CardFileText(const TCardList& cards, const QString& mCardAdd, const QString& mCardDel);
 QByteArray CardFileBytes(const TCardList& cards, const QString& mCardAdd, const QString& mCardDel);
@@ -18,3 +20,11 @@ void SaveCardFile(const QString& fileName, const TCardList& cards, const QString
 // message for text that is not XML); the outputs are then unchanged.
 TCardList LoadCardFile(const QString& fileName, QString& mCardAdd, QString& mCardDel);
 TCardList LoadCardFileBytes(const QByteArray& bytes, QString& mCardAdd, QString& mCardDel);
+// The same from a document already parsed (with kCardFileMaxElements).
+TCardList LoadCardFileTree(const XmlElement& root, QString& mCardAdd, QString& mCardDel);
+
+// The most cards a card file may hold. The card file page keeps 1000 and says so when a file
+// has more, so a file somewhat over 1000 still reads; one far beyond is no card file.
+inline constexpr qsizetype kMaxCardFileCards = 10000;
+// The most elements of a card file (its cards and the elements around them).
+inline constexpr qsizetype kCardFileMaxElements = kMaxCardFileCards + 16;

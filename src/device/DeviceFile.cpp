@@ -74,6 +74,9 @@ StoredFields ReadStoredFields(const XmlElement& root) {
     f.ringNum = number(*device, "RingNum");
 
     // Every child element is an entry, whatever its name.
+    if (qsizetype(nameLists->children.size()) > kMaxDeviceFileNameEntries)
+        throw DeviceFileError::InvalidFile(
+            QStringLiteral("more than %1 name entries").arg(kMaxDeviceFileNameEntries));
     f.nameList.reserve(nameLists->children.size());
     for (const auto& child : nameLists->children) {
         auto item = std::make_unique<TNameListMapItem>();
@@ -168,11 +171,14 @@ void SaveDeviceFile(TDevice_KV450& device, const QString& fileName, const Device
     device.SetDeviceFile(fileName);
 }
 
-void LoadDeviceFileBytes(TDevice_KV450& device, const QByteArray& bytes, const QString& fileName) {
-    const auto root = ParseXmlDocument(bytes);
-    StoredFields fields = ReadStoredFields(*root);
+void LoadDeviceFileTree(TDevice_KV450& device, const XmlElement& root, const QString& fileName) {
+    StoredFields fields = ReadStoredFields(root);
     TakeOver(device, fields);
     device.SetDeviceFile(fileName);
+}
+
+void LoadDeviceFileBytes(TDevice_KV450& device, const QByteArray& bytes, const QString& fileName) {
+    LoadDeviceFileTree(device, *ParseXmlDocument(bytes), fileName);
 }
 
 void LoadDeviceFile(TDevice_KV450& device, const QString& fileName) {

@@ -35,6 +35,11 @@ void LoadDeviceFile(TDevice_KV450& device, const QString& fileName);
 
 // The same from bytes already read; `fileName` becomes FDeviceFile.
 void LoadDeviceFileBytes(TDevice_KV450& device, const QByteArray& bytes, const QString& fileName);
+// The same from a document already parsed.
+void LoadDeviceFileTree(TDevice_KV450& device, const XmlElement& root, const QString& fileName);
+
+// The most name entries a device file holds (user codes 1 to 32); a file with more is invalid.
+inline constexpr qsizetype kMaxDeviceFileNameEntries = 32;
 
 // The decimal integer rule of the device file: optional sign and digits (surrounding blanks
 // allowed), within 32 bits. Throws DeviceFileError naming the attribute otherwise.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "BoundedInput.h"
 #include "DeviceFileError.h"
 
 void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
@@ -26,13 +27,15 @@ void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
 }
 
 QByteArray ReadFileBytes(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DeviceFileError::Plain(
-            QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw DeviceFileError::Plain(
-            QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
+    QByteArray bytes;
+    QString error;
+    switch (ReadFileUpTo(fileName, kMaxInputFileBytes, &bytes, &error)) {
+        case BoundedRead::Ok:
+            break;
+        case BoundedRead::TooLarge:
+            throw DeviceFileError::InvalidFile(TooLargeDetail(kMaxInputFileBytes));
+        case BoundedRead::Failed:
+            throw DeviceFileError::Plain(error);
+    }
     return bytes;
 }

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include "BoundedInput.h"
 #include "DeviceFileError.h"
 
 const XmlElement* XmlElement::Child(const QString& childName) const {
@@ -31,7 +32,7 @@ QString XmlElement::Attribute(const QString& attrName) const {
 
 namespace {
 
-constexpr size_t kMaxDepth = 64;
+constexpr size_t kMaxDepth = kMaxXmlDepth;
 
 enum class Bom { None, Utf8, Utf16Le, Utf16Be, Utf16LeNoBom, Utf16BeNoBom };
 
@@ -110,11 +111,26 @@ std::unique_ptr<XmlElement> Parse(const Input& input) {
     return root;
 }
 
+void RefuseShapeProblem(const QString& problem) {
+    if (!problem.isEmpty())
+        throw DeviceFileError::InvalidFile(problem);
+}
+
 }  // namespace
 
-std::unique_ptr<XmlElement> ParseXmlDocument(const QByteArray& bytes) {
+std::unique_ptr<XmlElement> ParseXmlDocument(const QByteArray& bytes, qsizetype maxElements) {
     const Bom bom = DetectBom(bytes);
-    if (bom == Bom::None)
-        return Parse(bytes);
-    return Parse(DecodeWithBom(bytes, bom));
+    // The bounds before the parser runs; a NUL or a lone surrogate after it, so that text the
+    // parser refuses anyway keeps the parser's message.
+    if (bom == Bom::None) {
+        RefuseShapeProblem(XmlShapeProblem(QByteArrayView(bytes), maxElements));
+        auto root = Parse(bytes);
+        RefuseShapeProblem(XmlEncodingProblem(QByteArrayView(bytes)));
+        return root;
+    }
+    const QString text = DecodeWithBom(bytes, bom);
+    RefuseShapeProblem(XmlShapeProblem(QStringView(text), maxElements));
+    auto root = Parse(text);
+    RefuseShapeProblem(XmlEncodingProblem(QStringView(text)));
+    return root;
 }

@@ -22,7 +22,12 @@ struct XmlElement {
 
 // Parses a whole document and returns its document element. Text with a UTF-16 or UTF-8
 // byte-order mark, and UTF-16 text without one, is decoded here (so the declared encoding
-// name, "Unicode" in our files, does not matter); other text goes to the parser as it is. Throws DeviceFileError with the parser's message when
-// the text is not well-formed XML, with APP_InvalidFile when the UTF-16 text is truncated
-// or its encoding broken.
-std::unique_ptr<XmlElement> ParseXmlDocument(const QByteArray& bytes);
+// name, "Unicode" in our files, does not matter); other text goes to the parser as it is. Throws
+// DeviceFileError with the parser's message when the text is not well-formed XML, with
+// APP_InvalidFile when the UTF-16 text is truncated or its encoding broken (a NUL character or a
+// lone surrogate included), and when the document has more elements than `maxElements`, an element
+// with more attributes or a nesting deeper than the bounds in BoundedInput.h (checked before the
+// parser sees the document).
+inline constexpr qsizetype kDefaultMaxXmlElements = 256;
+std::unique_ptr<XmlElement> ParseXmlDocument(const QByteArray& bytes,
+                                             qsizetype maxElements = kDefaultMaxXmlElements);

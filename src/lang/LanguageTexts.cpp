@@ -1,4 +1,5 @@
 #include "LanguageTexts.h"
+#include "BoundedInput.h"
 #include "BusCodePage.h"
 
 #include <QFile>
@@ -12,7 +13,7 @@ Q_LOGGING_CATEGORY(lcLang, "kv450.lang")
 
 // Larger files are no language files; refusing them keeps a stray file from
 // exhausting memory.
-constexpr qint64 kMaxLanguageFileSize = 16 * 1024 * 1024;
+constexpr qint64 kMaxLanguageFileSize = kMaxInputFileBytes;
 
 const QHash<QString, int>& KeyIndexes() {
     static const QHash<QString, int> indexes = [] {
@@ -73,11 +74,9 @@ QString LanguageTexts::DisplayName(int index) const {
 bool LanguageTexts::LoadLanguageFile(const QString& fileName, const QByteArray& codePage) {
     if (fileName.isEmpty())
         return false;
-    QFile file(fileName);
-    if (!file.exists() || file.size() > kMaxLanguageFileSize || !file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!QFileInfo::exists(fileName) ||
+        ReadFileUpTo(fileName, kMaxLanguageFileSize, &bytes, nullptr) != BoundedRead::Ok)
         return false;
 
     const QByteArray page =

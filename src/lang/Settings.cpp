@@ -7,9 +7,13 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "BoundedInput.h"
+
 namespace {
 
 constexpr const char* kEol = "\r\n";
+// Config.xml holds three elements; one with hundreds is no settings file.
+constexpr qsizetype kMaxSettingsElements = 256;
 
 QByteArray EscapeAttribute(const QString& value) {
     QString escaped;
@@ -119,10 +123,19 @@ Settings::ReadResult Settings::ReadSettingsFile(QString* problem) {
     const QString path = ReadPath();
     if (path.isEmpty())
         return ReadResult::Missing;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Bounded like every reader: a huge, wide or deep file is ignored (and rewritten) as
+    // quickly as any other broken one.
+    QByteArray bytes;
+    QString error;
+    const BoundedRead read = ReadFileUpTo(path, kMaxInputFileBytes, &bytes, &error);
+    if (read != BoundedRead::Ok) {
         if (problem != nullptr)
-            *problem = file.errorString();
+            *problem = read == BoundedRead::TooLarge ? TooLargeDetail(kMaxInputFileBytes) : error;
+        return ReadResult::Ignored;
+    }
+    if (const QString shape = XmlBytesShapeProblem(bytes, kMaxSettingsElements); !shape.isEmpty()) {
+        if (problem != nullptr)
+            *problem = shape;
         return ReadResult::Ignored;
     }
 
@@ -130,7 +143,7 @@ Settings::ReadResult Settings::ReadSettingsFile(QString* problem) {
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(&file, &message, &line, &column)) {
+    if (!document.setContent(bytes, &message, &line, &column)) {
         if (problem != nullptr)
             *problem = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
         return ReadResult::Ignored;
