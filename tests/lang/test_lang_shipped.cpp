@@ -1,5 +1,7 @@
-// The shipped English language file carries exactly the compiled-in texts.
-// Run with KV450_WRITE_LANGUAGE_ENU=1 to write it again from the table.
+// The shipped English language file: written like every language file (UTF-8
+// with a byte-order mark, one "key=text" line per text in table order, CR LF),
+// and read back whole. Its texts are the proofread English; the compiled-in
+// defaults stay as they are, as the fallback for a missing file or key.
 #include "LanguageTexts.h"
 
 #include <QFile>
@@ -10,15 +12,23 @@ namespace {
 
 const QString kShipped = QStringLiteral(KV450_RESOURCES_DIR "/lang/Language.ENU");
 
-TEST(ShippedLanguageFile, MatchesTheCompiledInTable) {
-    if (qEnvironmentVariableIsSet("KV450_WRITE_LANGUAGE_ENU")) {
-        QFile out(kShipped);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(EnglishLanguageFileBytes());
-    }
+TEST(ShippedLanguageFile, HasTheTableKeysInOrderWithBomAndCrLf) {
     QFile file(kShipped);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << kShipped.toStdString();
-    EXPECT_EQ(file.readAll(), EnglishLanguageFileBytes());
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    ASSERT_TRUE(bytes.endsWith("\r\n"));
+    const QByteArray body = bytes.sliced(3, bytes.size() - 5);
+    EXPECT_FALSE(QByteArray(body).replace("\r\n", "").contains('\n'));
+    EXPECT_FALSE(QByteArray(body).replace("\r\n", "").contains('\r'));
+
+    const QList<QByteArray> lines = body.split('\n');
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(kLangTextCount));
+    for (std::size_t i = 0; i < kLangTextCount; ++i) {
+        EXPECT_TRUE(
+            lines[static_cast<qsizetype>(i)].startsWith(QByteArray(LangDefaults()[i].key) + '='))
+            << i;
+    }
 }
 
 TEST(ShippedLanguageFile, ReadsBackEveryText) {
@@ -28,7 +38,19 @@ TEST(ShippedLanguageFile, ReadsBackEveryText) {
     for (const LangEntry& entry : LangDefaults()) {
         const auto text = texts.LoadedLines().Find(QString::fromUtf8(entry.key));
         ASSERT_TRUE(text.has_value()) << entry.key;
-        EXPECT_EQ(*text, QString::fromUtf8(entry.text)) << entry.key;
+        EXPECT_FALSE(text->isEmpty()) << entry.key;
+    }
+}
+
+// The proofreading mends the spelling slips of the compiled-in texts.
+TEST(ShippedLanguageFile, CarriesNoneOfTheDefaultsMisspellings) {
+    QFile file(kShipped);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = LanguageLines::DecodeText(file.readAll(), "UTF-8");
+    for (const char* slip : {"=Warnning", "Successed", "successed", "acccess", "manange", "Numberc",
+                             "=Paramter", "Lable", "Statu\r", "neccessary", "informations",
+                             ",Please", ",Do you", "Whether to continue"}) {
+        EXPECT_FALSE(text.contains(QLatin1String(slip))) << slip;
     }
 }
 
