@@ -330,6 +330,11 @@ constexpr std::array<LangEntry, kLangTextCount> kDefaults{{
     {"Label_RingTwice", "Ring Twice"},
     {"Label_RingThrice", "Ring Thrice"},
     {"Label_CycleRing", "Cycle Ring"},
+    {"APP_StartAboveEnd", "The start user code is above the end user code: nothing was sent."},
+    {"APP_NothingToOutput", "Nothing to print or export yet."},
+    {"APP_TraceRunning", "A trace is running."},
+    {"APP_TraceNotRunning", "No trace is running."},
+    {"APP_TraceRowsDropped", "The trace table keeps %d rows: the oldest rows were dropped."},
 }};
 
 }  // namespace

@@ -58,6 +58,10 @@ public:
 
     // Owner window of file dialogs.
     virtual QWidget* DialogOwner() const = 0;
+
+    // Copies what every page holds into the record (before printing). A context without
+    // pages has nothing to copy.
+    virtual void StoreToDevice() {}
 };
 
 // Scope of one page operation: input and scan timers held off, hourglass

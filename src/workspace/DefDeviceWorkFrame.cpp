@@ -2,6 +2,7 @@
 
 #include "BusLink.h"
 #include "ButtonLayout.h"
+#include "DebugPage.h"
 #include "Device.h"
 #include "DeviceFileError.h"
 #include "DeviceInfoOps.h"
@@ -11,6 +12,7 @@
 #include "ParamPage.h"
 #include "Settings.h"
 #include "ShellPages.h"
+#include "TracePage.h"
 #include "UploadOps.h"
 
 #include <QCoreApplication>
@@ -94,9 +96,8 @@ TDefDeviceWorkFrame::TDefDeviceWorkFrame(QWidget* owner, BusLink& link)
     auto* paramPage = new ParamPage(*this, WorkPage);
     for (WorkPageBase* page : std::initializer_list<WorkPageBase*>{
              new InfoPage(*this, WorkPage), paramPage, new NameListPage(*this, WorkPage),
-             new ShellPage(*this, WorkPage, "Page_Access"),
-             new ShellPage(*this, WorkPage, "Page_Debug"),
-             new ShellPage(*this, WorkPage, "Page_Trace")})
+             new ShellPage(*this, WorkPage, "Page_Access"), new DebugPage(*this, WorkPage),
+             new TracePage(*this, WorkPage)})
         WorkPage->addTab(page, QString());
 
     auto* bar = new QHBoxLayout;

@@ -45,7 +45,7 @@ public:
     void Save();
     void SaveAs();
     // Copies what the pages hold into the record (each page its part).
-    void StoreToDevice();
+    void StoreToDevice() override;
     // Every page shows `parts` of the record again.
     void ShowRecord(RecordParts parts);
 
