@@ -5,7 +5,11 @@
 // user-interface thread spent in one timer batch (and in any one event, painting included),
 // and the process's memory.
 //
-// Usage: trace_bench [SECONDS]   (QT_QPA_PLATFORM defaults to offscreen)
+// With PREFILL, the table first gets that many rows (fed through the capture list in large
+// batches, not timed), so the batches are timed with a full table: at 1000000 every batch
+// also drops the oldest rows.
+//
+// Usage: trace_bench [SECONDS] [PREFILL]   (QT_QPA_PLATFORM defaults to offscreen)
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +24,9 @@
 #include <memory>
 
 #include "BenchStation.h"
+#include "CommShared.h"
 #include "DefDeviceWorkFrame.h"
+#include "Frame.h"
 #include "SimulatedDoorStation.h"
 #include "TracePage.h"
 #include "TraceTableModel.h"
@@ -76,10 +82,37 @@ void RunEvents(int ms) {
     loop.exec();
 }
 
+// Puts `count` traced transfers into the capture list and lets the page's timer take them.
+void Prefill(const TracePage& page, qsizetype count) {
+    constexpr qsizetype kChunk = 50000;
+    for (qsizetype first = 0; first < count; first += kChunk) {
+        for (qsizetype n = first; n < std::min(count, first + kChunk); ++n) {
+            QByteArray payload("00");
+            payload.append(char(n % 33));
+            payload.append(char((n + 5) % 33));
+            payload.append(char(0x21 + n % 4));
+            payload.append(char(n & 0xFF));
+            auto reply = ParseReply(BuildFrameBytes(0x91, payload));
+            CommUnit().AppendTraceFrame(
+                std::unique_ptr<TDeviceCmd_91_R>(static_cast<TDeviceCmd_91_R*>(reply.release())));
+        }
+        const qint64 want = std::min<qint64>(count, first + kChunk);
+        while (page.Table().Store().At(page.Table().Store().Size() - 1).no < want)
+            RunEvents(50);
+    }
+}
+
+// The rows the page has taken so far (rows dropped at the limit included).
+qint64 RowsTaken(const TracePage& page) {
+    const TraceRowStore& store = page.Table().Store();
+    return store.IsEmpty() ? 0 : store.At(store.Size() - 1).no;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const qsizetype prefill = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimingApplication app(argc, argv);
@@ -104,9 +137,16 @@ int main(int argc, char** argv) {
     const double rssBefore = StatusMb("VmRSS:");
     const quint64 framesBefore = station.TraceFramesSent();
     station.ResetByteCounts();
-    app.longestEventMs = 0;
-    const auto start = std::chrono::steady_clock::now();
     page->Btn_StartTraceClick();
+    if (prefill > 0) {
+        station.SetTraceBackToBack(false);
+        Prefill(*page, prefill);
+        station.SetTraceBackToBack(true);
+    }
+    const double rssFilled = StatusMb("VmRSS:");
+    app.longestEventMs = app.longestBatchMs = app.batchMsTotal = 0;
+    app.batches = 0;
+    const auto start = std::chrono::steady_clock::now();
     RunEvents(seconds * 1000);
 
     // The station stops sending; the page takes what is still on the way.
@@ -118,7 +158,7 @@ int main(int argc, char** argv) {
     for (int waited = 0; waited < 5000; waited += 100) {
         RunEvents(100);
         sent = station.TraceFramesSent() - framesBefore;
-        shown = page->Table().Store().Size();
+        shown = RowsTaken(*page) - prefill;
         if (qsizetype(sent) == shown && station.BytesSent() == lineBytes)
             break;
     }
@@ -127,7 +167,10 @@ int main(int argc, char** argv) {
 
     const double tracedSeconds = std::chrono::duration<double>(traced).count();
     const double lineSeconds = double(station.BytesSent()) * 10.0 / kBusBaud;
-    std::printf("trace: %d s at %d baud, frames back to back\n", seconds, kBusBaud);
+    std::printf("trace: %d s at %d baud, frames back to back, table prefilled with %lld rows\n",
+                seconds, kBusBaud, static_cast<long long>(prefill));
+    std::printf("table: %lld rows at the end\n",
+                static_cast<long long>(page->Table().Store().Size()));
     std::printf("line busy: %.1f %% of the time (%llu bytes from the station)\n",
                 100.0 * lineSeconds / tracedSeconds,
                 static_cast<unsigned long long>(station.BytesSent()));
@@ -137,7 +180,9 @@ int main(int argc, char** argv) {
     std::printf("timer batches: %d, mean %.3f ms, longest %.3f ms\n", app.batches,
                 app.batches > 0 ? app.batchMsTotal / app.batches : 0.0, app.longestBatchMs);
     std::printf("longest user-interface event of any kind: %.3f ms\n", app.longestEventMs);
-    std::printf("memory: %.1f MB resident before, %.1f MB after, %.1f MB peak\n", rssBefore,
-                rssAfter, StatusMb("VmHWM:"));
+    std::printf(
+        "memory: %.1f MB resident before, %.1f MB after the prefill, %.1f MB after, "
+        "%.1f MB peak\n",
+        rssBefore, rssFilled, rssAfter, StatusMb("VmHWM:"));
     return qsizetype(sent) == shown ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include "DipPictures.h"
 #include "ExportText.h"
 #include "LanguageTexts.h"
+#include "OnlinePictures.h"
 #include "PageContext.h"
 #include "PageHints.h"
 #include "PageWidgets.h"
@@ -49,9 +50,10 @@ QString TwoDigits(int userCode) {
 DebugPage::DebugPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
     setObjectName("Page_Debug");
     auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(12, 12, 12, 12);
-    page->setSpacing(8);
+    page->setContentsMargins(8, 8, 8, 8);
+    page->setSpacing(6);
 
+    // The range and the checks on top; the summary of the last check beside Print and Export.
     Label_PDebugUserCode = MakeCaption(this, "Label_PDebugUserCode");
     Edit_StartAddr = MakeUserCodeEdit(this, "Edit_StartAddr", kFirstUserCode);
     Label3 = MakeCaption(this, "Label3");
@@ -60,23 +62,27 @@ DebugPage::DebugPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     Btn_Diagnose = MakePageButton(this, "Btn_Diagnose", 120);
     Btn_PrintDebug = MakePageButton(this, "Btn_PrintDebug", 100);
     Btn_ExportDebug = MakePageButton(this, "Btn_ExportDebug", 100);
-    auto* bar = new QHBoxLayout;
-    bar->setSpacing(8);
-    bar->addWidget(Label_PDebugUserCode);
-    bar->addWidget(Edit_StartAddr);
-    bar->addWidget(Label3);
-    bar->addWidget(Edit_EndAddr);
-    bar->addSpacing(12);
-    bar->addWidget(Btn_OnlineCheck);
-    bar->addWidget(Btn_Diagnose);
-    bar->addStretch(1);
-    bar->addWidget(Btn_PrintDebug);
-    bar->addWidget(Btn_ExportDebug);
-    page->addLayout(bar);
+    auto* checks = new QHBoxLayout;
+    checks->setSpacing(8);
+    checks->addWidget(Label_PDebugUserCode);
+    checks->addWidget(Edit_StartAddr);
+    checks->addWidget(Label3);
+    checks->addWidget(Edit_EndAddr);
+    checks->addSpacing(12);
+    checks->addWidget(Btn_OnlineCheck);
+    checks->addWidget(Btn_Diagnose);
+    checks->addStretch(1);
+    page->addLayout(checks);
 
     Label_DebugSummary = MakeCaption(this, "Label_DebugSummary");
     Label_DebugSummary->setWordWrap(true);
-    page->addWidget(Label_DebugSummary);
+    Label_DebugSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* output = new QHBoxLayout;
+    output->setSpacing(8);
+    output->addWidget(Label_DebugSummary, 1);
+    output->addWidget(Btn_PrintDebug);
+    output->addWidget(Btn_ExportDebug);
+    page->addLayout(output);
 
     Query_Debug = new DebugTableModel(this);
     Grid_Debug = new QTableView(this);
@@ -93,7 +99,8 @@ DebugPage::DebugPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     QHeaderView* header = Grid_Debug->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(DebugTableModel::ColName, QHeaderView::Stretch);
-    header->setMinimumSectionSize(60);
+    header->setSectionResizeMode(DebugTableModel::ColOnline, QHeaderView::Interactive);
+    header->setMinimumSectionSize(40);
 
     Chart_Voltage = new VoltageChart(this);
     Chart_Voltage->setObjectName("Chart_Voltage");
@@ -123,6 +130,12 @@ void DebugPage::ApplyLanguage() {
     Btn_PrintDebug->setText(Lang("Btn_PrintDebug"));
     Btn_ExportDebug->setText(Lang("Btn_ExportDebug"));
     Query_Debug->RetranslateHeaders();
+    // The online column holds the picture and the longest of the three state words.
+    int words = 0;
+    for (MonitorState state : {MonitorState::Online, MonitorState::Offline, MonitorState::Error})
+        words =
+            std::max(words, Grid_Debug->fontMetrics().horizontalAdvance(MonitorStateText(state)));
+    Grid_Debug->setColumnWidth(DebugTableModel::ColOnline, kOnlineGridSize.width() + words + 24);
     Chart_Voltage->update();
     UpdateButtons();
 }

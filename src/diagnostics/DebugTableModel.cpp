@@ -1,6 +1,7 @@
 #include "DebugTableModel.h"
 
 #include "DipPictures.h"
+#include "GridCaptions.h"
 #include "LanguageTexts.h"
 #include "OnlinePictures.h"
 
@@ -91,5 +92,5 @@ QVariant DebugTableModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
         section >= ColumnCount)
         return {};
-    return Lang(kHeaderKeys[section]);
+    return TwoLineCaption(Lang(kHeaderKeys[section]));
 }

@@ -1,5 +1,6 @@
 #include "TraceFilterModel.h"
 
+#include "GridCaptions.h"
 #include "TraceTableModel.h"
 
 TraceFilterModel::TraceFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {
@@ -30,4 +31,11 @@ bool TraceFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& source
     return Matches(sourceRow, TraceTableModel::ColSrc, m_src, sourceParent) &&
            Matches(sourceRow, TraceTableModel::ColDest, m_dest, sourceParent) &&
            Matches(sourceRow, TraceTableModel::ColCode, m_code, sourceParent);
+}
+
+QVariant TraceFilterModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    const QVariant caption = QSortFilterProxyModel::headerData(section, orientation, role);
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return caption;
+    return TwoLineCaption(caption.toString());
 }

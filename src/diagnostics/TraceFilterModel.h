@@ -13,6 +13,10 @@ public:
     void SetFilter(const QString& src, const QString& dest, const QString& code);
     bool Filtering() const { return !m_src.isEmpty() || !m_dest.isEmpty() || !m_code.isEmpty(); }
 
+    // The table's captions on two lines.
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 

@@ -16,6 +16,7 @@
 #include "BusyGuard.h"
 #include "DiagnosticReports.h"
 #include "ExportText.h"
+#include "GridCaptions.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
 #include "PageHints.h"
@@ -52,8 +53,8 @@ bool AtBottom(const QTableView& view) {
 TracePage::TracePage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
     setObjectName("Page_Trace");
     auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(12, 12, 12, 12);
-    page->setSpacing(8);
+    page->setContentsMargins(8, 8, 8, 8);
+    page->setSpacing(6);
 
     Btn_StartTrace = MakePageButton(this, "Btn_StartTrace", 110);
     Btn_StopTrace = MakePageButton(this, "Btn_StopTrace", 110);
@@ -76,18 +77,21 @@ TracePage::TracePage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     Edit_FilterDest = MakeFilterEdit(this, "Edit_FilterDest");
     Label_FilterCode = MakeCaption(this, "Label_FilterCode");
     Edit_FilterCode = MakeFilterEdit(this, "Edit_FilterCode");
-    auto* filter = new QHBoxLayout;
-    filter->setSpacing(6);
+    // The filter: each caption above its field.
+    auto* filter = new QGridLayout;
+    filter->setHorizontalSpacing(16);
+    filter->setVerticalSpacing(2);
+    int column = 0;
     for (auto [label, edit] :
          {std::pair{Label_FilterSrc, Edit_FilterSrc}, std::pair{Label_FilterDest, Edit_FilterDest},
           std::pair{Label_FilterCode, Edit_FilterCode}}) {
         label->setBuddy(edit);
-        filter->addWidget(label);
-        filter->addWidget(edit);
-        filter->addSpacing(10);
+        filter->addWidget(label, 0, column);
+        filter->addWidget(edit, 1, column, Qt::AlignLeft);
+        ++column;
         connect(edit, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
     }
-    filter->addStretch(1);
+    filter->setColumnStretch(column, 1);
     page->addLayout(filter);
 
     Label_TraceNotice = MakeCaption(this, "Label_TraceNotice");
@@ -147,14 +151,16 @@ void TracePage::ApplyLanguage() {
         Label_TraceNotice->setText(
             LangNumber("APP_TraceRowsDropped", Query_Trace->Store().MaxRows()));
     Query_Trace->RetranslateHeaders();
+    // Each column as wide as its caption's longer line or its widest value.
     const QFontMetrics metrics = Grid_Trace->fontMetrics();
-    const QString widest[] = {QStringLiteral("00000000"), QStringLiteral("00:00:00.000")};
+    const QString samples[] = {
+        QStringLiteral("0000000"), QStringLiteral("00:00:00.000"),
+        Lang("APP_Succ").size() > Lang("APP_Test").size() ? Lang("APP_Succ") : Lang("APP_Test")};
     for (int c = 0; c < TraceTableModel::ColData; ++c) {
-        const QString caption = Query_Trace->headerData(c, Qt::Horizontal).toString();
-        const QString sample = c < 2 ? widest[c] : QStringLiteral("00");
+        const QString caption = Source_Trace->headerData(c, Qt::Horizontal).toString();
+        const QString sample = c < 3 ? samples[c] : QStringLiteral("00");
         Grid_Trace->setColumnWidth(
-            c,
-            std::max(metrics.horizontalAdvance(caption), metrics.horizontalAdvance(sample)) + 24);
+            c, std::max(CaptionWidth(metrics, caption), metrics.horizontalAdvance(sample)) + 24);
     }
     UpdateButtons();
 }

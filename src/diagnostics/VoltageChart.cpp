@@ -116,9 +116,22 @@ void PaintVoltageChart(QPainter& painter, const QRectF& area,
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const MonitorCheckRow& row = rows[i];
         const double left = plot.left() + group * double(i);
-        if (row.online != MonitorState::Online)
+        if (row.online != MonitorState::Online) {
             painter.fillRect(QRectF(left + group * 0.06, plot.top(), group * 0.88, plot.height()),
                              Band(row.online));
+            // The state's word up the band, so a print without colour tells them apart.
+            if (group >= metrics.height() * 1.1) {
+                painter.save();
+                painter.translate(left + group / 2, plot.bottom() - 4 * unit);
+                painter.rotate(-90);
+                painter.setPen(OnlineStateColor(row.online).darker(130));
+                painter.drawText(
+                    QRectF(0, -metrics.height() / 2, plot.height() - 8 * unit, metrics.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    row.online == MonitorState::Offline ? texts.offline : texts.error);
+                painter.restore();
+            }
+        }
         const double working = Measured(row.workVoltage);
         const double standby = Measured(row.standbyVoltage);
         const double first = left + (group - 2 * bar) / 2;
