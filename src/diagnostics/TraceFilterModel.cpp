@@ -33,8 +33,8 @@ bool TraceFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& source
            Matches(sourceRow, TraceTableModel::ColCode, m_code, sourceParent);
 }
 
-QVariant TraceFilterModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    const QVariant caption = QSortFilterProxyModel::headerData(section, orientation, role);
+QVariant TraceCaptionModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    const QVariant caption = QIdentityProxyModel::headerData(section, orientation, role);
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return caption;
     return TwoLineCaption(caption.toString());

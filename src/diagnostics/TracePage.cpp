@@ -101,7 +101,8 @@ TracePage::TracePage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     page->addWidget(Label_TraceNotice);
 
     Query_Trace = new TraceTableModel(this);
-    Source_Trace = new TraceFilterModel(this);
+    m_filter = new TraceFilterModel(this);
+    Source_Trace = new TraceCaptionModel(this);
     Source_Trace->setSourceModel(Query_Trace);
     Grid_Trace = new QTableView(this);
     Grid_Trace->setObjectName("Grid_Trace");
@@ -151,6 +152,11 @@ void TracePage::ApplyLanguage() {
         Label_TraceNotice->setText(
             LangNumber("APP_TraceRowsDropped", Query_Trace->Store().MaxRows()));
     Query_Trace->RetranslateHeaders();
+    SetColumnWidths();
+    UpdateButtons();
+}
+
+void TracePage::SetColumnWidths() {
     // Each column as wide as its caption's longer line or its widest value.
     const QFontMetrics metrics = Grid_Trace->fontMetrics();
     const QString samples[] = {
@@ -162,7 +168,6 @@ void TracePage::ApplyLanguage() {
         Grid_Trace->setColumnWidth(
             c, std::max(CaptionWidth(metrics, caption), metrics.horizontalAdvance(sample)) + 24);
     }
-    UpdateButtons();
 }
 
 void TracePage::LinkChanged(bool) {
@@ -212,8 +217,18 @@ void TracePage::AppendBatch(const TraceRecords& records) {
 
 void TracePage::ApplyFilter() {
     const bool follow = AtBottom(*Grid_Trace);
-    Source_Trace->SetFilter(Edit_FilterSrc->text(), Edit_FilterDest->text(),
-                            Edit_FilterCode->text());
+    m_filter->SetFilter(Edit_FilterSrc->text(), Edit_FilterDest->text(), Edit_FilterCode->text());
+    const bool filtering = m_filter->Filtering();
+    QAbstractItemModel* shown =
+        filtering ? static_cast<QAbstractItemModel*>(m_filter) : Query_Trace;
+    if (Source_Trace->sourceModel() != shown) {
+        if (filtering)
+            m_filter->setSourceModel(Query_Trace);
+        Source_Trace->setSourceModel(shown);
+        if (!filtering)
+            m_filter->setSourceModel(nullptr);
+        SetColumnWidths();
+    }
     if (follow)
         Grid_Trace->scrollToBottom();
 }

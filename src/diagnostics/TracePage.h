@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTimer;
+class TraceCaptionModel;
 class TraceFilterModel;
 class TraceTableModel;
 
@@ -47,6 +48,7 @@ private:
     TraceLink Link() const;
     void AppendBatch(const TraceRecords& records);
     void ApplyFilter();
+    void SetColumnWidths();
     void UpdateButtons();
     void SetState(State state);
 
@@ -64,7 +66,8 @@ private:
     QLabel* Label_TraceNotice = nullptr;
     QTableView* Grid_Trace = nullptr;
     TraceTableModel* Query_Trace = nullptr;
-    TraceFilterModel* Source_Trace = nullptr;
+    TraceFilterModel* m_filter = nullptr;
+    TraceCaptionModel* Source_Trace = nullptr;
     QTimer* TraceTimer = nullptr;
     State m_state = State::Idle;
 };

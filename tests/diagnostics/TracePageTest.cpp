@@ -113,7 +113,6 @@ TEST_F(TracePageTest, TheFilterHidesAndShowsRowsWithoutRemovingThem) {
     for (int src : {5, 6, 5, 0x1F})
         link.Station().InjectTrace(TracePayload(src, src == 5 ? 1 : 2, 0x31));
     ASSERT_TRUE(WaitUntil([&] { return Rows() == 4; }));
-    Click("Btn_StopTrace");
     const struct {
         const char *src, *dest, *code;
         int shown;
@@ -126,6 +125,14 @@ TEST_F(TracePageTest, TheFilterHidesAndShowsRowsWithoutRemovingThem) {
         EXPECT_EQ(Grid()->model()->rowCount(), c.shown) << c.src << c.dest << c.code;
         EXPECT_EQ(Rows(), 4);
     }
+    // Rows arriving while a filter is set are filtered as they come.
+    On<QLineEdit>(kTrace, "Edit_FilterSrc")->setText(QStringLiteral("05"));
+    ASSERT_TRUE(Send(2, 6, 5));
+    ASSERT_TRUE(Send(1, 7, 6));
+    EXPECT_EQ(Grid()->model()->rowCount(), 4);
+    On<QLineEdit>(kTrace, "Edit_FilterSrc")->clear();
+    EXPECT_EQ(Grid()->model()->rowCount(), 7);
+    Click("Btn_StopTrace");
 }
 
 TEST_F(TracePageTest, TheGridFollowsTheNewestRowOnlyWhileAtTheBottom) {
