@@ -38,7 +38,8 @@ QLineEdit* MakeFilterEdit(QWidget* parent, const char* name) {
     edit->setClearButtonEnabled(true);
     edit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,2}")), edit));
-    edit->setMinimumWidth(70);
+    // Two digits and the clear button; the field keeps its width when the button shows.
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 60);
     return edit;
 }
 
