@@ -1,20 +1,26 @@
 #include "BusCommand.h"
 
 #include "BusLink.h"
+#include "CliOutput.h"
 #include "CliPort.h"
 
 #include "Failure.h"
 #include "LanguageTexts.h"
 
 std::optional<int> ParseBusCommand(const QStringList& args, const QString& command,
-                                   QString (*help)(), BusArgs* parsed) {
+                                   QString (*help)(), BusArgs* parsed,
+                                   const QList<QCommandLineOption>& own, int maxPositional) {
     QString error;
-    if (!ParseBusArgs(args, command, parsed, &error))
+    if (!ParseBusArgs(args, command, own, parsed, &error))
         return UsageError(command, error);
     if (parsed->help) {
-        PrintOut(help());
+        cliout::Text(help());
         return 0;
     }
+    if (maxPositional >= 0 && parsed->rest.size() > maxPositional)
+        return UsageError(
+            command,
+            QStringLiteral("unexpected argument \"%1\"").arg(parsed->rest.at(maxPositional)));
     return std::nullopt;
 }
 
@@ -30,6 +36,11 @@ int RunReportingFailure(const std::function<int()>& step) {
         PrintError(failure.Text());
     }
     return 1;
+}
+
+QString FileFailureText(const QString& fileName, const Failure& failure) {
+    const QString text = failure.Text();
+    return text.contains(fileName) ? text : fileName + QStringLiteral(": ") + text;
 }
 
 int RunOnLink(const BusArgs& parsed, const std::function<int(BusLink&)>& body) {

@@ -11,12 +11,16 @@
 #include "CommandRunner.h"
 
 class BusLink;
+class Failure;
 
-// Parses the options every bus command knows (see ParseBusArgs) into *parsed. Returns the exit
-// code when the run ends here: 2 after a bad option (reported as by UsageError), 0 after
-// printing `help()` for --help; nothing when the command goes on.
+// Parses the options every command knows and the command's own (see ParseBusArgs) into
+// *parsed. Returns the exit code when the run ends here: 2 after a bad option (reported as by
+// UsageError), 0 after printing `help()` for --help; nothing when the command goes on. With
+// `maxPositional` >= 0, more positional arguments than that are a usage error.
 std::optional<int> ParseBusCommand(const QStringList& args, const QString& command,
-                                   QString (*help)(), BusArgs* parsed);
+                                   QString (*help)(), BusArgs* parsed,
+                                   const QList<QCommandLineOption>& own = {},
+                                   int maxPositional = -1);
 
 // Prints "kv450ctl: <message> (see kv450ctl <command> --help)" and returns 2.
 int UsageError(const QString& command, const QString& message);
@@ -24,6 +28,10 @@ int UsageError(const QString& command, const QString& message);
 // Runs `step` and returns its exit code; a Failure it throws (a bus operation, a file) is
 // printed as one error line and gives 1.
 int RunReportingFailure(const std::function<int()>& step);
+
+// The text of a Failure about a file, with the file's name in front when the text lacks it
+// ("x.ddx: Invalid file: ...").
+QString FileFailureText(const QString& fileName, const Failure& failure);
 
 // Connects to the door station `parsed.port` names and runs `body` with the exchange (as
 // RunReportingFailure). A station that cannot be reached is printed and gives 1. With --log

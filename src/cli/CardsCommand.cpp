@@ -30,35 +30,36 @@ struct CardsArgs {
     QString output;
 };
 
-// Parses the action and what follows it; false with a message for a usage error.
-bool ParseCardsArgs(const QStringList& rest, CardsArgs* args, QString* error) {
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        const QString& arg = rest.at(i);
-        if (arg == QLatin1String("--json")) {
-            args->json = true;
-        } else if (arg == QLatin1String("--yes") || arg == QLatin1String("-y")) {
-            args->yes = true;
-        } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-            if (i + 1 >= rest.size() || !args->output.isEmpty()) {
-                *error = arg + QStringLiteral(" needs one file name");
-                return false;
-            }
-            args->output = rest.at(++i);
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            *error = QStringLiteral("unknown option \"%1\"").arg(arg);
-            return false;
-        } else if (args->action.isEmpty()) {
-            args->action = arg;
-        } else {
-            args->values << arg;
-        }
+const QList<QCommandLineOption>& CardsOptions() {
+    static const QList<QCommandLineOption> options = {
+        QCommandLineOption(QStringLiteral("json"), QStringLiteral("one JSON document")),
+        QCommandLineOption({QStringLiteral("y"), QStringLiteral("yes")},
+                           QStringLiteral("erase without asking")),
+        QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                           QStringLiteral("the card file to write"),
+                           QStringLiteral("the file name FILE.acd")),
+    };
+    return options;
+}
+
+// The action and what follows it; false with a message for a usage error.
+bool TakeCardsArgs(const BusArgs& parsed, CardsArgs* args, QString* error) {
+    args->json = parsed.IsSet(QStringLiteral("json"));
+    args->yes = parsed.IsSet(QStringLiteral("yes"));
+    const QStringList outputs = parsed.Values(QStringLiteral("output"));
+    if (outputs.size() > 1) {
+        *error = QStringLiteral("-o needs one file name");
+        return false;
     }
-    if (args->action.isEmpty()) {
+    args->output = outputs.value(0);
+    if (parsed.rest.isEmpty()) {
         *error = QStringLiteral(
             "cards needs an action: list, backup, restore, add, delete, "
             "clear or masters");
         return false;
     }
+    args->action = parsed.rest.first();
+    args->values = parsed.rest.mid(1);
     return true;
 }
 
@@ -294,14 +295,21 @@ QString CardsCommandHelp() {
 
 int RunCardsCommand(const QStringList& args) {
     BusArgs parsed;
-    if (const auto done = ParseBusCommand(args, kCommand, CardsCommandHelp, &parsed))
+    if (const auto done =
+            ParseBusCommand(args, kCommand, CardsCommandHelp, &parsed, CardsOptions()))
         return *done;
     CardsArgs a;
     QString error;
-    if (!ParseCardsArgs(parsed.rest, &a, &error))
+    if (!TakeCardsArgs(parsed, &a, &error))
         return UsageError(kCommand, error);
     if (const QString problem = CheckAllowed(a); !problem.isEmpty())
         return UsageError(kCommand, problem);
+    if (!a.output.isEmpty()) {
+        if (const QString problem = OutputFileProblem(a.output); !problem.isEmpty()) {
+            PrintError(problem);
+            return 1;
+        }
+    }
 
     // The card number rules and the card file, before anything is sent.
     const QString& act = a.action;

@@ -57,27 +57,23 @@ bool ParseRange(const QString& text, int* from, int* to, QString* error) {
 std::optional<int> ParseCheckArgs(const QStringList& args, MonitorCheckKind kind, QString (*help)(),
                                   CheckArgs* parsed) {
     const QString command = CommandWord(kind);
-    if (const auto done = ParseBusCommand(args, command, help, &parsed->bus))
+    const QList<QCommandLineOption> own = {
+        QCommandLineOption(QStringLiteral("json"), QStringLiteral("one JSON document")),
+        QCommandLineOption(QStringLiteral("names"),
+                           QStringLiteral("room numbers and names from a device file"),
+                           QStringLiteral("the file name FILE.ddx")),
+    };
+    if (const auto done = ParseBusCommand(args, command, help, &parsed->bus, own, 1))
         return *done;
-    const QStringList& rest = parsed->bus.rest;
-    bool rangeSeen = false;
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        const QString& arg = rest.at(i);
-        QString error;
-        if (arg == QLatin1String("--json")) {
-            parsed->json = true;
-        } else if (arg == QLatin1String("--names")) {
-            if (i + 1 >= rest.size() || !parsed->namesFile.isEmpty())
-                return UsageError(command, QStringLiteral("--names needs one FILE.ddx"));
-            parsed->namesFile = rest.at(++i);
-        } else if (!arg.startsWith(QLatin1Char('-')) && !rangeSeen) {
-            if (!ParseRange(arg, &parsed->from, &parsed->to, &error))
-                return UsageError(command, error);
-            rangeSeen = true;
-        } else {
-            return UsageError(command, QStringLiteral("unexpected argument \"%1\"").arg(arg));
-        }
-    }
+    parsed->json = parsed->bus.IsSet(QStringLiteral("json"));
+    const QStringList names = parsed->bus.Values(QStringLiteral("names"));
+    if (names.size() > 1)
+        return UsageError(command, QStringLiteral("--names needs one FILE.ddx"));
+    parsed->namesFile = names.value(0);
+    QString error;
+    if (!parsed->bus.rest.isEmpty() &&
+        !ParseRange(parsed->bus.rest.first(), &parsed->from, &parsed->to, &error))
+        return UsageError(command, error);
     return std::nullopt;
 }
 

@@ -2,48 +2,90 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <QDir>
+#include <QFileInfo>
 
-bool ParseBusArgs(const QStringList& args, const QString& command, BusArgs* parsed,
-                  QString* error) {
-    int portOptions = 0;
-    bool commandSeen = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        if (arg == QLatin1String("--port") || arg == QLatin1String("--com")) {
-            if (i + 1 >= args.size()) {
-                *error = arg + QStringLiteral(" needs a value");
-                return false;
-            }
-            const QString value = args.at(++i);
-            if (arg == QLatin1String("--port")) {
-                if (value.isEmpty()) {
-                    *error = QStringLiteral("--port needs a device path");
-                    return false;
-                }
-                parsed->port.path = value;
-            } else {
-                bool ok = false;
-                const int com = value.toInt(&ok);
-                if (!ok || com < 1 || com > 12) {
-                    *error = QStringLiteral("--com needs a port number from 1 to 12");
-                    return false;
-                }
-                parsed->port.comPort = com;
-            }
-            ++portOptions;
-        } else if (arg == QLatin1String("--simulate")) {
-            parsed->port.simulate = true;
-            ++portOptions;
-        } else if (arg == QLatin1String("--log")) {
-            parsed->log = true;
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            parsed->help = true;
-        } else if (!commandSeen && arg == command) {
-            commandSeen = true;
-        } else {
-            parsed->rest << arg;
+#include "CliOutput.h"
+
+namespace {
+
+const QString kPort = QStringLiteral("port");
+const QString kCom = QStringLiteral("com");
+const QString kSimulate = QStringLiteral("simulate");
+const QString kLog = QStringLiteral("log");
+const QString kHelp = QStringLiteral("help");
+
+// QCommandLineParser's message, with a missing value named by what it should have been
+// ("the file name FILE.ddx is missing after -o").
+QString UsageText(const QString& parserError, const QList<QCommandLineOption>& options) {
+    QString text = parserError;
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    static const QLatin1String kMissing("Missing value after '");
+    if (text.startsWith(kMissing) && text.endsWith(QLatin1Char('\''))) {
+        const QString typed = text.mid(kMissing.size(), text.size() - kMissing.size() - 1);
+        QString name = typed;
+        while (name.startsWith(QLatin1Char('-')))
+            name.remove(0, 1);
+        for (const QCommandLineOption& option : options) {
+            if (option.names().contains(name))
+                return QStringLiteral("%1 is missing after %2").arg(option.valueName(), typed);
         }
+    }
+    return text;
+}
+
+}  // namespace
+
+QList<QCommandLineOption> GlobalOptions() {
+    return {
+        QCommandLineOption(kPort, QStringLiteral("the serial device or network port"),
+                           QStringLiteral("PATH")),
+        QCommandLineOption(kCom, QStringLiteral("COM port N (1 to 12)"), QStringLiteral("N")),
+        QCommandLineOption(kSimulate, QStringLiteral("a simulated door station")),
+        QCommandLineOption(kLog, QStringLiteral("the traffic log on standard error")),
+        QCommandLineOption({QStringLiteral("h"), kHelp}, QStringLiteral("this text")),
+    };
+}
+
+bool ParseBusArgs(const QStringList& args, const QString& command,
+                  const QList<QCommandLineOption>& own, BusArgs* parsed, QString* error) {
+    QCommandLineParser& parser = *parsed->parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QList<QCommandLineOption> options = GlobalOptions() + own;
+    parser.addOptions(options);
+    if (!parser.parse(QStringList{QStringLiteral("kv450ctl")} + args)) {
+        *error = UsageText(parser.errorText(), options);
+        return false;
+    }
+    parsed->help = parser.isSet(kHelp);
+    parsed->log = parser.isSet(kLog);
+    parsed->rest = parser.positionalArguments();
+    if (const qsizetype at = parsed->rest.indexOf(command); at >= 0)
+        parsed->rest.removeAt(at);
+
+    int portOptions = 0;
+    if (parser.isSet(kPort)) {
+        ++portOptions;
+        parsed->port.path = parser.value(kPort);
+        if (parsed->port.path.isEmpty() || parser.values(kPort).size() > 1) {
+            *error = QStringLiteral("--port needs one device path");
+            return false;
+        }
+    }
+    if (parser.isSet(kCom)) {
+        ++portOptions;
+        bool ok = false;
+        const int com = parser.value(kCom).toInt(&ok);
+        if (!ok || com < 1 || com > 12 || parser.values(kCom).size() > 1) {
+            *error = QStringLiteral("--com needs a port number from 1 to 12");
+            return false;
+        }
+        parsed->port.comPort = com;
+    }
+    if (parser.isSet(kSimulate)) {
+        ++portOptions;
+        parsed->port.simulate = true;
     }
     if (portOptions > 1) {
         *error = QStringLiteral("give only one of --port, --com and --simulate");
@@ -53,21 +95,35 @@ bool ParseBusArgs(const QStringList& args, const QString& command, BusArgs* pars
 }
 
 void PrintOut(const QString& line) {
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
+    cliout::Line(line);
 }
 
 void PrintErr(const QString& line) {
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    cliout::ErrorText(line + QLatin1Char('\n'));
 }
 
 void PrintError(const QString& message) {
-    PrintErr(QStringLiteral("kv450ctl: ") + message);
+    cliout::Error(message);
 }
 
 bool StdErrIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
+}
+
+QString OutputFileProblem(const QString& fileName) {
+    const QFileInfo file(fileName);
+    if (file.isDir())
+        return QStringLiteral("cannot write %1: it is a folder").arg(fileName);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("cannot write %1: the folder %2 does not exist")
+            .arg(fileName, QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.isWritable())
+        return QStringLiteral("cannot write %1: the folder %2 is not writable")
+            .arg(fileName, QDir::toNativeSeparators(folder.filePath()));
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("cannot write %1: the file is read-only").arg(fileName);
+    return {};
 }
 
 QString PortOptionsHelp() {
@@ -82,4 +138,8 @@ QString PortOptionsHelp() {
         "  --log          write the bus traffic log (tick:   HEX bytes) to standard error at "
         "the end\n"
         "  --help         this text\n");
+}
+
+QString VersionLine() {
+    return QStringLiteral("kv450ctl %1").arg(QStringLiteral(KV450_VERSION));
 }

@@ -1,22 +1,40 @@
 #pragma once
-// Argument handling shared by the bus commands of kv450ctl.
+// The command line of one kv450ctl command, read with QCommandLineParser: the options every
+// command knows (the port, --log, --help), the command's own options and its positional
+// arguments. Options may stand before or after the command word.
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "CliPort.h"
 
-// The options every bus command knows, taken out of the argument list.
 struct BusArgs {
     CliPortChoice port;
     bool log = false;   // --log: the traffic log on standard error at the end
     bool help = false;  // --help / -h
-    QStringList rest;   // what is left, in order (the command word removed)
+    QStringList rest;   // the positional arguments after the command word, in order
+
+    // The command's own options, by any of their names.
+    bool IsSet(const QString& name) const { return parser->isSet(name); }
+    QString Value(const QString& name) const { return parser->value(name); }
+    QStringList Values(const QString& name) const { return parser->values(name); }
+
+    std::shared_ptr<QCommandLineParser> parser = std::make_shared<QCommandLineParser>();
 };
 
-// Parses the port options, --log and --help anywhere in `args` and removes the first
-// occurrence of `command`. Returns false with a message for a bad or conflicting port option.
-bool ParseBusArgs(const QStringList& args, const QString& command, BusArgs* parsed, QString* error);
+// The options every command takes: --port PATH, --com N, --simulate, --log, --help.
+QList<QCommandLineOption> GlobalOptions();
+
+// Parses `args` (everything but the program name) for `command` with its own options besides
+// the global ones, and removes the first occurrence of the command word. Returns false with a
+// message for an unknown option, a missing value, or a bad or conflicting port option.
+bool ParseBusArgs(const QStringList& args, const QString& command,
+                  const QList<QCommandLineOption>& own, BusArgs* parsed, QString* error);
 
 // One line on standard output / standard error.
 void PrintOut(const QString& line);
@@ -26,5 +44,11 @@ void PrintError(const QString& message);
 // Whether standard error is a terminal (progress is shown only then).
 bool StdErrIsTerminal();
 
+// Why `fileName` cannot be written (its folder is missing or not writable, it is a folder);
+// empty when it can.
+QString OutputFileProblem(const QString& fileName);
+
 // The port options, for the help texts.
 QString PortOptionsHelp();
+// The program's version line ("kv450ctl 1.0").
+QString VersionLine();

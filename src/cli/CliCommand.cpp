@@ -1,10 +1,13 @@
 #include "CliCommand.h"
 
-#include "CliOutput.h"
-#include "ShowCommand.h"
+#include <QCommandLineParser>
 
 #include "BusCommands.h"
+#include "CliArgs.h"
+#include "CliOutput.h"
 #include "DiagCommands.h"
+#include "ReportCommand.h"
+#include "ShowCommand.h"
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
@@ -22,6 +25,8 @@ const std::vector<CliCommand>& CliCommands() {
          TraceCommandHelp},
         {"show", "print a device file (.ddx) or an access card file (.acd)", RunShowCommand,
          ShowCommandHelp},
+        {"report", "write the configuration report of a device file as PDF", RunReportCommand,
+         ReportCommandHelp},
     };
     return commands;
 }
@@ -32,34 +37,6 @@ const CliCommand* FindCliCommand(const QString& name) {
             return &command;
     }
     return nullptr;
-}
-
-bool IsGlobalValueOption(const QString& arg) {
-    return arg == QLatin1String("--port") || arg == QLatin1String("--com");
-}
-
-bool IsGlobalFlag(const QString& arg) {
-    return arg == QLatin1String("--simulate") || arg == QLatin1String("--log") ||
-           arg == QLatin1String("--help") || arg == QLatin1String("-h");
-}
-
-QStringList CommandArguments(const QStringList& args, const QString& command, bool* help) {
-    QStringList rest;
-    bool commandSeen = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        if (IsGlobalValueOption(arg)) {
-            ++i;
-        } else if (IsGlobalFlag(arg)) {
-            if (help && (arg == QLatin1String("--help") || arg == QLatin1String("-h")))
-                *help = true;
-        } else if (!commandSeen && arg == command) {
-            commandSeen = true;
-        } else {
-            rest << arg;
-        }
-    }
-    return rest;
 }
 
 QString GeneralHelp() {
@@ -80,26 +57,57 @@ QString GeneralHelp() {
         "  --simulate     a simulated door station started inside kv450ctl\n"
         "                 (none of them: the port of the window's settings, else COM1)\n"
         "  --log          write the bus traffic log to standard error at the end\n"
+        "  --version      print the version and exit\n"
         "\n"
         "Exit codes: 0 success, 1 failure, 2 usage error.\n");
     return text;
 }
 
-int RunCli(const QStringList& args) {
-    // The command word is the first argument that is neither a global option nor its value.
-    QString word;
-    bool help = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        if (IsGlobalValueOption(arg)) {
-            ++i;
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            help = true;
-        } else if (!IsGlobalFlag(arg)) {
-            word = arg;
-            break;
-        }
+namespace {
+
+// The line up to the command word: the global options and --version; the command word is the
+// first positional argument, and what follows it belongs to the command, which parses the
+// whole line again with its own options.
+struct LeadingWords {
+    QCommandLineParser parser;
+    QCommandLineOption version{QStringLiteral("version"), QStringLiteral("the version")};
+    bool ok = false;
+
+    explicit LeadingWords(const QStringList& args) {
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.setOptionsAfterPositionalArgumentsMode(
+            QCommandLineParser::ParseAsPositionalArguments);
+        parser.addOptions(GlobalOptions());
+        parser.addOption(version);
+        ok = parser.parse(QStringList{QStringLiteral("kv450ctl")} + args);
     }
+};
+
+}  // namespace
+
+QString CommandWord(const QStringList& args) {
+    const LeadingWords words(args);
+    return words.ok ? words.parser.positionalArguments().value(0) : QString();
+}
+
+int RunCli(const QStringList& args) {
+    LeadingWords words(args);
+    QCommandLineParser& parser = words.parser;
+    const QCommandLineOption& version = words.version;
+    if (!words.ok) {
+        QString text = parser.errorText();
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        cliout::Error(text + QStringLiteral(" (see kv450ctl --help)"));
+        return kExitUsage;
+    }
+    if (parser.isSet(version)) {
+        cliout::Line(VersionLine());
+        return kExitOk;
+    }
+    const QStringList positional = parser.positionalArguments();
+    const QString word = positional.value(0);
+    const bool help = parser.isSet(QStringLiteral("help"));
     if (word.isEmpty()) {
         if (help) {
             cliout::Text(GeneralHelp());
@@ -109,11 +117,10 @@ int RunCli(const QStringList& args) {
         return kExitUsage;
     }
     if (word == QLatin1String("help")) {
-        bool ignored = false;
-        const QStringList rest = CommandArguments(args, word, &ignored);
-        const CliCommand* command = rest.isEmpty() ? nullptr : FindCliCommand(rest.first());
-        if (!rest.isEmpty() && !command) {
-            cliout::Error(QStringLiteral("unknown command '%1'").arg(rest.first()));
+        const QString topic = positional.value(1);
+        const CliCommand* command = topic.isEmpty() ? nullptr : FindCliCommand(topic);
+        if (!topic.isEmpty() && !command) {
+            cliout::Error(QStringLiteral("unknown command '%1'").arg(topic));
             return kExitUsage;
         }
         cliout::Text(command ? command->help() : GeneralHelp());
@@ -121,9 +128,7 @@ int RunCli(const QStringList& args) {
     }
     const CliCommand* command = FindCliCommand(word);
     if (!command) {
-        cliout::Error(word.startsWith(QLatin1Char('-'))
-                          ? QStringLiteral("unknown option '%1' (see kv450ctl --help)").arg(word)
-                          : QStringLiteral("unknown command '%1' (see kv450ctl --help)").arg(word));
+        cliout::Error(QStringLiteral("unknown command '%1' (see kv450ctl --help)").arg(word));
         return kExitUsage;
     }
     return command->run(args);

@@ -23,13 +23,9 @@ struct CliCommand {
 const std::vector<CliCommand>& CliCommands();
 const CliCommand* FindCliCommand(const QString& name);
 
-// The global options, wherever they stand: --port PATH, --com N, --simulate, --log, --help/-h.
-bool IsGlobalValueOption(const QString& arg);  // takes the next argument as its value
-bool IsGlobalFlag(const QString& arg);
-
-// The arguments without global options and without the first occurrence of `command`; sets
-// *help when --help or -h was given.
-QStringList CommandArguments(const QStringList& args, const QString& command, bool* help);
+// The command word of a command line (the first argument that is no global option or its
+// value); empty when there is none or the line cannot be read.
+QString CommandWord(const QStringList& args);
 
 // The whole tool: picks the subcommand and runs it.
 int RunCli(const QStringList& args);

@@ -2,6 +2,7 @@
 
 #include "BusCodePage.h"
 #include "BusLink.h"
+#include "PortFactory.h"
 #include "Settings.h"
 
 bool OpenCliLink(BusLink& link, const CliPortChoice& choice, QString* error, int waitMs) {
@@ -26,5 +27,9 @@ bool OpenCliLink(BusLink& link, const CliPortChoice& choice, QString* error, int
         link.SetPort(settings.PortNum(), 9615, settings.Device());
     }
     link.Start();
-    return link.WaitForLink(std::chrono::milliseconds(waitMs), error);
+    // A device that cannot be opened ends the run at once with its reason. A network port
+    // tells its progress in the same text while it connects, and ends within its own
+    // deadlines.
+    const bool serial = PortKindOf(link.DevicePath()) != PortKind::Network;
+    return link.WaitForLink(std::chrono::milliseconds(waitMs), error, false, serial);
 }

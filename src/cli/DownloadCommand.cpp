@@ -8,6 +8,7 @@
 #include "ButtonCheck.h"
 #include "Device.h"
 #include "DownloadOps.h"
+#include "Failure.h"
 #include "LanguageTexts.h"
 #include "TerminalProgress.h"
 
@@ -22,32 +23,39 @@ struct DownloadChoice {
     bool updateAll = false;
 };
 
-bool ParseChoice(const QStringList& rest, DownloadChoice* choice, QString* error) {
-    for (const QString& arg : rest) {
-        if (arg == QLatin1String("--params")) {
-            choice->params = true;
-        } else if (arg == QLatin1String("--tags")) {
-            choice->tags = true;
-        } else if (arg == QLatin1String("--map")) {
-            choice->map = true;
-        } else if (arg == QLatin1String("--names")) {
-            choice->names = true;
-        } else if (arg == QLatin1String("--update-all")) {
-            choice->updateAll = true;
-        } else if (!arg.startsWith(QLatin1Char('-')) && choice->file.isEmpty()) {
-            choice->file = arg;
-        } else {
-            *error = QStringLiteral("unexpected argument \"%1\"").arg(arg);
-            return false;
-        }
-    }
-    if (choice->file.isEmpty()) {
+const QList<QCommandLineOption>& DownloadOptions() {
+    static const QList<QCommandLineOption> options = {
+        QCommandLineOption(QStringLiteral("params"), QStringLiteral("the parameters")),
+        QCommandLineOption(QStringLiteral("tags"), QStringLiteral("project and block name")),
+        QCommandLineOption(QStringLiteral("map"), QStringLiteral("the call-button map")),
+        QCommandLineOption(QStringLiteral("names"), QStringLiteral("the name list")),
+        QCommandLineOption(QStringLiteral("update-all"), QStringLiteral("update all devices")),
+    };
+    return options;
+}
+
+bool TakeChoice(const BusArgs& parsed, DownloadChoice* choice, QString* error) {
+    if (parsed.rest.isEmpty()) {
         *error = QStringLiteral("download needs a device file");
         return false;
     }
+    choice->file = parsed.rest.first();
+    choice->params = parsed.IsSet(QStringLiteral("params"));
+    choice->tags = parsed.IsSet(QStringLiteral("tags"));
+    choice->map = parsed.IsSet(QStringLiteral("map"));
+    choice->names = parsed.IsSet(QStringLiteral("names"));
+    choice->updateAll = parsed.IsSet(QStringLiteral("update-all"));
     if (!choice->params && !choice->tags && !choice->map && !choice->names)
         choice->params = choice->tags = choice->map = choice->names = true;
     return true;
+}
+
+// Notes on standard error for the name-list entries the download leaves out.
+void NoteSkippedEntries(const TDevice_KV450& device) {
+    for (const SkippedNameEntry& entry : SkippedNameListEntries(device))
+        PrintError(QStringLiteral("note: name-list entry of user code %1 not sent: %2")
+                       .arg(entry.address)
+                       .arg(entry.reason));
 }
 
 }  // namespace
@@ -78,11 +86,12 @@ QString DownloadCommandHelp() {
 int RunDownloadCommand(const QStringList& args) {
     const QString command = QStringLiteral("download");
     BusArgs parsed;
-    if (const auto done = ParseBusCommand(args, command, DownloadCommandHelp, &parsed))
+    if (const auto done =
+            ParseBusCommand(args, command, DownloadCommandHelp, &parsed, DownloadOptions(), 1))
         return *done;
     DownloadChoice choice;
     QString error;
-    if (!ParseChoice(parsed.rest, &choice, &error))
+    if (!TakeChoice(parsed, &choice, &error))
         return UsageError(command, error);
 
     // The file and the checks come first: a file that fails them sends nothing.
@@ -91,14 +100,21 @@ int RunDownloadCommand(const QStringList& args) {
         PrintError(QStringLiteral("no such file: %1").arg(choice.file));
         return 1;
     }
-    const int loaded = RunReportingFailure([&] {
+    try {
         device.LoadFromFile(choice.file);
+    } catch (const Failure& failure) {
+        PrintError(FileFailureText(choice.file, failure));
+        return 1;
+    }
+    const int checked = RunReportingFailure([&] {
         if (choice.map || choice.names)
             CheckButtonPositions(device);
         return 0;
     });
-    if (loaded != 0)
-        return loaded;
+    if (checked != 0)
+        return checked;
+    if (choice.names)
+        NoteSkippedEntries(device);
 
     return RunOnBus(parsed, [&](const CommandRunner& run) {
         if (choice.params)

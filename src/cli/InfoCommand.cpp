@@ -2,9 +2,15 @@
 
 #include "BusCommand.h"
 #include "BusCommands.h"
+#include "CliOutput.h"
 #include "Device.h"
 #include "DeviceInfoOps.h"
+#include "LanguageTexts.h"
+#include "ParamTable.h"
 #include "SupplyVoltage.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -13,38 +19,64 @@ QString VoltageText(double volts) {
                      : QStringLiteral("Unknown");
 }
 
-void PrintDeviceInfo(const TDevice_KV450& d) {
-    const auto line = [](const char* label, const QString& value) {
-        PrintOut(QLatin1String(label) + QStringLiteral(": ") + value);
+// The printed fields in their order: label and text. The parameters carry the captions of the
+// parameter table.
+QList<std::pair<QString, QString>> InfoFields(const TDevice_KV450& d) {
+    QList<std::pair<QString, QString>> fields = {
+        {QStringLiteral("Model"), d.Model()},
+        {QStringLiteral("Hardware Version"), d.HDVersion()},
+        {QStringLiteral("Software Version"), d.SoftVersion()},
+        {QStringLiteral("Serial No."), d.Serial()},
+        {QStringLiteral("Work Voltage"), VoltageText(d.WorkVoltage())},
+        {QStringLiteral("Standby Voltage"), VoltageText(d.StandbyVoltage())},
     };
-    const auto number = [](qint64 value) { return QString::number(value); };
-    line("Model", d.Model());
-    line("Hardware Version", d.HDVersion());
-    line("Software Version", d.SoftVersion());
-    line("Serial No.", d.Serial());
-    line("Work Voltage", VoltageText(d.WorkVoltage()));
-    line("Standby Voltage", VoltageText(d.StandbyVoltage()));
-    line("Monitor Timing", number(d.MonTime()));
-    line("Camera Switch Timing", number(d.CamSwitchTime()));
-    line("Wait Timing", number(d.WaitTime()));
-    line("Talk Timing", number(d.TalkTime()));
-    line("Unlock Timing", number(d.UnLockTime()));
-    line("Mon Speak", number(d.MonSpeak()));
-    line("Mon Unlock", number(d.MonUnLock()));
-    line("Unlock Relay", number(d.UnLockRelay()));
-    line("Ring Numbers", number(d.RingNum()));
-    line("Access Control",
-         d.HaveAccess() ? QStringLiteral("Support") : QStringLiteral("Not Support"));
-    line("Access Card Number", d.HaveAccess() ? number(d.CardCount()) : QStringLiteral("0"));
-    line("Master Card (for Add)", d.MCard_Add());
-    line("Master Card (for Delete)", d.MCard_Del());
+    for (const ParamSpec& spec : ParamTable())
+        fields.append({Lang(spec.captionKey), QString::number(ParamValue(d, spec))});
+    fields.append({QStringLiteral("Access Control"),
+                   d.HaveAccess() ? QStringLiteral("Support") : QStringLiteral("Not Support")});
+    fields.append({QStringLiteral("Access Card Number"),
+                   d.HaveAccess() ? QString::number(d.CardCount()) : QStringLiteral("0")});
+    fields.append({QStringLiteral("Master Card (for Add)"), d.MCard_Add()});
+    fields.append({QStringLiteral("Master Card (for Delete)"), d.MCard_Del()});
+    return fields;
+}
+
+void PrintDeviceInfo(const TDevice_KV450& d) {
+    for (const auto& [label, value] : InfoFields(d))
+        PrintOut(label + QStringLiteral(": ") + value);
+}
+
+QJsonValue VoltageJson(double volts) {
+    return volts > 0 ? QJsonValue(RoundVoltsToHundredths(volts)) : QJsonValue(QJsonValue::Null);
+}
+
+// The same data as one JSON document, with numbers as numbers.
+void PrintDeviceInfoJson(const TDevice_KV450& d) {
+    QJsonObject params;
+    for (const ParamSpec& spec : ParamTable())
+        params.insert(QString::fromLatin1(spec.editorName).section(QLatin1Char('_'), 1),
+                      ParamValue(d, spec));
+    const QJsonObject doc{
+        {"model", d.Model()},
+        {"hardwareVersion", d.HDVersion()},
+        {"softwareVersion", d.SoftVersion()},
+        {"serialNo", d.Serial()},
+        {"workVoltage", VoltageJson(d.WorkVoltage())},
+        {"standbyVoltage", VoltageJson(d.StandbyVoltage())},
+        {"parameters", params},
+        {"accessControl", d.HaveAccess()},
+        {"cardCount", d.HaveAccess() ? d.CardCount() : 0},
+        {"masterCardAdd", d.MCard_Add()},
+        {"masterCardDelete", d.MCard_Del()},
+    };
+    cliout::Text(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Indented)));
 }
 
 }  // namespace
 
 QString InfoCommandHelp() {
     return QStringLiteral(
-               "Usage: kv450ctl [--port PATH | --com N | --simulate] info [--log]\n"
+               "Usage: kv450ctl [--port PATH | --com N | --simulate] info [--json] [--log]\n"
                "\n"
                "Waits up to 5 s for a linked KV450 door station, reads its information and\n"
                "parameters (command 0x31) and its access-control summary (0xC0), and prints one\n"
@@ -55,6 +87,9 @@ QString InfoCommandHelp() {
                "Mon Unlock, Unlock Relay, Ring Numbers (the numbers the station stores), Access\n"
                "Control (Support or Not Support), Access Card Number, Master Card (for Add),\n"
                "Master Card (for Delete).\n"
+               "\n"
+               "  --json   the same data as one JSON document (voltages in volts or null,\n"
+               "           the parameters by name)\n"
                "\n") +
            PortOptionsHelp() +
            QStringLiteral(
@@ -66,16 +101,19 @@ QString InfoCommandHelp() {
 int RunInfoCommand(const QStringList& args) {
     const QString command = QStringLiteral("info");
     BusArgs parsed;
-    if (const auto done = ParseBusCommand(args, command, InfoCommandHelp, &parsed))
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("one JSON document"));
+    if (const auto done = ParseBusCommand(args, command, InfoCommandHelp, &parsed, {jsonOption}, 0))
         return *done;
-    if (!parsed.rest.isEmpty())
-        return UsageError(command,
-                          QStringLiteral("unexpected argument \"%1\"").arg(parsed.rest.first()));
+    const bool json = parsed.IsSet(QStringLiteral("json"));
 
-    return RunOnBus(parsed, [](const CommandRunner& run) {
+    return RunOnBus(parsed, [json](const CommandRunner& run) {
         TDevice_KV450 device;
         ReadDevicePropertyAndAccess(run, device);
-        PrintDeviceInfo(device);
+        if (json)
+            PrintDeviceInfoJson(device);
+        else
+            PrintDeviceInfo(device);
         return 0;
     });
 }

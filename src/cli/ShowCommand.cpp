@@ -1,5 +1,7 @@
 #include "ShowCommand.h"
 
+#include "BusCommand.h"
+
 #include <QFileInfo>
 #include <algorithm>
 
@@ -170,18 +172,17 @@ QString ShowCommandHelp() {
 }
 
 int RunShowCommand(const QStringList& args) {
-    bool help = false;
-    const QStringList rest = CommandArguments(args, QStringLiteral("show"), &help);
-    if (help) {
+    BusArgs parsed;
+    QString error;
+    if (!ParseBusArgs(args, QStringLiteral("show"), {}, &parsed, &error)) {
+        cliout::Error(QStringLiteral("show: ") + error);
+        return kExitUsage;
+    }
+    if (parsed.help) {
         cliout::Text(ShowCommandHelp());
         return kExitOk;
     }
-    for (const QString& arg : rest) {
-        if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
-            cliout::Error(QStringLiteral("show: unknown option '%1'").arg(arg));
-            return kExitUsage;
-        }
-    }
+    const QStringList& rest = parsed.rest;
     if (rest.size() != 1) {
         cliout::Error(QStringLiteral("show needs exactly one FILE (see kv450ctl show --help)"));
         return kExitUsage;
@@ -192,8 +193,7 @@ int RunShowCommand(const QStringList& args) {
         cliout::Text(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         return kExitOk;
     } catch (const DeviceFileError& e) {
-        const QString text = e.Text();
-        cliout::Error(text.contains(fileName) ? text : fileName + QStringLiteral(": ") + text);
+        cliout::Error(FileFailureText(fileName, e));
         return kExitFailure;
     }
 }

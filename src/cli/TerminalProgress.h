@@ -14,6 +14,9 @@ public:
     void Progress(int n) override;
     void Done() override;
 
+    // The text of the step under way (or the last one), for a failure message.
+    const QString& LastStep() const { return m_text; }
+
 private:
     void Show();
 

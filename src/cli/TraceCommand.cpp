@@ -60,25 +60,31 @@ struct TraceArgs {
 
 std::optional<int> ParseTraceArgs(const QStringList& args, TraceArgs* parsed) {
     const QString command = QStringLiteral("trace");
-    if (const auto done = ParseBusCommand(args, command, TraceCommandHelp, &parsed->bus))
+    const QList<QCommandLineOption> own = {
+        QCommandLineOption(QStringLiteral("seconds"), QStringLiteral("trace for N seconds"),
+                           QStringLiteral("a whole number N")),
+        QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                           QStringLiteral("also write the export"),
+                           QStringLiteral("the file name FILE")),
+    };
+    if (const auto done = ParseBusCommand(args, command, TraceCommandHelp, &parsed->bus, own, 0))
         return *done;
-    const QStringList& rest = parsed->bus.rest;
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        const QString& arg = rest.at(i);
-        const bool hasValue = i + 1 < rest.size();
-        if (arg == QLatin1String("--seconds")) {
-            bool ok = false;
-            const int n = hasValue ? rest.at(i + 1).toInt(&ok) : 0;
-            if (!ok || n < 0 || parsed->seconds >= 0)
-                return UsageError(command, QStringLiteral("--seconds needs one whole number"));
-            parsed->seconds = n;
-            ++i;
-        } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-            if (!hasValue || !parsed->output.isEmpty())
-                return UsageError(command, arg + QStringLiteral(" needs one FILE"));
-            parsed->output = rest.at(++i);
-        } else {
-            return UsageError(command, QStringLiteral("unexpected argument \"%1\"").arg(arg));
+    const QStringList seconds = parsed->bus.Values(QStringLiteral("seconds"));
+    if (!seconds.isEmpty()) {
+        bool ok = false;
+        const int n = seconds.first().toInt(&ok);
+        if (!ok || n < 0 || seconds.size() > 1)
+            return UsageError(command, QStringLiteral("--seconds needs one whole number"));
+        parsed->seconds = n;
+    }
+    const QStringList outputs = parsed->bus.Values(QStringLiteral("output"));
+    if (outputs.size() > 1)
+        return UsageError(command, QStringLiteral("-o needs one FILE"));
+    parsed->output = outputs.value(0);
+    if (!parsed->output.isEmpty()) {
+        if (const QString problem = OutputFileProblem(parsed->output); !problem.isEmpty()) {
+            PrintError(problem);
+            return 1;
         }
     }
     return std::nullopt;

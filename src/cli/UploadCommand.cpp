@@ -4,6 +4,7 @@
 #include "BusCommands.h"
 #include "Device.h"
 #include "LanguageTexts.h"
+#include "OpFailure.h"
 #include "TerminalProgress.h"
 #include "UploadOps.h"
 
@@ -15,7 +16,8 @@ QString UploadCommandHelp() {
                "(information and parameters, access summary, project and block name, panel\n"
                "configuration and call-button map, name list) and saves it as a device file.\n"
                "Progress is shown on standard error when it is a terminal. On failure the\n"
-               "message of the failing step is printed and nothing is saved.\n"
+               "message is printed with the step that failed, and nothing is saved. The file's\n"
+               "folder is checked before the station is asked for anything.\n"
                "\n"
                "  -o, --output FILE   the device file to write (replaced when it exists)\n"
                "\n") +
@@ -26,26 +28,35 @@ QString UploadCommandHelp() {
 int RunUploadCommand(const QStringList& args) {
     const QString command = QStringLiteral("upload");
     BusArgs parsed;
-    if (const auto done = ParseBusCommand(args, command, UploadCommandHelp, &parsed))
+    const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
+                                          QStringLiteral("the device file to write"),
+                                          QStringLiteral("the file name FILE.ddx"));
+    if (const auto done =
+            ParseBusCommand(args, command, UploadCommandHelp, &parsed, {outputOption}, 0))
         return *done;
-    QString output;
-    for (qsizetype i = 0; i < parsed.rest.size(); ++i) {
-        const QString& arg = parsed.rest.at(i);
-        if ((arg == QLatin1String("-o") || arg == QLatin1String("--output")) &&
-            i + 1 < parsed.rest.size() && output.isEmpty()) {
-            output = parsed.rest.at(++i);
-        } else {
-            return UsageError(command, QStringLiteral("unexpected argument \"%1\"").arg(arg));
-        }
-    }
-    if (output.isEmpty())
+    const QStringList outputs = parsed.Values(QStringLiteral("o"));
+    if (outputs.isEmpty())
         return UsageError(command, QStringLiteral("upload needs -o FILE.ddx"));
+    if (outputs.size() > 1)
+        return UsageError(command, QStringLiteral("give -o only once"));
+    const QString output = outputs.first();
+    // The file's folder is checked before the station is asked for anything.
+    if (const QString problem = OutputFileProblem(output); !problem.isEmpty()) {
+        PrintError(problem);
+        return 1;
+    }
 
     return RunOnBus(parsed, [&](const CommandRunner& run) {
         TDevice_KV450 device;
         {
             TerminalProgress progress;
-            UploadAll(run, device, progress);
+            try {
+                UploadAll(run, device, progress);
+            } catch (const Failure& failure) {
+                // Which step failed, as the window's progress label says it.
+                throw OpFailure(failure.LanguageKey(), failure.Detail() + QStringLiteral(" (") +
+                                                           progress.LastStep() + QLatin1Char(')'));
+            }
         }
         device.SaveToFile(output);
         PrintOut(Lang("APP_UploadSucc"));

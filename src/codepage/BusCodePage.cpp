@@ -93,3 +93,11 @@ QByteArray BusCodePageForLanguage(const QString& threeLetterCode) {
         return "Big5";
     return kDefaultPage;
 }
+
+bool FitsBusCodePage(const QString& text) {
+    return InBusCodePage(text) == text;
+}
+
+QString InBusCodePage(const QString& text) {
+    return AnsiToUnicodeStr(UnicodeToAnsiStr(text));
+}

@@ -17,3 +17,9 @@ QByteArray BusCodePage();
 // RUS -> windows-1251, TRK -> windows-1254, SKY -> windows-1250, CHS -> GBK, CHT -> Big5,
 // anything else -> windows-1252.
 QByteArray BusCodePageForLanguage(const QString& threeLetterCode);
+
+// Whether the bus code page holds every character of `text` (it comes back unchanged from the
+// page). Text editors bound to the page refuse what does not fit.
+bool FitsBusCodePage(const QString& text);
+// `text` as the door station would store it: each character the page cannot hold becomes '?'.
+QString InBusCodePage(const QString& text);

@@ -127,6 +127,11 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
             return TMySimpleADODataset::ValueToText(def->kind, value);
         case Qt::EditRole:
             return value;
+        case Qt::ToolTipRole:
+            // The whole text, also when the column is too narrow for it.
+            if (presentation != ColumnPresentation::Text || value.isNull())
+                return {};
+            return TMySimpleADODataset::ValueToText(def->kind, value);
         case Qt::CheckStateRole:
             if (presentation != ColumnPresentation::CheckBox)
                 return {};

@@ -13,16 +13,21 @@
 #include "DebugTableModel.h"
 #include "DiagnosticReports.h"
 #include "DipPictures.h"
+#include "EnabledWithReason.h"
 #include "ExportText.h"
 #include "LanguageTexts.h"
 #include "OnlinePictures.h"
 #include "PageContext.h"
-#include "PageHints.h"
 #include "PageWidgets.h"
 #include "ReportPreview.h"
 #include "VoltageChart.h"
 
 namespace {
+
+// Enabled without a reason; disabled with the reason as its tool tip.
+void SetReason(QWidget* control, const QString& reason) {
+    SetEnabledWithReason(control, reason.isEmpty(), reason);
+}
 
 constexpr int kGridRowHeight = kDipGridSize.height() + 6;
 
@@ -196,16 +201,16 @@ void DebugPage::UpdateButtons() {
     const bool aboveEnd = Edit_StartAddr->value() > Edit_EndAddr->value();
     QString why;
     if (!Context().DeviceLinked())
-        why = Lang("Label_PDevUnLink");
+        why = NoStationReason();
     else if (Context().Link().Tracing())
         why = Lang("APP_TraceRunning");
     else if (aboveEnd)
         why = Lang("APP_StartAboveEnd");
-    SetButtonAvailability(Btn_OnlineCheck, why);
-    SetButtonAvailability(Btn_Diagnose, why);
+    SetReason(Btn_OnlineCheck, why);
+    SetReason(Btn_Diagnose, why);
     const QString nothing = Query_Debug->Rows().empty() ? Lang("APP_NothingToOutput") : QString();
-    SetButtonAvailability(Btn_PrintDebug, nothing);
-    SetButtonAvailability(Btn_ExportDebug, nothing);
+    SetReason(Btn_PrintDebug, nothing);
+    SetReason(Btn_ExportDebug, nothing);
     if (aboveEnd)
         Label_DebugSummary->setText(Lang("APP_StartAboveEnd"));
     else if (Label_DebugSummary->text() == Lang("APP_StartAboveEnd"))

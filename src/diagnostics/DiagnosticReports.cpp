@@ -23,7 +23,11 @@ ReportPicture OnlinePicture(MonitorState state) {
 }
 
 ReportPicture DipPicture(int userCode) {
-    return ReportPicture(DipPrintPicture(userCode));
+    return ReportPicture(
+        [userCode](QPainter& painter, const QRectF& target) {
+            PaintDipPicture(painter, userCode, target);
+        },
+        QSizeF(kDipPrintSize));
 }
 
 ReportPart ChartPart(const std::vector<MonitorCheckRow>& rows) {

@@ -15,17 +15,22 @@
 #include "BusLink.h"
 #include "BusyGuard.h"
 #include "DiagnosticReports.h"
+#include "EnabledWithReason.h"
 #include "ExportText.h"
 #include "GridCaptions.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
-#include "PageHints.h"
 #include "PageWidgets.h"
 #include "ReportPreview.h"
 #include "TraceFilterModel.h"
 #include "TraceTableModel.h"
 
 namespace {
+
+// Enabled without a reason; disabled with the reason as its tool tip.
+void SetReason(QWidget* control, const QString& reason) {
+    SetEnabledWithReason(control, reason.isEmpty(), reason);
+}
 
 constexpr int kTraceTimerMs = 100;
 
@@ -185,14 +190,14 @@ void TracePage::UpdateButtons() {
     if (stopAvailable)
         startWhy = Lang("APP_TraceRunning");
     else if (!Context().DeviceLinked())
-        startWhy = Lang("Label_PDevUnLink");
-    SetButtonAvailability(Btn_StartTrace, startWhy);
-    SetButtonAvailability(Btn_StopTrace, stopAvailable ? QString() : Lang("APP_TraceNotRunning"));
+        startWhy = NoStationReason();
+    SetReason(Btn_StartTrace, startWhy);
+    SetReason(Btn_StopTrace, stopAvailable ? QString() : Lang("APP_TraceNotRunning"));
     const QString nothing =
         Query_Trace->Store().IsEmpty() ? Lang("APP_NothingToOutput") : QString();
-    SetButtonAvailability(Btn_ClearTrace, nothing);
-    SetButtonAvailability(Btn_PrintTrace, nothing);
-    SetButtonAvailability(Btn_ExportTrace, nothing);
+    SetReason(Btn_ClearTrace, nothing);
+    SetReason(Btn_PrintTrace, nothing);
+    SetReason(Btn_ExportTrace, nothing);
 }
 
 void TracePage::SetState(State state) {

@@ -77,15 +77,11 @@ void TDeviceCmd_31_R::ParseFixedPart() {
 
 void TDeviceCmd_31_R::ParseSerial() {
     const QByteArray& d = CmdData();
-    const QString serial = IntToZeroPadStr(PayloadByte(46) - 0x30, 2) +
-                           IntToZeroPadStr(PayloadByte(47) - 0x30, 2) +
-                           QString::fromLatin1(d.mid(48, 6));
-    FSerial.clear();
-    for (QChar c : serial) {
-        if (c < u'0' || c > u'9')
-            return;  // any non-digit: no serial number
-    }
-    FSerial = serial;
+    // Kept as the station sends it, digits or not, trimmed of blanks and control characters: a
+    // serial read as empty would make every station of such a kind look like the one in the
+    // record, and none would be offered for upload.
+    FSerial = TrimmedBusText(IntToZeroPadStr(PayloadByte(46) - 0x30, 2).toLatin1() +
+                             IntToZeroPadStr(PayloadByte(47) - 0x30, 2).toLatin1() + d.mid(48, 6));
 }
 
 // ---- 0x32 ----

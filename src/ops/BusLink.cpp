@@ -96,13 +96,18 @@ bool BusLink::IsValidModel(const QString& model) {
     return model.left(5) == QLatin1String("KV450");
 }
 
-bool BusLink::WaitForLink(std::chrono::milliseconds limit, QString* reason, bool anyModel) const {
+bool BusLink::WaitForLink(std::chrono::milliseconds limit, QString* reason, bool anyModel,
+                          bool givingUpOnPort) const {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const auto linked = [&] {
         return anyModel ? StationPresent() && !DeviceType().isEmpty() : DeviceLinked();
     };
+    const auto portFailed = [&] {
+        return givingUpOnPort && m_thread && !m_thread->Connected() &&
+               !m_thread->PortError().isEmpty();
+    };
     while (!linked()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline || portFailed()) {
             if (reason)
                 *reason = NoLinkReason();
             return false;

@@ -62,9 +62,10 @@ public:
 
     // Waits up to `limit` for a linked KV450 station (any model when `anyModel`). When none
     // came, `reason` says why: the port did not open, no station answered, the station did
-    // not report its model, or it is of another model.
+    // not report its model, or it is of another model. With `givingUpOnPort` a port that
+    // fails to open ends the wait at once (a program run once; the window keeps retrying).
     bool WaitForLink(std::chrono::milliseconds limit, QString* reason = nullptr,
-                     bool anyModel = false) const;
+                     bool anyModel = false, bool givingUpOnPort = false) const;
     // Why no KV450 station is linked right now; empty while one is.
     QString NoLinkReason() const;
 

@@ -9,6 +9,7 @@
 #include "OpExchange.h"
 #include "OpFailure.h"
 #include "ParamTable.h"
+#include "RecordChecks.h"
 
 using ops_detail::Run;
 using ops_detail::SendOrFail;
@@ -33,15 +34,12 @@ std::array<const TNameListMapItem*, kUserCodes + 1> EntriesByUserCode(const TDev
 }
 
 // The values the parameter page offers; anything else (a hand-edited or damaged device file)
-// never reaches the door station.
+// never reaches the door station. That is a fault of the data, not of the bus: the message says
+// which values and what they may be, not "try again".
 void CheckParameterRanges(const TDevice_KV450& device) {
-    for (const ParamSpec* spec : ParamsOutOfRange(device)) {
-        throw OpFailure(kFailKey, QStringLiteral(" (%1: %2 is outside %3 to %4)")
-                                      .arg(Lang(spec->captionKey))
-                                      .arg(ParamValue(device, *spec))
-                                      .arg(spec->minimum)
-                                      .arg(spec->maximum));
-    }
+    const QStringList problems = ParamRangeProblems(device);
+    if (!problems.isEmpty())
+        throw OpFailure(QString(), ParamRangeMessage(problems));
 }
 
 }  // namespace
@@ -88,7 +86,9 @@ QString NameListEntryText(const QString& roomNo, const QString& name) {
 }
 
 bool IsCompleteEntry(const TNameListMapItem& item) {
-    return !item.RoomNo().isEmpty() && !item.OwnerName().isEmpty();
+    // An entry with a room number only or a name only is read back by the upload; sending only
+    // entries with both would lose it on the next download.
+    return !item.RoomNo().isEmpty() || !item.OwnerName().isEmpty();
 }
 
 void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& item) {
@@ -97,6 +97,22 @@ void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& ite
     request.SetNameListAddr(static_cast<quint8>(item.Address() == kUserCodes ? 0 : item.Address()));
     request.SetNameStr(NameListEntryText(item.RoomNo(), item.OwnerName()));
     SendOrFail(run, request, kListTimeOutMs, kFailKey);
+}
+
+std::vector<SkippedNameEntry> SkippedNameListEntries(const TDevice_KV450& device) {
+    std::vector<SkippedNameEntry> skipped;
+    const auto entries = EntriesByUserCode(device);
+    for (const TNameListMapItem* item : NameListItems(device)) {
+        const int code = item->Address();
+        if (code < 1 || code > kUserCodes) {
+            skipped.push_back({code, QStringLiteral("user code outside 1 to 32")});
+        } else if (entries[code] != item) {
+            skipped.push_back({code, QStringLiteral("a later entry has the same user code")});
+        } else if (!IsCompleteEntry(*item)) {
+            skipped.push_back({code, QStringLiteral("no room number and no name")});
+        }
+    }
+    return skipped;
 }
 
 void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress) {

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include <functional>
+#include <vector>
 
 #include "CommandRunner.h"
 #include "OpProgress.h"
@@ -17,7 +19,8 @@ class TNameListMapItem;
 constexpr int kNameListDownloadSteps = 35;
 
 // 0x30 with the record's nine parameters and parameter version "1" (2000 ms, no reply).
-// A parameter outside the range the parameter page offers is refused before anything is sent.
+// A parameter outside the range the parameter page offers is refused before anything is sent,
+// with a Failure naming each such parameter and its range (ParamRangeMessage).
 void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device);
 
 // 0x33 frame "0" with the project name, then frame "1" with the device name (2000 ms each,
@@ -31,15 +34,25 @@ void DownloadButtonMap(const CommandRunner& run, const TDevice_KV450& device);
 // bus code page and cuts it to its first 20 bytes).
 QString NameListEntryText(const QString& roomNo, const QString& name);
 
-// Whether an entry is sent by the name-list download: room number and name both non-empty.
+// Whether an entry is sent by the name-list download: it has a room number or a name (the
+// upload reads back either alone, so neither is lost on the way back).
 bool IsCompleteEntry(const TNameListMapItem& item);
 
 // 0x33 frame "3" for one entry: its address (32 sent as 0) and text (5000 ms, no reply).
 void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& item);
 
-// 0x35 (clears the station's name list, 5000 ms), then DownloadNameListEntry for every complete
-// entry in user-code order. One progress step after the clear and one per user code 1 to 32,
-// sent or not.
+// The name-list entries the download leaves out, each with the reason (English, for
+// kv450ctl's notes): a user code outside 1 to 32, a later entry for the same user code, an
+// entry the station would not take.
+struct SkippedNameEntry {
+    int address;
+    QString reason;
+};
+std::vector<SkippedNameEntry> SkippedNameListEntries(const TDevice_KV450& device);
+
+// 0x35 (clears the station's name list, 5000 ms), then DownloadNameListEntry for every entry
+// with a room number or a name, in user-code order. One progress step after the clear and one per
+// user code 1 to 32, sent or not.
 void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress);
 
 // 0x38 (500 ms, no reply): the station passes its name list on to all in-flat devices. The

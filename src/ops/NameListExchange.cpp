@@ -1,5 +1,7 @@
 #include "NameListExchange.h"
 
+#include "RecordChecks.h"
+
 #include "BusCodePage.h"
 #include "DeviceFileError.h"
 #include "FileIo.h"
@@ -38,10 +40,6 @@ QString OneLine(QString value) {
     value.replace(u'\r', u' ');
     value.replace(u'\n', u' ');
     return value;
-}
-
-bool FitsBusCodePage(const QString& text) {
-    return AnsiToUnicodeStr(UnicodeToAnsiStr(text)) == text;
 }
 
 [[noreturn]] void RefuseFile(const QString& why) {
@@ -294,8 +292,23 @@ NameListImportResult ImportNameListBytes(const QByteArray& bytes, bool csv, Name
     }
     const int usable = std::min<int>(kNameListFileLines, int(rows.size()));
     result.linesIgnored = std::max(0, int(values.size()) - kNameListFileLines);
-    for (int i = 0; i < int(values.size()) && i < usable; ++i)
+    const NameListRows before = rows;
+    std::vector<int> read;
+    for (int i = 0; i < int(values.size()) && i < usable; ++i) {
         Store(values[std::size_t(i)], i, rows, result);
+        read.push_back(i);
+    }
+    // What the door station cannot hold is changed here, where the user is told, not on the
+    // bus later without a word: every row the file gave, whether it differed from the table or
+    // not.
+    result.mends = MendNameListRows(rows, read);
+    result.changedRows.clear();
+    for (int i : read) {
+        const NameListRow& was = before[std::size_t(i)];
+        const NameListRow& now = rows[std::size_t(i)];
+        if (was.roomNo != now.roomNo || was.name != now.name)
+            result.changedRows.push_back(i);
+    }
     return result;
 }
 

@@ -9,6 +9,8 @@
 // byte-order mark. Reading takes a byte-order mark (UTF-8, UTF-16, UTF-32) at its word and a
 // file without one in the bus code page.
 
+#include "TextMend.h"
+
 #include <QString>
 
 #include <vector>
@@ -60,6 +62,9 @@ struct NameListImportResult {
     std::vector<int> changedRows;   // rows whose room number or name changed (0-based)
     std::vector<int> cutRows;       // rows whose line or value was cut to fit
     std::vector<int> replacedRows;  // rows with characters the file's encoding could not give
+    // Room numbers and names changed to what the door station can hold ("[" and "]" in a room
+    // number, characters outside the bus code page); TextMendMessage says which.
+    TextMends mends;
 };
 
 // Reads a name list file into the rows: line i (0-based, up to the 32nd) goes to row i. A text

@@ -2,8 +2,7 @@
 
 #include "Device.h"
 #include "LanguageTexts.h"
-
-#include <array>
+#include "ParamTable.h"
 
 namespace {
 
@@ -11,14 +10,18 @@ constexpr int kUserCodeCount = 32;
 // Row height of the user code table: all 32 rows fit on one page.
 constexpr double kTableRowMm = 7.4;
 
-// Item keys of the two parameter boxes, in list order (as the Parameter page has them).
-constexpr std::array<const char*, 2> kMonSpeakItems{"Label_Disabled", "Label_Enabled"};
-constexpr std::array<const char*, 4> kMonUnlockItems{
-    "Label_Disable", "Label_Enable", "Label_EnableAndClose", "Label_EnableAndCloseIn5s"};
-
-template <std::size_t N>
-QString ItemText(const std::array<const char*, N>& items, int value) {
-    return value >= 0 && value < int(N) ? Lang(items[std::size_t(value)]) : QString();
+// The text of item `value` of the choice parameter read by `get`, as its box lists it; empty
+// for a value outside the list.
+QString ChoiceText(const qint32& (TDevice_KV450::*get)() const, int value) {
+    for (const ParamSpec& spec : ParamTable()) {
+        if (spec.get != get || !spec.IsChoice())
+            continue;
+        const int item = value - spec.minimum;
+        return item >= 0 && item < int(spec.itemKeys.size())
+                   ? Lang(spec.itemKeys[std::size_t(item)])
+                   : QString();
+    }
+    return {};
 }
 
 const TNameListMapItem* EntryOf(const TDevice_KV450& device, int userCode) {
@@ -32,11 +35,11 @@ const TNameListMapItem* EntryOf(const TDevice_KV450& device, int userCode) {
 }  // namespace
 
 QString MonSpeakText(int value) {
-    return ItemText(kMonSpeakItems, value);
+    return ChoiceText(&TDevice_KV450::MonSpeak, value);
 }
 
 QString MonUnlockText(int value) {
-    return ItemText(kMonUnlockItems, value);
+    return ChoiceText(&TDevice_KV450::MonUnLock, value);
 }
 
 QString ReportVoltageText(double volts) {

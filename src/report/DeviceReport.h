@@ -59,8 +59,9 @@ struct DeviceReportInput {
     DeviceReportPictures pictures;
 };
 
-// The texts of the Mon Speak and Mon Unlock boxes for a record value (as the Parameter page
-// lists them), for callers without those boxes; empty for a value outside the lists.
+// The texts of the Mon Speak and Mon Unlock boxes for a record value: the items of the
+// parameter table (ParamTable.h), as the Parameter page lists them; empty for a value outside
+// the lists.
 QString MonSpeakText(int value);
 QString MonUnlockText(int value);
 

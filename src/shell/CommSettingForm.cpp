@@ -1,6 +1,7 @@
 #include "CommSettingForm.h"
 
 #include "ComPortMap.h"
+#include "EnabledWithReason.h"
 #include "LanguageTexts.h"
 
 #include <QAbstractItemView>
@@ -118,6 +119,10 @@ TCommSettingForm::TCommSettingForm(QWidget* owner, int comPort, int baudRate,
 
     PlaceButtons(320 - 16 - 60 - 8 - 60, 150 - 16 - 25);
     connect(Edit_ComPort, &QComboBox::currentIndexChanged, this, [this] { ShowMapping(); });
+    // Choosing a COM entry means that port: an explicit path would silently win over it.
+    connect(Edit_ComPort, &QComboBox::activated, this,
+            [this] { Edit_DevicePath->setCurrentText(QString()); });
+    connect(Edit_DevicePath, &QComboBox::currentTextChanged, this, [this] { ShowMapping(); });
 }
 
 void TCommSettingForm::ApplyLanguage() {
@@ -138,14 +143,26 @@ void TCommSettingForm::AfterCreate() {
 
 void TCommSettingForm::ShowMapping() {
     const int index = Edit_ComPort->currentIndex();
+    // A port number must be chosen, so that port 0 is never stored.
+    SetEnabledWithReason(Btn_OK, index >= 0, Lang("Label_ComPort"));
+    const QString path = Edit_DevicePath->currentText().trimmed();
+    Label_ComDevice->setTextFormat(Qt::PlainText);
+    if (!path.isEmpty()) {
+        // The explicit path is the one opened: say so beside the COM entry.
+        Label_ComDevice->setText(QStringLiteral("\u2192 ") + QFileInfo(path).fileName());
+        Label_ComDevice->setToolTip(path);
+        Label_ComDevice->setStyleSheet(QStringLiteral("color: #1d4ed8; font-weight: bold;"));
+        Edit_DevicePath->lineEdit()->setPlaceholderText(QString());
+        return;
+    }
     if (index < 0) {
         Label_ComDevice->clear();
+        Label_ComDevice->setToolTip(QString());
         Edit_DevicePath->lineEdit()->setPlaceholderText(QString());
         return;
     }
     const QString device = Edit_ComPort->itemData(index, kDeviceRole).toString();
     const bool exists = Edit_ComPort->itemData(index, kExistsRole).toBool();
-    Label_ComDevice->setTextFormat(Qt::PlainText);
     Label_ComDevice->setText(QFileInfo(device).fileName());
     Label_ComDevice->setToolTip(device);
     Label_ComDevice->setStyleSheet(exists ? QStringLiteral("color: #006e00;")
@@ -154,6 +171,8 @@ void TCommSettingForm::ShowMapping() {
 }
 
 void TCommSettingForm::OnOk() {
+    if (Edit_ComPort->currentIndex() < 0)
+        return;
     m_comPort = Edit_ComPort->currentIndex() + 1;
     m_baudRate = Edit_BaudRate->value();
     m_devicePath = Edit_DevicePath->currentText().trimmed();

@@ -153,7 +153,13 @@ void TMainForm::BuildStatusBar() {
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         m_panels[i] = new StatusPanel(bar, widths[i]);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        bar->addWidget(m_panels[i]);
+        const bool portState = i == 2;
+        if (portState) {
+            // At least 200 wide, the rest of the bar: the port tried and its state.
+            m_panels[i]->setMinimumWidth(widths[i]);
+            m_panels[i]->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+        bar->addWidget(m_panels[i], portState ? 1 : 0);
     }
 }
 
@@ -252,15 +258,10 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::RS485MonTimerTimer() {
-    if (BusyGuard::Active())
-        return;
-    // Why the port is closed (no such device, no permission, in use...), or
-    // which device is open.
-    const QString portTip = !m_link.Running()  ? QString()
-                            : m_link.PortOpen() ? m_link.PortDescription()
-                                                : m_link.PortError();
-    if (Panel(0)->toolTip() != portTip)
-        Panel(0)->setToolTip(portTip);
+    // The status follows the link also while an operation runs or a box is open: nothing here
+    // starts an exchange (a new station is taken up by WM_NewDevice, which waits for the
+    // operation to end), so there is nothing to hold off.
+    ShowPortState();
     if (!m_link.PortOpen()) {
         if (ComUnlinkTimer->isActive())
             return;
@@ -297,10 +298,33 @@ void TMainForm::RS485MonTimerTimer() {
     FDefDeviceWorkFrame->SetLinkState(false);
 }
 
-void TMainForm::Blink(StatusPanel* panel, int picture, const char* textKey) {
-    if (BusyGuard::Active()) {
-        return;
+QString TMainForm::PortStateText() const {
+    if (!m_link.Running())
+        return QString();
+    // "COM1 /dev/ttyUSB0: No such file or directory (no such device)": the port tried and why
+    // it is not open; once open, the device in use.
+    const bool byNumber = m_portOverride.isEmpty() && m_settings.Device().isEmpty();
+    const QString port = byNumber ? QStringLiteral("COM%1 ").arg(m_settings.PortNum()) : QString();
+    if (m_link.PortOpen())
+        return port + m_link.PortDescription();
+    const QString error = m_link.PortError();
+    if (error.startsWith(port.trimmed() + QLatin1Char(':')))
+        return error;  // "COM0: no such port" names the port already
+    return port + (error.isEmpty() ? m_link.DevicePath() : error);
+}
+
+void TMainForm::ShowPortState() {
+    const QString text = PortStateText();
+    if (Panel(0)->toolTip() != text)
+        Panel(0)->setToolTip(text);
+    if (Panel(2)->Text() != text) {
+        Panel(2)->SetText(text);
+        Panel(2)->setToolTip(text);
     }
+}
+
+void TMainForm::Blink(StatusPanel* panel, int picture, const char* textKey) {
+    // Blinks also while a box is open: the state shown is the state now.
     if (panel->Picture() < 0) {
         panel->SetPicture(picture);
         panel->SetText(Lang(textKey));
@@ -343,8 +367,18 @@ void TMainForm::WM_NewDevice(std::unique_ptr<TDeviceCmd_37_R> reply) {
 
 void TMainForm::SavePrompt() {
     FDefDeviceWorkFrame->QueryPagesSave();
-    if (FDefDeviceWorkFrame->DataChanged() && ConfirmYesNo(Lang("APP_ConfirmFileSave")))
-        FDefDeviceWorkFrame->Save();
+    if (!FDefDeviceWorkFrame->DataChanged())
+        return;
+    // Cancel is the way back for a New, Open or Exit chosen by mistake.
+    switch (AskYesNoCancel(Lang("APP_ConfirmFileSave"))) {
+        case YesNoCancel::Yes:
+            FDefDeviceWorkFrame->Save();
+            break;
+        case YesNoCancel::No:
+            break;
+        case YesNoCancel::Cancel:
+            SilentAbort();
+    }
 }
 
 void TMainForm::MM_File_NewClick() {

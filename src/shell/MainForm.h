@@ -107,6 +107,9 @@ private:
     void ApplyBusCodePage();
     void SetTitle(const QString& title);
     void Blink(StatusPanel* panel, int picture, const char* textKey);
+    // The port tried and why it is not open, or the device open (panel 2 and the port tip).
+    QString PortStateText() const;
+    void ShowPortState();
 
     Settings& m_settings;
     QString m_portOverride;

@@ -6,6 +6,7 @@
 #include "SplashWindow.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <cstdio>
 
 void PrepareSettings(Settings& settings, const QString& localeAbbreviation) {
@@ -15,36 +16,41 @@ void PrepareSettings(Settings& settings, const QString& localeAbbreviation) {
 
 StartOptions ParseStartOptions(const QStringList& arguments) {
     StartOptions options;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& arg = arguments.at(i);
-        if (arg == QLatin1String("--simulate")) {
-            options.simulate = true;
-        } else if (arg == QLatin1String("--port")) {
-            if (i + 1 >= arguments.size()) {
-                options.error = QStringLiteral("--port needs a device path");
-                return options;
-            }
-            options.port = arguments.at(++i);
-        } else if (arg.startsWith(QLatin1String("--port="))) {
-            options.port = arg.mid(7);
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            options.help = true;
-        } else {
-            options.error = QStringLiteral("unknown argument: %1").arg(arg);
-            return options;
-        }
+    QCommandLineParser parser;
+    const QCommandLineOption simulate(QStringLiteral("simulate"),
+                                      QStringLiteral("a simulated door station"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("the port"),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("this text"));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("the version"));
+    parser.addOptions({simulate, port, help, version});
+    if (!parser.parse(arguments)) {
+        options.error = parser.errorText();
+        return options;
     }
-    if (options.simulate && !options.port.isEmpty())
+    options.simulate = parser.isSet(simulate);
+    options.port = parser.value(port);
+    options.help = parser.isSet(help);
+    options.version = parser.isSet(version);
+    if (!parser.positionalArguments().isEmpty())
+        options.error =
+            QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
+    else if (parser.values(port).size() > 1)
+        options.error = QStringLiteral("give --port only once");
+    else if (options.simulate && parser.isSet(port))
         options.error = QStringLiteral("--simulate and --port exclude each other");
     return options;
 }
 
 QString StartUsage() {
     return QStringLiteral(
-        "Usage: kv450config [--simulate | --port PATH]\n"
+        "Usage: kv450config [--simulate | --port PATH] [--version]\n"
         "  --simulate   start a simulated door station and link to it\n"
         "  --port PATH  use this serial device for this run (overrides Config.xml);\n"
-        "               tcp://HOST:PORT or rfc2217://HOST:PORT for a serial device server\n");
+        "               tcp://HOST:PORT or rfc2217://HOST:PORT for a serial device server\n"
+        "  --version    print the version and exit\n"
+        "  --help       this text\n");
 }
 
 int RunConfigTool(int& argc, char** argv) {
@@ -56,6 +62,10 @@ int RunConfigTool(int& argc, char** argv) {
     const StartOptions options = ParseStartOptions(arguments);
     if (options.help) {
         std::fputs(qPrintable(StartUsage()), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("kv450config %s\n", KV450_VERSION);
         return 0;
     }
     if (!options.error.isEmpty()) {

@@ -10,6 +10,7 @@ struct StartOptions {
     bool simulate = false;  // --simulate: a door station in software
     QString port;           // --port PATH: this device instead of the settings
     bool help = false;
+    bool version = false;
     QString error;  // a command line that cannot be used
 };
 

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kv450sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KV450_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral(
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
             "then serves until interrupted.\nCommands on standard input:\n  ") +
         ConsoleHelp().join(QStringLiteral("\n  ")));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption stateOption(
         QStringLiteral("state"), QStringLiteral("Load the station's state from a JSON file."),
         QStringLiteral("FILE"));

@@ -116,6 +116,12 @@ QImage DrawPanelPicture(const QString& type, PanelRole role) {
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
+    PaintPanelPicture(p, type, role);
+    p.end();
+    return image;
+}
+
+void PaintPanelPicture(QPainter& p, const QString& type, PanelRole role) {
     if (role == PanelRole::Main) {
         DrawMainPanel(p, FindPanelType(PanelRole::Main, type));
     } else {
@@ -126,8 +132,6 @@ QImage DrawPanelPicture(const QString& type, PanelRole role) {
             DrawExtensionPanel(p, shape);
         }
     }
-    p.end();
-    return image;
 }
 
 QRect ButtonMarkerRect(const QString& mainType, const QString& ext1Type, const QString& ext2Type,
@@ -181,4 +185,43 @@ ButtonImageSet BuildButtonImageSet(const QString& mainType, const QString& ext1T
         set.large.push_back(std::move(picture));
     }
     return set;
+}
+
+namespace {
+
+int PanelCount(const PanelConfig& types) {
+    return types.Ext2Count() > 0 ? 3 : (types.Ext1Count() > 0 ? 2 : 1);
+}
+
+}  // namespace
+
+QSizeF ButtonPictureSize(const QString& mainType, const QString& ext1Type,
+                         const QString& ext2Type) {
+    const PanelConfig types{mainType, ext1Type, ext2Type};
+    return QSizeF(kPanelPictureWidth * PanelCount(types), kPanelPictureHeight);
+}
+
+void PaintButtonPicture(QPainter& painter, const QRectF& target, const QString& mainType,
+                        const QString& ext1Type, const QString& ext2Type, int number) {
+    const QRect marker = ButtonMarkerRect(mainType, ext1Type, ext2Type, number);
+    if (marker.isNull()) {
+        return;
+    }
+    const PanelConfig types{mainType, ext1Type, ext2Type};
+    const QSizeF size = ButtonPictureSize(mainType, ext1Type, ext2Type);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / size.width(), target.height() / size.height());
+    painter.setClipRect(QRectF(QPointF(0, 0), size));
+    PaintPanelPicture(painter, mainType, PanelRole::Main);
+    const QString extensions[] = {ext1Type, ext2Type};
+    for (int panel = 1; panel < PanelCount(types); ++panel) {
+        painter.save();
+        painter.translate(kPanelPictureWidth * panel, 0);
+        PaintPanelPicture(painter, extensions[panel - 1], PanelRole::Extension);
+        painter.restore();
+    }
+    painter.fillRect(marker, QColor(kButtonMarkerColor));
+    painter.restore();
 }

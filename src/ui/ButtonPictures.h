@@ -8,8 +8,11 @@
 
 #include "ButtonNumbering.h"
 
+class QPainter;
+
 #include <QImage>
 #include <QRect>
+#include <QSizeF>
 #include <QString>
 
 #include <vector>
@@ -22,6 +25,9 @@ inline constexpr int kSmallButtonPictureHeight = 50;
 // shows the front without buttons); an extension panel shows its button modules, and "---"
 // a panel crossed out by a red prohibition sign. Unknown type texts draw as "---".
 QImage DrawPanelPicture(const QString& type, PanelRole role);
+
+// The same drawing on any painter, in the panel's own 44 x 100 coordinates.
+void PaintPanelPicture(QPainter& painter, const QString& type, PanelRole role);
 
 // Where button `number` (1..N) of the configuration lies in the composite of the three panel
 // drawings (main at x 0, extension 1 at x 44, extension 2 at x 88); a null rectangle when the
@@ -45,6 +51,13 @@ struct ButtonImageSet {
 
 ButtonImageSet BuildButtonImageSet(const QString& mainType, const QString& ext1Type,
                                    const QString& ext2Type);
+
+// The picture of button `number` of a configuration as a drawing (for printing): the panels
+// side by side with the marker over the button, scaled into `target`. The natural size is the
+// composite's (44 pixels per panel, 100 high); nothing is drawn for a number outside 1..N.
+QSizeF ButtonPictureSize(const QString& mainType, const QString& ext1Type, const QString& ext2Type);
+void PaintButtonPicture(QPainter& painter, const QRectF& target, const QString& mainType,
+                        const QString& ext1Type, const QString& ext2Type, int number);
 
 // The colour of the marker over the selected button.
 inline constexpr QRgb kButtonMarkerColor = 0xff00c800;

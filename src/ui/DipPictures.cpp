@@ -108,17 +108,24 @@ QImage DrawDipPicture(int userCode, QSize size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter p(&image);
+    PaintDipPicture(p, userCode, QRectF(QPointF(0, 0), QSizeF(size)));
+    p.end();
+    return image;
+}
+
+void PaintDipPicture(QPainter& p, int userCode, const QRectF& target) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.scale(size.width() / kBaseWidth, size.height() / kBaseHeight);
+    p.translate(target.topLeft());
+    p.scale(target.width() / kBaseWidth, target.height() / kBaseHeight);
     p.setPen(QPen(QColor(160, 160, 160), 0.8));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(0.4, 0.4, kBaseWidth - 0.8, kBaseHeight - 0.8));
     DrawOnMark(p);
     DrawSwitches(p, DipSwitchStates(userCode));
     DrawNumbers(p);
-    p.end();
-    return image;
+    p.restore();
 }
 
 const std::array<QImage, 32>& DipGridPictures() {

@@ -7,9 +7,12 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 
 #include <array>
+
+class QPainter;
 
 inline constexpr int kDipSwitchCount = 6;
 inline constexpr QSize kDipGridSize{82, 44};
@@ -24,6 +27,8 @@ QRect DipSlotRect(int switchNo, QSize size);
 
 // The picture of the DIP switch set for `userCode`, drawn at `size`.
 QImage DrawDipPicture(int userCode, QSize size);
+// The same drawing on any painter, scaled into `target` (for printing: a vector drawing).
+void PaintDipPicture(QPainter& painter, int userCode, const QRectF& target);
 
 // The 32 pictures (index 0 is user code 1), drawn once and kept.
 const std::array<QImage, 32>& DipGridPictures();   // 82 x 44

@@ -76,7 +76,8 @@ void WidgetPrompter::ShowErrorBox(const QString& text) {
 }
 
 void WidgetPrompter::ShowInfoBox(const QString& text) {
-    RunBox(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, QMessageBox::Ok);
+    // An empty caption would show the program file's name: the application's title instead.
+    RunBox(QMessageBox::NoIcon, Lang("ApplicationTitle"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void WidgetPrompter::ShowFailureBox(const QString& text) {

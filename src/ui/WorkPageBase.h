@@ -33,7 +33,12 @@ public:
     virtual void RecordChanged(RecordParts /*parts*/) {}
     // Before the record is saved or printed: copy what the page holds into it.
     virtual void StoreToRecord() {}
-    // A door station of the right model was linked, or the link went.
+    // Before a file is asked for to save into: settle an edit in progress that the page would
+    // refuse to store (ask the user; may abort, silently, to go back to it).
+    virtual void SettleEdits() {}
+    // A door station of the right model was linked, or the link went. Also told while an
+    // operation runs or a box is open (BusyGuard::Active()): show the state, but start no
+    // exchange from here then.
     virtual void LinkChanged(bool /*linked*/) {}
     // Asked before the pager leaves this page; false keeps it in front (a
     // trace that fails to stop).

@@ -1,15 +1,18 @@
 #include "DefDeviceWorkFrame.h"
 
+#include "AccessPage.h"
 #include "BusLink.h"
 #include "ButtonLayout.h"
 #include "DebugPage.h"
 #include "Device.h"
 #include "DeviceFileError.h"
 #include "DeviceInfoOps.h"
+#include "EnabledWithReason.h"
 #include "InfoPage.h"
 #include "LanguageTexts.h"
 #include "NameListPage.h"
 #include "ParamPage.h"
+#include "RecordChecks.h"
 #include "Settings.h"
 #include "ShellPages.h"
 #include "TracePage.h"
@@ -22,6 +25,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -96,7 +100,7 @@ TDefDeviceWorkFrame::TDefDeviceWorkFrame(QWidget* owner, BusLink& link)
     auto* paramPage = new ParamPage(*this, WorkPage);
     for (WorkPageBase* page : std::initializer_list<WorkPageBase*>{
              new InfoPage(*this, WorkPage), paramPage, new NameListPage(*this, WorkPage),
-             new ShellPage(*this, WorkPage, "Page_Access"), new DebugPage(*this, WorkPage),
+             new AccessPage(*this, WorkPage), new DebugPage(*this, WorkPage),
              new TracePage(*this, WorkPage)})
         WorkPage->addTab(page, QString());
 
@@ -125,6 +129,8 @@ TDefDeviceWorkFrame::TDefDeviceWorkFrame(QWidget* owner, BusLink& link)
     connect(Btn_Upload, &QPushButton::clicked, this, [this] { Btn_UploadClick(); });
     connect(WorkPage, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
 
+    // Nothing that talks to the door station is offered before a station is linked.
+    SetEnabledWithReason(Btn_Upload, false, NoStationReason());
     paramPage->RestoreDefaults();
     FDataChanged = false;
     FSavePanelStr.clear();
@@ -138,7 +144,8 @@ void TDefDeviceWorkFrame::ApplyLanguage() {
     for (int i = 0; i < kPageCount; ++i)
         WorkPage->setTabText(i, Lang(kPageKeys[i]));
     Btn_Upload->setText(Lang("Btn_Upload"));
-    Btn_Upload->setToolTip(Lang("Btn_UploadHint"));
+    SetHint(Btn_Upload, Lang("Btn_UploadHint"));
+    SetEnabledWithReason(Btn_Upload, m_linkState == 1, NoStationReason());
     ForEachPage([](WorkPageBase& page) { page.ApplyLanguage(); });
 }
 
@@ -202,6 +209,7 @@ void TDefDeviceWorkFrame::SetLinkState(bool linked) {
     if (m_linkState == int(linked))
         return;
     m_linkState = int(linked);
+    SetEnabledWithReason(Btn_Upload, linked, NoStationReason());
     ForEachPage([linked](WorkPageBase& page) { page.LinkChanged(linked); });
 }
 
@@ -223,10 +231,22 @@ void TDefDeviceWorkFrame::LoadFromFile() {
         return;
     FDevice->LoadFromFile(fileName);
     FDevice->SetDeviceFile(fileName);
+    // What the door station cannot take is told now, once, not later as a failed download.
+    const TextMends mends = MendRecordTexts(*FDevice);
+    QString problems = ParamRangeMessage(ParamRangeProblems(*FDevice));
+    if (!problems.isEmpty())
+        problems +=
+            QStringLiteral(" They are marked on the page \"%1\".").arg(Lang("Label_PageParam"));
     ShowRecord(kRecordAll);
     FSavePanelStr = ShownPanelStr();
     SetTitleFile(fileName);
-    FDataChanged = false;
+    // Mended texts differ from the file: offer to save them.
+    FDataChanged = !mends.empty();
+    const QString report = QStringList{problems, TextMendMessage(mends)}
+                               .filter(QRegularExpression(QStringLiteral(".")))
+                               .join(QStringLiteral("\n\n"));
+    if (!report.isEmpty())
+        ShowErrorBox(report);
 }
 
 void TDefDeviceWorkFrame::Save() {
@@ -240,6 +260,8 @@ void TDefDeviceWorkFrame::Save() {
 }
 
 void TDefDeviceWorkFrame::SaveAs() {
+    // An edit the pages cannot take is settled before a file is asked for.
+    ForEachPage([](WorkPageBase& page) { page.SettleEdits(); });
     const QString fileName = CurrentPrompter().SaveFileName(DialogOwner(), SaveDeviceDialog());
     if (fileName.isEmpty())
         SilentAbort();

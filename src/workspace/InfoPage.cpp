@@ -1,7 +1,9 @@
 #include "InfoPage.h"
 
+#include "BusTextValidator.h"
 #include "Device.h"
 #include "DownloadOps.h"
+#include "EnabledWithReason.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
@@ -89,8 +91,10 @@ InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context
     Edit_DeviceName = new QLineEdit(GB_InstallInfo);
     Edit_DeviceName->setObjectName("Edit_DeviceName");
     Edit_DeviceName->setMaxLength(kTagMaxLength);
-    for (QLineEdit* edit : {Edit_ProjectName, Edit_DeviceName})
+    for (QLineEdit* edit : {Edit_ProjectName, Edit_DeviceName}) {
         edit->setMinimumHeight(24);
+        AttachBusTextValidator(edit);
+    }
     Btn_DownloadTags = MakePageButton(GB_InstallInfo, "Btn_DownloadTags");
     Btn_ClearTags = MakePageButton(GB_InstallInfo, "Btn_ClearTags");
     tags->addWidget(Label_PProjectName, 0, 0);
@@ -139,6 +143,7 @@ void InfoPage::ApplyLanguage() {
     Label_PBlockName->setText(Lang("Label_PBlockName"));
     Btn_DownloadTags->setText(Lang("Btn_DownloadTags"));
     Btn_ClearTags->setText(Lang("Btn_ClearTags"));
+    SetEnabledWithReason(Btn_DownloadTags, m_linked, NoStationReason());
     // "Unknown" is a text of the language too.
     if (!Context().Device().Model().isEmpty())
         ShowDeviceInfo();
@@ -160,6 +165,8 @@ void InfoPage::StoreToRecord() {
 }
 
 void InfoPage::LinkChanged(bool linked) {
+    m_linked = linked;
+    SetEnabledWithReason(Btn_DownloadTags, linked, NoStationReason());
     ShowLinkState(linked);
     if (!linked)
         ClearDevInfo();

@@ -67,4 +67,5 @@ private:
     QLineEdit* Edit_DeviceName = nullptr;
     QPushButton* Btn_DownloadTags = nullptr;
     QPushButton* Btn_ClearTags = nullptr;
+    bool m_linked = false;
 };

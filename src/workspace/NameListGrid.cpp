@@ -1,6 +1,8 @@
 #include "NameListGrid.h"
 
+#include "BusTextValidator.h"
 #include "DipPictures.h"
+#include "NameListFields.h"
 #include "RecordTableModel.h"
 
 #include <QApplication>
@@ -78,6 +80,13 @@ QWidget* TextCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         const int maxLength = index.data(RecordTableModel::MaxLengthRole).toInt();
         if (maxLength > 0) {
             line->setMaxLength(maxLength);
+        }
+        // Room numbers and names go to the door station.
+        const QString field = index.data(RecordTableModel::FieldNameRole).toString();
+        if (field == NameListFields::kRoomNo) {
+            AttachBusTextValidator(line, kRoomNoForbidden);
+        } else if (field == NameListFields::kName) {
+            AttachBusTextValidator(line);
         }
     }
     return editor;
@@ -178,7 +187,19 @@ void ButtonPositionDelegate::setModelData(QWidget* editor, QAbstractItemModel* m
     model->setData(index, combo->currentData(), Qt::EditRole);
 }
 
+void NameListGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    if (hint == QAbstractItemDelegate::RevertModelCache) {
+        emit RowEditCancelled();
+    }
+}
+
 void NameListGrid::keyPressEvent(QKeyEvent* event) {
+    if (state() != EditingState && event->key() == Qt::Key_Escape) {
+        emit RowEditCancelled();
+        event->accept();
+        return;
+    }
     if (state() != EditingState && IsEnter(event)) {
         const QModelIndex next = moveCursor(MoveNext, event->modifiers());
         if (next.isValid()) {

@@ -78,12 +78,17 @@ private:
 // Fills a combo box with the picture list (icons at the small size).
 void FillButtonCombo(class QComboBox* combo, const ButtonItemList& items);
 
-// The grid: Enter on a cell that is not being edited moves to the next cell, like Tab.
+// The grid: Enter on a cell that is not being edited moves to the next cell, like Tab. Escape,
+// in a cell editor or on the grid, asks for the row's stored values back (RowEditCancelled).
 class NameListGrid : public QTableView {
     Q_OBJECT
 public:
     using QTableView::QTableView;
 
+signals:
+    void RowEditCancelled();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 };

@@ -4,6 +4,7 @@
 #include "ButtonCheck.h"
 #include "Device.h"
 #include "DownloadOps.h"
+#include "EnabledWithReason.h"
 #include "LanguageTexts.h"
 #include "NameListFields.h"
 #include "PageContext.h"
@@ -14,15 +15,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace NameListFields;
 
 namespace {
-
-// Room number plus name; with the brackets around the room number the entry text on the
-// door station is then at most 20 characters.
-constexpr int kMaxRoomAndNameLength = 18;
 
 QString TwoDigits(int userCode) {
     return QStringLiteral("%1").arg(userCode, 2, 10, QChar(u'0'));
@@ -136,6 +134,7 @@ void NameListPage::ConnectHandlers() {
     connect(Btn_DownloadMap, &QPushButton::clicked, this, [this] { Btn_DownloadMapClick(); });
     connect(Btn_DownloadNameList, &QPushButton::clicked, this,
             [this] { Btn_DownloadNameListClick(); });
+    ConnectExchangeButtons();
 }
 
 // ---- table ---------------------------------------------------------------------------------
@@ -173,10 +172,8 @@ void NameListPage::Query_NameListBeforePost() {
     if (FInternalEdit) {
         return;
     }
-    const int length =
-        Query_NameList.FieldAsString(kRoomNo).size() + Query_NameList.FieldAsString(kName).size();
-    if (length > kMaxRoomAndNameLength) {
-        ShowErrorAndAbort(Lang("APP_NameRoomNoLengthExceed"));
+    if (!PendingRowFits()) {
+        ShowErrorAndAbort(RowRefusedText());
     }
     Context().SetDataChanged();
 }
@@ -196,7 +193,9 @@ void NameListPage::EditRefused(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const OperationAborted&) {
-        // The refusal has shown its message already.
+        // The refusal has shown its message already. The grid gets the keys again (the cell
+        // editor is gone once the box has closed), so that Escape reaches the row.
+        QTimer::singleShot(0, Grid_NameList, [grid = Grid_NameList] { grid->setFocus(); });
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromLocal8Bit(e.what()));
     } catch (...) {
@@ -215,7 +214,23 @@ void NameListPage::SyncGridToTable(int row) {
     const QSignalBlocker blocker(Grid_NameList->selectionModel());
     const int column = current.isValid() ? current.column() : 0;
     Grid_NameList->setCurrentIndex(m_model->index(row, column));
+    // With the selection's signals held the view does not scroll by itself.
+    Grid_NameList->scrollTo(m_model->index(row, column));
     Grid_NameList->viewport()->update();
+}
+
+void NameListPage::ShowPendingRow() {
+    const int row = Query_NameList.CurrentRow();
+    if (row < 0 || row >= m_model->rowCount()) {
+        return;
+    }
+    const QModelIndex index = m_model->index(row, m_model->ColumnOfField(kName));
+    {
+        const QSignalBlocker blocker(Grid_NameList->selectionModel());
+        Grid_NameList->setCurrentIndex(index);
+    }
+    Grid_NameList->scrollTo(index);
+    Grid_NameList->setFocus();
 }
 
 void NameListPage::Btn_ClearNameListClick() {
@@ -385,8 +400,9 @@ void NameListPage::ShowNameList() {
 
 void NameListPage::StoreNameList() {
     TDevice_KV450& device = Context().Device();
-    // A row still being edited is posted first; a refused post stops the caller here.
-    Query_NameList.CheckBrowseMode();
+    // A row still being edited is posted first; a row the table refuses is settled with the
+    // user (discard its edit, or go back to it and stop the caller here).
+    ResolvePendingRow();
 
     const PanelConfig panels = SelectedPanels();
     device.SetNameListModel(panels.PanelString());
@@ -460,8 +476,24 @@ void NameListPage::RefreshItemTexts() {
 }
 
 void NameListPage::SetDownloadButtonsEnabled(bool enabled) {
-    Btn_DownloadMap->setEnabled(enabled);
-    Btn_DownloadNameList->setEnabled(enabled);
+    m_panelsAssigned = enabled;
+    ShowDownloadButtonsState();
+}
+
+void NameListPage::ShowDownloadButtonsState() {
+    // Both downloads need a linked station and buttons assigned for the panels shown.
+    // Without buttons assigned for the panels shown, Button Auto Position is what to do.
+    const QString reason = !m_linked           ? NoStationReason()
+                           : !m_panelsAssigned ? QStringLiteral("%1 (%2)").arg(
+                                                     Lang("APP_NoneButton"), Lang("Btn_AutoGrid"))
+                                               : QString();
+    for (QPushButton* button : {Btn_DownloadMap, Btn_DownloadNameList})
+        SetEnabledWithReason(button, reason.isEmpty(), reason);
+}
+
+void NameListPage::LinkChanged(bool linked) {
+    m_linked = linked;
+    ShowDownloadButtonsState();
 }
 
 void NameListPage::UpdateDownloadButtons() {
@@ -514,7 +546,7 @@ void NameListPage::Btn_AutoGridClick() {
 }
 
 void NameListPage::CheckButtonPositions() {
-    Query_NameList.CheckBrowseMode();
+    ResolvePendingRow();
     const PanelConfig panels = SelectedPanels();
     QList<int> rows;
     const int btnIndex = Query_NameList.FieldIndex(kBtnIndex);

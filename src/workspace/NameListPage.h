@@ -12,6 +12,7 @@
 #include "ButtonPictures.h"
 #include "NameListGrid.h"
 #include "RecordTable.h"
+#include "ReportModel.h"
 #include "WorkPageBase.h"
 
 #include <QString>
@@ -39,6 +40,8 @@ public:
     void ApplyLanguage() override;
     void RecordChanged(RecordParts parts) override;
     void StoreToRecord() override;
+    void LinkChanged(bool linked) override;
+    void SettleEdits() override { ResolvePendingRow(); }
 
     // The table and the panel configuration.
     void InitNameListTable();
@@ -66,6 +69,21 @@ public:
     void Query_NameListBeforePost();
     void Query_NameListAfterPost();
     void Query_NameListBtnIndexChange();
+
+    // Name list exchange and printing (NameListExchangeActions.cpp).
+    void Btn_ExportNameListClick();
+    void Btn_ImportNameListClick();
+    void Btn_SortByRoomNoClick();
+    void Btn_SortByNameClick();
+    void Btn_PrintClick();
+    // The record made current (every page stored), then the device report of it.
+    Report BuildPrintReport();
+    // A row still being edited: posted when the table takes it; a row it would refuse (too
+    // long) is named in a question: discard its edit and go on, or go back to it (the command
+    // is then abandoned). Every store, check and download calls it first.
+    void ResolvePendingRow();
+    // Escape: the row being edited gets its stored values back.
+    void CancelPendingRow();
 
     // Set while the program itself writes rows: no length check before a post. Import and sort
     // of the name list use it too.
@@ -127,14 +145,23 @@ private:
     void ConnectHandlers();
     void PanelTypeChanged(QComboBox* box, PanelRole role, int& count, QLabel* picture);
     void SetDownloadButtonsEnabled(bool enabled);
+    void ShowDownloadButtonsState();
     void SetControlSelectorsEnabled(bool enabled, bool clearSelection);
     void RefreshItemTexts();
     void SetRowButton(int btnIndex, int btnPos);
     bool LocateUserCode(int userCode);
     void SyncGridToTable(int row);
     void EditRefused(std::exception_ptr error);
+    void ConnectExchangeButtons();
+    bool PendingRowFits() const;
+    QString PendingRowText() const;
+    QString RowRefusedText() const;
+    // Brings the table's current row into view in the grid, with the focus.
+    void ShowPendingRow();
 
     bool FInternalEdit = false;
+    bool m_linked = false;
+    bool m_panelsAssigned = false;
     ButtonImageSet m_images;
     ButtonItemList m_items;
     RecordTableModel* m_model = nullptr;

@@ -5,6 +5,7 @@
 
 #include "DipPictures.h"
 #include "LanguageTexts.h"
+#include "NameListExchange.h"
 #include "NameListFields.h"
 #include "PageWidgets.h"
 #include "RecordTableModel.h"
@@ -33,6 +34,10 @@ namespace {
 
 constexpr int kGridRowHeight = 54;
 constexpr int kConfigPanelWidth = 272;
+// User code, a short room number and name, the DIP picture, a part of the button column.
+constexpr int kGridMinimumWidth = 420;
+// Characters of average width the Name column shows without widening.
+constexpr int kShownNameLength = 12;
 
 // Runs of blanks in a caption are where the caption breaks into two lines.
 QString ButtonCaption(const QString& text) {
@@ -95,7 +100,7 @@ void NameListPage::BuildGrid() {
         QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
         QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     Grid_NameList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    Grid_NameList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Grid_NameList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Grid_NameList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Grid_NameList->verticalHeader()->setVisible(false);
     Grid_NameList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -103,25 +108,33 @@ void NameListPage::BuildGrid() {
     QHeaderView* header = Grid_NameList->horizontalHeader();
     header->setSectionsMovable(false);
     header->setSectionsClickable(false);
-    header->setSectionResizeMode(QHeaderView::Fixed);
+    // The user may widen a column; a text wider than its cell shows whole in its tool tip.
+    header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
     // Captions wider than their column break into two lines.
     header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     header->setFixedHeight(2 * header->fontMetrics().height() + 8);
-    int width = 0;
+    header->setMinimumSectionSize(30);
+    // Room numbers (10 characters, mostly digits) fit whole; names as long as most are, so that
+    // the button column stays in view beside them. Longer names show whole in the tool tip, or
+    // the user widens the column (the grid then scrolls sideways).
+    const QFontMetrics metrics = Grid_NameList->fontMetrics();
+    const int cellPadding = 10;
+    const int roomWidth = metrics.horizontalAdvance(QString(kRoomNoMaxLength, u'0')) + cellPadding;
+    const int nameWidth = metrics.averageCharWidth() * kShownNameLength + cellPadding;
     for (auto [field, columnWidth] :
-         {std::pair{kAddress, 46}, std::pair{kRoomNo, 60}, std::pair{kName, 88},
+         {std::pair{kAddress, 46}, std::pair{kRoomNo, roomWidth}, std::pair{kName, nameWidth},
           std::pair{kFDDip, kDipGridSize.width() + 6}}) {
         header->resizeSection(m_model->ColumnOfField(field), columnWidth);
-        width += columnWidth;
     }
-    // Room for the button column with two panels, the scroll bar and the frame.
-    Grid_NameList->setMinimumWidth(width + 150 + 20);
+    // The grid takes the width the panel configuration leaves; wider columns scroll.
+    Grid_NameList->setMinimumWidth(kGridMinimumWidth);
 
     // The grid's current row and the table's current row go together; a row the table does
     // not let go (a refused post) keeps the grid on it.
     connect(m_model, &RecordTableModel::currentRowChanged, this,
             [this](int row) { SyncGridToTable(row); });
+    connect(Grid_NameList, &NameListGrid::RowEditCancelled, this, [this] { CancelPendingRow(); });
     connect(m_model, &QAbstractItemModel::modelReset, this,
             [this] { SyncGridToTable(Query_NameList.CurrentRow()); });
     connect(Grid_NameList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -231,12 +244,6 @@ QLayout* NameListPage::BuildButtonBar() {
     }
     row->addStretch(1);
     row->addWidget(Btn_Print);
-    // Name list export, import, sorting and printing are not built yet: the buttons keep
-    // their place in the layout but offer nothing to click.
-    for (QPushButton* button : {Btn_ExportNameList, Btn_ImportNameList, Btn_SortByRoomNo,
-                                Btn_SortByName, Btn_Print}) {
-        button->setEnabled(false);
-    }
     return row;
 }
 
@@ -255,6 +262,7 @@ void NameListPage::ApplyLanguage() {
     Btn_Print->setText(Lang("Btn_Print"));
     Btn_DownloadMap->setText(ButtonCaption(Lang("Btn_DownloadMap")));
     Btn_DownloadNameList->setText(ButtonCaption(Lang("Btn_DownloadNameList")));
+    ShowDownloadButtonsState();
     Btn_ExportNameList->setText(Lang("Btn_ExportNameList"));
     Btn_ImportNameList->setText(Lang("Btn_ImportNameList"));
     Btn_SortByRoomNo->setText(Lang("Btn_SortByRoomNo"));

@@ -2,23 +2,29 @@
 
 #include "Device.h"
 #include "DownloadOps.h"
+#include "EnabledWithReason.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
 #include "ParamTable.h"
+#include "RangeSpinBox.h"
+#include "RecordChecks.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-QSpinBox* MakeSpin(QWidget* parent, const ParamSpec& spec) {
-    auto* spin = new QSpinBox(parent);
+RangeSpinBox* MakeSpin(QWidget* parent, const ParamSpec& spec) {
+    auto* spin = new RangeSpinBox(parent);
     spin->setObjectName(QString::fromLatin1(spec.editorName));
     spin->setRange(spec.minimum, spec.maximum);
     spin->setMinimumHeight(24);
@@ -57,15 +63,24 @@ ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
         Row row{&spec, nullptr, nullptr, MakeCaption(GB_DevParam, spec.captionKey),
                 MakeCaption(GB_DevParam, spec.descriptionKey)};
         QWidget* editor = nullptr;
+        const std::size_t index = m_rows.size();
         if (spec.IsChoice()) {
             row.box = MakeBox(GB_DevParam, spec);
             connect(row.box, &QComboBox::currentIndexChanged, this,
                     [this] { Context().SetDataChanged(); });
+            // A choice made by the user corrects a value from the file.
+            connect(row.box, &QComboBox::activated, this, [this, index] { Unmark(index); });
             editor = row.box;
         } else {
             row.spin = MakeSpin(GB_DevParam, spec);
             connect(row.spin, &QSpinBox::valueChanged, this,
                     [this] { Context().SetDataChanged(); });
+            connect(row.spin, &QSpinBox::valueChanged, this, [this, index] {
+                if (!m_showing)
+                    Unmark(index);
+            });
+            connect(row.spin->Editor(), &QLineEdit::textEdited, this,
+                    [this, index] { Unmark(index); });
             editor = row.spin;
         }
         row.description->setStyleSheet(QStringLiteral("color: #4a5568;"));
@@ -102,17 +117,25 @@ ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
 void ParamPage::ApplyLanguage() {
     WorkPageBase::ApplyLanguage();
     GB_DevParam->setTitle(Lang("Label_GBDevParam"));
-    for (const Row& row : m_rows) {
+    for (Row& row : m_rows) {
         row.caption->setText(Lang(row.spec->captionKey));
         row.description->setText(Lang(row.spec->descriptionKey));
         // In place: the selected index stays.
         for (std::size_t i = 0; row.box && i < row.spec->itemKeys.size(); ++i)
             row.box->setItemText(static_cast<int>(i), Lang(row.spec->itemKeys[i]));
+        if (row.outOfRange)
+            Mark(row, ParamValue(Context().Device(), *row.spec));
     }
     Btn_ResetParams->setText(Lang("Btn_ResetParams"));
     Btn_ParameterDownload->setText(Lang("Btn_ParameterDownload"));
     Label_PRestoreToDefault->setText(Lang("Label_PRestoreToDefault"));
     Label_PDownLoadParam->setText(Lang("Label_PDownLoadParam"));
+    SetEnabledWithReason(Btn_ParameterDownload, m_linked, NoStationReason());
+}
+
+void ParamPage::LinkChanged(bool linked) {
+    m_linked = linked;
+    SetEnabledWithReason(Btn_ParameterDownload, linked, NoStationReason());
 }
 
 void ParamPage::RecordChanged(RecordParts parts) {
@@ -124,25 +147,65 @@ void ParamPage::StoreToRecord() {
     StoreParams();
 }
 
-void ParamPage::ShowValue(const Row& row, int value) {
-    if (row.spin) {
+void ParamPage::ShowValue(Row& row, int value) {
+    m_showing = true;
+    Unmark(row);
+    if (row.spin)
+        row.spin->TakeCorrection();  // shown from the record: nothing was typed
+    if (!row.spec->InRange(value)) {
+        // A value from a file outside the range: shown as it is and marked until corrected;
+        // it stays in the record (nothing changes without the user) and is never sent.
+        if (row.spin) {
+            row.spin->ShowOutside(value);
+        } else {
+            row.box->setCurrentIndex(-1);
+        }
+        Mark(row, value);
+    } else if (row.spin) {
         row.spin->setValue(value);
-        return;
+    } else {
+        row.box->setCurrentIndex(value - row.spec->minimum);
     }
-    // A value outside the list shows no selection.
-    const int index = value - row.spec->minimum;
-    row.box->setCurrentIndex(index >= 0 && index < row.box->count() ? index : -1);
+    m_showing = false;
+}
+
+void ParamPage::Mark(Row& row, int value) {
+    row.outOfRange = true;
+    QWidget* editor = row.spin ? static_cast<QWidget*>(row.spin) : row.box;
+    editor->setStyleSheet(QStringLiteral("background-color: #fde2e1; color: #8b1c13;"));
+    editor->setToolTip(QStringLiteral("%1: %2 (%3)")
+                           .arg(Lang(row.spec->captionKey))
+                           .arg(value)
+                           .arg(ParamRangeText(*row.spec)));
+}
+
+void ParamPage::Unmark(Row& row) {
+    if (!row.outOfRange)
+        return;
+    row.outOfRange = false;
+    if (row.spin)
+        row.spin->RestoreRange();
+    QWidget* editor = row.spin ? static_cast<QWidget*>(row.spin) : row.box;
+    editor->setStyleSheet(QString());
+    editor->setToolTip(QString());
+}
+
+void ParamPage::Unmark(std::size_t index) {
+    if (index < m_rows.size())
+        Unmark(m_rows[index]);
 }
 
 void ParamPage::ShowParams() {
     const TDevice_KV450& device = Context().Device();
-    for (const Row& row : m_rows)
+    for (Row& row : m_rows)
         ShowValue(row, ParamValue(device, *row.spec));
 }
 
 void ParamPage::StoreParams() {
     TDevice_KV450& device = Context().Device();
-    for (const Row& row : m_rows) {
+    for (Row& row : m_rows) {
+        if (row.outOfRange)
+            continue;  // the record keeps the file's value until the user corrects it
         if (row.spin) {
             row.spin->interpretText();
             SetParamValue(device, *row.spec, row.spin->value());
@@ -152,8 +215,30 @@ void ParamPage::StoreParams() {
     }
 }
 
+QString ParamPage::TakeCorrections() {
+    QStringList lines;
+    for (const Row& row : m_rows) {
+        if (!row.spin)
+            continue;
+        if (const auto correction = row.spin->TakeCorrection()) {
+            lines << QStringLiteral("%1: %2 (%3) -> %4")
+                         .arg(Lang(row.spec->captionKey))
+                         .arg(correction->typed)
+                         .arg(ParamRangeText(*row.spec))
+                         .arg(correction->shown);
+        }
+    }
+    if (lines.isEmpty())
+        return QString();
+    return QStringLiteral(
+               "Values outside their ranges were put to the nearest allowed value "
+               "(the allowed values in brackets):\n") +
+           lines.join(QLatin1Char('\n')) +
+           QStringLiteral("\n\nNothing was sent. Check the values shown and download again.");
+}
+
 void ParamPage::RestoreDefaults() {
-    for (const Row& row : m_rows)
+    for (Row& row : m_rows)
         ShowValue(row, row.spec->defaultValue);
 }
 
@@ -164,6 +249,16 @@ void ParamPage::Btn_ResetParamsClick() {
 void ParamPage::Btn_ParameterDownloadClick() {
     // The edits reach the record even when nothing can be sent.
     StoreParams();
-    RunStationCommand(Context(), "APP_DownloadSucc",
-                      [this] { DownloadParameters(Context().Runner(), Context().Device()); });
+    RunStationCommand(
+        Context(), "APP_DownloadSucc",
+        [this] { DownloadParameters(Context().Runner(), Context().Device()); },
+        [this] {
+            // Data the station must not get: said as what it is, not as a bus failure.
+            const QString corrected = TakeCorrections();
+            if (!corrected.isEmpty())
+                ShowErrorAndAbort(corrected);
+            const QStringList outside = ParamRangeProblems(Context().Device());
+            if (!outside.isEmpty())
+                ShowErrorAndAbort(ParamRangeMessage(outside));
+        });
 }

@@ -10,7 +10,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QSpinBox;
+class RangeSpinBox;
 struct ParamSpec;
 
 class ParamPage : public WorkPageBase {
@@ -20,6 +20,7 @@ public:
     void ApplyLanguage() override;
     void RecordChanged(RecordParts parts) override;
     void StoreToRecord() override;
+    void LinkChanged(bool linked) override;
 
     // Record -> editors. A record value outside a box's list leaves the box
     // without a selection; StoreParams then keeps the record's value.
@@ -35,12 +36,19 @@ public:
 private:
     struct Row {
         const ParamSpec* spec;
-        QSpinBox* spin;  // a number
-        QComboBox* box;  // a choice
+        RangeSpinBox* spin;  // a number
+        QComboBox* box;      // a choice
         QLabel* caption;
         QLabel* description;
+        bool outOfRange = false;  // shows a value from the record outside the range
     };
-    void ShowValue(const Row& row, int value);
+    void ShowValue(Row& row, int value);
+    // Marks an editor whose record value is outside its range, until the user corrects it.
+    void Mark(Row& row, int value);
+    void Unmark(Row& row);
+    void Unmark(std::size_t index);
+    // The typed values put to a bound since the last call, as a message; empty when none.
+    QString TakeCorrections();
 
     QGroupBox* GB_DevParam = nullptr;
     QPushButton* Btn_ParameterDownload = nullptr;
@@ -48,4 +56,6 @@ private:
     QLabel* Label_PDownLoadParam = nullptr;
     QLabel* Label_PRestoreToDefault = nullptr;
     std::vector<Row> m_rows;
+    bool m_linked = false;
+    bool m_showing = false;
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -235,7 +237,9 @@ TEST(CliUploadDownload, PartsAndUpdateAsAsked) {
     const DeviceState after = station.sim.State();
     EXPECT_EQ(after.updateAllCount, 1);
     EXPECT_EQ(after.Name(32), QByteArray("[9]Nine"));
-    for (int a = 1; a <= 31; ++a)
+    // A name without a room number is sent too (the upload reads it back).
+    EXPECT_EQ(after.Name(1), QByteArray("[]No room"));
+    for (int a = 2; a <= 31; ++a)
         EXPECT_TRUE(after.Name(a).isEmpty()) << a;
     EXPECT_EQ(after.params, blank.params);            // --params not asked
     EXPECT_EQ(after.projectName, blank.projectName);  // --tags not asked
@@ -301,7 +305,8 @@ TEST(CliUploadDownload, StationThatStopsAnsweringIsTheStepsFailure) {
         const QString file = dir.filePath("never.ddx");
         const CtlRun run = FailAfter(station, 0x34, {"upload", "-o", file});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "kv450ctl: Upload failed,Please try again!\n");
+        // The failure names the step the window's progress label shows.
+        EXPECT_EQ(run.err, "kv450ctl: Upload failed,Please try again! (Uploading name list 1)\n");
         EXPECT_FALSE(QFile::exists(file));
     }
     {
@@ -325,3 +330,83 @@ TEST(CliUploadDownload, StationThatStopsAnsweringIsTheStepsFailure) {
         EXPECT_TRUE(run.out.isEmpty());
     }
 }
+
+namespace {
+
+// What a script meets first: the version, a missing file name, a folder that is not there, a
+// port that does not exist, and the JSON form of info.
+TEST(CliScripts, VersionMissingFileNameAndUnwritableFolder) {
+    const CtlRun version = Ctl({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith("kv450ctl ")) << version.out.toStdString();
+
+    const CtlRun noName = Ctl({"upload", "-o"});
+    EXPECT_EQ(noName.exitCode, 2);
+    EXPECT_TRUE(noName.err.contains("file name")) << noName.err.toStdString();
+
+    // The folder is checked before the port is even opened.
+    const CtlRun noFolder =
+        Ctl({"--port", "/nonexistent/ttyKV450", "upload", "-o", "/nonexistent/dir/x.ddx"});
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_TRUE(noFolder.err.contains("the folder /nonexistent/dir does not exist"))
+        << noFolder.err.toStdString();
+}
+
+TEST(CliScripts, APortThatDoesNotExistGivesItsReason) {
+    const CtlRun run = Ctl({"--port", "/nonexistent/ttyKV450", "info"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("no door station answered")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("/nonexistent/ttyKV450")) << run.err.toStdString();
+}
+
+TEST(CliScripts, InfoAsJson) {
+    const CtlRun run = Ctl({"--simulate", "info", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject doc = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const DeviceState state = DeviceState::Defaults();
+    EXPECT_EQ(doc.value("model").toString(), SimText(state.model));
+    EXPECT_EQ(doc.value("serialNo").toString(), SimText(state.serial));
+    EXPECT_EQ(doc.value("parameters").toObject().value("TalkTime").toInt(), state.params.TalkTime);
+    EXPECT_EQ(doc.value("parameters").toObject().value("RingNum").toInt(), state.params.RingNum);
+    EXPECT_TRUE(doc.value("accessControl").isBool());
+}
+
+// An invalid device file is named with its reason; skipped name-list entries are named too.
+TEST(CliScripts, InvalidFileAndSkippedEntriesAreNamed) {
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.ddx");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a device file");
+    }
+    const CtlRun invalid = Ctl({"--simulate", "download", bad});
+    EXPECT_EQ(invalid.exitCode, 1);
+    EXPECT_TRUE(invalid.err.startsWith("kv450ctl: " + bad + ": ")) << invalid.err.toStdString();
+
+    const QString file = dir.filePath("names.ddx");
+    TDevice_KV450 device;
+    device.SetNameListModel("1S04------");
+    const struct {
+        int address;
+        const char* room;
+        const char* name;
+    } entries[] = {{1, "101", "Adams"}, {2, "", ""}, {40, "999", "Nobody"}};
+    for (const auto& e : entries) {
+        auto item = std::make_unique<TNameListMapItem>();
+        item->SetAddress(e.address);
+        item->SetRoomNo(e.room);
+        item->SetOwnerName(e.name);
+        device.AddNameListItem(std::move(item));
+    }
+    device.SaveToFile(file);
+    const CtlRun run = Ctl({"--simulate", "download", file, "--names"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("user code 2 not sent: no room number and no name"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("user code 40 not sent: user code outside 1 to 32"))
+        << run.err.toStdString();
+}
+
+}  // namespace

@@ -136,3 +136,25 @@ TEST(CliShow, UsageAndHelp) {
     }
     EXPECT_TRUE(Ctl({QStringLiteral("--help")}).out.contains(QStringLiteral("show")));
 }
+
+namespace {
+
+// Every program answers --version with its name and the version, without a display.
+TEST(ProgramVersions, AllThreeProgramsPrintTheirVersion) {
+    const struct {
+        const char* path;
+        const char* name;
+    } programs[] = {{KV450CTL_PATH, "kv450ctl"},
+                    {KV450CONFIG_PATH, "kv450config"},
+                    {KV450SIM_PATH, "kv450sim"}};
+    for (const auto& p : programs) {
+        QProcess process;
+        process.start(QString::fromLocal8Bit(p.path), {QStringLiteral("--version")});
+        ASSERT_TRUE(process.waitForFinished(30000)) << p.name;
+        EXPECT_EQ(process.exitCode(), 0) << p.name;
+        const QString out = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        EXPECT_EQ(out, QStringLiteral("%1 %2").arg(QLatin1String(p.name), KV450_VERSION)) << p.name;
+    }
+}
+
+}  // namespace

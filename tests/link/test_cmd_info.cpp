@@ -73,10 +73,14 @@ struct SerialCase {
 
 TEST(Cmd31, SerialNumberRule) {
     const SerialCase cases[] = {
-        {Hex("3C 41") + "123456", "1217123456"}, {Hex("30 39") + "000000", "0009000000"},
-        {Hex("3C 41") + "12345A", ""},  // a letter in the third part
-        {Hex("20 41") + "123456", ""},  // first serial byte below 0x30: minus sign
-        {Hex("3C 41") + "12 456", ""},
+        {Hex("3C 41") + "123456", "1217123456"},
+        {Hex("30 39") + "000000", "0009000000"},
+        // Not only digits: kept as sent (trimmed), so such a station is still told apart.
+        {Hex("3C 41") + "12345A", "121712345A"},
+        {Hex("20 41") + "123456", "-1617123456"},  // first serial byte below 0x30: minus sign
+        {Hex("3C 41") + "12 456", "121712 456"},
+        {Hex("3C 41") + "1234  ", "12171234"},
+        {Hex("3C 41") + QByteArray("1234\0\0", 6), "12171234"},
     };
     for (const SerialCase& c : cases) {
         SCOPED_TRACE(c.bytes.toHex(' ').toStdString());

@@ -98,9 +98,11 @@ TEST_F(NameListExchangeTest, ExportThenImportRestoresRoomNumbersAndNames) {
         EXPECT_EQ(result.rowsRead, 32);
         EXPECT_EQ(result.changedRows.size(), 32u);
         EXPECT_TRUE(result.cutRows.empty());
+        // What the door station cannot hold comes in as it would be stored, and is named.
+        EXPECT_EQ(result.mends.size(), c.unicode ? 1u : 0u) << c.page;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(imported[i].roomNo, rows[i].roomNo) << c.page << " row " << i;
-            EXPECT_EQ(imported[i].name, rows[i].name) << c.page << " row " << i;
+            EXPECT_EQ(imported[i].name, InBusCodePage(rows[i].name)) << c.page << " row " << i;
         }
         ExpectButtonsUntouched(imported);
     }

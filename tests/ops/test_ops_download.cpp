@@ -6,6 +6,8 @@
 #include "StationFixture.h"
 #include "UploadOps.h"
 
+#include <map>
+
 namespace {
 
 std::unique_ptr<TNameListMapItem> Entry(int address, const QString& room, const QString& name,
@@ -31,13 +33,14 @@ std::vector<std::pair<char, QByteArray>> EntryFrames(const SimulatedDoorStation&
 
 }  // namespace
 
-TEST_F(OpsStationTest, NameListDownloadSendsExactlyTheCompleteEntries) {
+TEST_F(OpsStationTest, NameListDownloadSendsEveryEntryWithARoomOrAName) {
     StartStation(DeviceState::Defaults());
     TDevice_KV450 device;
     device.AddNameListItem(Entry(1, "101", "Alice"));
     device.AddNameListItem(Entry(2, "", "NoRoom"));
     device.AddNameListItem(Entry(3, "103", ""));
     device.AddNameListItem(Entry(4, "104", "A name long enough to be cut"));
+    device.AddNameListItem(Entry(5, "", ""));
     device.AddNameListItem(Entry(32, "132", "Zed"));
     RecordingProgress progress;
     EXPECT_FALSE(DownloadNameListAndUpdate(Runner(), device, progress,
@@ -46,24 +49,40 @@ TEST_F(OpsStationTest, NameListDownloadSendsExactlyTheCompleteEntries) {
     const auto requests = Station().ReceivedRequests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(quint8(requests.front().at(1)), 0x35);
-    const auto frames = EntryFrames(Station());
-    ASSERT_EQ(frames.size(), 3u);
-    EXPECT_EQ(frames[0], std::make_pair('1', QByteArray("[101]Alice")));
-    EXPECT_EQ(frames[1], std::make_pair('4', QByteArray("[104]A name long eno")));
-    EXPECT_EQ(frames[2], std::make_pair('0', QByteArray("[132]Zed")));
+    // A name alone or a room number alone is sent too (the upload reads either back); an
+    // empty entry is not.
+    const std::vector<std::pair<char, QByteArray>> expected = {{'1', "[101]Alice"},
+                                                               {'2', "[]NoRoom"},
+                                                               {'3', "[103]"},
+                                                               {'4', "[104]A name long eno"},
+                                                               {'0', "[132]Zed"}};
+    EXPECT_EQ(EntryFrames(Station()), expected);
 
     const DeviceState after = Station().State();
     for (int a = 1; a <= 32; ++a) {
-        const QByteArray expected = a == 1    ? QByteArray("[101]Alice")
-                                    : a == 4  ? QByteArray("[104]A name long eno")
-                                    : a == 32 ? QByteArray("[132]Zed")
-                                              : QByteArray();
-        EXPECT_EQ(after.Name(a), expected) << a;
+        QByteArray stored;
+        for (const auto& [address, text] : expected) {
+            if (address == char(a == 32 ? '0' : '0' + a))
+                stored = text;
+        }
+        EXPECT_EQ(after.Name(a), stored) << a;
     }
 
     EXPECT_EQ(progress.maximum, kNameListDownloadSteps);
     EXPECT_EQ(progress.position, kNameListDownloadSteps - 1);
     EXPECT_EQ(progress.doneCalls, 1);
+
+    // Read back: nothing is lost on the way there and back.
+    TDevice_KV450 uploaded;
+    RecordingProgress uploadProgress;
+    UploadAll(Runner(), uploaded, uploadProgress);
+    std::map<int, std::pair<QString, QString>> back;
+    for (const TNameListMapItem* item : NameListItems(uploaded))
+        back[item->Address()] = {item->RoomNo(), item->OwnerName()};
+    EXPECT_EQ(back[1], std::make_pair(QString("101"), QString("Alice")));
+    EXPECT_EQ(back[2], std::make_pair(QString(), QString("NoRoom")));
+    EXPECT_EQ(back[3], std::make_pair(QString("103"), QString()));
+    EXPECT_EQ(back[32], std::make_pair(QString("132"), QString("Zed")));
 }
 
 TEST_F(OpsStationTest, UpdateQuestionAnswerDecidesOnlyTheUpdate) {
@@ -262,8 +281,11 @@ TEST_F(OpsStationTest, ParametersOutsideTheirRangesAreRefusedUnsent) {
             DownloadParameters(Runner(), device);
             ADD_FAILURE() << "sent";
         } catch (const OpFailure& failure) {
-            EXPECT_TRUE(failure.Text().startsWith("Download failed,Please try again!"));
-            EXPECT_TRUE(failure.Text().contains(QString::fromLatin1(c.what)));
+            // A fault of the data, not of the bus: no "try again", the field and its range.
+            EXPECT_FALSE(failure.Text().contains("try again")) << failure.Text().toStdString();
+            EXPECT_TRUE(
+                failure.Text().contains(QStringLiteral("%1: %2 (").arg(c.what).arg(c.value)))
+                << failure.Text().toStdString();
         }
     }
     EXPECT_TRUE(Station().ReceivedRequests().empty());

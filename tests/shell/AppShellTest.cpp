@@ -212,15 +212,17 @@ TEST(CommSettingFormTest, ShowsTheStoredPortAndStoresTheChosenOne) {
     EXPECT_TRUE(form->DevicePath().isEmpty());
 }
 
-TEST(CommSettingFormTest, PortOutsideTheListShowsNoEntryAndStoresZero) {
+TEST(CommSettingFormTest, PortOutsideTheListShowsNoEntryAndNeverStoresZero) {
     WindowTestApp();
     auto form =
         CreateForm<TCommSettingForm>(nullptr, 15, 9615, QStringLiteral("/dev/pts/9"), nullptr);
     EXPECT_EQ(form->Edit_ComPort->currentIndex(), -1);
     EXPECT_EQ(form->Edit_DevicePath->currentText(), QStringLiteral("/dev/pts/9"));
+    // Nothing chosen: OK is not offered, so port 0 cannot be stored.
+    EXPECT_FALSE(form->Btn_OK->isEnabled());
     form->Btn_OK->click();
-    EXPECT_EQ(form->ComPort(), 0);
-    EXPECT_EQ(form->DevicePath(), QStringLiteral("/dev/pts/9"));
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_EQ(form->ComPort(), 15) << "unchanged until a port is chosen";
 
     auto cancelled = CreateForm<TCommSettingForm>(nullptr, 2, 9615, QString(), nullptr);
     cancelled->Edit_ComPort->setCurrentIndex(8);
@@ -271,7 +273,6 @@ TEST(StatusPictureTest, FourPicturesOfSixteenAndNoneElse) {
     EXPECT_NE(StatusPicture(0).toImage(), StatusPicture(1).toImage());
 }
 
-
 TEST(StartOptionsTest, CommandLines) {
     const struct {
         QStringList args;
@@ -286,6 +287,7 @@ TEST(StartOptionsTest, CommandLines) {
         {{"kv450config", "--port"}, false, {}, true},
         {{"kv450config", "--simulate", "--port", "/dev/x"}, true, "/dev/x", true},
         {{"kv450config", "--bogus"}, false, {}, true},
+        {{"kv450config", "stray"}, false, {}, true},
     };
     for (const auto& c : cases) {
         const StartOptions options = ParseStartOptions(c.args);

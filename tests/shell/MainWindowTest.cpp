@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, StoredSettingsAreReadAndTheWindowIsLaidOut) {
     EXPECT_FALSE(form->MM_Help_ViewLog->isVisible());
     EXPECT_EQ(form->Panel(0)->Text(), QStringLiteral("Com"));
     EXPECT_EQ(form->Panel(1)->Text(), QStringLiteral("Device"));
-    EXPECT_EQ(form->Panel(2)->width(), 200);
+    EXPECT_GE(form->Panel(2)->width(), 200);
     // Only languages whose file exists are offered.
     EXPECT_TRUE(form->LanguageAction("ENU")->isVisible());
     EXPECT_FALSE(form->LanguageAction("FRA")->isVisible());
@@ -163,7 +163,8 @@ TEST_F(MainWindowTest, LinkedStationShowsBothPanelsAndIsReadOnce) {
     QWidget* info = form->DefDeviceWorkFrame()->Page(TDefDeviceWorkFrame::kPageInfo);
     EXPECT_FALSE(Child<QLabel>(&*info, "Label_PDevLink")->isHidden());
     EXPECT_TRUE(Child<QLabel>(&*info, "Label_PDevUnLink")->isHidden());
-    EXPECT_EQ(Child<QLabel>(&*info, "Label_Serial")->text(), QString::fromLatin1(station.State().serial));
+    EXPECT_EQ(Child<QLabel>(&*info, "Label_Serial")->text(),
+              QString::fromLatin1(station.State().serial));
     EXPECT_EQ(prompter.Count(Kind::Error), 0);
 
     // View Log takes the traffic lines ("tick:   HEX") and empties the log.
@@ -229,9 +230,9 @@ TEST_F(MainWindowTest, SavePromptNoClosesWithoutSaving) {
     MakeForm();
     form->Activated();
     form->DefDeviceWorkFrame()->SetDataChanged();
-    prompter.PlanYesNo(false);
+    prompter.PlanYesNoCancel(YesNoCancel::No);
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(prompter.Texts(Kind::YesNo),
+    EXPECT_EQ(prompter.Texts(Kind::YesNoCancel),
               QStringList{"The device data has changed,Do you want save?"});
     EXPECT_EQ(prompter.Count(Kind::SaveFile), 0);
     EXPECT_FALSE(form->Link().Running());
@@ -242,7 +243,7 @@ TEST_F(MainWindowTest, SavePromptYesThenCancelledSaveAsKeepsTheWindow) {
     MakeForm();
     form->Activated();
     form->DefDeviceWorkFrame()->SetDataChanged();
-    prompter.PlanYesNo(true);
+    prompter.PlanYesNoCancel(YesNoCancel::Yes);
     EXPECT_FALSE(form->close());
     EXPECT_EQ(prompter.Texts(Kind::SaveFile), QStringList{"Save"});
     EXPECT_TRUE(form->RS485MonTimer->isActive());
@@ -251,13 +252,13 @@ TEST_F(MainWindowTest, SavePromptYesThenCancelledSaveAsKeepsTheWindow) {
 
     // The same question before New: Cancel in Save As keeps the workspace.
     form->DefDeviceWorkFrame()->Device().SetProjectName("kept");
-    prompter.PlanYesNo(true);
+    prompter.PlanYesNoCancel(YesNoCancel::Yes);
     form->MM_File_NewClick();
     EXPECT_EQ(form->DefDeviceWorkFrame()->Device().ProjectName(), QStringLiteral("kept"));
 
     // Yes with a file: saved, then New runs.
     const QString path = dir.filePath("before-new.ddx");
-    prompter.PlanYesNo(true);
+    prompter.PlanYesNoCancel(YesNoCancel::Yes);
     prompter.PlanSaveFile(path);
     form->MM_File_NewClick();
     EXPECT_TRUE(QFile::exists(path));

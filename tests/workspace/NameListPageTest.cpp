@@ -96,6 +96,8 @@ protected:
         NameListTestApp();
         page = std::make_unique<NameListPage>(context, nullptr);
         page->resize(740, 470);
+        // The panel rules are tried with a linked station; the link itself has its own test.
+        page->LinkChanged(true);
     }
 
     // Row values by user code (the table is in user-code order unless sorted).
@@ -289,8 +291,13 @@ TEST_F(NameListPageTest, RoomNumberAndNameTogetherAtMost18Characters) {
     EXPECT_TRUE(prompter.History().empty());
 
     EXPECT_FALSE(EditCell(1, "Name", "ABCDEFGHIJK"));  // 8 + 11
-    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
-              QStringList{"Warning,total length of roomno plus the name can't exceed 18 letters"});
+    // The message names the row and the way out.
+    const QStringList errors = prompter.Texts(ScriptedPrompter::Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(
+        "Warning,total length of roomno plus the name can't exceed 18 letters"));
+    EXPECT_TRUE(errors[0].contains("User Code 01"));
+    EXPECT_TRUE(errors[0].contains("Escape"));
     // The row stays in editing with what was typed; the posted row is unchanged.
     EXPECT_EQ(page->Query_NameList.State(), DatasetState::Edit);
     EXPECT_EQ(page->Query_NameList.FieldAsString("Name"), "ABCDEFGHIJK");
@@ -479,20 +486,26 @@ TEST_F(NameListPageTest, DownloadMapSendsTheStoredMap) {
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Info), QStringList{"Download success!"});
 }
 
-TEST_F(NameListPageTest, DownloadNameListSendsCompleteEntries) {
+TEST_F(NameListPageTest, DownloadNameListSendsEveryEntryWithARoomOrAName) {
     context.linked = true;
     SelectPanels("S04", "S12", "---");
     AutoPosition(1, false);
     ASSERT_TRUE(EditCell(32, "RoomNo", "A1"));
     ASSERT_TRUE(EditCell(32, "Name", "Eve"));
     ASSERT_TRUE(EditCell(5, "Name", "No room"));
+    ASSERT_TRUE(EditCell(7, "RoomNo", "0702"));
     prompter.PlanYesNo(false);
     Child<QPushButton>(&*page, "Btn_DownloadNameList")->click();
-    ASSERT_EQ(context.sent.size(), 2u);
+    ASSERT_EQ(context.sent.size(), 4u);
     EXPECT_EQ(context.sent[0].code, 0x35);
-    EXPECT_EQ(context.sent[1].code, 0x33);
-    EXPECT_EQ(context.sent[1].frameType, '3');
-    EXPECT_EQ(context.sent[1].address, 0);
+    // In user-code order: a name alone, a room number alone, both.
+    EXPECT_EQ(context.sent[1].address, 5);
+    EXPECT_EQ(context.sent[1].text, "[]No room");
+    EXPECT_EQ(context.sent[2].address, 7);
+    EXPECT_EQ(context.sent[2].text, "[0702]");
+    EXPECT_EQ(context.sent[3].code, 0x33);
+    EXPECT_EQ(context.sent[3].frameType, '3');
+    EXPECT_EQ(context.sent[3].address, 0);
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::YesNo),
               QStringList{"Do you want update all the device now?"});
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Info), QStringList{"Download success!"});
@@ -501,6 +514,16 @@ TEST_F(NameListPageTest, DownloadNameListSendsCompleteEntries) {
 TEST_F(NameListPageTest, DownloadsDoNothingWithoutALinkedDevice) {
     SelectPanels("S04", "S12", "---");
     AutoPosition(1, false);
+    ASSERT_TRUE(DownloadsEnabled());
+    // The link goes: both downloads are offered no more, and say why; it comes back: offered.
+    page->LinkChanged(false);
+    EXPECT_FALSE(DownloadsEnabled());
+    EXPECT_TRUE(Child<QPushButton>(&*page, "Btn_DownloadMap")
+                    ->toolTip()
+                    .contains(QStringLiteral("Please connect device")));
+    page->LinkChanged(true);
+    EXPECT_TRUE(DownloadsEnabled());
+    EXPECT_TRUE(Child<QPushButton>(&*page, "Btn_DownloadMap")->toolTip().isEmpty());
     Child<QPushButton>(&*page, "Btn_DownloadMap")->click();
     Child<QPushButton>(&*page, "Btn_DownloadNameList")->click();
     EXPECT_TRUE(context.sent.empty());

@@ -171,15 +171,23 @@ TEST_F(FrameTest, ParametersShowStoreAndRestore) {
 TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters) {
     BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
+    // Without a station the buttons are not offered, and say why.
+    for (const char* name : {"Btn_ParameterDownload", "Btn_DownloadTags", "Btn_Upload"}) {
+        auto* button = Child<QPushButton>(&*frame, name);
+        EXPECT_FALSE(button->isEnabled()) << name;
+        EXPECT_TRUE(button->toolTip().contains("Please connect device")) << name;
+    }
+    // Reached all the same (a link lost between the click and the handler): nothing is sent.
     Child<QSpinBox>(&*frame, "Edit_WaitTime")->setValue(222);
     Child<QComboBox>(&*frame, "CB_RingNum")->setCurrentIndex(3);
-    Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
+    static_cast<ParamPage*>(frame->Page(TDefDeviceWorkFrame::kPageParam))
+        ->Btn_ParameterDownloadClick();
     EXPECT_EQ(frame->Device().WaitTime(), 222);
     EXPECT_EQ(frame->Device().RingNum(), 4);
 
     Child<QLineEdit>(&*frame, "Edit_ProjectName")->setText("Tower");
-    Child<QPushButton>(&*frame, "Btn_DownloadTags")->click();
-    Child<QPushButton>(&*frame, "Btn_Upload")->click();
+    static_cast<InfoPage*>(frame->Page(TDefDeviceWorkFrame::kPageInfo))->Btn_DownloadTagsClick();
+    frame->Btn_UploadClick();
     EXPECT_EQ(link.Exchanges(), 0);
     EXPECT_TRUE(prompter.History().empty());
     ExpectCleanedUp(*frame);
@@ -366,6 +374,8 @@ protected:
         FrameTest::SetUp();
         ASSERT_TRUE(link.Start());
         frame = MakeFrame(link);
+        // What the main window's link monitor tells the frame.
+        frame->SetLinkState(true);
     }
     void TearDown() override {
         frame.reset();
@@ -430,7 +440,10 @@ TEST_F(FrameStationTest, ParameterOutsideTheListIsNotSentToTheStation) {
     Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
     const QStringList errors = prompter.Texts(Kind::Error);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.front().startsWith("Download failed,Please try again!"));
+    // A fault of the data, said as such: which parameter, which values it may take.
+    EXPECT_FALSE(errors.front().contains("Please try again")) << errors.front().toStdString();
+    EXPECT_TRUE(errors.front().contains("Ring Numbers: 0 (1 Ring Once, 2 Ring Twice"))
+        << errors.front().toStdString();
     EXPECT_EQ(prompter.Count(Kind::Info), 0);
     EXPECT_EQ(link.Station().State().params, before);
     ExpectCleanedUp(*frame);

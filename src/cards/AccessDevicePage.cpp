@@ -1,0 +1,218 @@
+#include "AccessDevicePage.h"
+
+#include "Abort.h"
+#include "CardCmds.h"
+#include "CardDialogs.h"
+#include "CardOps.h"
+#include "CardsCommon.h"
+#include "LanguageTexts.h"
+#include "PageContext.h"
+#include "PageWidgets.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The caption and explanation keys of the seven buttons, in their order on the page.
+struct ButtonRow {
+    const char* button;
+    const char* label;
+};
+const ButtonRow kRows[] = {
+    {"Btn_BackupAccess", "Label_FBackupToFile"},
+    {"Btn_RestoreAccess", "Label_FRestoreFromFile"},
+    {"Btn_AddAccess", "Label_FAddCard"},
+    {"Btn_DeleteAccess", "Label_FDeleteCard"},
+    {"Btn_ViewCard", "Label_FViewCard"},
+    {"Btn_ClearCard", "Label_ClearCard"},
+    {"Btn_SettingManangerCard", "Label_FSetMasterCard"},
+};
+
+}  // namespace
+
+AccessDevicePage::AccessDevicePage(PageContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    setObjectName("AccessPager_Device");
+    QPushButton** buttons[] = {&Btn_BackupAccess,       &Btn_RestoreAccess, &Btn_AddAccess,
+                               &Btn_DeleteAccess,       &Btn_ViewCard,      &Btn_ClearCard,
+                               &Btn_SettingManangerCard};
+    QLabel** labels[] = {&Label_FBackupToFile, &Label_FRestoreFromFile, &Label_FAddCard,
+                         &Label_FDeleteCard,   &Label_FViewCard,        &Label_ClearCard,
+                         &Label_FSetMasterCard};
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(10);
+    for (int i = 0; i < int(std::size(kRows)); ++i) {
+        *buttons[i] = MakePageButton(this, kRows[i].button, 170);
+        *labels[i] = MakeCaption(this, kRows[i].label);
+        (*labels[i])->setWordWrap(true);
+        grid->addWidget(*buttons[i], i, 0);
+        grid->addWidget(*labels[i], i, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    Label_FAccessOperationNote = MakeCaption(this, "Label_FAccessOperationNote");
+    Label_FAccessOperationNote->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->addLayout(grid);
+    layout->addSpacing(12);
+    layout->addWidget(Label_FAccessOperationNote);
+    layout->addStretch(1);
+
+    connect(Btn_BackupAccess, &QPushButton::clicked, this, [this] { Btn_BackupAccessClick(); });
+    connect(Btn_RestoreAccess, &QPushButton::clicked, this, [this] { Btn_RestoreAccessClick(); });
+    connect(Btn_AddAccess, &QPushButton::clicked, this, [this] { Btn_AddAccessClick(); });
+    connect(Btn_DeleteAccess, &QPushButton::clicked, this, [this] { Btn_DeleteAccessClick(); });
+    connect(Btn_ViewCard, &QPushButton::clicked, this, [this] { Btn_ViewCardClick(); });
+    connect(Btn_ClearCard, &QPushButton::clicked, this, [this] { Btn_ClearCardClick(); });
+    connect(Btn_SettingManangerCard, &QPushButton::clicked, this,
+            [this] { Btn_SettingManangerCardClick(); });
+    LinkChanged(context.DeviceLinked());
+}
+
+void AccessDevicePage::ApplyLanguage() {
+    QPushButton* buttons[] = {Btn_BackupAccess,       Btn_RestoreAccess, Btn_AddAccess,
+                              Btn_DeleteAccess,       Btn_ViewCard,      Btn_ClearCard,
+                              Btn_SettingManangerCard};
+    QLabel* labels[] = {Label_FBackupToFile, Label_FRestoreFromFile, Label_FAddCard,
+                        Label_FDeleteCard,   Label_FViewCard,        Label_ClearCard,
+                        Label_FSetMasterCard};
+    for (int i = 0; i < int(std::size(kRows)); ++i) {
+        buttons[i]->setText(Lang(kRows[i].button));
+        labels[i]->setText(Lang(kRows[i].label));
+    }
+    Label_FAccessOperationNote->setText(Lang("Label_FAccessOperationNote"));
+    LinkChanged(m_context.DeviceLinked());
+}
+
+void AccessDevicePage::LinkChanged(bool linked) {
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setEnabled(linked);
+        button->setToolTip(linked ? QString() : Lang("APP_DeviceOnlineError"));
+    }
+}
+
+void AccessDevicePage::Btn_BackupAccessClick() {
+    RunCommand([this] {
+        CheckDeviceLinked(m_context.DeviceLinked());
+        CheckAccessSupported(m_context.Runner());
+        const QString fileName =
+            CurrentPrompter().SaveFileName(m_context.DialogOwner(), SaveAccessDialog());
+        if (fileName.isEmpty())
+            return;
+        {
+            PageOperation op(m_context);
+            if (!BackupCardsToFile(m_context.Runner(), fileName, m_context.Progress()))
+                return;
+        }
+        ShowInfoBox(Lang("APP_BackupComplete"));
+    });
+}
+
+void AccessDevicePage::Btn_RestoreAccessClick() {
+    RunCommand([this] {
+        CheckDeviceLinked(m_context.DeviceLinked());
+        CheckAccessSupported(m_context.Runner());
+        const QString fileName =
+            CurrentPrompter().OpenFileName(m_context.DialogOwner(), OpenAccessDialog());
+        if (fileName.isEmpty())
+            return;
+        QString mCardAdd;
+        QString mCardDel;
+        const TCardList cards = TDevice_KV450::LoadCardList(fileName, mCardAdd, mCardDel);
+        ShowCardView(ViewMode::Download, cards, mCardAdd, mCardDel);
+        {
+            PageOperation op(m_context);
+            try {
+                // The file's master cards are shown, never written.
+                RestoreCards(m_context.Runner(), cards, m_context.Progress());
+            } catch (const CardBatchFailure& failure) {
+                // After the clear the station holds only what was written before the failure.
+                ShowErrorAndAbort(failure.Text() + QStringLiteral(" (%1 of %2 cards were written.)")
+                                                       .arg(failure.cardsDone)
+                                                       .arg(failure.cardsTotal));
+            }
+        }
+        ShowInfoBox(Lang("APP_RestoreSucc"));
+    });
+}
+
+void AccessDevicePage::Btn_AddAccessClick() {
+    RunCommand([this] {
+        CheckDeviceLinked(m_context.DeviceLinked());
+        CheckAccessSupported(m_context.Runner());
+        auto form = CreateForm<TAccessCardInputForm>(m_context, m_context.DialogOwner());
+        // Each OK has added one card; the first Cancel ends.
+        do
+            form->ClearCardNo();
+        while (ExecForm(*form) == QDialog::Accepted);
+    });
+}
+
+void AccessDevicePage::ShowDeviceCards(ViewMode mode) {
+    RunCommand([this, mode] {
+        CheckDeviceLinked(m_context.DeviceLinked());
+        CheckAccessSupported(m_context.Runner());
+        std::optional<DeviceCards> read;
+        {
+            PageOperation op(m_context);
+            read = ReadDeviceCardList(m_context.Runner(), m_context.Progress());
+        }
+        if (read)
+            ShowCardView(mode, read->cards, read->mCardAdd, read->mCardDel);
+    });
+}
+
+void AccessDevicePage::Btn_DeleteAccessClick() {
+    ShowDeviceCards(ViewMode::Delete);
+}
+
+void AccessDevicePage::Btn_ViewCardClick() {
+    ShowDeviceCards(ViewMode::View);
+}
+
+void AccessDevicePage::Btn_ClearCardClick() {
+    RunCommand([this] {
+        CheckDeviceLinked(m_context.DeviceLinked());
+        CheckAccessSupported(m_context.Runner());
+        if (!ConfirmYesNo(Lang("APP_ConfirmClearAccessData")))
+            return;
+        {
+            BusyGuard busy;
+            WaitCursor cursor;
+            ClearDeviceCards(m_context.Runner());
+        }
+        ShowInfoBox(Lang("APP_ClearAccessDataSucc"));
+    });
+}
+
+void AccessDevicePage::Btn_SettingManangerCardClick() {
+    RunCommand([this] {
+        CheckDeviceLinked(m_context.DeviceLinked());
+        MasterCards masters;
+        {
+            BusyGuard busy;
+            WaitCursor cursor;
+            masters = ReadMasterCards(m_context.Runner());
+        }
+        auto form = CreateForm<TMCardSettingForm>(m_context, m_context.DialogOwner(), masters);
+        ExecForm(*form);
+    });
+}
+
+void AccessDevicePage::ShowCardView(ViewMode mode, const TCardList& cards, const QString& mCardAdd,
+                                    const QString& mCardDel) {
+    auto form = CreateForm<TCardViewForm>(m_context, m_context.DialogOwner());
+    form->SetCardList(cards);
+    form->SetMasterCards(mCardAdd, mCardDel);
+    form->SetDeleted(mode == ViewMode::Delete);
+    if (mode != ViewMode::Download)
+        form->SetCloseOnly();
+    const int result = ExecForm(*form);
+    if (mode == ViewMode::Download && result != QDialog::Accepted)
+        SilentAbort();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The Access Control page of the workspace: the Device Operation and File Operation sub-pages
+// in the pager AccessPager. Leaving the file sub-page with unsaved cards asks first; so does
+// the main window before New, Open and closing (QuerySave).
+
+#include "WorkPageBase.h"
+
+class AccessDevicePage;
+class AccessFilePage;
+class QTabWidget;
+
+class AccessPage : public WorkPageBase {
+    Q_OBJECT
+public:
+    enum SubPage { kSubPageDevice = 0, kSubPageFile = 1 };
+
+    AccessPage(PageContext& context, QWidget* parent);
+
+    void ApplyLanguage() override;
+    void RecordChanged(RecordParts parts) override;
+    void LinkChanged(bool linked) override;
+    void Entered() override;
+    bool ShowsUploadButton() const override { return false; }
+    void QuerySave() override;
+    void Closing() override;
+
+    AccessDevicePage& DevicePage() const { return *AccessPager_Device; }
+    AccessFilePage& FilePage() const { return *AccessPager_File; }
+
+private:
+    void AccessPagerChange(int index);
+
+    QTabWidget* AccessPager = nullptr;
+    AccessDevicePage* AccessPager_Device = nullptr;
+    AccessFilePage* AccessPager_File = nullptr;
+    int m_subPage = kSubPageDevice;
+    bool m_switching = false;
+};

@@ -1,0 +1,113 @@
+#include "CardsCommon.h"
+
+#include "Abort.h"
+#include "BusyGuard.h"
+#include "CardOps.h"
+#include "Device.h"
+#include "LanguageTexts.h"
+#include "PageContext.h"
+
+#include <QComboBox>
+
+QString UserCodeAt(int index) {
+    return QStringLiteral("%1").arg(index, 2, 10, QLatin1Char('0'));
+}
+
+QString UserCodeText(const TDevice_KV450& device, const QString& userCode) {
+    bool ok = false;
+    const int address = userCode.toInt(&ok);
+    if (ok && address > 0) {
+        for (const TNameListMapItem* item : NameListItems(device)) {
+            if (item->Address() != address)
+                continue;
+            QStringList parts;
+            for (const QString& part : {item->RoomNo().trimmed(), item->OwnerName().trimmed()})
+                if (!part.isEmpty())
+                    parts << part;
+            const QString flat = parts.join(u' ');
+            if (!flat.isEmpty())
+                return userCode + QStringLiteral("  ") + flat;
+            break;
+        }
+    }
+    return userCode;
+}
+
+void FillUserCodeChoices(QComboBox& box, const TDevice_KV450& device) {
+    const QString chosen = box.count() > 0 ? ChosenUserCode(box) : QStringLiteral("00");
+    const QSignalBlocker blocker(box);
+    box.clear();
+    for (int i = 0; i < kUserCodeCount; ++i) {
+        const QString code = UserCodeAt(i);
+        box.addItem(UserCodeText(device, code), code);
+    }
+    ChooseUserCode(box, chosen);
+}
+
+QString ChosenUserCode(const QComboBox& box) {
+    const QVariant code = box.currentData();
+    return code.isValid() ? code.toString() : QStringLiteral("00");
+}
+
+void ChooseUserCode(QComboBox& box, const QString& userCode) {
+    const int index = box.findData(userCode);
+    box.setCurrentIndex(index < 0 ? 0 : index);
+}
+
+MasterCards RecordMasterCards(const TDevice_KV450& device) {
+    return {device.MCard_Add(), device.MCard_Del()};
+}
+
+namespace {
+
+const QString kAccessFilter = QStringLiteral("Access Card File|*.acd|All File|*.*");
+const QString kCsvFilter = QStringLiteral("CSV File|*.csv|All File|*.*");
+
+}  // namespace
+
+FileDialogRequest OpenAccessDialog() {
+    return {QStringLiteral("Open"), kAccessFilter, QStringLiteral("acd"), true};
+}
+
+FileDialogRequest SaveAccessDialog() {
+    return {QStringLiteral("Save"), kAccessFilter, QStringLiteral("acd"), false};
+}
+
+FileDialogRequest OpenCsvDialog() {
+    return {QStringLiteral("Open"), kCsvFilter, QStringLiteral("csv"), true};
+}
+
+FileDialogRequest SaveCsvDialog() {
+    return {QStringLiteral("Save"), kCsvFilter, QStringLiteral("csv"), false};
+}
+
+CardReaderPoll::CardReaderPoll(PageContext& context, int intervalMs, QObject* parent)
+    : QObject(parent), m_context(context) {
+    m_timer.setInterval(intervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &CardReaderPoll::Tick);
+}
+
+bool CardReaderPoll::ResetCardScan() {
+    if (!m_context.DeviceLinked())
+        return false;
+    if (::ResetCardScan(m_context.Runner()))
+        return true;
+    ShowErrorBox(Lang("APP_CommError"));
+    return false;
+}
+
+void CardReaderPoll::Tick() {
+    if (BusyGuard::Active() || !m_context.DeviceLinked() || (m_gate && !m_gate()))
+        return;
+    // Off for the duration of one poll, so polls never overlap; on again however it ends.
+    PollPause pause(*this);
+    SwipeReading reading;
+    {
+        BusyGuard busy;
+        reading = PollCardReader(m_context.Runner());
+    }
+    if (reading.resetFailed)
+        ShowErrorBox(Lang("APP_CommError"));
+    if (!reading.cardNo.isEmpty() && m_handler)
+        m_handler(reading.cardNo);
+}

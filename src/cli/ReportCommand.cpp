@@ -1,0 +1,113 @@
+#include "ReportCommand.h"
+
+#include "CliArgs.h"
+#include "CliCommand.h"
+#include "CliOutput.h"
+#include "Device.h"
+#include "DeviceFile.h"
+#include "DeviceFileError.h"
+#include "DeviceReportSources.h"
+#include "FileIo.h"
+#include "ReportRenderer.h"
+
+#include <QBuffer>
+#include <QPdfWriter>
+
+namespace {
+
+const QString kCommand = QStringLiteral("report");
+QtMessageHandler g_previousHandler = nullptr;
+
+int Usage(const QString& message) {
+    cliout::Error(message + QStringLiteral(" (see kv450ctl report --help)"));
+    return kExitUsage;
+}
+
+// The offscreen platform's notice about the runtime folder says nothing about the report.
+void DropPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+}  // namespace
+
+void QuietPaintingNotices() {
+    g_previousHandler = qInstallMessageHandler(DropPlatformNotices);
+}
+
+bool CliCommandPaints(const QStringList& args) {
+    return CommandWord(args) == kCommand;
+}
+
+QString ReportCommandHelp() {
+    return QStringLiteral(
+        "Usage: kv450ctl report FILE.ddx -o FILE.pdf\n"
+        "\n"
+        "Writes the device configuration report of a device file as a PDF: page one with the\n"
+        "device, information and parameter sections, page two with the table of the 32 user\n"
+        "codes (room number, name, monitor DIP switches, call button). No door station and no\n"
+        "display are needed. An existing PDF is replaced only when the new one is complete.\n"
+        "\n"
+        "Options:\n"
+        "  -o, --output FILE.pdf   the PDF to write (required)\n"
+        "\n"
+        "Exit codes: 0 written, 1 the device file is missing or invalid or the PDF cannot be\n"
+        "written (nothing is written then), 2 usage error.\n");
+}
+
+int RunReportCommand(const QStringList& args) {
+    BusArgs parsed;
+    const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
+                                          QStringLiteral("the PDF to write"),
+                                          QStringLiteral("the file name FILE.pdf"));
+    QString usage;
+    if (!ParseBusArgs(args, kCommand, {outputOption}, &parsed, &usage))
+        return Usage(QStringLiteral("report: ") + usage);
+    if (parsed.help) {
+        cliout::Text(ReportCommandHelp());
+        return kExitOk;
+    }
+    if (parsed.rest.size() > 1)
+        return Usage(QStringLiteral("report: more than one device file"));
+    const QStringList outputs = parsed.Values(QStringLiteral("output"));
+    if (outputs.size() > 1)
+        return Usage(QStringLiteral("report: more than one output file"));
+    const QString input = parsed.rest.value(0);
+    const QString output = outputs.value(0);
+    if (input.isEmpty())
+        return Usage(QStringLiteral("report needs a device FILE"));
+    if (output.isEmpty())
+        return Usage(QStringLiteral("report needs the PDF file: -o FILE.pdf"));
+
+    TDevice_KV450 device;
+    QByteArray bytes;
+    try {
+        bytes = ReadFileBytes(input);
+    } catch (const DeviceFileError& e) {
+        cliout::Error(e.Text());  // the system's reason, with the file name
+        return kExitFailure;
+    }
+    try {
+        LoadDeviceFileBytes(device, bytes, input);
+    } catch (const DeviceFileError& e) {
+        // Whatever is wrong inside the file, it is no device file this program can print.
+        const DeviceFileError invalid = DeviceFileError::InvalidFile(input);
+        cliout::Error(e.IsInvalidFile() && e.Detail().isEmpty()
+                          ? invalid.Text()
+                          : invalid.Text() + QStringLiteral(": ") + e.Detail());
+        return kExitFailure;
+    }
+    const Report report = DeviceReportOf(device);
+    QString error;
+    if (!WriteReportPdf(report, output, &error)) {
+        cliout::Error(error);
+        return kExitFailure;
+    }
+    QBuffer sink;  // only measured on, never painted
+    QPdfWriter measure(&sink);
+    ApplyReportPageLayout(measure);
+    cliout::Line(QStringLiteral("%1: %2 pages").arg(output).arg(ReportPageCount(report, measure)));
+    return kExitOk;
+}

@@ -1,0 +1,186 @@
+// The NameList page's buttons that work on the name list without the door station: export to
+// and import from a text file (or a spreadsheet's CSV file), sorting by room number or name,
+// and the printed device report.
+
+#include "NameListPage.h"
+
+#include "Abort.h"
+#include "BusyGuard.h"
+#include "DeviceReportSources.h"
+#include "NameListExchange.h"
+#include "PageContext.h"
+#include "Prompter.h"
+#include "RecordChecks.h"
+#include "ReportPreview.h"
+
+#include <QPushButton>
+#include <QStringList>
+
+namespace {
+
+const QString kTextSuffix = QStringLiteral("TXT");
+
+FileDialogRequest ExportDialog() {
+    return {QStringLiteral("Export Name List"), QStringLiteral("TXT File|*.TXT"), kTextSuffix,
+            false};
+}
+
+FileDialogRequest ImportDialog() {
+    return {QStringLiteral("Import Name List"),
+            QStringLiteral("Text File|*.TXT|CSV File|*.CSV|All File(*.*)|*.*"), kTextSuffix, true};
+}
+
+// Set while the page writes rows itself (no length check before a post); the previous value
+// comes back on every way out.
+class InternalEditOn {
+public:
+    explicit InternalEditOn(NameListPage& page) : m_page(page), m_previous(page.InternalEdit()) {
+        m_page.SetInternalEdit(true);
+    }
+    ~InternalEditOn() { m_page.SetInternalEdit(m_previous); }
+    InternalEditOn(const InternalEditOn&) = delete;
+    InternalEditOn& operator=(const InternalEditOn&) = delete;
+
+private:
+    NameListPage& m_page;
+    bool m_previous;
+};
+
+// "03, 07, 12": the user codes of rows (0-based table rows).
+QString UserCodes(const NameListRows& rows, const std::vector<int>& indexes) {
+    QStringList codes;
+    for (int i : indexes) {
+        codes << (i >= 0 && i < int(rows.size()) ? rows[std::size_t(i)].address
+                                                 : QString::number(i + 1));
+    }
+    return codes.join(QStringLiteral(", "));
+}
+
+// What an import did to the file's text beyond taking it over, one sentence each; empty when
+// every line was taken as it was.
+QString ImportNotes(const NameListRows& rows, const NameListImportResult& result) {
+    QStringList notes;
+    if (!result.cutRows.empty()) {
+        notes << QStringLiteral(
+                     "Cut to fit (room number up to %1, name up to %2 characters), "
+                     "user codes: %3.")
+                     .arg(kRoomNoMaxLength)
+                     .arg(kNameMaxLength)
+                     .arg(UserCodes(rows, result.cutRows));
+    }
+    if (!result.replacedRows.empty()) {
+        notes << QStringLiteral(
+                     "Characters the file could not give were replaced by \uFFFD, "
+                     "user codes: %1.")
+                     .arg(UserCodes(rows, result.replacedRows));
+    }
+    if (result.linesIgnored > 0) {
+        notes << QStringLiteral("%1 line(s) after the %2nd were ignored.")
+                     .arg(result.linesIgnored)
+                     .arg(kNameListFileLines);
+    }
+    // Characters the door station cannot hold, and brackets in room numbers.
+    if (const QString mended = TextMendMessage(result.mends); !mended.isEmpty())
+        notes << mended;
+    return notes.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+void NameListPage::ConnectExchangeButtons() {
+    connect(Btn_ExportNameList, &QPushButton::clicked, this, [this] { Btn_ExportNameListClick(); });
+    connect(Btn_ImportNameList, &QPushButton::clicked, this, [this] { Btn_ImportNameListClick(); });
+    connect(Btn_SortByRoomNo, &QPushButton::clicked, this, [this] { Btn_SortByRoomNoClick(); });
+    connect(Btn_SortByName, &QPushButton::clicked, this, [this] { Btn_SortByNameClick(); });
+    connect(Btn_Print, &QPushButton::clicked, this, [this] { Btn_PrintClick(); });
+    for (QPushButton* button :
+         {Btn_ExportNameList, Btn_ImportNameList, Btn_SortByRoomNo, Btn_SortByName, Btn_Print}) {
+        button->setEnabled(true);
+    }
+}
+
+void NameListPage::Btn_ExportNameListClick() {
+    RunCommand([this] {
+        const QString chosen =
+            CurrentPrompter().SaveFileName(Context().DialogOwner(), ExportDialog());
+        if (chosen.isEmpty()) {
+            return;
+        }
+        // A row still being edited is posted first (its own checks may stop the export).
+        Query_NameList.CheckBrowseMode();
+        {
+            const InternalEditOn internal(*this);
+            const WaitCursor wait;
+            ExportNameList(WithDefaultSuffix(chosen, kTextSuffix),
+                           ReadNameListRows(Query_NameList));
+        }
+        Query_NameList.First();
+    });
+}
+
+void NameListPage::Btn_ImportNameListClick() {
+    RunCommand([this] {
+        const QString fileName =
+            CurrentPrompter().OpenFileName(Context().DialogOwner(), ImportDialog());
+        if (fileName.isEmpty()) {
+            return;
+        }
+        Query_NameList.CheckBrowseMode();
+        NameListRows rows = ReadNameListRows(Query_NameList);
+        // A file that cannot be read throws here, before any row is touched.
+        const NameListImportResult result = ImportNameList(fileName, rows);
+        {
+            const InternalEditOn internal(*this);
+            // Each posted row marks the workspace changed (AfterPost).
+            WriteNameListRows(Query_NameList, rows, result.changedRows);
+        }
+        Query_NameList.First();
+        const QString notes = ImportNotes(rows, result);
+        if (!notes.isEmpty()) {
+            ShowInfoBox(QStringLiteral("Import Name List\n%1").arg(notes));
+        }
+    });
+}
+
+namespace {
+
+void SortRows(NameListPage& page, NameListSortKey key) {
+    RunCommand([&page, key] {
+        page.Query_NameList.CheckBrowseMode();
+        NameListRows rows = ReadNameListRows(page.Query_NameList);
+        const std::vector<int> changed = SortNameList(rows, key);
+        {
+            const InternalEditOn internal(page);
+            WriteNameListRows(page.Query_NameList, rows, changed);
+        }
+        page.Query_NameList.First();
+    });
+}
+
+}  // namespace
+
+void NameListPage::Btn_SortByRoomNoClick() {
+    SortRows(*this, NameListSortKey::RoomNo);
+}
+
+void NameListPage::Btn_SortByNameClick() {
+    SortRows(*this, NameListSortKey::Name);
+}
+
+Report NameListPage::BuildPrintReport() {
+    // The name list first (a row being edited that cannot be posted stops printing here),
+    // then every other page's part, so the report shows the editors as they are now.
+    StoreNameList();
+    Context().StoreToDevice();
+    PageContext& context = Context();
+    return DeviceReportOf(context.Device(), [&context](const QString& reported) {
+        return context.GetCusLabel(reported);
+    });
+}
+
+void NameListPage::Btn_PrintClick() {
+    RunCommand([this] {
+        const Report report = BuildPrintReport();
+        ShowReportPreview(report, Context().DialogOwner());
+    });
+}

@@ -1,0 +1,293 @@
+// The Device Operation sub-page and the card dialogs against the simulated door station.
+
+#include "CardDialogs.h"
+#include "CardsTestSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+using Kind = ScriptedPrompter::Kind;
+
+class DevicePageTest : public CardsPageTest {
+protected:
+    void Click(const char* name) { Child<QPushButton>(page, name)->click(); }
+
+    // A card file with `count` cards and master cards 22222222 / 33333333.
+    QString CardFile(int count) {
+        const QString path = Path("cards.acd");
+        SaveCardFile(path, MakeCards(count), QStringLiteral("22222222"),
+                     QStringLiteral("33333333"));
+        return path;
+    }
+
+    // Restore From File of `count` cards, the card view answered with `viewResult`.
+    void Restore(int count, int viewResult = QDialog::Accepted) {
+        prompter.PlanOpenFile(CardFile(count));
+        SetFormExecHook([this, viewResult](TBaseForm& form) {
+            auto& view = dynamic_cast<TCardViewForm&>(form);
+            shownCards = view.CardNos();
+            viewMasters = {view.Label_MCardAdd->text(), view.Label_MCardDel->text()};
+            viewHasCancel = !view.Btn_Cancel->isHidden();
+            return viewResult;
+        });
+        Click("Btn_RestoreAccess");
+    }
+
+    QStringList shownCards;
+    QStringList viewMasters;
+    bool viewHasCancel = false;
+};
+
+TEST_F(DevicePageTest, RestoreOfSixteenCardsClearsOnceAndWritesTwoFrames) {
+    StartStation(StationWithCards(5));
+    MakePage();
+    Restore(16);
+    EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Restore access data successed"});
+    EXPECT_EQ(shownCards.size(), 16);
+    EXPECT_EQ(viewMasters, (QStringList{"22222222", "33333333"}));
+    EXPECT_TRUE(viewHasCancel) << "mode Download keeps OK and Cancel";
+    EXPECT_EQ(context->codes, (std::vector<quint8>{0xC0, 0xC2, 0xC4, 0xC4}));
+    EXPECT_EQ(context->progressMax, 5);
+    const DeviceState state = Station().State();
+    EXPECT_EQ(state.CardCount(), 16);
+    EXPECT_TRUE(state.HasCard(2000015));
+    EXPECT_EQ(state.masterCardAdd, 11111111) << "the file's master cards are not written";
+    ExpectCleanedUp();
+}
+
+TEST_F(DevicePageTest, RestoreCancelledOrRefusedPartWay) {
+    StartStation(StationWithCards(5));
+    MakePage();
+    // Cancel in the card view: nothing but the access query, no message.
+    Restore(16, QDialog::Rejected);
+    EXPECT_EQ(context->codes, std::vector<quint8>{0xC0});
+    EXPECT_EQ(prompter.Count(Kind::Error) + prompter.Count(Kind::Info), 0);
+    EXPECT_EQ(Station().State().CardCount(), 5);
+
+    // The second frame refused with the code character "0": the message says how far it got.
+    int frames = 0;
+    context->beforeExchange = [&](quint8 code) {
+        if (code == 0xC4 && ++frames == 2)
+            Station().UpdateFaults([](SimFaults& f) { f.refusedCardCode = "0"; });
+    };
+    Restore(16);
+    const QStringList errors = prompter.Texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Download failed,Please try again! Code:30"))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("15 of 16")) << errors[0].toStdString();
+    EXPECT_EQ(prompter.Count(Kind::Info), 0);
+    EXPECT_EQ(Station().State().CardCount(), 15);
+    ExpectCleanedUp();
+}
+
+// The card view in mode Delete: the selected rows go from the last to the first.
+TEST_F(DevicePageTest, CardViewDeletesSelectedRowsFromTheLast) {
+    StartStation(StationWithCards(5));
+    MakePage();
+    QStringList left;
+    QString countShown;
+    SetFormExecHook([&](TBaseForm& form) {
+        auto& view = dynamic_cast<TCardViewForm&>(form);
+        EXPECT_TRUE(view.Btn_Cancel->isHidden());
+        EXPECT_EQ(view.Btn_OK->text(), QStringLiteral("Close"));
+        EXPECT_EQ(view.Label_CardCount->text(), QStringLiteral("5"));
+        for (int row : {1, 2, 4})
+            view.Grid_Access->item(row, 0)->setCheckState(Qt::Checked);
+        context->codes.clear();
+        prompter.PlanYesNo(true);
+        view.Btn_DeleteClick();
+        left = view.CardNos();
+        countShown = view.Label_CardCount->text();
+        return int(QDialog::Accepted);
+    });
+    Click("Btn_DeleteAccess");
+    EXPECT_EQ(context->codes, (std::vector<quint8>{0xC3, 0xC3, 0xC3}));
+    EXPECT_EQ(left, (QStringList{"10000000", "10000003"}));
+    EXPECT_EQ(countShown, QStringLiteral("2")) << "the total follows the list";
+    EXPECT_EQ(prompter.Texts(Kind::Info),
+              QStringList{"Successed delete selected cards from device"});
+    const DeviceState state = Station().State();
+    EXPECT_EQ(state.CardCount(), 2);
+    EXPECT_TRUE(state.HasCard(10000003));
+    EXPECT_FALSE(state.HasCard(10000004));
+    ExpectCleanedUp();
+}
+
+// Deleting in the card view, linked and not, with and without a selection.
+TEST_F(DevicePageTest, CardViewDeletionCases) {
+    struct Case {
+        bool linked;
+        bool selectFirst;
+        QString message;  // an error when not linked, else an information
+        int rowsLeft;
+    } cases[] = {
+        {true, false, "There no card selected", 3},
+        {true, true, "Successed delete selected cards from device", 2},
+        {false, true, "The device not connected", 3},
+    };
+    StartStation(StationWithCards(3));
+    MakePage();
+    BusLink noStation;
+    TestPageContext unlinked(noStation);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        prompter.Clear();
+        auto view = CreateForm<TCardViewForm>(c.linked ? *context : unlinked, nullptr);
+        view->SetCardList(MakeCards(3));
+        view->SetDeleted(true);
+        EXPECT_EQ(view->Btn_Delete->isEnabled(), c.linked);
+        EXPECT_EQ(view->Btn_Delete->toolTip().isEmpty(), c.linked);
+        view->Btn_SelAllClick();
+        view->Btn_UnSelAllClick();
+        if (c.selectFirst)
+            view->Grid_Access->item(0, 0)->setCheckState(Qt::Checked);
+        prompter.PlanYesNo(true);
+        view->Btn_DeleteClick();
+        EXPECT_EQ(prompter.Count(Kind::YesNo), 1) << "asked first";
+        EXPECT_EQ(prompter.Texts(c.linked ? Kind::Info : Kind::Error), QStringList{c.message});
+        EXPECT_EQ(view->Grid_Access->rowCount(), c.rowsLeft);
+        EXPECT_EQ(view->Label_CardCount->text(), QString::number(c.rowsLeft));
+    }
+}
+
+TEST_F(DevicePageTest, ViewModeShowsOnlyClose) {
+    StartStation(StationWithCards(0));
+    MakePage();
+    bool checked = false;
+    SetFormExecHook([&](TBaseForm& form) {
+        auto& view = dynamic_cast<TCardViewForm&>(form);
+        EXPECT_TRUE(view.Btn_Delete->isHidden());
+        EXPECT_TRUE(view.Btn_SelAll->isHidden());
+        EXPECT_TRUE(view.Grid_Access->isColumnHidden(0));
+        EXPECT_TRUE(view.Btn_Cancel->isHidden());
+        EXPECT_EQ(view.Label_CardCount->text(), QStringLiteral("0"));
+        checked = true;
+        return int(QDialog::Rejected);
+    });
+    Click("Btn_ViewCard");
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(context->codes, (std::vector<quint8>{0xC0, 0xC0})) << "no card frame for 0 cards";
+}
+
+// The input dialog: a swipe at the station's reader fills the card number, never while an
+// operation holds the bus; OK adds the card; the next showing starts empty with the same code.
+TEST_F(DevicePageTest, InputDialogTakesTheSwipedCardAndAddsIt) {
+    StartStation(StationWithCards(0));
+    MakePage();
+    int showings = 0;
+    SetFormExecHook([&](TBaseForm& form) {
+        auto& input = dynamic_cast<TAccessCardInputForm&>(form);
+        if (++showings > 1) {
+            EXPECT_TRUE(input.Edit_CardNo->text().isEmpty());
+            EXPECT_EQ(input.CB_UserCode->currentData().toString(), QStringLiteral("05"));
+            return int(QDialog::Rejected);
+        }
+        input.show();  // activation: the reader is reset and polled
+        EXPECT_TRUE(input.ScanTimer->IsRunning());
+        {
+            BusyGuard busy;  // an operation runs: no poll
+            Station().Swipe(1234567);
+            Settle(600);
+            EXPECT_TRUE(input.Edit_CardNo->text().isEmpty());
+        }
+        EXPECT_TRUE(WaitUntil([&] { return input.Edit_CardNo->text() == "01234567"; }));
+        EXPECT_EQ(Station().State().swipedCard, DeviceState::kNoCard) << "reported once";
+
+        // A number the checks refuse keeps the dialog open and the reader polled.
+        input.Edit_CardNo->setText("16777215");
+        input.Btn_OK->click();
+        EXPECT_EQ(prompter.Texts(Kind::Error), QStringList{"Card No. outside the normal range!"});
+        EXPECT_TRUE(input.ScanTimer->IsRunning());
+        input.Edit_CardNo->setText("01234567");
+        input.CB_UserCode->setCurrentIndex(5);
+        input.Btn_OK->click();
+        input.hide();
+        return input.result();
+    });
+    Click("Btn_AddAccess");
+    EXPECT_EQ(showings, 2);
+    EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"This card is added to device"});
+    const auto cards = Station().State().Cards();
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0], std::make_pair(qint64(1234567), 5));
+}
+
+// The master card dialog: a swipe fills the focused field (add, then delete); with neither
+// focused it is lost; OK writes both, equal or not.
+TEST_F(DevicePageTest, MasterCardDialogFollowsTheFocus) {
+    StartStation(StationWithCards(0));
+    MakePage();
+    bool worked = false;
+    SetFormExecHook([&](TBaseForm& form) {
+        auto& masters = dynamic_cast<TMCardSettingForm&>(form);
+        EXPECT_EQ(masters.Edit_CardAdd->text(), QStringLiteral("11111111"));
+        masters.show();
+        masters.activateWindow();
+        EXPECT_TRUE(WaitUntil([&] { return masters.Edit_CardAdd->hasFocus(); }));
+        Station().Swipe(701);
+        EXPECT_TRUE(WaitUntil([&] { return masters.Edit_CardAdd->text() == "00000701"; }));
+        EXPECT_TRUE(masters.Edit_CardDel->hasFocus());
+        Station().Swipe(701);
+        EXPECT_TRUE(WaitUntil([&] { return masters.Edit_CardDel->text() == "00000701"; }));
+        masters.Btn_Cancel->setFocus();
+        Station().Swipe(702);
+        EXPECT_TRUE(
+            WaitUntil([&] { return Station().State().swipedCard == DeviceState::kNoCard; }));
+        Settle(300);
+        EXPECT_EQ(masters.Edit_CardAdd->text(), QStringLiteral("00000701"));
+        EXPECT_EQ(masters.Edit_CardDel->text(), QStringLiteral("00000701"));
+        masters.Btn_OK->click();
+        worked = true;
+        masters.hide();
+        return masters.result();
+    });
+    Click("Btn_SettingManangerCard");
+    EXPECT_TRUE(worked);
+    EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Successed set this manange card"});
+    EXPECT_EQ(Station().State().masterCardAdd, 701);
+    EXPECT_EQ(Station().State().masterCardDel, 701);
+}
+
+TEST_F(DevicePageTest, BackupThenClearAfterTheQuestion) {
+    StartStation(StationWithCards(3));
+    MakePage();
+    prompter.PlanSaveFile(Path("backup.acd"));
+    Click("Btn_BackupAccess");
+    EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Backup access data completed"});
+    QString add, del;
+    const TCardList saved = LoadCardFile(Path("backup.acd"), add, del);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[2].CardNo(), QStringLiteral("10000002"));
+    EXPECT_EQ(add, QStringLiteral("11111111"));
+    ExpectCleanedUp();
+
+    prompter.Clear();
+    Click("Btn_ClearCard");  // the question answered No
+    EXPECT_EQ(Station().State().CardCount(), 3);
+    EXPECT_EQ(prompter.Count(Kind::Info), 0);
+    prompter.PlanYesNo(true);
+    Click("Btn_ClearCard");
+    EXPECT_EQ(Station().State().CardCount(), 0);
+    EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"The acccess data have been removed!"});
+}
+
+TEST_F(DevicePageTest, ButtonsWaitForALinkedStation) {
+    MakePage();
+    for (const char* name : {"Btn_BackupAccess", "Btn_RestoreAccess", "Btn_ClearCard"}) {
+        auto* button = Child<QPushButton>(page, name);
+        EXPECT_FALSE(button->isEnabled()) << name;
+        EXPECT_EQ(button->toolTip(), QStringLiteral("The device not connected")) << name;
+    }
+    // Called all the same (the link went meanwhile): the message, nothing sent.
+    Device().Btn_ClearCardClick();
+    EXPECT_EQ(prompter.Texts(Kind::Error), QStringList{"The device not connected"});
+    EXPECT_TRUE(context->codes.empty());
+}
+
+}  // namespace

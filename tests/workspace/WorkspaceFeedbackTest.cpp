@@ -1,0 +1,254 @@
+// What a new user meets on the workspace pages: a way back from a refused name-list row,
+// buttons that say why they cannot be used, values never changed or sent without a word, and
+// editors that refuse what the door station cannot hold.
+
+#include "BusyGuard.h"
+#include "DefDeviceWorkFrame.h"
+#include "Device.h"
+#include "NameListGrid.h"
+#include "NameListPage.h"
+#include "ParamPage.h"
+#include "RecordTableModel.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using Kind = ScriptedPrompter::Kind;
+
+// Types a text key by key (also characters without a key code of their own).
+void TypeText(QWidget* widget, const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, 1));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text.mid(i, 1));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+class FeedbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowTestApp();
+        frame.reset(CreateFrame<TDefDeviceWorkFrame>(nullptr, link));
+        frame->resize(761, 560);
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override {
+        frame.reset();
+        link.Stop();
+    }
+
+    NameListPage& NameList() const {
+        return *static_cast<NameListPage*>(frame->Page(TDefDeviceWorkFrame::kPageNameList));
+    }
+    bool EditCell(int userCode, const char* field, const QVariant& value) {
+        RecordTableModel* model = NameList().NameListModel();
+        return model->setData(model->index(userCode - 1, model->ColumnOfField(field)), value);
+    }
+    QString Cell(int userCode, const char* field) const {
+        const auto& table = NameList().Query_NameList;
+        return table.RowValue(userCode - 1, table.FieldIndex(field)).toString();
+    }
+    // A row left refused: room 12345678 with an 11-character name.
+    void LeaveRefusedRow() {
+        ASSERT_TRUE(EditCell(4, "RoomNo", "12345678"));
+        ASSERT_TRUE(EditCell(4, "Name", "ABCDEFGHIJ"));
+        ASSERT_FALSE(EditCell(4, "Name", "ABCDEFGHIJK"));
+        ASSERT_EQ(NameList().Query_NameList.State(), DatasetState::Edit);
+        prompter.Clear();
+    }
+
+    ScriptedPrompter prompter;
+    ScopedPrompter scopedPrompter{prompter};
+    ScopedFormHook forms;
+    SimLink link;  // started by the tests that need a station
+    std::unique_ptr<TDefDeviceWorkFrame> frame;
+    QTemporaryDir dir;
+};
+
+TEST_F(FeedbackTest, EscapeGivesARefusedRowItsStoredValuesBack) {
+    LeaveRefusedRow();
+    auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(NameList().Query_NameList.State(), DatasetState::Browse);
+    EXPECT_EQ(Cell(4, "Name"), "ABCDEFGHIJ");
+    EXPECT_TRUE(prompter.History().empty());
+}
+
+TEST_F(FeedbackTest, SaveMeetingARefusedRowNamesItAndOffersAWayOut) {
+    LeaveRefusedRow();
+    // No: back to the row; nothing else is asked, nothing saved, the edit stays.
+    prompter.PlanYesNo(false);
+    EXPECT_FALSE(RunCommand([&] { frame->SaveAs(); }));
+    ASSERT_EQ(prompter.Count(Kind::YesNo), 1);
+    EXPECT_TRUE(prompter.Texts(Kind::YesNo)[0].contains("User Code 04"));
+    EXPECT_EQ(prompter.Count(Kind::SaveFile), 0) << "no file asked for before the row is settled";
+    EXPECT_EQ(prompter.Count(Kind::Error), 0);
+    EXPECT_EQ(NameList().Query_NameList.FieldAsString("Name"), "ABCDEFGHIJK");
+
+    // Yes: the edit is discarded and the save goes on with the stored values.
+    prompter.Clear();
+    prompter.PlanYesNo(true);
+    const QString path = dir.filePath("kept.ddx");
+    prompter.PlanSaveFile(path);
+    EXPECT_TRUE(RunCommand([&] { frame->SaveAs(); }));
+    EXPECT_EQ(prompter.Count(Kind::Error), 0);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(NameList().Query_NameList.State(), DatasetState::Browse);
+    EXPECT_EQ(Cell(4, "Name"), "ABCDEFGHIJ");
+}
+
+TEST_F(FeedbackTest, StationButtonsAreOfferedOnlyWithALinkAndSayWhy) {
+    const char* const buttons[] = {"Btn_Upload", "Btn_DownloadTags", "Btn_ParameterDownload",
+                                   "Btn_DownloadMap", "Btn_DownloadNameList"};
+    frame->SetSavePanelStr(NameList().CurrentPanelStr());
+    NameList().UpdateDownloadButtons();
+    for (const bool linked : {false, true, false}) {
+        frame->SetLinkState(linked);
+        for (const char* name : buttons) {
+            auto* button = Child<QPushButton>(&*frame, name);
+            EXPECT_EQ(button->isEnabled(), linked) << name;
+            EXPECT_EQ(button->toolTip().contains("Please connect device"), !linked) << name;
+        }
+    }
+}
+
+TEST_F(FeedbackTest, TypedValueOutsideTheRangeIsShownAndNotSentUnseen) {
+    ASSERT_TRUE(link.Start());
+    frame->SetLinkState(true);
+    auto* spin = Child<QSpinBox>(&*frame, "Edit_MonTime");
+    auto* edit = spin->findChild<QLineEdit*>();
+    edit->setText("5");  // Monitor Timing takes 6 to 600
+    const SimParams before = link.Station().State().params;
+    Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
+    EXPECT_EQ(spin->value(), 6);
+    EXPECT_EQ(edit->text(), "6") << "put to the nearest bound, in the box";
+    ASSERT_EQ(prompter.Count(Kind::Error), 1);
+    EXPECT_TRUE(prompter.Texts(Kind::Error)[0].contains("Monitor Timing: 5 (6 - 600) -> 6"));
+    EXPECT_EQ(prompter.Count(Kind::Info), 0);
+    EXPECT_EQ(link.Station().State().params, before) << "nothing the user did not see is sent";
+
+    // Seen now: the next download sends it.
+    prompter.Clear();
+    Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
+    EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Download success!"});
+    EXPECT_EQ(link.Station().State().params.MonTime, 6);
+}
+
+TEST_F(FeedbackTest, FileValuesOutsideTheRangesAreReportedOnceAndShownUntilCorrected) {
+    TDevice_KV450 file;
+    file.SetMonTime(5);
+    file.SetMonUnLock(7);
+    file.AddNameListItem([] {
+        auto item = std::make_unique<TNameListMapItem>();
+        item->SetAddress(2);
+        item->SetRoomNo("[2]");
+        item->SetOwnerName("Zo\u00eb \u65e5");
+        return item;
+    }());
+    const QString path = dir.filePath("odd.ddx");
+    file.SaveToFile(path);
+
+    frame->show();
+    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageParam);
+    prompter.PlanOpenFile(path);
+    ASSERT_TRUE(RunCommand([&] { frame->LoadFromFile(); }));
+    ASSERT_EQ(prompter.Count(Kind::Error), 1) << "one report when the file is opened";
+    const QString report = prompter.Texts(Kind::Error)[0];
+    EXPECT_TRUE(report.contains("Monitor Timing: 5 (6 - 600)"));
+    EXPECT_TRUE(report.contains("Mon Unlock: 7 (0 Disable, 1 Enable"));
+    EXPECT_TRUE(report.contains("User Code 02, Room No.: \"[2]\" -> \"(2)\""));
+    EXPECT_TRUE(report.contains("User Code 02, Name: \"Zo\u00eb \u65e5\" -> \"Zo\u00eb ?\""));
+    EXPECT_TRUE(frame->DataChanged()) << "the mended entries differ from the file";
+
+    // The fields show the problem; storing keeps the file's values until they are corrected.
+    auto* unlock = Child<QComboBox>(&*frame, "CB_MonUnlock");
+    auto* monTime = Child<QSpinBox>(&*frame, "Edit_MonTime");
+    EXPECT_EQ(unlock->currentIndex(), -1);
+    EXPECT_TRUE(unlock->toolTip().contains("Mon Unlock: 7"));
+    EXPECT_EQ(monTime->findChild<QLineEdit*>()->text(), "5");
+    EXPECT_TRUE(monTime->toolTip().contains("Monitor Timing: 5"));
+    frame->StoreToDevice();
+    EXPECT_EQ(frame->Device().MonUnLock(), 7);
+    EXPECT_EQ(frame->Device().MonTime(), 5);
+    EXPECT_EQ(prompter.Count(Kind::Error), 1);
+
+    unlock->setCurrentIndex(2);
+    emit unlock->activated(2);
+    EXPECT_TRUE(unlock->toolTip().isEmpty());
+    monTime->setValue(45);  // the user's own value
+    EXPECT_TRUE(monTime->toolTip().isEmpty());
+    frame->StoreToDevice();
+    EXPECT_EQ(frame->Device().MonUnLock(), 2);
+    EXPECT_EQ(frame->Device().MonTime(), 45);
+    EXPECT_EQ(monTime->minimum(), 6) << "the range is the parameter's again";
+}
+
+TEST_F(FeedbackTest, TextEditorsRefuseWhatTheBusCodePageCannotHold) {
+    auto* project = Child<QLineEdit>(&*frame, "Edit_ProjectName");
+    TypeText(project, QStringLiteral("Zo\u00eb \u20ac \u65e5\u672c \u03a9"));
+    EXPECT_EQ(project->text(), QStringLiteral("Zo\u00eb \u20ac  "));
+    EXPECT_TRUE(project->property("kv450Refused").toString().contains("\u03a9"))
+        << "the refusal is said";
+
+    // The grid's editors: room numbers refuse brackets too, names do not.
+    auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
+    RecordTableModel* model = NameList().NameListModel();
+    const struct {
+        const char* field;
+        QString typed;
+        QString kept;
+    } cases[] = {{"RoomNo", "[1]\u65e5", "1"}, {"Name", "a]b\u03a9", "a]b"}};
+    for (const auto& c : cases) {
+        const QModelIndex index = model->index(0, model->ColumnOfField(c.field));
+        QWidget* editor = grid->itemDelegateForIndex(index)->createEditor(
+            grid->viewport(), QStyleOptionViewItem(), index);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        ASSERT_NE(line, nullptr) << c.field;
+        TypeText(line, c.typed);
+        EXPECT_EQ(line->text(), c.kept) << c.field;
+        delete editor;
+    }
+}
+
+TEST_F(FeedbackTest, GridColumnsFitTheirLongestTextsAndResize) {
+    auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
+    RecordTableModel* model = NameList().NameListModel();
+    QHeaderView* header = grid->horizontalHeader();
+    const QFontMetrics metrics = grid->fontMetrics();
+    const int room = model->ColumnOfField("RoomNo");
+    const int name = model->ColumnOfField("Name");
+    EXPECT_EQ(header->sectionResizeMode(room), QHeaderView::Interactive);
+    EXPECT_EQ(header->sectionResizeMode(name), QHeaderView::Interactive);
+    EXPECT_GE(header->sectionSize(room), metrics.horizontalAdvance("1234567890") + 8);
+    EXPECT_GE(header->sectionSize(name), metrics.horizontalAdvance("Resident 12") + 8);
+    ASSERT_TRUE(EditCell(3, "RoomNo", "12345678"));
+    EXPECT_EQ(model->index(2, room).data(Qt::ToolTipRole).toString(), "12345678");
+}
+
+TEST_F(FeedbackTest, AutoPositionBringsTheStartRowIntoView) {
+    frame->show();
+    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageNameList);
+    Child<QComboBox>(&*frame, "CB_MType")->setCurrentText("S04");
+    Child<QComboBox>(&*frame, "CB_E1Type")->setCurrentText("---");
+    Child<QSpinBox>(&*frame, "Edit_StartUserCode")->setValue(27);
+    Child<QPushButton>(&*frame, "Btn_AutoGrid")->click();
+    auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
+    const QModelIndex start = NameList().NameListModel()->index(26, 0);
+    ASSERT_TRUE(prompter.History().empty());
+    EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(start)))
+        << "row 27 is in view";
+}
+
+}  // namespace
