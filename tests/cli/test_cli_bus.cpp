@@ -11,35 +11,11 @@
 #include <QTemporaryDir>
 
 #include "ButtonNumbering.h"
-#include "CtlRun.h"
+#include "CtlStation.h"
 #include "Device.h"
 #include "SimulatedDoorStation.h"
 
-// Readable QString values in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
-
-// A station started by the test; kv450ctl reaches it with --port.
-class Station {
-public:
-    explicit Station(const DeviceState& state) : sim(state) {
-        QString error;
-        started = sim.Start(&error);
-        EXPECT_TRUE(started) << error.toStdString();
-    }
-    CtlRun Run(QStringList args) {
-        args.prepend(sim.DevicePath());
-        args.prepend(QStringLiteral("--port"));
-        return Ctl(args);
-    }
-    SimulatedDoorStation sim;
-    bool started = false;
-};
 
 // A master card as the 0xC0 reply reports it: "no card" reads as 00000000.
 QString MasterCard(qint64 card) {

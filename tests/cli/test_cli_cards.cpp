@@ -9,32 +9,10 @@
 #include <QTemporaryDir>
 
 #include "CardFile.h"
-#include "CtlRun.h"
+#include "CtlStation.h"
 #include "SimulatedDoorStation.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
-
-class Station {
-public:
-    explicit Station(const DeviceState& state) : sim(state) {
-        QString error;
-        started = sim.Start(&error);
-        EXPECT_TRUE(started) << error.toStdString();
-    }
-    CtlRun Run(QStringList args) {
-        args.prepend(sim.DevicePath());
-        args.prepend(QStringLiteral("--port"));
-        return Ctl(args);
-    }
-    SimulatedDoorStation sim;
-    bool started = false;
-};
 
 DeviceState WithCards(int count, qint64 first = 3000000) {
     DeviceState s = DeviceState::Blank();

@@ -2,6 +2,7 @@
 // refusals of files that are not device files, and the usage errors.
 
 #include <gtest/gtest.h>
+#include "PdfText.h"
 
 #include <QFile>
 #include <QProcess>
@@ -38,19 +39,6 @@ CtlRun CtlWithoutDisplay(const QStringList& args) {
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
-}
-
-QStringList PdfPages(const QString& pdfFile) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                   pdfFile, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QChar('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
 }
 
 class CliReport : public ::testing::Test {
@@ -92,7 +80,7 @@ TEST_F(CliReport, WritesTheTwoPageReportWithoutADisplay) {
         CtlWithoutDisplay({QStringLiteral("report"), WriteDeviceFile(), QStringLiteral("-o"), pdf});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, pdf + QStringLiteral(": 2 pages\n"));
-    const QStringList pages = PdfPages(pdf);
+    const QStringList pages = PdfPageTexts(pdf);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("DOOR STATION CONFIGURATION")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Harbour View")));

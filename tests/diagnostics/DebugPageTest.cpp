@@ -2,7 +2,6 @@
 // summary, the exports, the diagnose report as PDF and DetectDev after an aborted check.
 
 #include <QFile>
-#include <QProcess>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTableView>
@@ -12,6 +11,7 @@
 #include "DebugTableModel.h"
 #include "DiagnosticsTestSupport.h"
 #include "LanguageTexts.h"
+#include "PdfText.h"
 #include "ReportRenderer.h"
 #include "SimulatedDoorStation.h"
 #include "VoltageChart.h"
@@ -149,12 +149,9 @@ TEST_F(DebugPageTest, DiagnoseShowsVoltagesAndChartAndPrintsTheReportToPdf) {
     ASSERT_TRUE(WriteReportPdf(report, pdf));
     if (qEnvironmentVariableIsSet("KV450_KEEP_PDF"))
         QFile::copy(pdf, qEnvironmentVariable("KV450_KEEP_PDF"));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
     // Ligatures ("ffl") as plain letters; captions may wrap inside their column.
     const QString shown =
-        QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        PdfPageTexts(pdf).join(QChar('\f')).normalized(QString::NormalizationForm_KC);
     for (const char* expected : {"Diagnose", "User", "Code", "Working", "Standby", "Voltage", "01",
                                  "05", "08", "Offline", "Error"})
         EXPECT_TRUE(shown.contains(QString::fromLatin1(expected))) << expected;

@@ -9,6 +9,7 @@
 #include "NameListPage.h"
 #include "NameListTestApp.h"
 #include "PageContext.h"
+#include "PdfText.h"
 #include "ReportRenderer.h"
 #include "ScriptedPrompter.h"
 
@@ -84,19 +85,6 @@ void FillDevice(TDevice_KV450& device) {
         item->SetBtnPos(kPanels.IndexToPos(n));
         device.AddNameListItem(std::move(item));
     }
-}
-
-QStringList PdfPages(const QString& pdfFile) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                   pdfFile, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QChar('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
 }
 
 class NameListExchangeTest : public ::testing::Test {
@@ -317,7 +305,7 @@ TEST_F(NameListExchangeTest, PrintShowsTheReportOfTheRecordAsThePageHoldsIt) {
 
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     ASSERT_TRUE(WriteReportPdf(report, pdf));
-    const QStringList pages = PdfPages(pdf);
+    const QStringList pages = PdfPageTexts(pdf);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("DOOR STATION CONFIGURATION")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Door Unit 450")));  // custom label
