@@ -335,6 +335,11 @@ constexpr std::array<LangEntry, kLangTextCount> kDefaults{{
     {"Btn_ExportCardCsv", "Export CSV"},
     {"APP_ImportCardsDuplicate", "%d cards were in the list already and were skipped."},
     {"APP_ImportCardsOverLimit", "%d cards were left out: the list holds at most 1000 cards."},
+    {"APP_StartAboveEnd", "The start user code is above the end user code: nothing was sent."},
+    {"APP_NothingToOutput", "Nothing to print or export yet."},
+    {"APP_TraceRunning", "A trace is running."},
+    {"APP_TraceNotRunning", "No trace is running."},
+    {"APP_TraceRowsDropped", "The trace table keeps %d rows: the oldest rows were dropped."},
 }};
 
 }  // namespace

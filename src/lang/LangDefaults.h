@@ -10,7 +10,7 @@ struct LangEntry {
     const char* text;
 };
 
-inline constexpr std::size_t kLangTextCount = 326;
+inline constexpr std::size_t kLangTextCount = 331;
 
-// The 326 texts in their fixed order.
+// The 331 texts in their fixed order.
 const std::array<LangEntry, kLangTextCount>& LangDefaults();

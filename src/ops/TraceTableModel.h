@@ -25,6 +25,8 @@ public:
     void AppendBatch(const TraceRecords& records);
     // Clear Trace: no rows, the next one is number 1.
     void Clear();
+    // True once after the table first dropped its oldest rows (since the last Clear).
+    bool TakeDropNotice() { return m_store.TakeDropNotice(); }
     // The headers follow the current language (call after switching it).
     void RetranslateHeaders();
 

@@ -193,6 +193,8 @@ void SimulatedDoorStation::Impl::Serve() {
             outQueue.push_back({std::move(e.bytes), 0, now + e.delay});
         }
         const std::optional<Clock::time_point> nextOut = WriteDue(fd, now);
+        if (fd >= 0 && baud > 0 && outQueue.empty() && engine.SendsBackToBack(Clock::now()))
+            continue;  // the line is free: the next trace frame follows without a gap
 
         std::optional<Clock::time_point> deadline = nextOut;
         auto consider = [&deadline](Clock::time_point t) {
@@ -420,6 +422,19 @@ void SimulatedDoorStation::SetTraceInterval(int ms) {
         m_impl->core.traceIntervalMs = qMax(0, ms);
     }
     m_impl->Wake();
+}
+
+void SimulatedDoorStation::SetTraceBackToBack(bool on) {
+    {
+        std::lock_guard lock(m_impl->core.mutex);
+        m_impl->core.traceBackToBack = on;
+    }
+    m_impl->Wake();
+}
+
+quint64 SimulatedDoorStation::TraceFramesSent() const {
+    std::lock_guard lock(m_impl->core.mutex);
+    return m_impl->core.traceFramesSent;
 }
 
 void SimulatedDoorStation::InjectTrace(const QByteArray& payload) {

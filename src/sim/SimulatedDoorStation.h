@@ -61,6 +61,11 @@ public:
     void SetTraceInterval(int ms);
     void InjectTrace(const QByteArray& payload);
     void InjectGeneratedTrace();
+    // While tracing, generated trace frames follow one another without a gap on the line (the
+    // interval does not apply); for load tests. Paced stations only.
+    void SetTraceBackToBack(bool on);
+    // Trace frames (generated and injected) queued for the line so far.
+    quint64 TraceFramesSent() const;
 
     // What crossed the line. Frames are every valid frame from the PC (requests and its
     // acknowledgements 0xB1) as received; requests leave out the acknowledgements.

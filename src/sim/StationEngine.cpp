@@ -135,7 +135,8 @@ void StationEngine::OnTick(Clock::time_point now, bool lineBusy, std::vector<Emi
         ++m_core.rejectedFrames;
     }
     std::lock_guard lock(m_core.mutex);
-    const bool tracing = m_core.state.tracing && m_core.traceIntervalMs > 0;
+    m_backToBack = m_core.state.tracing && m_core.traceBackToBack;
+    const bool tracing = m_core.state.tracing && (m_core.traceIntervalMs > 0 || m_backToBack);
     m_tracePending = tracing || !m_core.pendingTraces.empty();
     if (!tracing) {
         m_traceArmed = false;
@@ -150,11 +151,17 @@ void StationEngine::OnTick(Clock::time_point now, bool lineBusy, std::vector<Emi
         const QByteArray payload = m_core.pendingTraces.front();
         m_core.pendingTraces.pop_front();
         Send(StuffedFrame(kTraceCode, payload), m_core.faults, {}, out, true);
-    } else if (tracing && now >= m_nextTrace) {
+        ++m_core.traceFramesSent;
+    } else if (tracing && (m_backToBack || now >= m_nextTrace)) {
         Send(StuffedFrame(kTraceCode, GenerateTracePayload(m_core.state, m_traceSeq++)),
              m_core.faults, {}, out, true);
+        ++m_core.traceFramesSent;
         m_nextTrace = now + std::chrono::milliseconds(m_core.traceIntervalMs);
     }
+}
+
+bool StationEngine::SendsBackToBack(Clock::time_point now) const {
+    return m_backToBack && m_rx.isEmpty() && now - m_lastRx >= kTraceQuiet;
 }
 
 std::optional<StationEngine::Clock::time_point> StationEngine::NextDeadline() const {

@@ -30,6 +30,8 @@ struct StationCore {
     int rejectedFrames = 0;                  // frames with a bad length, checksum or end byte
     std::deque<QByteArray> pendingTraces;    // trace payloads to send when the line is quiet
     int traceIntervalMs = 1000;              // 0: trace frames only on request
+    bool traceBackToBack = false;            // while tracing, one frame right after the other
+    quint64 traceFramesSent = 0;             // trace frames queued for sending so far
     quint64 bytesReceived = 0;
     quint64 bytesSent = 0;
 };
@@ -52,6 +54,9 @@ public:
     void OnByte(quint8 byte, Clock::time_point now, std::vector<Emit>& out);
     // Timers: partial-frame limit and trace frames. `lineBusy`: output is still queued.
     void OnTick(Clock::time_point now, bool lineBusy, std::vector<Emit>& out);
+    // Tracing back to back with the line quiet: the next trace frame goes out as soon as the
+    // line is free, so the caller should tick again at once when it is.
+    bool SendsBackToBack(Clock::time_point now) const;
     // When OnTick next has something to do.
     std::optional<Clock::time_point> NextDeadline() const;
     // Forget any partial frame (the line was pulled).
@@ -70,6 +75,7 @@ private:
     Clock::time_point m_nextTrace{};
     bool m_traceArmed = false;
     bool m_tracePending = false;  // cached: tracing on or injected frames waiting
+    bool m_backToBack = false;    // cached: tracing back to back
     quint32 m_traceSeq = 0;
     quint32 m_noiseSeq = 0;
 };

@@ -3,6 +3,7 @@
 #include "AccessPage.h"
 #include "BusLink.h"
 #include "ButtonLayout.h"
+#include "DebugPage.h"
 #include "Device.h"
 #include "DeviceFileError.h"
 #include "DeviceInfoOps.h"
@@ -14,6 +15,7 @@
 #include "RecordChecks.h"
 #include "Settings.h"
 #include "ShellPages.h"
+#include "TracePage.h"
 #include "UploadOps.h"
 
 #include <QCoreApplication>
@@ -98,8 +100,8 @@ TDefDeviceWorkFrame::TDefDeviceWorkFrame(QWidget* owner, BusLink& link)
     auto* paramPage = new ParamPage(*this, WorkPage);
     for (WorkPageBase* page : std::initializer_list<WorkPageBase*>{
              new InfoPage(*this, WorkPage), paramPage, new NameListPage(*this, WorkPage),
-             new AccessPage(*this, WorkPage), new ShellPage(*this, WorkPage, "Page_Debug"),
-             new ShellPage(*this, WorkPage, "Page_Trace")})
+             new AccessPage(*this, WorkPage), new DebugPage(*this, WorkPage),
+             new TracePage(*this, WorkPage)})
         WorkPage->addTab(page, QString());
 
     auto* bar = new QHBoxLayout;

@@ -1,0 +1,62 @@
+#pragma once
+// The Debug page (`Page_Debug`): Online Check (0x95) and Diagnose (0x97) of the in-flat
+// monitors from a start to an end user code, the result grid with room numbers and names from
+// the name list, DIP and online pictures, the voltage columns and the voltage chart after a
+// Diagnose, Print (online or diagnose report) and Export (tab-separated text).
+
+#include <QString>
+
+#include "DiagnosticOps.h"
+#include "ReportModel.h"
+#include "WorkPageBase.h"
+
+class DebugTableModel;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QTableView;
+class VoltageChart;
+
+class DebugPage : public WorkPageBase {
+    Q_OBJECT
+public:
+    DebugPage(PageContext& context, QWidget* parent);
+
+    void ApplyLanguage() override;
+    void LinkChanged(bool linked) override;
+    void Entered() override;
+    bool ShowsUploadButton() const override { return false; }
+
+    void Btn_OnlineCheckClick();
+    void Btn_DiagnoseClick();
+    void Btn_PrintDebugClick();
+    void Btn_ExportDebugClick();
+
+    // The report Print shows for the rows now in the table.
+    Report DebugReport() const;
+    // Which check filled the table: the voltage columns are visible after a Diagnose.
+    MonitorCheckKind ShownKind() const;
+
+private:
+    void RunCheck(MonitorCheckKind kind);
+    void ResetDebugTable(MonitorCheckKind kind);
+    void AppendRow(const MonitorCheckRow& row);
+    void ShowSummary(int start, int end);
+    void UpdateButtons();
+
+    QLabel* Label_PDebugUserCode = nullptr;
+    QSpinBox* Edit_StartAddr = nullptr;
+    QLabel* Label3 = nullptr;
+    QSpinBox* Edit_EndAddr = nullptr;
+    QPushButton* Btn_OnlineCheck = nullptr;
+    QPushButton* Btn_Diagnose = nullptr;
+    QPushButton* Btn_PrintDebug = nullptr;
+    QPushButton* Btn_ExportDebug = nullptr;
+    QLabel* Label_DebugSummary = nullptr;
+    QSplitter* Split_Debug = nullptr;
+    QTableView* Grid_Debug = nullptr;
+    VoltageChart* Chart_Voltage = nullptr;
+    DebugTableModel* Query_Debug = nullptr;
+    bool m_checking = false;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// The printed reports of the Debug and Trace pages (A4 portrait, 10 mm margins, through the
+// report renderer): the online check report (user code, room number, name, online picture,
+// DIP picture), the diagnose report (the same with the two voltages before the DIP picture,
+// then a page with the voltage chart) and the trace report (the seven columns of the table).
+
+#include <vector>
+
+#include "DiagnosticOps.h"
+#include "ReportModel.h"
+
+class TraceRowStore;
+
+// The report of the check that filled `rows`, every caption in the current language.
+Report BuildMonitorReport(MonitorCheckKind kind, const std::vector<MonitorCheckRow>& rows);
+
+// The report of the trace table, one row per table row.
+Report BuildTraceReport(const TraceRowStore& rows);

@@ -1,0 +1,206 @@
+// The Debug page: Online Check and Diagnose against the simulated door station, the grid, the
+// summary, the exports, the diagnose report as PDF and DetectDev after an aborted check.
+
+#include <QFile>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "DebugPage.h"
+#include "DebugTableModel.h"
+#include "DiagnosticsTestSupport.h"
+#include "LanguageTexts.h"
+#include "PdfText.h"
+#include "ReportRenderer.h"
+#include "SimulatedDoorStation.h"
+#include "VoltageChart.h"
+
+namespace {
+
+constexpr auto kDebug = TDefDeviceWorkFrame::kPageDebug;
+
+class DebugPageTest : public DiagnosticsPageTest {
+protected:
+    DebugPage& Debug() const { return *static_cast<DebugPage*>(Page(kDebug)); }
+    QTableView* Grid() const { return On<QTableView>(kDebug, "Grid_Debug"); }
+    QString Cell(int row, int column) const {
+        return Grid()->model()->index(row, column).data().toString();
+    }
+    void SetRange(int start, int end) {
+        On<QSpinBox>(kDebug, "Edit_StartAddr")->setValue(start);
+        On<QSpinBox>(kDebug, "Edit_EndAddr")->setValue(end);
+    }
+    // Names for user codes 1 and 5 in the record, as the NameList page shows them.
+    void GiveNames() {
+        TNameList names;
+        for (auto [code, room, name] : {std::tuple{1, "0101", "Adams"}, {5, "0201", "Clark"}}) {
+            auto item = std::make_unique<TNameListMapItem>();
+            item->SetAddress(code);
+            item->SetRoomNo(QString::fromLatin1(room));
+            item->SetOwnerName(QString::fromLatin1(name));
+            names.push_back(std::move(item));
+        }
+        frame->Device().SetNameList(std::move(names));
+        frame->ShowRecord(kRecordNameList);
+    }
+    QStringList ExportLines(const QString& path) {
+        prompter.PlanSaveFile(path);
+        Debug().Btn_ExportDebugClick();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        QString text = QString::fromLatin1(file.readAll());
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+        text.chop(2);
+        return text.split(QStringLiteral("\r\n"));
+    }
+};
+
+TEST_F(DebugPageTest, OneCheckShowsOnlineOfflineAndErrorRowsWithNamesAndASummary) {
+    Open();
+    GiveNames();
+    SetRange(4, 8);
+    On<QPushButton>(kDebug, "Btn_OnlineCheck")->click();
+
+    // The default station: 4 and 6 online, 5 offline, 7 answers garbled, 8 online.
+    const struct {
+        QString address, roomNo, name, online;
+    } expected[] = {{"04", "", "", "Online"},
+                    {"05", "0201", "Clark", "Offline"},
+                    {"06", "", "", "Online"},
+                    {"07", "", "", "Error"},
+                    {"08", "", "", "Online"}};
+    ASSERT_EQ(Grid()->model()->rowCount(), 5);
+    for (int r = 0; r < 5; ++r) {
+        EXPECT_EQ(Cell(r, DebugTableModel::ColAddress), expected[r].address);
+        EXPECT_EQ(Cell(r, DebugTableModel::ColRoomNo), expected[r].roomNo);
+        EXPECT_EQ(Cell(r, DebugTableModel::ColName), expected[r].name);
+        EXPECT_EQ(Cell(r, DebugTableModel::ColOnline), expected[r].online);
+        const QModelIndex dip = Grid()->model()->index(r, DebugTableModel::ColFDDip);
+        EXPECT_FALSE(dip.data(Qt::DecorationRole).value<QImage>().isNull());
+    }
+    EXPECT_TRUE(Grid()->isColumnHidden(DebugTableModel::ColWorkVoltage));
+    EXPECT_TRUE(On<VoltageChart>(kDebug, "Chart_Voltage")->isHidden());
+    EXPECT_EQ(On<QLabel>(kDebug, "Label_DebugSummary")->text(),
+              QStringLiteral("User Code 04 - 08:  Online 3,  Offline 1,  Error 1"));
+    EXPECT_TRUE(link.DetectDev());
+    EXPECT_TRUE(On<QPushButton>(kDebug, "Btn_ExportDebug")->isEnabled());
+    EXPECT_TRUE(Child<QProgressBar>(frame.get(), "ProgressBar")->isHidden());
+}
+
+TEST_F(DebugPageTest, StartAboveEndSendsNothingAndSaysSo) {
+    Open();
+    SetRange(9, 8);
+    auto* check = On<QPushButton>(kDebug, "Btn_OnlineCheck");
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_EQ(check->toolTip(), Lang("APP_StartAboveEnd"));
+    link.Station().ClearReceivedFrames();
+    Debug().Btn_DiagnoseClick();  // even when called
+    Settle(200);
+    EXPECT_TRUE(link.Station().ReceivedRequests().empty());
+    EXPECT_EQ(Grid()->model()->rowCount(), 0);
+    EXPECT_EQ(On<QLabel>(kDebug, "Label_DebugSummary")->text(), Lang("APP_StartAboveEnd"));
+    EXPECT_FALSE(On<QPushButton>(kDebug, "Btn_PrintDebug")->isEnabled());
+}
+
+TEST_F(DebugPageTest, ExportsFourFieldsAfterOnlineCheckAndSixAfterDiagnose) {
+    Open();
+    GiveNames();
+    SetRange(5, 6);
+    QTemporaryDir dir;
+    const struct {
+        const char* button;
+        QStringList lines;
+    } cases[] = {
+        {"Btn_OnlineCheck",
+         {"User Code\tRoom No.\tName Lable\tOnline", "05\t0201\tClark\tOffline", "06\t\t\tOnline"}},
+        {"Btn_Diagnose",
+         {"User Code\tRoom No.\tName Lable\tWorking Voltage\tStandby Voltage\tOnline",
+          "05\t0201\tClark\t\t\tOffline", "06\t\t\t19.58\t21.54\tOnline"}},
+    };
+    for (const auto& c : cases) {
+        On<QPushButton>(kDebug, c.button)->click();
+        EXPECT_EQ(ExportLines(dir.filePath(QString::fromLatin1(c.button) + ".TXT")), c.lines)
+            << c.button;
+    }
+    // A cancelled dialog writes nothing.
+    Debug().Btn_ExportDebugClick();
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::SaveFile).last(),
+              QStringLiteral("Export Diagnose Result"));
+}
+
+TEST_F(DebugPageTest, DiagnoseShowsVoltagesAndChartAndPrintsTheReportToPdf) {
+    Open();
+    SetRange(1, 8);
+    On<QPushButton>(kDebug, "Btn_Diagnose")->click();
+    ASSERT_EQ(Grid()->model()->rowCount(), 8);
+    EXPECT_FALSE(Grid()->isColumnHidden(DebugTableModel::ColWorkVoltage));
+    // 8 is online with its standby voltage not measured: shown empty, as is the offline 5.
+    EXPECT_EQ(Cell(7, DebugTableModel::ColStandbyVoltage), QString());
+    EXPECT_EQ(Cell(4, DebugTableModel::ColWorkVoltage), QString());
+    EXPECT_FALSE(Cell(0, DebugTableModel::ColWorkVoltage).isEmpty());
+    EXPECT_EQ(On<VoltageChart>(kDebug, "Chart_Voltage")->Rows().size(), 8u);
+    EXPECT_FALSE(On<VoltageChart>(kDebug, "Chart_Voltage")->isHidden());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("diagnose.pdf");
+    const Report report = Debug().DebugReport();
+    ASSERT_EQ(report.parts.size(), 2u);  // the table, then the chart
+    ASSERT_TRUE(WriteReportPdf(report, pdf));
+    if (qEnvironmentVariableIsSet("KV450_KEEP_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("KV450_KEEP_PDF"));
+    // Ligatures ("ffl") as plain letters; captions may wrap inside their column.
+    const QString shown =
+        PdfPageTexts(pdf).join(QChar('\f')).normalized(QString::NormalizationForm_KC);
+    for (const char* expected : {"Diagnose", "User", "Code", "Working", "Standby", "Voltage", "01",
+                                 "05", "08", "Offline", "Error"})
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(expected))) << expected;
+}
+
+// A frame whose progress step aborts the command after a few rows, as a failure would.
+class AbortingFrame : public TDefDeviceWorkFrame {
+public:
+    AbortingFrame(BusLink& link, int steps) : TDefDeviceWorkFrame(nullptr, link), m_steps(steps) {}
+    void StepProgress(int n) override {
+        detectDevDuring.push_back(Link().DetectDev());
+        TDefDeviceWorkFrame::StepProgress(n);
+        if (--m_steps < 0)
+            SilentAbort();
+    }
+    std::vector<bool> detectDevDuring;
+
+private:
+    int m_steps;
+};
+
+TEST_F(DebugPageTest, AnAbortedCheckKeepsItsRowsSaysSoAndTurnsDetectDevBackOn) {
+    auto* made = CreateFrame<AbortingFrame>(link, 3);  // position 0, then two rows
+    Open(std::unique_ptr<TDefDeviceWorkFrame>(made));
+    SetRange(1, 8);
+    On<QPushButton>(kDebug, "Btn_OnlineCheck")->click();
+    EXPECT_EQ(Grid()->model()->rowCount(), 3);
+    EXPECT_TRUE(link.DetectDev());
+    ASSERT_FALSE(made->detectDevDuring.empty());
+    for (bool on : made->detectDevDuring)
+        EXPECT_FALSE(on);
+    EXPECT_TRUE(On<QLabel>(kDebug, "Label_DebugSummary")
+                    ->text()
+                    .startsWith(QStringLiteral("User Code 01 - 03 (01 - 08):")));
+    EXPECT_TRUE(Child<QProgressBar>(frame.get(), "ProgressBar")->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DebugPageTest, WithoutALinkedStationTheChecksAreUnavailableAndSayWhy) {
+    auto made = std::unique_ptr<TDefDeviceWorkFrame>(
+        CreateFrame<TDefDeviceWorkFrame>(nullptr, link));  // the link is never started
+    frame = std::move(made);
+    frame->SetLinkState(false);
+    for (const char* name : {"Btn_OnlineCheck", "Btn_Diagnose"}) {
+        EXPECT_FALSE(On<QPushButton>(kDebug, name)->isEnabled()) << name;
+        EXPECT_EQ(On<QPushButton>(kDebug, name)->toolTip(), Lang("Label_PDevUnLink"));
+    }
+    for (const char* name : {"Btn_PrintDebug", "Btn_ExportDebug"})
+        EXPECT_EQ(On<QPushButton>(kDebug, name)->toolTip(), Lang("APP_NothingToOutput"));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The Debug and Trace pages in the main window at its fixed size with every text 40% longer
+// than English, filled from the simulated door station: nothing is clipped, nothing leaves the
+// window. With KV450_SHOT_DIR set, the pages are also written there as PNG files.
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "DefDeviceWorkFrame.h"
+#include "LangDefaults.h"
+#include "LanguageTexts.h"
+#include "MainForm.h"
+#include "Settings.h"
+#include "SimulatedDoorStation.h"
+#include "TracePage.h"
+#include "TraceTableModel.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+// Every text of the table at least 40% longer ("Save" -> "Save S").
+QByteArray LongerLanguageFile() {
+    QByteArray bytes = "\xEF\xBB\xBF";
+    for (const LangEntry& entry : LangDefaults()) {
+        const QString text = QString::fromUtf8(entry.text);
+        const int extra = std::max(2, int(text.size() * 0.4 + 0.5));
+        bytes +=
+            QByteArray(entry.key) + '=' + (text + u' ' + text.left(extra - 1)).toUtf8() + "\r\n";
+    }
+    return bytes;
+}
+
+// Controls of `root` whose text does not fit, or that reach outside `window`.
+QStringList Misfits(QWidget* root, QWidget* window) {
+    QStringList misfits;
+    const QRect inside = window->rect();
+    auto check = [&](QWidget* w, int needed) {
+        if (!w->isVisibleTo(root))
+            return;
+        if (needed > w->width() + 1)
+            misfits
+                << QStringLiteral("%1 (%2 > %3)").arg(w->objectName()).arg(needed).arg(w->width());
+        const QRect placed(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!inside.contains(placed))
+            misfits << QStringLiteral("%1 outside the window").arg(w->objectName());
+    };
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        if (label->wordWrap()) {
+            if (label->heightForWidth(label->width()) > label->height() + 1)
+                misfits << label->objectName() + QStringLiteral(" (wrapped text cut)");
+            check(label, 0);
+            continue;
+        }
+        check(label, label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() +
+                         std::max(0, label->indent()) + 2 * label->frameWidth());
+    }
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        if (!button->text().isEmpty())
+            check(button, std::max(button->sizeHint().width(),
+                                   button->fontMetrics().horizontalAdvance(button->text())));
+    return misfits;
+}
+
+TEST(DiagnosticsLayout, BothPagesFitTheMainWindowWithLongerTexts) {
+    WindowTestApp();
+    QTemporaryDir dir;
+    SetProgramFolder(dir.path());
+    QFile file(dir.filePath("Language.long"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(LongerLanguageFile());
+    file.close();
+    CurrentLanguageTexts() = LanguageTexts();
+    ASSERT_TRUE(CurrentLanguageTexts().LoadLanguageFile(file.fileName()));
+    CurrentLanguageTexts().ReadLanguageStrings();
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    ScopedFormHook forms;
+    Settings settings(dir.path(), dir.path());
+    SimulatedDoorStation station;
+    ASSERT_TRUE(station.Start());
+    station.SetTraceInterval(0);
+    {
+        TMainForm form(settings, station.DevicePath());
+        TDefDeviceWorkFrame* frame = form.DefDeviceWorkFrame();
+        frame->ApplyLanguage();
+        form.show();
+        form.Activated();
+        ASSERT_TRUE(WaitUntil([&] {
+            form.RS485MonTimerTimer();
+            return frame->DeviceLinked() && prompter.History().size() >= 1;
+        }));
+        const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
+        auto look = [&](int index, const char* shot) {
+            Settle(50);
+            const QStringList misfits = Misfits(frame->Pager()->widget(index), &form);
+            EXPECT_TRUE(misfits.isEmpty()) << shot << ": " << misfits.join(", ").toStdString();
+            if (!shotDir.isEmpty())
+                form.grab().save(QDir(shotDir).filePath(QString::fromLatin1(shot) + ".png"));
+        };
+
+        frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageDebug);
+        QWidget* debug = frame->Page(TDefDeviceWorkFrame::kPageDebug);
+        look(TDefDeviceWorkFrame::kPageDebug, "debug_long_empty");
+        Child<QSpinBox>(debug, "Edit_EndAddr")->setValue(32);
+        Child<QAbstractButton>(debug, "Btn_Diagnose")->click();
+        look(TDefDeviceWorkFrame::kPageDebug, "debug_long_diagnose");
+
+        frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageTrace);
+        auto* trace = static_cast<TracePage*>(frame->Page(TDefDeviceWorkFrame::kPageTrace));
+        trace->Btn_StartTraceClick();
+        for (int i = 0; i < 5; ++i)
+            station.InjectGeneratedTrace();
+        ASSERT_TRUE(WaitUntil([&] { return trace->Table().Store().Size() == 5; }));
+        look(TDefDeviceWorkFrame::kPageTrace, "trace_long");
+        trace->Btn_StopTraceClick();
+        form.close();
+    }
+    CurrentLanguageTexts() = LanguageTexts();
+    SetProgramFolder(QString());
+}
+
+}  // namespace

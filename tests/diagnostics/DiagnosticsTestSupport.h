@@ -1,0 +1,38 @@
+#pragma once
+// The workspace frame on a simulated door station, for the tests of the Debug and Trace pages:
+// the pages are driven through their buttons and handlers as a user would.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <memory>
+
+#include "DefDeviceWorkFrame.h"
+#include "Device.h"
+#include "WindowTestSupport.h"
+
+class DiagnosticsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override { WindowTestApp(); }
+
+    // Links the station and makes the frame (a frame made by the test, when given).
+    void Open(std::unique_ptr<TDefDeviceWorkFrame> made = nullptr) {
+        ASSERT_TRUE(link.Start());
+        frame = made ? std::move(made)
+                     : std::unique_ptr<TDefDeviceWorkFrame>(
+                           CreateFrame<TDefDeviceWorkFrame>(nullptr, link));
+        frame->SetLinkState(true);
+    }
+
+    QWidget* Page(TDefDeviceWorkFrame::PageIndex index) const { return frame->Page(index); }
+    template <class T>
+    T* On(TDefDeviceWorkFrame::PageIndex index, const char* name) const {
+        return Child<T>(Page(index), name);
+    }
+
+    ScriptedPrompter prompter;
+    ScopedPrompter scopedPrompter{prompter};
+    ScopedFormHook forms;
+    SimLink link;
+    std::unique_ptr<TDefDeviceWorkFrame> frame;
+};

@@ -1,0 +1,162 @@
+// The Trace page: numbering across Clear and a second Start, Stop keeping the last records, a
+// failing stop keeping the page, the filter and the grid following the newest row.
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+
+#include "BusyGuard.h"
+#include "DiagnosticsTestSupport.h"
+#include "LanguageTexts.h"
+#include "SimulatedDoorStation.h"
+#include "TracePage.h"
+#include "TraceTableModel.h"
+
+namespace {
+
+constexpr auto kTrace = TDefDeviceWorkFrame::kPageTrace;
+
+// A traced transfer: status "0" (success), source, destination, command code, two data bytes.
+QByteArray TracePayload(int src, int dest, int code) {
+    QByteArray p("00");
+    p.append(char(src));
+    p.append(char(dest));
+    p.append(char(code));
+    p.append("\x0A\xFF", 2);
+    return p;
+}
+
+class TracePageTest : public DiagnosticsPageTest {
+protected:
+    void SetUp() override {
+        DiagnosticsPageTest::SetUp();
+        Open();
+        link.Station().SetTraceInterval(0);  // trace frames only when the test sends them
+        frame->Pager()->setCurrentIndex(kTrace);
+    }
+    TracePage& Trace() const { return *static_cast<TracePage*>(Page(kTrace)); }
+    QTableView* Grid() const { return On<QTableView>(kTrace, "Grid_Trace"); }
+    int Rows() const { return int(Trace().Table().Store().Size()); }
+    QList<qint64> Numbers() const {
+        QList<qint64> numbers;
+        for (qsizetype i = 0; i < Trace().Table().Store().Size(); ++i)
+            numbers << Trace().Table().Store().At(i).no;
+        return numbers;
+    }
+    // Sends `count` frames and waits until the page shows `expectedRows` rows.
+    bool Send(int count, int expectedRows, int src = 5) {
+        for (int i = 0; i < count; ++i)
+            link.Station().InjectTrace(TracePayload(src, 1, 0x21 + i % 4));
+        return WaitUntil([&] { return Rows() == expectedRows; });
+    }
+    void Click(const char* name) { On<QPushButton>(kTrace, name)->click(); }
+};
+
+TEST_F(TracePageTest, NumberingGoesOnAcrossASecondStartAndRestartsAfterClear) {
+    Click("Btn_StartTrace");
+    ASSERT_TRUE(Send(3, 3));
+    Click("Btn_StopTrace");
+    EXPECT_TRUE(On<QPushButton>(kTrace, "Btn_StartTrace")->isEnabled());
+    Click("Btn_StartTrace");
+    ASSERT_TRUE(Send(2, 5));
+    EXPECT_EQ(Numbers(), (QList<qint64>{1, 2, 3, 4, 5}));
+    Click("Btn_ClearTrace");  // while tracing: the trace goes on
+    EXPECT_EQ(Rows(), 0);
+    ASSERT_TRUE(Send(1, 1));
+    EXPECT_EQ(Numbers(), QList<qint64>{1});
+    const QString time = Grid()->model()->index(0, TraceTableModel::ColTime).data().toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"))
+                    .match(time)
+                    .hasMatch())
+        << time.toStdString();
+    Click("Btn_StopTrace");
+}
+
+TEST_F(TracePageTest, StopKeepsTheRecordsStillCaptured) {
+    Click("Btn_StartTrace");
+    {
+        BusyGuard busy;  // the timer skips its ticks: the records stay in the capture list
+        for (int i = 0; i < 4; ++i)
+            link.Station().InjectTrace(TracePayload(5, 1, 0x21));
+        ASSERT_TRUE(WaitUntil([&] { return link.Station().BytesSent() > 0; }));
+        Settle(300);
+        EXPECT_EQ(Rows(), 0);
+    }
+    Trace().Btn_StopTraceClick();
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_FALSE(link.Tracing());
+}
+
+TEST_F(TracePageTest, AFailingStopKeepsThePageAndSaysTryAgain) {
+    Click("Btn_StartTrace");
+    ASSERT_TRUE(Send(1, 1));
+    link.Station().UpdateFaults([](SimFaults& f) { f.refuseAck = true; });
+    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageInfo);  // leaving stops first
+    EXPECT_EQ(frame->Pager()->currentIndex(), kTrace);
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Info),
+              QStringList{Lang("APP_StopTraceAgain")});
+    EXPECT_TRUE(On<QPushButton>(kTrace, "Btn_StopTrace")->isEnabled());
+    EXPECT_FALSE(On<QPushButton>(kTrace, "Btn_StartTrace")->isEnabled());
+    // No more rows once the stop was tried.
+    link.Station().InjectTrace(TracePayload(5, 1, 0x21));
+    Settle(300);
+    EXPECT_EQ(Rows(), 1);
+
+    link.Station().ClearFaults();
+    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageInfo);
+    EXPECT_EQ(frame->Pager()->currentIndex(), int(TDefDeviceWorkFrame::kPageInfo));
+    EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::Info), 1);
+}
+
+TEST_F(TracePageTest, TheFilterHidesAndShowsRowsWithoutRemovingThem) {
+    Click("Btn_StartTrace");
+    for (int src : {5, 6, 5, 0x1F})
+        link.Station().InjectTrace(TracePayload(src, src == 5 ? 1 : 2, 0x31));
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 4; }));
+    const struct {
+        const char *src, *dest, *code;
+        int shown;
+    } cases[] = {{"05", "", "", 2}, {"1f", "", "", 1}, {"", "02", "", 2}, {"", "", "31", 4},
+                 {"", "", "32", 0}, {"0", "", "", 3},  {"", "", "", 4}};
+    for (const auto& c : cases) {
+        On<QLineEdit>(kTrace, "Edit_FilterSrc")->setText(QString::fromLatin1(c.src));
+        On<QLineEdit>(kTrace, "Edit_FilterDest")->setText(QString::fromLatin1(c.dest));
+        On<QLineEdit>(kTrace, "Edit_FilterCode")->setText(QString::fromLatin1(c.code));
+        EXPECT_EQ(Grid()->model()->rowCount(), c.shown) << c.src << c.dest << c.code;
+        EXPECT_EQ(Rows(), 4);
+    }
+    // Rows arriving while a filter is set are filtered as they come.
+    On<QLineEdit>(kTrace, "Edit_FilterSrc")->setText(QStringLiteral("05"));
+    ASSERT_TRUE(Send(2, 6, 5));
+    ASSERT_TRUE(Send(1, 7, 6));
+    EXPECT_EQ(Grid()->model()->rowCount(), 4);
+    On<QLineEdit>(kTrace, "Edit_FilterSrc")->clear();
+    EXPECT_EQ(Grid()->model()->rowCount(), 7);
+    Click("Btn_StopTrace");
+}
+
+TEST_F(TracePageTest, TheGridFollowsTheNewestRowOnlyWhileAtTheBottom) {
+    frame->resize(900, 600);
+    frame->show();
+    QScrollBar* bar = Grid()->verticalScrollBar();
+    Click("Btn_StartTrace");
+    ASSERT_TRUE(Send(80, 80));
+    Settle(150);
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    bar->setValue(0);  // the user scrolls back
+    ASSERT_TRUE(Send(40, 120));
+    Settle(150);
+    EXPECT_EQ(bar->value(), 0);
+
+    bar->setValue(bar->maximum());  // and down again
+    ASSERT_TRUE(Send(40, 160));
+    Settle(150);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QModelIndex last = Grid()->indexAt(QPoint(5, Grid()->viewport()->height() - 3));
+    EXPECT_EQ(last.row(), 159);
+    Click("Btn_StopTrace");
+}
+
+}  // namespace
