@@ -30,8 +30,8 @@ QList<std::pair<QString, QString>> InfoFields(const TDevice_KV450& d) {
         {QStringLiteral("Work Voltage"), VoltageText(d.WorkVoltage())},
         {QStringLiteral("Standby Voltage"), VoltageText(d.StandbyVoltage())},
     };
-    for (const ParamSpec& spec : ParamTable())
-        fields.append({Lang(spec.captionKey), QString::number(ParamValue(d, spec))});
+    for (const ParamSpec& param : ParamTable())
+        fields.append({Lang(param.captionKey), QString::number(ParamValue(d, param))});
     fields.append({QStringLiteral("Access Control"),
                    d.HaveAccess() ? QStringLiteral("Support") : QStringLiteral("Not Support")});
     fields.append({QStringLiteral("Access Card Number"),
@@ -53,9 +53,9 @@ QJsonValue VoltageJson(double volts) {
 // The same data as one JSON document, with numbers as numbers.
 void PrintDeviceInfoJson(const TDevice_KV450& d) {
     QJsonObject params;
-    for (const ParamSpec& spec : ParamTable())
-        params.insert(QString::fromLatin1(spec.editorName).section(QLatin1Char('_'), 1),
-                      ParamValue(d, spec));
+    for (const ParamSpec& param : ParamTable())
+        params.insert(QString::fromLatin1(param.editorName).section(QLatin1Char('_'), 1),
+                      ParamValue(d, param));
     const QJsonObject doc{
         {"model", d.Model()},
         {"hardwareVersion", d.HDVersion()},

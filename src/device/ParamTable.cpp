@@ -99,24 +99,24 @@ std::span<const ParamSpec> ParamTable() {
     return Table();
 }
 
-int ParamValue(const TDevice_KV450& device, const ParamSpec& spec) {
-    return (device.*spec.get)();
+int ParamValue(const TDevice_KV450& device, const ParamSpec& param) {
+    return (device.*param.get)();
 }
 
-void SetParamValue(TDevice_KV450& device, const ParamSpec& spec, int value) {
-    (device.*spec.set)(value);
+void SetParamValue(TDevice_KV450& device, const ParamSpec& param, int value) {
+    (device.*param.set)(value);
 }
 
 void SetDefaultParams(TDevice_KV450& device) {
-    for (const ParamSpec& spec : ParamTable())
-        SetParamValue(device, spec, spec.defaultValue);
+    for (const ParamSpec& param : ParamTable())
+        SetParamValue(device, param, param.defaultValue);
 }
 
 std::vector<const ParamSpec*> ParamsOutOfRange(const TDevice_KV450& device) {
     std::vector<const ParamSpec*> outside;
-    for (const ParamSpec& spec : ParamTable()) {
-        if (!spec.InRange(ParamValue(device, spec)))
-            outside.push_back(&spec);
+    for (const ParamSpec& param : ParamTable()) {
+        if (!param.InRange(ParamValue(device, param)))
+            outside.push_back(&param);
     }
     return outside;
 }

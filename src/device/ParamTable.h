@@ -32,8 +32,8 @@ struct ParamSpec {
 // The nine parameters in the order of the page and of the 0x30 request.
 std::span<const ParamSpec> ParamTable();
 
-int ParamValue(const TDevice_KV450& device, const ParamSpec& spec);
-void SetParamValue(TDevice_KV450& device, const ParamSpec& spec, int value);
+int ParamValue(const TDevice_KV450& device, const ParamSpec& param);
+void SetParamValue(TDevice_KV450& device, const ParamSpec& param, int value);
 
 // Every parameter of the record at its default.
 void SetDefaultParams(TDevice_KV450& device);

@@ -29,22 +29,22 @@ void Mend(TextMends& mends, const QString& where, const QString& before, const Q
 
 }  // namespace
 
-QString ParamRangeText(const ParamSpec& spec) {
-    if (!spec.IsChoice())
-        return QStringLiteral("%1 - %2").arg(spec.minimum).arg(spec.maximum);
+QString ParamRangeText(const ParamSpec& param) {
+    if (!param.IsChoice())
+        return QStringLiteral("%1 - %2").arg(param.minimum).arg(param.maximum);
     QStringList items;
-    for (std::size_t i = 0; i < spec.itemKeys.size(); ++i)
-        items << QStringLiteral("%1 %2").arg(spec.minimum + int(i)).arg(Lang(spec.itemKeys[i]));
+    for (std::size_t i = 0; i < param.itemKeys.size(); ++i)
+        items << QStringLiteral("%1 %2").arg(param.minimum + int(i)).arg(Lang(param.itemKeys[i]));
     return items.join(QStringLiteral(", "));
 }
 
 QStringList ParamRangeProblems(const TDevice_KV450& device) {
     QStringList lines;
-    for (const ParamSpec* spec : ParamsOutOfRange(device)) {
+    for (const ParamSpec* param : ParamsOutOfRange(device)) {
         lines << QStringLiteral("%1: %2 (%3)")
-                     .arg(Lang(spec->captionKey))
-                     .arg(ParamValue(device, *spec))
-                     .arg(ParamRangeText(*spec));
+                     .arg(Lang(param->captionKey))
+                     .arg(ParamValue(device, *param))
+                     .arg(ParamRangeText(*param));
     }
     return lines;
 }

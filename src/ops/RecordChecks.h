@@ -19,7 +19,7 @@ struct ParamSpec;
 
 // The values a parameter takes, in the current language: "6 - 600" for a number, the items
 // with their values for a choice ("0 Disable, 1 Enable, ...").
-QString ParamRangeText(const ParamSpec& spec);
+QString ParamRangeText(const ParamSpec& param);
 // One line per parameter of the record outside its range, in table order:
 // "Mon Unlock: 7 (0 Disable, 1 Enable, 2 Enable and close, 3 Enable and close in 5s)".
 QStringList ParamRangeProblems(const TDevice_KV450& device);

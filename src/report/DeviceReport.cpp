@@ -13,12 +13,12 @@ constexpr double kTableRowMm = 7.4;
 // The text of item `value` of the choice parameter read by `get`, as its box lists it; empty
 // for a value outside the list.
 QString ChoiceText(const qint32& (TDevice_KV450::*get)() const, int value) {
-    for (const ParamSpec& spec : ParamTable()) {
-        if (spec.get != get || !spec.IsChoice())
+    for (const ParamSpec& param : ParamTable()) {
+        if (param.get != get || !param.IsChoice())
             continue;
-        const int item = value - spec.minimum;
-        return item >= 0 && item < int(spec.itemKeys.size())
-                   ? Lang(spec.itemKeys[std::size_t(item)])
+        const int item = value - param.minimum;
+        return item >= 0 && item < int(param.itemKeys.size())
+                   ? Lang(param.itemKeys[std::size_t(item)])
                    : QString();
     }
     return {};

@@ -23,20 +23,20 @@
 
 namespace {
 
-RangeSpinBox* MakeSpin(QWidget* parent, const ParamSpec& spec) {
+RangeSpinBox* MakeSpin(QWidget* parent, const ParamSpec& param) {
     auto* spin = new RangeSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(spec.editorName));
-    spin->setRange(spec.minimum, spec.maximum);
+    spin->setObjectName(QString::fromLatin1(param.editorName));
+    spin->setRange(param.minimum, param.maximum);
     spin->setMinimumHeight(24);
     spin->setMinimumWidth(150);
     spin->setAccelerated(true);
     return spin;
 }
 
-QComboBox* MakeBox(QWidget* parent, const ParamSpec& spec) {
+QComboBox* MakeBox(QWidget* parent, const ParamSpec& param) {
     auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(spec.editorName));
-    for (std::size_t i = 0; i < spec.itemKeys.size(); ++i)
+    box->setObjectName(QString::fromLatin1(param.editorName));
+    for (std::size_t i = 0; i < param.itemKeys.size(); ++i)
         box->addItem(QString());
     box->setMinimumHeight(24);
     box->setMinimumWidth(150);
@@ -59,20 +59,20 @@ ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     grid->setVerticalSpacing(8);
 
     int r = 0;
-    for (const ParamSpec& spec : ParamTable()) {
-        Row row{&spec, nullptr, nullptr, MakeCaption(GB_DevParam, spec.captionKey),
-                MakeCaption(GB_DevParam, spec.descriptionKey)};
+    for (const ParamSpec& param : ParamTable()) {
+        Row row{&param, nullptr, nullptr, MakeCaption(GB_DevParam, param.captionKey),
+                MakeCaption(GB_DevParam, param.descriptionKey)};
         QWidget* editor = nullptr;
         const std::size_t index = m_rows.size();
-        if (spec.IsChoice()) {
-            row.box = MakeBox(GB_DevParam, spec);
+        if (param.IsChoice()) {
+            row.box = MakeBox(GB_DevParam, param);
             connect(row.box, &QComboBox::currentIndexChanged, this,
                     [this] { Context().SetDataChanged(); });
             // A choice made by the user corrects a value from the file.
             connect(row.box, &QComboBox::activated, this, [this, index] { Unmark(index); });
             editor = row.box;
         } else {
-            row.spin = MakeSpin(GB_DevParam, spec);
+            row.spin = MakeSpin(GB_DevParam, param);
             connect(row.spin, &QSpinBox::valueChanged, this,
                     [this] { Context().SetDataChanged(); });
             connect(row.spin, &QSpinBox::valueChanged, this, [this, index] {
@@ -118,13 +118,13 @@ void ParamPage::ApplyLanguage() {
     WorkPageBase::ApplyLanguage();
     GB_DevParam->setTitle(Lang("Label_GBDevParam"));
     for (Row& row : m_rows) {
-        row.caption->setText(Lang(row.spec->captionKey));
-        row.description->setText(Lang(row.spec->descriptionKey));
+        row.caption->setText(Lang(row.param->captionKey));
+        row.description->setText(Lang(row.param->descriptionKey));
         // In place: the selected index stays.
-        for (std::size_t i = 0; row.box && i < row.spec->itemKeys.size(); ++i)
-            row.box->setItemText(static_cast<int>(i), Lang(row.spec->itemKeys[i]));
+        for (std::size_t i = 0; row.box && i < row.param->itemKeys.size(); ++i)
+            row.box->setItemText(static_cast<int>(i), Lang(row.param->itemKeys[i]));
         if (row.outOfRange)
-            Mark(row, ParamValue(Context().Device(), *row.spec));
+            Mark(row, ParamValue(Context().Device(), *row.param));
     }
     Btn_ResetParams->setText(Lang("Btn_ResetParams"));
     Btn_ParameterDownload->setText(Lang("Btn_ParameterDownload"));
@@ -152,7 +152,7 @@ void ParamPage::ShowValue(Row& row, int value) {
     Unmark(row);
     if (row.spin)
         row.spin->TakeCorrection();  // shown from the record: nothing was typed
-    if (!row.spec->InRange(value)) {
+    if (!row.param->InRange(value)) {
         // A value from a file outside the range: shown as it is and marked until corrected;
         // it stays in the record (nothing changes without the user) and is never sent.
         if (row.spin) {
@@ -164,7 +164,7 @@ void ParamPage::ShowValue(Row& row, int value) {
     } else if (row.spin) {
         row.spin->setValue(value);
     } else {
-        row.box->setCurrentIndex(value - row.spec->minimum);
+        row.box->setCurrentIndex(value - row.param->minimum);
     }
     m_showing = false;
 }
@@ -174,9 +174,9 @@ void ParamPage::Mark(Row& row, int value) {
     QWidget* editor = row.spin ? static_cast<QWidget*>(row.spin) : row.box;
     editor->setStyleSheet(QStringLiteral("background-color: #fde2e1; color: #8b1c13;"));
     editor->setToolTip(QStringLiteral("%1: %2 (%3)")
-                           .arg(Lang(row.spec->captionKey))
+                           .arg(Lang(row.param->captionKey))
                            .arg(value)
-                           .arg(ParamRangeText(*row.spec)));
+                           .arg(ParamRangeText(*row.param)));
 }
 
 void ParamPage::Unmark(Row& row) {
@@ -198,7 +198,7 @@ void ParamPage::Unmark(std::size_t index) {
 void ParamPage::ShowParams() {
     const TDevice_KV450& device = Context().Device();
     for (Row& row : m_rows)
-        ShowValue(row, ParamValue(device, *row.spec));
+        ShowValue(row, ParamValue(device, *row.param));
 }
 
 void ParamPage::StoreParams() {
@@ -208,9 +208,9 @@ void ParamPage::StoreParams() {
             continue;  // the record keeps the file's value until the user corrects it
         if (row.spin) {
             row.spin->interpretText();
-            SetParamValue(device, *row.spec, row.spin->value());
+            SetParamValue(device, *row.param, row.spin->value());
         } else if (row.box->currentIndex() >= 0) {
-            SetParamValue(device, *row.spec, row.box->currentIndex() + row.spec->minimum);
+            SetParamValue(device, *row.param, row.box->currentIndex() + row.param->minimum);
         }
     }
 }
@@ -222,9 +222,9 @@ QString ParamPage::TakeCorrections() {
             continue;
         if (const auto correction = row.spin->TakeCorrection()) {
             lines << QStringLiteral("%1: %2 (%3) -> %4")
-                         .arg(Lang(row.spec->captionKey))
+                         .arg(Lang(row.param->captionKey))
                          .arg(correction->typed)
-                         .arg(ParamRangeText(*row.spec))
+                         .arg(ParamRangeText(*row.param))
                          .arg(correction->shown);
         }
     }
@@ -239,7 +239,7 @@ QString ParamPage::TakeCorrections() {
 
 void ParamPage::RestoreDefaults() {
     for (Row& row : m_rows)
-        ShowValue(row, row.spec->defaultValue);
+        ShowValue(row, row.param->defaultValue);
 }
 
 void ParamPage::Btn_ResetParamsClick() {

@@ -35,7 +35,7 @@ public:
 
 private:
     struct Row {
-        const ParamSpec* spec;
+        const ParamSpec* param;
         RangeSpinBox* spin;  // a number
         QComboBox* box;      // a choice
         QLabel* caption;
