@@ -10,13 +10,10 @@ export KV450_BUILD_DIR="$build_dir"
 "$root/scripts/setup.sh"
 
 bin="$build_dir/bin"
-if [ -x "$bin/kv450config" ]; then
-  args=("$@")
-  [ ${#args[@]} -gt 0 ] || args=(--simulate)
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display found: running under xvfb-run."
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/kv450config" "${args[@]}"
-  fi
-  exec "$bin/kv450config" "${args[@]}"
+args=("$@")
+[ ${#args[@]} -gt 0 ] || args=(--simulate)
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: running under xvfb-run."
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/kv450config" "${args[@]}"
 fi
-exec "$bin/kv450sim" "$@"
+exec "$bin/kv450config" "${args[@]}"
