@@ -9,7 +9,7 @@ build_dir="${KV450_BUILD_DIR:-$root/build}"
 # Debian packages the build, the tests and the window need (ser2net: the tests of the
 # network ports start their own instance on 127.0.0.1).
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          xvfb xauth fonts-dejavu-core poppler-utils ser2net)
+          xvfb xauth fonts-dejavu-core poppler-utils ser2net qt6-translations-l10n)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -79,6 +79,7 @@ TMainForm::TMainForm(Settings& settings, const QString& portOverride)
 
     LoadSettings(m_settings);
     ApplyBusCodePage();
+    ApplyQtTexts();
     MarkCurrentLanguage();
     ApplyLanguage();
     FDefDeviceWorkFrame->ApplyLanguage();
@@ -196,6 +197,10 @@ void TMainForm::MarkCurrentLanguage() {
     if (!action)
         action = LanguageAction(QStringLiteral("ENU"));
     action->setChecked(true);
+}
+
+void TMainForm::ApplyQtTexts() {
+    m_qtTexts.Apply(CurrentLanguageTexts().CurrentCode());
 }
 
 void TMainForm::ApplyBusCodePage() {
@@ -432,6 +437,7 @@ void TMainForm::SelectLanguage(const QString& code) {
     RunCommand([&] {
         ::SelectLanguage(CurrentLanguageTexts(), code);
         ApplyBusCodePage();
+        ApplyQtTexts();
         ApplyLanguage();
         FDefDeviceWorkFrame->ApplyLanguage();
         MarkCurrentLanguage();

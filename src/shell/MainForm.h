@@ -4,6 +4,7 @@
 // reacts to a newly linked door station and carries the menus.
 
 #include "BusLink.h"
+#include "QtTranslations.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -70,6 +71,8 @@ public:
     StatusPanel* Panel(int index) const { return m_panels.at(static_cast<std::size_t>(index)); }
     QAction* LanguageAction(const QString& code) const;
     QString PortOverride() const { return m_portOverride; }
+    // Whether Qt's own texts (standard buttons, dialogs) are translated now.
+    bool QtTextsTranslated() const { return m_qtTexts.Installed(); }
 
     QTimer* RS485MonTimer = nullptr;
     QTimer* ComUnlinkTimer = nullptr;
@@ -105,6 +108,7 @@ private:
     void MarkCurrentLanguage();
     void ApplyPortSettings();
     void ApplyBusCodePage();
+    void ApplyQtTexts();
     void SetTitle(const QString& title);
     void Blink(StatusPanel* panel, int picture, const char* textKey);
     // The port tried and why it is not open, or the device open (panel 2 and the port tip).
@@ -114,6 +118,7 @@ private:
     Settings& m_settings;
     QString m_portOverride;
     BusLink m_link;
+    QtTranslations m_qtTexts;
     TDefDeviceWorkFrame* FDefDeviceWorkFrame = nullptr;
     std::array<StatusPanel*, 3> m_panels{};
     std::array<LanguageEntry, kLanguageCount> m_languages;

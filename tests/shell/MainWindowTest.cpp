@@ -303,10 +303,18 @@ TEST_F(MainWindowTest, LanguageSwitchReappliesTextsAndIsStored) {
     EXPECT_EQ(Child<QPushButton>(&*frame, "Btn_Upload")->text(), QStringLiteral("Hochladen"));
     EXPECT_EQ(Child<QLabel>(&*frame, "Label_Model")->text(), QStringLiteral("Unbekannt"));
     EXPECT_TRUE(ReadFile(settings->WritePath()).contains("Language=\"DEU\""));
+    // Qt's own texts (the standard buttons of every box) follow, where Qt ships them.
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    if (form->QtTextsTranslated())
+        EXPECT_EQ(cancel, QStringLiteral("Abbrechen"));
+    else
+        ADD_FAILURE() << "Qt's German translation is not installed (qt6-translations-l10n)";
 
     form->SelectLanguage(QStringLiteral("ENU"));
     EXPECT_EQ(form->MM_File->title(), QStringLiteral("&File"));
     EXPECT_EQ(frame->Pager()->tabText(0), QStringLiteral("Information"));
+    EXPECT_FALSE(form->QtTextsTranslated());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 }  // namespace
