@@ -40,13 +40,17 @@ quint64 BenchStation::StationBytes() const {
     return station.BytesReceived() + station.BytesSent();
 }
 
-quint64 BenchStation::LoggedBytes() {
+quint64 LogLineBytes(const QStringList& lines) {
     quint64 bytes = 0;
-    for (const QString& line : m_link.TakeLogLines()) {
+    for (const QString& line : lines) {
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         bytes += quint64(line.mid(colon + 1).trimmed().size() / 2);
     }
     return bytes;
+}
+
+quint64 BenchStation::LoggedBytes() {
+    return LogLineBytes(m_link.TakeLogLines());
 }
 
 double PrintFigures(const char* what, int operations, std::chrono::duration<double> wall,

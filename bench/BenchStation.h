@@ -39,6 +39,9 @@ private:
     int m_baud;
 };
 
+// The bytes the traffic log lines show ("tick:   HEX").
+quint64 LogLineBytes(const QStringList& lines);
+
 // Prints the figures and the last line "ratio: X.XX"; returns the ratio.
 double PrintFigures(const char* what, int operations, std::chrono::duration<double> wall,
                     quint64 stationBytes, quint64 loggedBytes);

@@ -95,6 +95,21 @@ bool UnpacedRun() {
     return true;
 }
 
+// kExchanges requests 0x31 with reply through `run`; the wall time they took, and how many
+// failed or brought no information reply.
+std::chrono::steady_clock::duration TimedExchanges(const CommandRunner& run, int* failures) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kExchanges; ++i) {
+        TDeviceCmd_31_S request;
+        request.SetWantReturnData(true);
+        request.DoPacking();
+        const TCmdExecuteResult result = run(request);
+        if (!result.ExecuteSucc || !ReplyAs<TDeviceCmd_31_R>(result.ReturnCmd))
+            ++*failures;
+    }
+    return std::chrono::steady_clock::now() - start;
+}
+
 // The exchanges through the thread on a port of the caller's choice.
 int PortRun(const char* port) {
     BusLink link;
@@ -109,21 +124,8 @@ int PortRun(const char* port) {
     const CommandRunner run = link.Runner();
     link.TakeLogLines();
     int failures = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kExchanges; ++i) {
-        TDeviceCmd_31_S request;
-        request.SetWantReturnData(true);
-        request.DoPacking();
-        const TCmdExecuteResult result = run(request);
-        if (!result.ExecuteSucc || !ReplyAs<TDeviceCmd_31_R>(result.ReturnCmd))
-            ++failures;
-    }
-    const auto wall = std::chrono::steady_clock::now() - start;
-    quint64 logged = 0;
-    for (const QString& line : link.TakeLogLines()) {
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        logged += quint64(line.mid(colon + 1).trimmed().size() / 2);
-    }
+    const auto wall = TimedExchanges(run, &failures);
+    const quint64 logged = LogLineBytes(link.TakeLogLines());
     std::printf("port: %s\n", port);
     if (failures > 0)
         std::printf("failed exchanges: %d\n", failures);
@@ -153,16 +155,7 @@ int main(int argc, char** argv) {
 
     bench.ResetCounts();
     int failures = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kExchanges; ++i) {
-        TDeviceCmd_31_S request;
-        request.SetWantReturnData(true);
-        request.DoPacking();
-        const TCmdExecuteResult result = run(request);
-        if (!result.ExecuteSucc || !ReplyAs<TDeviceCmd_31_R>(result.ReturnCmd))
-            ++failures;
-    }
-    const auto wall = std::chrono::steady_clock::now() - start;
+    const auto wall = TimedExchanges(run, &failures);
     if (failures > 0)
         std::printf("failed exchanges: %d\n", failures);
     const double ratio =

@@ -17,22 +17,6 @@
 
 namespace {
 
-enum class Server { SimRaw, SimRfc2217, Ser2netRaw, Ser2netRfc2217 };
-
-std::string ServerName(const ::testing::TestParamInfo<Server>& info) {
-    switch (info.param) {
-        case Server::SimRaw:
-            return "SimulatorRawTcp";
-        case Server::SimRfc2217:
-            return "SimulatorRfc2217";
-        case Server::Ser2netRaw:
-            return "Ser2netRawTcp";
-        case Server::Ser2netRfc2217:
-            return "Ser2netRfc2217";
-    }
-    return "?";
-}
-
 DeviceState Configured() {
     DeviceState s = DeviceState::Defaults();
     s.params.MonTime = 77;

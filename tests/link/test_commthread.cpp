@@ -6,6 +6,7 @@
 #include "FakeStationPort.h"
 #include "Frame.h"
 #include "InfoCmds.h"
+#include "ThreadFixture.h"
 #include "TraceCmds.h"
 
 #include <gtest/gtest.h>
@@ -23,49 +24,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Generous: only a broken thread takes this long.
-constexpr auto kPatience = 10s;
-
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds patience = kPatience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-class CommThreadTest : public ::testing::Test {
+class CommThreadTest : public ThreadTest {
 protected:
     void SetUp() override {
         auto port = std::make_unique<FakeStationPort>();
         station = port.get();
-        thread = std::make_unique<TRS485CommThread>(std::move(port), shared);
-        thread->SetNewDeviceCallback([this](std::unique_ptr<TDeviceCmd_37_R> model) {
-            std::lock_guard lock(mutex);
-            models.push_back(model->Modal());
-        });
-    }
-    void TearDown() override { thread->Stop(); }
-
-    int ModelCount() {
-        std::lock_guard lock(mutex);
-        return int(models.size());
-    }
-    // Started, linked and announced.
-    void StartLinked() {
-        thread->Start();
-        ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 1 && thread->DeviceLinked(); }));
+        MakeThread(std::move(port));
     }
 
-    TCommShared shared;
     FakeStationPort* station = nullptr;
-    std::unique_ptr<TRS485CommThread> thread;
-    std::mutex mutex;
-    std::vector<QString> models;
 };
 
 TEST_F(CommThreadTest, StartUpAnnouncesTheStationOnce) {

@@ -12,6 +12,9 @@
 #include "Rfc2217Client.h"
 #include "SerialPort.h"
 #include "Telnet.h"
+#include "ThreadFixture.h"
+
+#include "PortBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace telnet;
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 // Calls Open as the communication thread does until the attempt ends; true when it opened.
 bool OpenAttempt(TNetPort& port, std::chrono::milliseconds patience = 15s) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -45,28 +37,6 @@ bool OpenAttempt(TNetPort& port, std::chrono::milliseconds patience = 15s) {
         }
     } while (port.Connecting() && std::chrono::steady_clock::now() < deadline);
     return false;
-}
-
-QByteArray AllByteValues() {
-    QByteArray bytes;
-    for (int i = 0; i < 256; ++i) {
-        bytes.append(char(i));
-    }
-    return bytes;
-}
-
-// Reads `count` bus bytes from the port.
-QByteArray ReadFromPort(BytePort& port, int count) {
-    QByteArray out;
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (out.size() < count && std::chrono::steady_clock::now() < deadline) {
-        if (port.CharReady()) {
-            out.append(char(port.ReadChar()));
-        } else if (port.WaitReadable(50, -1) == BytePort::WaitResult::Closed) {
-            break;
-        }
-    }
-    return out;
 }
 
 TEST(NetAddress, ParsesAndRefuses) {
@@ -317,33 +287,12 @@ TEST(NetPortTest, Rfc2217AsksForTheBusSettingsAndEscapes0xFF) {
 
 // The communication thread on the network port, against the link tests' scripted station
 // behind a TCP listener.
-class NetThreadTest : public ::testing::Test {
+class NetThreadTest : public ThreadTest {
 protected:
-    void SetUp() override {
-        auto port = std::make_unique<TNetPort>(server.Address());
-        thread = std::make_unique<TRS485CommThread>(std::move(port), shared);
-        thread->SetNewDeviceCallback([this](std::unique_ptr<TDeviceCmd_37_R> model) {
-            std::lock_guard lock(mutex);
-            models.push_back(model->Modal());
-        });
-    }
-    void TearDown() override { thread->Stop(); }
-    int ModelCount() {
-        std::lock_guard lock(mutex);
-        return int(models.size());
-    }
-    void StartLinked() {
-        thread->Start();
-        ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 1 && thread->DeviceLinked(); }))
-            << thread->PortError().toStdString();
-    }
+    void SetUp() override { MakeThread(std::make_unique<TNetPort>(server.Address())); }
 
     FakeStationServer server;
     FakeStationPort& station = server.Station();
-    TCommShared shared;
-    std::unique_ptr<TRS485CommThread> thread;
-    std::mutex mutex;
-    std::vector<QString> models;
 };
 
 TEST_F(NetThreadTest, RetriesAndTimeOuts) {

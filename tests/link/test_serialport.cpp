@@ -4,6 +4,8 @@
 #include "RawPeer.h"
 #include "SerialPort.h"
 
+#include "PortBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/eventfd.h>
@@ -14,28 +16,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QByteArray AllByteValues() {
-    QByteArray bytes;
-    for (int i = 0; i < 256; ++i) {
-        bytes.append(char(i));
-    }
-    return bytes;
-}
-
-// Reads `count` bytes from the port, waiting for each with WaitReadable.
-QByteArray ReadFromPort(TMy485Comm& port, int count) {
-    QByteArray out;
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (out.size() < count && std::chrono::steady_clock::now() < deadline) {
-        if (port.CharReady()) {
-            out.append(char(port.ReadChar()));
-        } else if (port.WaitReadable(50, -1) == BytePort::WaitResult::Closed) {
-            break;
-        }
-    }
-    return out;
-}
 
 TEST(ComPortMap, ComNumbersMapToUsbSerialDevices) {
     EXPECT_EQ(ComPortDevicePath(1), QStringLiteral("/dev/ttyUSB0"));

@@ -3,6 +3,10 @@
 // configuration) in front of a device path, on 127.0.0.1 with a free port, configured in a
 // temporary file. Raw TCP or Telnet with RFC 2217. Tests skip when the program is absent.
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "NetPeer.h"
 
 #include <QFile>
@@ -124,3 +128,21 @@ private:
     quint16 m_port = 0;
     bool m_rfc2217 = false;
 };
+
+// The four servers a network test runs against: the simulator's own listener and ser2net in
+// front of its pseudo-terminal, each raw and with RFC 2217; named for parameterised tests.
+enum class Server { SimRaw, SimRfc2217, Ser2netRaw, Ser2netRfc2217 };
+
+inline std::string ServerName(const ::testing::TestParamInfo<Server>& info) {
+    switch (info.param) {
+        case Server::SimRaw:
+            return "SimulatorRawTcp";
+        case Server::SimRfc2217:
+            return "SimulatorRfc2217";
+        case Server::Ser2netRaw:
+            return "Ser2netRawTcp";
+        case Server::Ser2netRfc2217:
+            return "Ser2netRfc2217";
+    }
+    return "?";
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A communication thread on a port of the test's choice (the scripted fake port, or the network
+// port in front of it) with its own shared state, remembering every model it announced.
+
+#include "CommShared.h"
+#include "CommThread.h"
+#include "InfoCmds.h"
+#include "Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class ThreadTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (thread)
+            thread->Stop();
+    }
+
+    // Builds the thread on `port`; it starts in StartLinked.
+    void MakeThread(std::unique_ptr<BytePort> port) {
+        thread = std::make_unique<TRS485CommThread>(std::move(port), shared);
+        thread->SetNewDeviceCallback([this](std::unique_ptr<TDeviceCmd_37_R> model) {
+            std::lock_guard lock(mutex);
+            models.push_back(model->Modal());
+        });
+    }
+
+    int ModelCount() {
+        std::lock_guard lock(mutex);
+        return int(models.size());
+    }
+
+    // Started, linked and announced.
+    void StartLinked() {
+        thread->Start();
+        ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 1 && thread->DeviceLinked(); }))
+            << thread->PortError().toStdString();
+    }
+
+    TCommShared shared;
+    std::unique_ptr<TRS485CommThread> thread;
+    std::mutex mutex;
+    std::vector<QString> models;
+};
