@@ -132,9 +132,7 @@ void AccessDevicePage::Btn_RestoreAccessClick() {
                 RestoreCards(m_context.Runner(), cards, m_context.Progress());
             } catch (const CardBatchFailure& failure) {
                 // After the clear the station holds only what was written before the failure.
-                ShowErrorAndAbort(failure.Text() + QStringLiteral(" (%1 of %2 cards were written.)")
-                                                       .arg(failure.cardsDone)
-                                                       .arg(failure.cardsTotal));
+                ShowErrorAndAbort(failure.WrittenText());
             }
         }
         ShowInfoBox(Lang("APP_RestoreSucc"));

@@ -331,9 +331,7 @@ void AccessFilePage::Btn_DownloadFileClick() {
                 DownloadCardsToDevice(m_context.Runner(), m_list.ToCardList(),
                                       m_context.Progress());
             } catch (const CardBatchFailure& failure) {
-                ShowErrorAndAbort(failure.Text() + QStringLiteral(" (%1 of %2 cards were written.)")
-                                                       .arg(failure.cardsDone)
-                                                       .arg(failure.cardsTotal));
+                ShowErrorAndAbort(failure.WrittenText());
             }
         }
         ShowInfoBox(Lang("APP_DownloadSucc"));

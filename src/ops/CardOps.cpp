@@ -80,6 +80,11 @@ std::vector<std::unique_ptr<TDeviceCmd_C4_S>> BuildWriteFrames(const TCardList& 
 CardBatchFailure::CardBatchFailure(const OpFailure& failure, int done, int total)
     : OpFailure(failure), cardsDone(done), cardsTotal(total) {}
 
+QString CardBatchFailure::WrittenText() const {
+    return Text() +
+           QStringLiteral(" (%1 of %2 cards were written.)").arg(cardsDone).arg(cardsTotal);
+}
+
 void CheckDeviceLinked(bool deviceLinked) {
     if (!deviceLinked)
         throw OpFailure(QStringLiteral("APP_DeviceOnlineError"));

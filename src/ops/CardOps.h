@@ -32,6 +32,9 @@ struct CardBatchFailure : OpFailure {
     CardBatchFailure(const OpFailure& failure, int done, int total);
     int cardsDone;
     int cardsTotal;
+
+    // The page's message followed by how many cards were written before the failure.
+    QString WrittenText() const;
 };
 
 // What a card read brings: the user cards in device order and the two master cards
