@@ -2,6 +2,7 @@
 
 #include "LangDefaults.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
@@ -47,16 +48,29 @@ LanguageLines LanguageLines::Parse(const QString& text) {
     LanguageLines lines;
     qsizetype start = 0;
     const qsizetype size = text.size();
+    int number = 0;
     while (start <= size) {
+        ++number;
         qsizetype end = start;
         while (end < size && text[end] != u'\r' && text[end] != u'\n')
             ++end;
         const QStringView line = QStringView(text).sliced(start, end - start);
         const qsizetype eq = line.indexOf(u'=');
         if (eq >= 0) {
-            const QString key = NameKey(line.first(eq).toString());
-            if (!lines.m_texts.contains(key))
-                lines.m_texts.insert(key, line.sliced(eq + 1).toString());
+            const QString name = line.first(eq).toString();
+            const QString key = NameKey(name);
+            const auto first = lines.m_texts.constFind(key);
+            if (first == lines.m_texts.constEnd()) {
+                lines.m_texts.insert(key, Entry{line.sliced(eq + 1).toString(), number});
+                lines.m_names.append(name);
+            } else {
+                lines.m_problems.append(
+                    {number, QStringLiteral("\"%1\" repeats line %2; the first one counts")
+                                 .arg(name)
+                                 .arg(first->line)});
+            }
+        } else if (!line.trimmed().isEmpty()) {
+            lines.m_problems.append({number, QStringLiteral("no \"=\" in the line; ignored")});
         }
         if (end >= size)
             break;
@@ -79,7 +93,21 @@ std::optional<QString> LanguageLines::Find(const QString& name) const {
     const auto it = m_texts.constFind(NameKey(name));
     if (it == m_texts.constEnd())
         return std::nullopt;
-    return it.value();
+    return it->text;
+}
+
+int LanguageLines::LineOf(const QString& name) const {
+    const auto it = m_texts.constFind(NameKey(name));
+    return it == m_texts.constEnd() ? 0 : it->line;
+}
+
+QStringList TextPlaceholders(const QString& text) {
+    static const QRegularExpression directive(
+        QStringLiteral("%[-+ #0]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l|z|j|t|L)?[a-zA-Z%]"));
+    QStringList found;
+    for (auto it = directive.globalMatch(text); it.hasNext();)
+        found << it.next().captured();
+    return found;
 }
 
 QString LanguageLines::NameKey(const QString& name) {

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,6 +16,14 @@
 // first "=", the text everything after it; neither is trimmed and the text may
 // be empty. Lines without "=" are ignored. Names are compared without regard to
 // case, and of several lines with the same name the first one counts.
+//
+// A line without "=" and a repeated name are noted as problems with their line
+// number, so whoever loads the file can say where it went wrong.
+struct LanguageLineProblem {
+    int line = 0;  // from 1
+    QString what;
+};
+
 class LanguageLines {
 public:
     LanguageLines() = default;
@@ -25,13 +35,28 @@ public:
     bool Contains(const QString& name) const;
     // The text of the first line with that name; nothing when no line has it.
     std::optional<QString> Find(const QString& name) const;
+    // The line number of the first line with that name; 0 when no line has it.
+    int LineOf(const QString& name) const;
+    // Every name in the order of its first line, as spelled there.
+    QStringList Names() const { return m_names; }
+    QList<LanguageLineProblem> Problems() const { return m_problems; }
     int Count() const { return static_cast<int>(m_texts.size()); }
     bool IsEmpty() const { return m_texts.isEmpty(); }
 
 private:
+    struct Entry {
+        QString text;
+        int line = 0;
+    };
     static QString NameKey(const QString& name);
-    QHash<QString, QString> m_texts;  // case-folded name -> text of the first line
+    QHash<QString, Entry> m_texts;  // case-folded name -> its first line
+    QStringList m_names;
+    QList<LanguageLineProblem> m_problems;
 };
+
+// The printf-style directives of a text in order ("%d", "%s", "%%" ...). A
+// translation must keep those of the English text, or filling it in goes wrong.
+QStringList TextPlaceholders(const QString& text);
 
 // The English language file as shipped: UTF-8 with a byte-order mark, one
 // "key=text" line per text in table order, lines ending with CR LF.

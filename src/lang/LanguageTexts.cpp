@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcLang, "kv450.lang")
@@ -24,6 +26,60 @@ const QHash<QString, int>& KeyIndexes() {
         return map;
     }();
     return indexes;
+}
+
+const QHash<QString, int>& FoldedKeyIndexes() {
+    static const QHash<QString, int> indexes = [] {
+        QHash<QString, int> map;
+        for (auto it = KeyIndexes().cbegin(); it != KeyIndexes().cend(); ++it)
+            map.insert(it.key().toCaseFolded(), it.value());
+        return map;
+    }();
+    return indexes;
+}
+
+QString DefaultText(int index) {
+    return QString::fromUtf8(LangDefaults()[static_cast<std::size_t>(index)].text);
+}
+
+// A translation whose "%" directives differ from the English text's would be
+// filled in wrongly, so it is not taken.
+bool KeepsPlaceholders(int index, const QString& text) {
+    return TextPlaceholders(text) == TextPlaceholders(DefaultText(index));
+}
+
+bool IsLanguageName(const QString& name) {
+    for (int i = 0; i < kLanguageCount; ++i) {
+        if (name.compare(QStringLiteral("Language%1").arg(i), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Every line the reader could not take as it stands, with its file and line,
+// each said once when the file is read. A faulty line never stops the others
+// from being taken; its text falls back to English.
+void ReportLineProblems(const QString& fileName, const LanguageLines& lines) {
+    const QString file = QFileInfo(fileName).fileName();
+    QList<LanguageLineProblem> problems = lines.Problems();
+    for (const QString& name : lines.Names()) {
+        const int index = FoldedKeyIndexes().value(name.toCaseFolded(), -1);
+        if (index < 0) {
+            if (!IsLanguageName(name))
+                problems.append(
+                    {lines.LineOf(name), QStringLiteral("unknown name \"%1\"; ignored").arg(name)});
+        } else if (!KeepsPlaceholders(index, *lines.Find(name))) {
+            problems.append({lines.LineOf(name),
+                             QStringLiteral("\"%1\" must keep the placeholders \"%2\" of the "
+                                            "English text; the English text is used")
+                                 .arg(name, TextPlaceholders(DefaultText(index)).join(u' '))});
+        }
+    }
+    std::sort(problems.begin(), problems.end(),
+              [](const auto& a, const auto& b) { return a.line < b.line; });
+    for (const LanguageLineProblem& problem : problems)
+        qCWarning(lcLang).noquote()
+            << QStringLiteral("%1:%2: %3").arg(file).arg(problem.line).arg(problem.what);
 }
 
 }  // namespace
@@ -82,6 +138,7 @@ bool LanguageTexts::LoadLanguageFile(const QString& fileName, const QByteArray& 
     const QByteArray page =
         codePage.isEmpty() ? BusCodePageForLanguage(QFileInfo(fileName).suffix()) : codePage;
     m_lines = LanguageLines::FromBytes(bytes, page);
+    ReportLineProblems(fileName, m_lines);
     for (int i = 0; i < kLanguageCount; ++i) {
         if (auto name = m_lines.Find(QStringLiteral("Language%1").arg(i)))
             m_displayNames[static_cast<std::size_t>(i)] = *name;
@@ -93,7 +150,8 @@ void LanguageTexts::ReadLanguageStrings() {
     const auto& defaults = LangDefaults();
     for (std::size_t i = 0; i < defaults.size(); ++i) {
         auto text = m_lines.Find(QString::fromUtf8(defaults[i].key));
-        m_texts[i] = text ? *text : QString::fromUtf8(defaults[i].text);
+        const bool usable = text && KeepsPlaceholders(static_cast<int>(i), *text);
+        m_texts[i] = usable ? *text : QString::fromUtf8(defaults[i].text);
     }
 }
 

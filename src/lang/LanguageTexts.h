@@ -46,7 +46,10 @@ public:
     // byte-order mark that is not valid UTF-8; empty means the code page of the
     // language named by the file's suffix.
     bool LoadLanguageFile(const QString& fileName, const QByteArray& codePage = {});
-    // Sets every text from the loaded lines, the English default where they lack it.
+    // Sets every text from the loaded lines, the English default where they lack
+    // it or where a line drops or adds a "%" directive of the English text.
+    // Reading a file logs each line it could not take (no "=", a repeated or
+    // unknown name, wrong directives) with the file's name and the line number.
     void ReadLanguageStrings();
     const LanguageLines& LoadedLines() const { return m_lines; }
 

@@ -54,14 +54,8 @@ std::vector<ShippedFile> ShippedFiles() {
     return files;
 }
 
-// The printf-style directives of a text in order ("%d", "%s", "%%" ...), joined by spaces.
 std::string Placeholders(const QString& text) {
-    static const QRegularExpression directive(
-        QStringLiteral("%[-+ #0]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l|z|j|t|L)?[a-zA-Z%]"));
-    QStringList found;
-    for (auto it = directive.globalMatch(text); it.hasNext();)
-        found << it.next().captured();
-    return found.join(u' ').toStdString();
+    return TextPlaceholders(text).join(u' ').toStdString();
 }
 
 std::string Where(const ShippedFile& file, const FileLine& line) {

@@ -196,6 +196,58 @@ TEST_F(LanguageFolder, FileNamesMatchWithoutRegardToCase) {
     EXPECT_EQ(texts.Text(u"APP_ConfirmTitle"), QStringLiteral("Confirm"));
 }
 
+// Collects the warnings a language file's reading logs.
+class CapturedWarnings {
+public:
+    CapturedWarnings() { m_previous = qInstallMessageHandler(&CapturedWarnings::Handle); }
+    ~CapturedWarnings() { qInstallMessageHandler(m_previous); }
+    CapturedWarnings(const CapturedWarnings&) = delete;
+    CapturedWarnings& operator=(const CapturedWarnings&) = delete;
+    static QStringList& Lines() {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    static void Handle(QtMsgType, const QMessageLogContext&, const QString& message) {
+        Lines() << message;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(LanguageFolder, FaultyLinesFallBackToEnglishAndAreLoggedOnceWithTheirLine) {
+    Put(QStringLiteral("Language.DEU"),
+        "APP_ErrorTitle=Fehler\r\n"                           // 1 good
+        "this line has no equals sign\r\n"                    // 2 syntax
+        "APP_ErrorTitle=Noch ein Fehler\r\n"                  // 3 duplicate
+        "APP_NoSuchKey=Unbekannt\r\n"                         // 4 unknown
+        "APP_UploadingNameList=Namensliste wird gelesen\r\n"  // 5 %d missing
+        "APP_BtnPosIndex=[TASTE-%d]\r\n"                      // 6 good
+        "APP_ImportAccessSucc=%s Karten, %d neu\r\n"          // 7 %s added
+        "\r\n"                                                // 8 empty: fine
+        "APP_ConfirmTitle=Bestaetigen\r\n");                  // 9 good
+    CapturedWarnings warnings;
+    CapturedWarnings::Lines().clear();
+    LanguageTexts texts;
+    ASSERT_TRUE(SelectLanguage(texts, QStringLiteral("DEU"), Folders()));
+
+    EXPECT_EQ(texts.Text(u"APP_ErrorTitle"), QStringLiteral("Fehler"));
+    EXPECT_EQ(texts.Text(u"APP_BtnPosIndex"), QStringLiteral("[TASTE-%d]"));
+    EXPECT_EQ(texts.Text(u"APP_ConfirmTitle"), QStringLiteral("Bestaetigen"));
+    EXPECT_EQ(texts.Text(u"APP_UploadingNameList"), Default("APP_UploadingNameList"));
+    EXPECT_EQ(texts.Text(u"APP_ImportAccessSucc"), Default("APP_ImportAccessSucc"));
+
+    const QStringList expected = {
+        QStringLiteral("Language.DEU:2: "), QStringLiteral("Language.DEU:3: "),
+        QStringLiteral("Language.DEU:4: "), QStringLiteral("Language.DEU:5: "),
+        QStringLiteral("Language.DEU:7: ")};
+    const QStringList logged = CapturedWarnings::Lines();
+    ASSERT_EQ(logged.size(), expected.size()) << logged.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(logged[i].startsWith(expected[i])) << logged[i].toStdString();
+    EXPECT_TRUE(logged[3].contains(QStringLiteral("%d"))) << logged[3].toStdString();
+}
+
 TEST_F(LanguageFolder, SelectingALanguageWithoutFileKeepsThePreviousTexts) {
     Put(QStringLiteral("Language.FRA"), "APP_ErrorTitle=Erreur\r\n");
     LanguageTexts texts;
