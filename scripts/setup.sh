@@ -7,9 +7,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${KV450_BUILD_DIR:-$root/build}"
 
 # Debian packages the build, the tests and the window need (ser2net: the tests of the
-# network ports start their own instance on 127.0.0.1).
+# network ports start their own instance on 127.0.0.1; librsvg2-bin renders the icon,
+# dpkg-dev lets cpack list the package's libraries, the validators and groff check the
+# desktop files and manual pages).
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          xvfb xauth fonts-dejavu-core poppler-utils ser2net qt6-translations-l10n)
+          xvfb xauth fonts-dejavu-core poppler-utils ser2net qt6-translations-l10n
+          librsvg2-bin dpkg-dev desktop-file-utils appstream groff-base)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -89,6 +89,14 @@ QString Settings::DefaultUserConfigFolder() {
            QStringLiteral("/kv450config");
 }
 
+QString Settings::DefaultProgramFolder(const QString& programFolder) {
+    const QDir folder(programFolder);
+    const bool installed =
+        folder.dirName() == QStringLiteral("bin") &&
+        QFileInfo(folder.filePath(QStringLiteral("../share/kv450config"))).isDir();
+    return installed ? QString() : programFolder;
+}
+
 bool Settings::SetLanguage(const QString& code) {
     const QString canonical = CanonicalLanguageCode(code);
     if (canonical.isEmpty())

@@ -15,7 +15,8 @@
 //
 // UTF-8 without declaration, two spaces per level, CR LF; Device and CodePage
 // are written only when set. The file lives in the program folder when that is
-// writable, otherwise in the user's configuration folder.
+// writable, otherwise in the user's configuration folder; an installed program
+// (see DefaultProgramFolder) always keeps it in the user's configuration folder.
 class Settings {
 public:
     static constexpr int kDefaultPortNum = 1;
@@ -28,10 +29,14 @@ public:
         Ignored,  // not well-formed, or PortNum not a number: nothing changed
     };
 
-    explicit Settings(const QString& programFolder = ProgramFolder(),
+    explicit Settings(const QString& programFolder = DefaultProgramFolder(ProgramFolder()),
                       const QString& userConfigFolder = DefaultUserConfigFolder());
 
     static QString DefaultUserConfigFolder();
+    // The program folder as a place for the settings file: empty for an installed
+    // program (a "bin" folder with share/kv450config beside it, as under /usr), whose
+    // folder belongs to the package manager even when it is writable (run as root).
+    static QString DefaultProgramFolder(const QString& programFolder);
 
     int PortNum() const { return m_portNum; }
     void SetPortNum(int portNum) { m_portNum = portNum; }

@@ -78,6 +78,8 @@ int RunConfigTool(int& argc, char** argv) {
     Settings settings;
     PrepareSettings(settings, LocaleLanguageAbbreviation());
     QCoreApplication::setApplicationName(QStringLiteral("kv450config"));
+    // The desktop file that starts it (window icon and grouping on Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kv450.kv450config"));
 
     TSplashWindow splash(FindProgramFile(QStringLiteral("Splash.bmp")));
     splash.show();

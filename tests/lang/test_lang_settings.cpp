@@ -173,6 +173,23 @@ TEST_F(SettingsFile, WritableProgramFolderIsPreferred) {
     EXPECT_EQ(settings.PortNum(), 6);
 }
 
+TEST_F(SettingsFile, InstalledProgramKeepsItsSettingsInTheUserFolder) {
+    // bin beside share/kv450config, as under /usr: the folder belongs to the package
+    // manager even when it is writable; any other folder stays the settings folder.
+    const QDir root(program.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("bin")));
+    const QString bin = root.filePath(QStringLiteral("bin"));
+    EXPECT_EQ(Settings::DefaultProgramFolder(bin), bin);
+    EXPECT_EQ(Settings::DefaultProgramFolder(program.path()), program.path());
+
+    ASSERT_TRUE(root.mkpath(QStringLiteral("share/kv450config")));
+    EXPECT_EQ(Settings::DefaultProgramFolder(bin), QString());
+    Settings settings(Settings::DefaultProgramFolder(bin), user.path());
+    EXPECT_EQ(settings.WritePath(), QDir(user.path()).filePath(QStringLiteral("Config.xml")));
+    ASSERT_TRUE(settings.CreateDefaultSettings(QStringLiteral("ENU")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(bin).filePath(QStringLiteral("Config.xml"))));
+}
+
 TEST_F(SettingsFile, LoadSettingsLoadsTheStoredLanguage) {
     Put(ConfigPath(), "<Root><ComPort PortNum=\"2\"/><Language Language=\"FRA\"/></Root>");
     Put(ProgramPath(QStringLiteral("Language.FRA")),
