@@ -5,7 +5,8 @@
 // station linked again) the same operation succeeds. The faults here are those that leave the
 // window in different states: a fast failure (refused acknowledgement), a station that stops
 // answering the poll (the link goes), the line pulled mid-exchange, a refused card result code.
-// The kv450ctl matrix (tests/cli) covers every fault of every operation.
+// The kv450ctl matrix (tests/cli) covers every fault of every operation. Last, a download cut
+// off part-way: the error box says what the station holds.
 
 #include "BusyGuard.h"
 #include "CardDialogs.h"
@@ -345,5 +346,34 @@ INSTANTIATE_TEST_SUITE_P(Operations, WindowFaultMatrix, ::testing::Range(0, int(
                              name.replace(' ', '_').replace('-', '_');
                              return name.toStdString();
                          });
+
+// The tags go out in two exchanges: the line pulled at the second one, the error box says the
+// project name is on the station and the device name perhaps.
+TEST(WindowDownloadCutOff, TheErrorBoxSaysWhatTheStationHolds) {
+    WindowTestApp();
+    ScriptedPrompter prompter;
+    ScopedPrompter scopedPrompter{prompter};
+    ScopedFormHook forms;
+    SimLink link;
+    ASSERT_TRUE(link.Start());
+    std::unique_ptr<Frame> frame(CreateFrame<Frame>(nullptr, link));
+    frame->SetLinkState(true);
+    QWidget* info = frame->Page(Frame::kPageInfo);
+    Child<QLineEdit>(info, "Edit_ProjectName")->setText("New Project");
+    Child<QLineEdit>(info, "Edit_DeviceName")->setText("New Block");
+    link.Station().UpdateFaults([](SimFaults& f) {
+        f.hangUpOnCode = 0x33;
+        f.hangUpSkip = 1;
+    });
+    Child<QPushButton>(info, "Btn_DownloadTags")->click();
+    EXPECT_EQ(prompter.Texts(Kind::Error),
+              QStringList{"Download failed,Please try again! Written: project name. Not confirmed "
+                          "(the station may or may not have taken it): device name."});
+    EXPECT_EQ(prompter.Count(Kind::Info), 0);
+    EXPECT_EQ(link.Station().State().projectName, "New Project");
+    EXPECT_EQ(link.Station().State().deviceName, "New Block") << "taken before the line went";
+    frame.reset();
+    link.Stop();
+}
 
 }  // namespace
