@@ -1,6 +1,8 @@
 // kv450ctl check / diagnose [FROM-TO]: Online Check (0x95) or Diagnose (0x97) of the in-flat
 // monitors of a range of user codes, printed as the Debug page exports them.
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -139,6 +141,17 @@ int RunCheck(const QStringList& args, MonitorCheckKind kind, QString (*help)()) 
             PrintOut(
                 QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Indented)).trimmed());
         }
+        // A user code without a valid answer is a failed exchange: every row is printed, but
+        // the run does not end as a success (a script would take the check as answered).
+        const auto errors = std::count_if(rows.begin(), rows.end(), [](const MonitorCheckRow& r) {
+            return r.online == MonitorState::Error;
+        });
+        if (errors > 0) {
+            PrintError(QStringLiteral("%1 of %2 user codes gave no valid answer (Error)")
+                           .arg(errors)
+                           .arg(rows.size()));
+            return 1;
+        }
         return 0;
     });
 }
@@ -175,9 +188,11 @@ QString CheckHelp(MonitorCheckKind kind) {
     return text + PortOptionsHelp() +
            QStringLiteral(
                "\n"
-               "Exit codes: 0 the check ran (whatever the monitors answered), 1 no door "
-               "station\n"
-               "or an unreadable device file, 2 usage error.\n");
+               "Exit codes: 0 every user code answered (Online or Offline), 1 a user code "
+               "without\n"
+               "a valid answer (an Error line; all lines are printed first), no door station "
+               "or an\n"
+               "unreadable device file, 2 usage error.\n");
 }
 
 }  // namespace

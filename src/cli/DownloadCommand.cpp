@@ -78,6 +78,9 @@ QString DownloadCommandHelp() {
                "buttons, no button used twice); a file that fails the check sends nothing.\n"
                "Parameters outside the ranges the window offers are refused before they are sent.\n"
                "On failure the message of the failing step is printed; nothing after it is sent.\n"
+               "It goes on to say which parts were written, which one is not confirmed (the\n"
+               "station may or may not have taken it) and which were not written: download\n"
+               "again before the station is used.\n"
                "\n") +
            PortOptionsHelp() +
            QStringLiteral("\nExit codes: 0 success, 1 failure, 2 usage error.\n");
@@ -116,17 +119,21 @@ int RunDownloadCommand(const QStringList& args) {
     if (choice.names)
         NoteSkippedEntries(device);
 
+    // One ledger for the whole run: a failure says what the station holds now.
+    DownloadLedger ledger(DownloadPlan(
+        device,
+        {.params = choice.params, .tags = choice.tags, .map = choice.map, .names = choice.names}));
     return RunOnBus(parsed, [&](const CommandRunner& run) {
         if (choice.params)
-            DownloadParameters(run, device);
+            DownloadParameters(run, device, ledger);
         if (choice.tags)
-            DownloadTags(run, device);
+            DownloadTags(run, device, ledger);
         if (choice.map)
-            DownloadButtonMap(run, device);
+            DownloadButtonMap(run, device, ledger);
         if (choice.names) {
             TerminalProgress progress;
-            DownloadNameListAndUpdate(run, device, progress,
-                                      [&](const QString&) { return choice.updateAll; });
+            DownloadNameListAndUpdate(
+                run, device, progress, [&](const QString&) { return choice.updateAll; }, ledger);
         }
         PrintOut(Lang("APP_DownloadSucc"));
         return 0;

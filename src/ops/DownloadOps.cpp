@@ -12,7 +12,6 @@
 #include "RecordChecks.h"
 
 using ops_detail::Run;
-using ops_detail::SendOrFail;
 
 namespace {
 
@@ -20,7 +19,6 @@ constexpr int kTagTimeOutMs = 2000;
 constexpr int kListTimeOutMs = 5000;  // button map, name entries, clearing the name list
 constexpr int kUpdateTimeOutMs = 500;
 constexpr int kUserCodes = 32;
-constexpr char kFailKey[] = "APP_DownloadFail";
 
 // The last entry of each user code 1 to 32, as the name-list page would show the record.
 std::array<const TNameListMapItem*, kUserCodes + 1> EntriesByUserCode(const TDevice_KV450& device) {
@@ -45,6 +43,12 @@ void CheckParameterRanges(const TDevice_KV450& device) {
 }  // namespace
 
 void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device) {
+    DownloadLedger ledger(DownloadPlan(device, {.params = true}));
+    DownloadParameters(run, device, ledger);
+}
+
+void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device,
+                        DownloadLedger& ledger) {
     CheckParameterRanges(device);
     TDeviceCmd_30_S request;
     request.SetParamVer('1');
@@ -57,28 +61,39 @@ void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device) {
     request.SetMonUnLock(device.MonUnLock());
     request.SetUnlockRelay(device.UnLockRelay());
     request.SetRingNum(device.RingNum());
-    SendOrFail(run, request, kTagTimeOutMs, kFailKey);
+    ledger.Send(run, request, kTagTimeOutMs, {DownloadPart::kParameters});
 }
 
 void DownloadTags(const CommandRunner& run, const TDevice_KV450& device) {
+    DownloadLedger ledger(DownloadPlan(device, {.tags = true}));
+    DownloadTags(run, device, ledger);
+}
+
+void DownloadTags(const CommandRunner& run, const TDevice_KV450& device, DownloadLedger& ledger) {
     {
         TDeviceCmd_33_S request;
         request.SetFrameType('0');
         request.SetProjectName(device.ProjectName());
-        SendOrFail(run, request, kTagTimeOutMs, kFailKey);
+        ledger.Send(run, request, kTagTimeOutMs, {DownloadPart::kProjectName});
     }
     TDeviceCmd_33_S request;
     request.SetFrameType('1');
     request.SetDeviceName(device.DeviceName());
-    SendOrFail(run, request, kTagTimeOutMs, kFailKey);
+    ledger.Send(run, request, kTagTimeOutMs, {DownloadPart::kDeviceName});
 }
 
 void DownloadButtonMap(const CommandRunner& run, const TDevice_KV450& device) {
+    DownloadLedger ledger(DownloadPlan(device, {.map = true}));
+    DownloadButtonMap(run, device, ledger);
+}
+
+void DownloadButtonMap(const CommandRunner& run, const TDevice_KV450& device,
+                       DownloadLedger& ledger) {
     TDeviceCmd_33_S request;
     request.SetFrameType('2');
     request.SetMapType(UnicodeToAnsiStr(device.NameListModel()));
     request.SetMapStr(device.GetNameListMapStr());
-    SendOrFail(run, request, kListTimeOutMs, kFailKey);
+    ledger.Send(run, request, kListTimeOutMs, {DownloadPart::kButtonMap});
 }
 
 QString NameListEntryText(const QString& roomNo, const QString& name) {
@@ -92,11 +107,17 @@ bool IsCompleteEntry(const TNameListMapItem& item) {
 }
 
 void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& item) {
+    DownloadLedger ledger(std::vector<DownloadPart>{{DownloadPart::kNameEntry, item.Address()}});
+    DownloadNameListEntry(run, item, ledger);
+}
+
+void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& item,
+                           DownloadLedger& ledger) {
     TDeviceCmd_33_S request;
     request.SetFrameType('3');
     request.SetNameListAddr(static_cast<quint8>(item.Address() == kUserCodes ? 0 : item.Address()));
     request.SetNameStr(NameListEntryText(item.RoomNo(), item.OwnerName()));
-    SendOrFail(run, request, kListTimeOutMs, kFailKey);
+    ledger.Send(run, request, kListTimeOutMs, {DownloadPart::kNameEntry, item.Address()});
 }
 
 std::vector<SkippedNameEntry> SkippedNameListEntries(const TDevice_KV450& device) {
@@ -116,15 +137,21 @@ std::vector<SkippedNameEntry> SkippedNameListEntries(const TDevice_KV450& device
 }
 
 void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress) {
+    DownloadLedger ledger(DownloadPlan(device, {.names = true}));
+    DownloadNameList(run, device, progress, ledger);
+}
+
+void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress,
+                      DownloadLedger& ledger) {
     {
         TDeviceCmd_35_S request;
-        SendOrFail(run, request, kListTimeOutMs, kFailKey);
+        ledger.Send(run, request, kListTimeOutMs, {DownloadPart::kNameListClear});
     }
     progress.Progress(-1);
     const auto entries = EntriesByUserCode(device);
     for (int code = 1; code <= kUserCodes; ++code) {
         if (entries[code] != nullptr && IsCompleteEntry(*entries[code]))
-            DownloadNameListEntry(run, *entries[code]);
+            DownloadNameListEntry(run, *entries[code], ledger);
         progress.Progress(-1);
     }
 }
@@ -136,14 +163,42 @@ void UpdateAllDevices(const CommandRunner& run) {
 
 bool DownloadNameListAndUpdate(const CommandRunner& run, const TDevice_KV450& device,
                                OpProgress& progress, const YesNoQuestion& askUpdate) {
+    DownloadLedger ledger(DownloadPlan(device, {.names = true}));
+    return DownloadNameListAndUpdate(run, device, progress, askUpdate, ledger);
+}
+
+bool DownloadNameListAndUpdate(const CommandRunner& run, const TDevice_KV450& device,
+                               OpProgress& progress, const YesNoQuestion& askUpdate,
+                               DownloadLedger& ledger) {
     progress.SetMaximum(kNameListDownloadSteps);
     progress.Progress(0);
     progress.Progress(-1);  // the caller's store of its page into the record
-    DownloadNameList(run, device, progress);
+    DownloadNameList(run, device, progress, ledger);
     progress.Progress(kNameListDownloadSteps - 1);
     progress.Done();
     if (!askUpdate || !askUpdate(QStringLiteral("APP_ConfirmUpdateNameListToFD")))
         return false;
     UpdateAllDevices(run);
     return true;
+}
+
+std::vector<DownloadPart> DownloadPlan(const TDevice_KV450& device, const DownloadPieces& pieces) {
+    std::vector<DownloadPart> parts;
+    if (pieces.params)
+        parts.push_back({DownloadPart::kParameters});
+    if (pieces.tags) {
+        parts.push_back({DownloadPart::kProjectName});
+        parts.push_back({DownloadPart::kDeviceName});
+    }
+    if (pieces.map)
+        parts.push_back({DownloadPart::kButtonMap});
+    if (pieces.names) {
+        parts.push_back({DownloadPart::kNameListClear});
+        const auto entries = EntriesByUserCode(device);
+        for (int code = 1; code <= kUserCodes; ++code) {
+            if (entries[code] != nullptr && IsCompleteEntry(*entries[code]))
+                parts.push_back({DownloadPart::kNameEntry, code});
+        }
+    }
+    return parts;
 }

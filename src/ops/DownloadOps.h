@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "CommandRunner.h"
+#include "DownloadLedger.h"
 #include "OpProgress.h"
 
 class TDevice_KV450;
 class TNameListMapItem;
 
 // Writing the record to the door station. Each exchange that fails throws
-// OpFailure("APP_DownloadFail"); nothing after it is sent.
+// OpFailure("APP_DownloadFail"); nothing after it is sent. Every download comes in two forms:
+// on its own (its own ledger), or as one piece of a longer download sharing a DownloadLedger
+// planned with DownloadPlan, so that a failure says what the whole download has written.
 
 // The progress maximum of a name-list download.
 constexpr int kNameListDownloadSteps = 35;
@@ -22,13 +25,18 @@ constexpr int kNameListDownloadSteps = 35;
 // A parameter outside the range the parameter page offers is refused before anything is sent,
 // with a Failure naming each such parameter and its range (ParamRangeMessage).
 void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device);
+void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device,
+                        DownloadLedger& ledger);
 
 // 0x33 frame "0" with the project name, then frame "1" with the device name (2000 ms each,
 // no reply), both in the bus code page.
 void DownloadTags(const CommandRunner& run, const TDevice_KV450& device);
+void DownloadTags(const CommandRunner& run, const TDevice_KV450& device, DownloadLedger& ledger);
 
 // 0x33 frame "2": the panel string and the 34-byte call-button map (5000 ms, no reply).
 void DownloadButtonMap(const CommandRunner& run, const TDevice_KV450& device);
+void DownloadButtonMap(const CommandRunner& run, const TDevice_KV450& device,
+                       DownloadLedger& ledger);
 
 // The text of a name-list entry on the bus: "[" room "]" name (the command converts it to the
 // bus code page and cuts it to its first 20 bytes).
@@ -40,6 +48,8 @@ bool IsCompleteEntry(const TNameListMapItem& item);
 
 // 0x33 frame "3" for one entry: its address (32 sent as 0) and text (5000 ms, no reply).
 void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& item);
+void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& item,
+                           DownloadLedger& ledger);
 
 // The name-list entries the download leaves out, each with the reason (English, for
 // kv450ctl's notes): a user code outside 1 to 32, a later entry for the same user code, an
@@ -54,6 +64,8 @@ std::vector<SkippedNameEntry> SkippedNameListEntries(const TDevice_KV450& device
 // with a room number or a name, in user-code order. One progress step after the clear and one per
 // user code 1 to 32, sent or not.
 void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress);
+void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress,
+                      DownloadLedger& ledger);
 
 // 0x38 (500 ms, no reply): the station passes its name list on to all in-flat devices. The
 // outcome is not examined.
@@ -69,3 +81,16 @@ using YesNoQuestion = std::function<bool(const QString& languageKey)>;
 // update was sent. Success whatever the answer.
 bool DownloadNameListAndUpdate(const CommandRunner& run, const TDevice_KV450& device,
                                OpProgress& progress, const YesNoQuestion& askUpdate);
+bool DownloadNameListAndUpdate(const CommandRunner& run, const TDevice_KV450& device,
+                               OpProgress& progress, const YesNoQuestion& askUpdate,
+                               DownloadLedger& ledger);
+
+// Which pieces a download writes; DownloadPlan lists their parts in the order they go out
+// (the name list: its clearing, then every entry DownloadNameList sends).
+struct DownloadPieces {
+    bool params = false;
+    bool tags = false;
+    bool map = false;
+    bool names = false;
+};
+std::vector<DownloadPart> DownloadPlan(const TDevice_KV450& device, const DownloadPieces& pieces);

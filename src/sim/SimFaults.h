@@ -16,6 +16,9 @@ struct SimFaults {
     int replyDelayMs = 0;          // pause between the acknowledgement and the reply
     int quietAfterCode = -1;       // once a request with this code was answered, every later
                                    // command frame is refused with no reply (-1 = off)
+    int hangUpOnCode = -1;  // a request with this code is taken (its handler runs), then the line
+                            // is pulled before its acknowledgement; once (-1 = off)
+    int hangUpSkip = 0;     // requests with that code that go through normally first
     bool operator==(const SimFaults&) const = default;
 };
 

@@ -190,6 +190,10 @@ void SimulatedDoorStation::Impl::Serve() {
         }
         engine.OnTick(now, !outQueue.empty(), emits);
         for (StationEngine::Emit& e : emits) {
+            if (e.hangUp) {
+                HangUpNow();
+                break;
+            }
             outQueue.push_back({std::move(e.bytes), 0, now + e.delay});
         }
         const std::optional<Clock::time_point> nextOut = WriteDue(fd, now);
@@ -405,6 +409,16 @@ void SimulatedDoorStation::UpdateFaults(const std::function<void(SimFaults&)>& c
 
 void SimulatedDoorStation::ClearFaults() {
     SetFaults(SimFaults{});
+}
+
+void SimulatedDoorStation::ArmFaults(quint8 afterCode, const SimFaults& faults, int answers) {
+    {
+        std::lock_guard lock(m_impl->core.mutex);
+        m_impl->core.armedFaults = faults;
+        m_impl->core.armAfterCode = afterCode;
+        m_impl->core.armAfterAnswers = answers;
+    }
+    m_impl->Wake();
 }
 
 void SimulatedDoorStation::SetBaudRate(int baud) {

@@ -51,6 +51,8 @@ public:
     void SetFaults(const SimFaults& faults);
     void UpdateFaults(const std::function<void(SimFaults&)>& change);
     void ClearFaults();
+    // `faults` take over once `answers` requests with `afterCode` have been answered (once).
+    void ArmFaults(quint8 afterCode, const SimFaults& faults, int answers = 1);
 
     // Pacing: every byte takes 10/baud seconds on the wire in both directions; 0 = unpaced.
     void SetBaudRate(int baud);

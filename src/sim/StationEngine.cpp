@@ -97,6 +97,14 @@ void StationEngine::HandleFrame(const QByteArray& frame, std::vector<Emit>& out)
                     outcome = HandlerOutcome::Refused();  // a request the station cannot read
                 }
             }
+            if (faults.hangUpOnCode == int(code) && faults.hangUpSkip-- <= 0) {
+                // Taken, but the line goes before the acknowledgement leaves.
+                faults.hangUpOnCode = -1;
+                faults.hangUpSkip = 0;
+                out.push_back({QByteArray(), {}, true});
+                m_core.changed.notify_all();
+                return;
+            }
             Send(StuffedFrame(kDeviceAckCode, outcome.accepted ? kAccepted : kRefused), faults, {},
                  out, false);
             if (outcome.accepted && outcome.reply && !faults.noReply) {
@@ -108,6 +116,10 @@ void StationEngine::HandleFrame(const QByteArray& frame, std::vector<Emit>& out)
                 faults.quietAfterCode = -1;
                 faults.refuseAck = true;
                 faults.noReply = true;
+            }
+            if (m_core.armAfterCode == int(code) && --m_core.armAfterAnswers <= 0) {
+                m_core.armAfterCode = -1;
+                faults = m_core.armedFaults;
             }
         }
     }

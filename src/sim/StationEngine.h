@@ -26,6 +26,12 @@ struct StationCore {
     std::condition_variable changed;  // notified for each frame received
     DeviceState state;
     SimFaults faults;
+    // Faults that take over from `faults` once armAfterAnswers requests with armAfterCode have
+    // been answered (-1 = none waiting): a test arms them before the PC links, and they start
+    // with the operation that follows the link's model request (0x37), not before.
+    SimFaults armedFaults;
+    int armAfterCode = -1;
+    int armAfterAnswers = 1;
     std::vector<QByteArray> receivedFrames;  // every valid frame from the PC, as received
     int rejectedFrames = 0;                  // frames with a bad length, checksum or end byte
     std::deque<QByteArray> pendingTraces;    // trace payloads to send when the line is quiet
@@ -42,6 +48,7 @@ public:
     struct Emit {
         QByteArray bytes;
         Clock::duration delay{};  // send no earlier than this after now
+        bool hangUp = false;      // pull the line here (SimFaults::hangUpOnCode); no bytes
     };
 
     // A partial request is dropped after this long without a byte.

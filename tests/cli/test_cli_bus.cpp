@@ -302,7 +302,12 @@ TEST(CliUploadDownload, StationThatStopsAnsweringIsTheStepsFailure) {
         ASSERT_TRUE(station.started);
         const CtlRun run = FailAfter(station, 0x35, {"download", file, "--names"});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "kv450ctl: Download failed,Please try again!\n");
+        // The message goes on to say what the station now holds.
+        EXPECT_EQ(run.err,
+                  "kv450ctl: Download failed,Please try again! Written: clearing of the name "
+                  "list. Not confirmed (the station may or may not have taken it): name entry 1. "
+                  "Not written: name entries 2-3. The station's name list was cleared first: it "
+                  "holds only the name entries written.\n");
         EXPECT_TRUE(run.out.isEmpty());
     }
 }

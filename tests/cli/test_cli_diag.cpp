@@ -50,7 +50,9 @@ QString Lines(const QStringList& lines) {
 
 TEST(CliCheck, DefaultRangeOfTheSimulatedStationPrintsTheExportText) {
     const CtlRun run = Ctl({"--simulate", "check"});
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // User code 7's answer cannot be read: every line is printed, and the run fails.
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.err, "kv450ctl: 1 of 8 user codes gave no valid answer (Error)\n");
     EXPECT_EQ(run.out, Lines({kCheckHeader, "01\t\t\tOnline", "02\t\t\tOnline", "03\t\t\tOnline",
                               "04\t\t\tOnline", "05\t\t\tOffline", "06\t\t\tOnline",
                               "07\t\t\tError", "08\t\t\tOnline"}));
@@ -77,7 +79,7 @@ TEST(CliCheck, DiagnoseWithNamesFromADeviceFile) {
     SaveDeviceFile(device, ddx);
 
     const CtlRun run = station.Run({"diagnose", "1-4", "--names", ddx});
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << "user code 4 gave no valid answer";
     EXPECT_EQ(run.out, Lines({kDiagnoseHeader, "01\t0101\tFlat 1\t2.48\t20.04\tOnline",
                               "02\t0102\tFlat 2\t\t\tOffline", "03\t\t\t18.24\t\tOnline",
                               "04\t\t\t\t\tError"}));

@@ -169,7 +169,12 @@ TEST_F(OpsStationTest, FailedEntryStopsTheNameListDownload) {
         });
         FAIL() << "the download went through";
     } catch (const OpFailure& failure) {
-        EXPECT_EQ(failure.Text(), "Download failed,Please try again!");
+        // The message goes on to say what the station now holds.
+        EXPECT_EQ(failure.Text(),
+                  "Download failed,Please try again! Written: clearing of the name list, name "
+                  "entries 1-2. Not confirmed (the station may or may not have taken it): name "
+                  "entry 3. Not written: name entries 4-5. The station's name list was cleared "
+                  "first: it holds only the name entries written.");
     }
     EXPECT_FALSE(asked);
     const DeviceState after = Station().State();
