@@ -1,6 +1,8 @@
 // Help > Content opens the manual where the program looks for its files: beside the program
-// or, installed, in ../share/kv450config; without a manual it does nothing.
+// or, installed, in ../share/kv450config; the manual of the language in force when there is
+// one, else the English one; without a manual it does nothing.
 
+#include "LanguageTexts.h"
 #include "MainForm.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
@@ -34,11 +36,25 @@ TEST(HelpContent, OpensTheManualBesideTheProgramOrInstalled) {
     ScopedFormHook forms;
     const struct {
         const char* name;
+        const char* language;      // in force
         const char* manualFolder;  // below the program folder; nullptr: no manual
+        QStringList files;         // the manuals there
+        const char* opened;        // the one opened; nullptr: none
     } cases[] = {
-        {"beside the program", "."},
-        {"installed", "../share/kv450config"},
-        {"no manual", nullptr},
+        {"beside the program", "ENU", ".", {"VQConfig_KV450.pdf"}, "VQConfig_KV450.pdf"},
+        {"installed", "ENU", "../share/kv450config", {"VQConfig_KV450.pdf"}, "VQConfig_KV450.pdf"},
+        {"in the language in force",
+         "DEU",
+         ".",
+         {"VQConfig_KV450.pdf", "VQConfig_KV450.DEU.pdf"},
+         "VQConfig_KV450.DEU.pdf"},
+        {"English when the language has none",
+         "FRA",
+         ".",
+         {"VQConfig_KV450.pdf", "VQConfig_KV450.DEU.pdf"},
+         "VQConfig_KV450.pdf"},
+        {"not the manual of another language", "FRA", ".", {"VQConfig_KV450.DEU.pdf"}, nullptr},
+        {"no manual", "ENU", nullptr, {}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,10 +65,13 @@ TEST(HelpContent, OpensTheManualBesideTheProgramOrInstalled) {
         if (c.manualFolder != nullptr) {
             const QDir folder(program.filePath(QString::fromLatin1(c.manualFolder)));
             ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-            manual = QDir::cleanPath(folder.filePath(QStringLiteral("VQConfig_KV450.pdf")));
-            QFile file(manual);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("%PDF-1.4\n");
+            for (const QString& name : c.files) {
+                QFile file(folder.filePath(name));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("%PDF-1.4\n");
+            }
+            if (c.opened != nullptr)
+                manual = QDir::cleanPath(folder.filePath(QString::fromLatin1(c.opened)));
         }
         SetProgramFolder(program.path());
         Settings settings(root.path(), root.path());
@@ -60,10 +79,13 @@ TEST(HelpContent, OpensTheManualBesideTheProgramOrInstalled) {
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
         {
             TMainForm form(settings, QStringLiteral("/nonexistent/ttyKV450"));
+            // The language in force (its texts do not matter here).
+            CurrentLanguageTexts().SetCurrentLanguage(QString::fromLatin1(c.language));
             form.findChild<QAction*>(QStringLiteral("MM_Help_Content"))->trigger();
         }
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         SetProgramFolder(QString());
+        CurrentLanguageTexts() = LanguageTexts();
         if (manual.isEmpty()) {
             EXPECT_TRUE(opened.urls.isEmpty());
         } else {

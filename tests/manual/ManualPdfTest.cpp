@@ -53,35 +53,49 @@ QString Words(const QString& text) {
 
 }  // namespace
 
-TEST(ManualPdf, TheBuiltManualNamesEveryPageAndHoldsItsPictures) {
+TEST(ManualPdf, EachBuiltManualNamesEveryPageAndHoldsItsPictures) {
     WindowTestApp();
-    // The captions as the window shows them: the English language file beside the programs.
-    SetProgramFolder(QStringLiteral(KV450_PROGRAM_DIR));
-    LanguageTexts texts;
-    ASSERT_TRUE(LoadCurrentLanguage(texts));
-    SetProgramFolder(QString());
+    const struct {
+        const char* language;
+        const char* source;
+        const char* pdf;
+    } manuals[] = {
+        {"ENU", "manual.en.md", "VQConfig_KV450.pdf"},
+        {"DEU", "manual.de.md", "VQConfig_KV450.DEU.pdf"},
+    };
+    for (const auto& m : manuals) {
+        SCOPED_TRACE(m.language);
+        // The captions as the window shows them: the language file beside the programs.
+        SetProgramFolder(QStringLiteral(KV450_PROGRAM_DIR));
+        LanguageTexts texts;
+        ASSERT_TRUE(texts.SetCurrentLanguage(QString::fromLatin1(m.language)));
+        ASSERT_TRUE(LoadCurrentLanguage(texts));
+        SetProgramFolder(QString());
 
-    const QString pdf = QStringLiteral(KV450_MANUAL_PDF);
-    const QString text = Words(PdfPageTexts(pdf).join(QLatin1Char(' ')));
-    ASSERT_FALSE(text.isEmpty()) << "no text in " << pdf.toStdString();
-    for (const char* key : {"Label_PageInfo", "Label_PageParam", "Label_PageNameList",
-                            "Label_PageAccess", "Label_PageDebug", "Label_PageTrace",
-                            "Label_AccessPager_Device", "Label_AccessPager_File"}) {
-        const QString caption = Words(texts.Text(QString::fromLatin1(key)));
-        EXPECT_TRUE(text.contains(caption)) << key << ": " << caption.toStdString();
-    }
-    for (const char* tool : {"kv450ctl", "kv450sim", "ser2net", "dialout", "/dev/serial/by-id"})
-        EXPECT_TRUE(text.contains(QLatin1String(tool))) << tool;
+        const QString pdf = QStringLiteral(KV450_PROGRAM_DIR "/") + QString::fromLatin1(m.pdf);
+        const QString text = Words(PdfPageTexts(pdf).join(QLatin1Char(' ')));
+        ASSERT_FALSE(text.isEmpty()) << "no text in " << pdf.toStdString();
+        for (const char* key : {"Label_PageInfo", "Label_PageParam", "Label_PageNameList",
+                                "Label_PageAccess", "Label_PageDebug", "Label_PageTrace",
+                                "Label_AccessPager_Device", "Label_AccessPager_File"}) {
+            const QString caption = Words(texts.Text(QString::fromLatin1(key)));
+            EXPECT_TRUE(text.contains(caption)) << key << ": " << caption.toStdString();
+        }
+        for (const char* word : {"kv450ctl", "kv450sim", "ser2net", "dialout", "/dev/serial/by-id"})
+            EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
 
-    // Every picture the manual names was taken by the build and is in the PDF.
-    const QStringList pictures = MarkdownImageNames(ReadText(QStringLiteral(KV450_MANUAL_SOURCE)));
-    EXPECT_GE(pictures.size(), 8);
-    for (const QString& picture : pictures) {
-        const QImage image(QStringLiteral(KV450_MANUAL_SHOT_DIR "/") + picture);
-        EXPECT_FALSE(image.isNull()) << picture.toStdString();
-        EXPECT_GE(image.width(), 300) << picture.toStdString();
+        // Every picture the manual names was taken by the build and is in the PDF.
+        const QStringList pictures = MarkdownImageNames(
+            ReadText(QStringLiteral(KV450_MANUAL_SOURCE_DIR "/") + QString::fromLatin1(m.source)));
+        EXPECT_GE(pictures.size(), 8);
+        for (const QString& picture : pictures) {
+            const QImage image(QStringLiteral(KV450_MANUAL_SHOT_DIR "/%1/%2")
+                                   .arg(QString::fromLatin1(m.language), picture));
+            EXPECT_FALSE(image.isNull()) << picture.toStdString();
+            EXPECT_GE(image.width(), 300) << picture.toStdString();
+        }
+        EXPECT_EQ(PdfPictureCount(pdf), pictures.size());
     }
-    EXPECT_EQ(PdfPictureCount(pdf), pictures.size());
 }
 
 TEST(ManualPdf, RendersTablesAndPicturesAndRefusesAMissingPicture) {

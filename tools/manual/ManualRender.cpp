@@ -15,9 +15,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QString error = WriteManualPdf(
-        {QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
-         QString::fromLocal8Bit(argv[3]), QStringLiteral("KV450-Config user manual")});
+    const QString error =
+        WriteManualPdf({QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
+                        QString::fromLocal8Bit(argv[3]), QString()});
     if (!error.isEmpty()) {
         std::fprintf(stderr, "kv450manual: %s\n", qPrintable(error));
         return 1;

@@ -1,10 +1,11 @@
 // kv450_manual_shots: the pictures of the user manual, taken from the real window.
-//   kv450_manual_shots OUTPUT_FOLDER
-// Opens the main window on a simulated door station (as kv450config --simulate, unpaced),
-// answers Yes to reading the new station, fills the Debug page by a diagnosis, the card file
-// page from the station and the Trace page by a short trace, and writes each page (and the COM
-// settings dialog) as a PNG file. Runs without a display (the offscreen platform unless another
-// is asked for). Exit code 1 when a step does not come about.
+//   kv450_manual_shots OUTPUT_FOLDER [LANGUAGE]
+// Opens the main window in the language (a code as "DEU"; default "ENU") on a simulated door
+// station (as kv450config --simulate, unpaced), answers Yes to reading the new station, fills the
+// Debug page by a diagnosis, the card file page from the station and the Trace page by a short
+// trace, and writes each page (and the COM settings dialog) as a PNG file. Runs without a display
+// (the offscreen platform unless another is asked for). Exit code 1 when a step does not come
+// about.
 
 #include "BaseForms.h"
 #include "ComPortMap.h"
@@ -90,10 +91,12 @@ void Save(QWidget& widget, const QDir& folder, const char* name) {
         throw std::runtime_error("cannot write " + file.toStdString());
 }
 
-void TakeShots(const QDir& out) {
+void TakeShots(const QDir& out, const QString& language) {
     QTemporaryDir settingsFolder;
     Settings settings(settingsFolder.path(), settingsFolder.path());
-    PrepareSettings(settings, QStringLiteral("ENU"));
+    PrepareSettings(settings, language);
+    if (CurrentLanguageTexts().CurrentCode() != language)
+        throw std::runtime_error("no language file for " + language.toStdString());
 
     ShotPrompter prompter;
     ScopedPrompter scoped(prompter);
@@ -142,6 +145,7 @@ void TakeShots(const QDir& out) {
     Find<QPushButton>(form, "Btn_Diagnose")->click();
     auto& debugGrid = *Find<QTableView>(form, "Grid_Debug");
     WaitFor([&] { return debugGrid.model()->rowCount() >= 8; }, "the diagnosis");
+    debugGrid.scrollToTop();  // the flats with names
     Settle();
     Save(form, out, "page-debug.png");
 
@@ -171,8 +175,8 @@ void TakeShots(const QDir& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("Usage: kv450_manual_shots OUTPUT_FOLDER\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("Usage: kv450_manual_shots OUTPUT_FOLDER [LANGUAGE]\n", stderr);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -185,7 +189,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        TakeShots(out);
+        TakeShots(out, argc == 3 ? QString::fromLatin1(argv[2]) : QStringLiteral("ENU"));
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "kv450_manual_shots: %s\n", failure.what());
         return 1;

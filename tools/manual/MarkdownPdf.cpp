@@ -19,6 +19,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,14 @@ void StyleCodeBlocks(QTextDocument& document) {
         smaller.setFontPointSize(kCodePointSize);
         cursor.mergeCharFormat(smaller);
     }
+}
+
+QString FirstHeading(const QTextDocument& document) {
+    for (QTextBlock block = document.begin(); block != document.end(); block = block.next()) {
+        if (block.blockFormat().headingLevel() > 0)
+            return block.text();
+    }
+    return QString();
 }
 
 bool HoldsImage(const QTextBlock& block) {
@@ -179,7 +188,7 @@ QString WriteManualPdf(const ManualPdfRequest& request) {
         // numbers the pages in the bottom margin.
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setResolution(300);
-        writer.setTitle(request.title);
+        writer.setTitle(request.title.isEmpty() ? FirstHeading(document) : request.title);
         writer.setCreator(QStringLiteral("kv450manual"));
         document.print(&writer);
     }

@@ -10,7 +10,7 @@ struct ManualPdfRequest {
     QString markdownFile;  // UTF-8, GitHub dialect (tables, fenced code)
     QString imageFolder;   // where "![caption](name.png)" finds name.png
     QString pdfFile;
-    QString title;  // the PDF's document title
+    QString title;  // the PDF's document title; empty: the text of the first heading
 };
 
 // The picture names a Markdown text refers to, in order, each once ("![caption](name.png)").
