@@ -449,7 +449,12 @@ void TMainForm::SelectLanguage(const QString& code) {
 }
 
 void TMainForm::MM_Help_ContentClick() {
-    const QString file = FindProgramFile(QStringLiteral("VQConfig_KV450.pdf"));
+    // The manual in the language in force when there is one ("VQConfig_KV450.DEU.pdf"),
+    // otherwise the English one.
+    QString file = FindProgramFile(
+        QStringLiteral("VQConfig_KV450.%1.pdf").arg(CurrentLanguageTexts().CurrentCode()));
+    if (file.isEmpty())
+        file = FindProgramFile(QStringLiteral("VQConfig_KV450.pdf"));
     if (!file.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

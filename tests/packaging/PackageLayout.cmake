@@ -27,7 +27,8 @@ set(expected
     usr/share/metainfo/org.kv450.kv450config.metainfo.xml
     usr/share/icons/hicolor/scalable/apps/kv450config.svg
     usr/share/man/man1/kv450config.1.gz usr/share/man/man1/kv450ctl.1.gz
-    usr/share/man/man1/kv450sim.1.gz)
+    usr/share/man/man1/kv450sim.1.gz
+    usr/share/kv450config/VQConfig_KV450.pdf usr/share/kv450config/VQConfig_KV450.DEU.pdf)
 foreach(size 16 32 48 64 128 256)
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/kv450config.png)
 endforeach()
