@@ -34,6 +34,7 @@ using namespace NameListFields;
 namespace {
 
 constexpr int kGridRowHeight = 54;
+constexpr int kPageButtonHeight = 28;
 constexpr int kConfigPanelWidth = 272;
 // User code, a short room number and name, the DIP picture, a part of the button column.
 constexpr int kGridMinimumWidth = 420;
@@ -283,6 +284,9 @@ void NameListPage::ApplyLanguage() {
     Btn_Print->setText(Lang("Btn_Print"));
     Btn_DownloadMap->setText(ButtonCaption(Lang("Btn_DownloadMap")));
     Btn_DownloadNameList->setText(ButtonCaption(Lang("Btn_DownloadNameList")));
+    // A caption of two lines gets their height, also where the panel above needs more room.
+    for (QPushButton* button : {Btn_DownloadMap, Btn_DownloadNameList})
+        button->setMinimumHeight(std::max(kPageButtonHeight, button->sizeHint().height()));
     ShowDownloadButtonsState();
     Btn_ExportNameList->setText(Lang("Btn_ExportNameList"));
     Btn_ImportNameList->setText(Lang("Btn_ImportNameList"));

@@ -18,10 +18,12 @@
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -165,6 +167,12 @@ TEST_F(LanguageFitTest, EveryPageAndDialogFitsInEveryShippedLanguage) {
     }));
     ASSERT_TRUE(WaitUntil([] { return !BusyGuard::Active(); }));
     Settle(100);
+    // A diagnosis fills the Debug page and shows its voltage columns.
+    form.DefDeviceWorkFrame()->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageDebug);
+    QWidget* debug = form.DefDeviceWorkFrame()->Page(TDefDeviceWorkFrame::kPageDebug);
+    Child<QSpinBox>(debug, "Edit_EndAddr")->setValue(32);
+    Child<QAbstractButton>(debug, "Btn_Diagnose")->click();
+    Settle(50);
     checkAll("linked");
     form.SelectLanguage(QStringLiteral("ENU"));
     form.close();

@@ -107,10 +107,20 @@ inline QStringList Misfits(QWidget* root, QWidget* window) {
         check(label, rich ? label->sizeHint().width()
                           : WidestLine(label->fontMetrics(), label->text(), false) + frame);
     }
-    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
-        if (!button->text().isEmpty())
-            check(button, std::max(button->sizeHint().width(),
-                                   WidestLine(button->fontMetrics(), button->text(), true)));
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (button->text().isEmpty())
+            continue;
+        check(button, std::max(button->sizeHint().width(),
+                               WidestLine(button->fontMetrics(), button->text(), true)));
+        // A caption of several lines needs their height.
+        const int lines = int(button->text().count(QLatin1Char('\n'))) + 1;
+        if (lines > 1 && button->isVisibleTo(root) &&
+            lines * button->fontMetrics().height() + 4 > button->height())
+            misfits << QStringLiteral("%1 (%2 lines in %3 px)")
+                           .arg(button->objectName())
+                           .arg(lines)
+                           .arg(button->height());
+    }
     for (QComboBox* box : root->findChildren<QComboBox*>())
         check(box, box->minimumSizeHint().width());
     for (QGroupBox* group : root->findChildren<QGroupBox*>()) {
