@@ -37,6 +37,7 @@ void AddButtonRow(TBaseBoxForm& form, QGridLayout& grid, int row) {
         button->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
     buttons->addStretch(1);
     buttons->addWidget(form.Btn_OK);
     buttons->addWidget(form.Btn_Cancel);

@@ -9,6 +9,7 @@
 #include "Failure.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
+#include "TextFit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -103,6 +104,8 @@ void TCardViewForm::ApplyLanguage() {
     Btn_UnSelAll->setText(Lang("Btn_UnSelAll"));
     Grid_Access->setHorizontalHeaderLabels(
         {Lang("Field_Selected"), Lang("Field_CardNo"), Lang("Field_UserCode")});
+    FitHeaderSection(*Grid_Access->horizontalHeader(), kColSelected, 70);
+    FitHeaderSection(*Grid_Access->horizontalHeader(), kColCardNo, 137);
     if (m_closeOnly)
         Btn_OK->setText(Lang("APP_Close"));
     UpdateDeleteButton();

@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPortCount = 12;
@@ -71,7 +73,7 @@ TCommSettingForm::TCommSettingForm(QWidget* owner, int comPort, int baudRate,
       m_baudRate(baudRate),
       m_devicePath(devicePath) {
     setObjectName("CommSettingForm");
-    SetClientSize(320, 150);
+    SetClientSize(kClientWidth, kClientHeight);
 
     Label_ComPort = new QLabel(BKPanel);
     Label_ComPort->setObjectName("Label_ComPort");
@@ -117,7 +119,6 @@ TCommSettingForm::TCommSettingForm(QWidget* owner, int comPort, int baudRate,
     Edit_DevicePath->addItem(QString());
     Edit_DevicePath->addItems(SerialDeviceCandidates());
 
-    PlaceButtons(320 - 16 - 60 - 8 - 60, 150 - 16 - 25);
     connect(Edit_ComPort, &QComboBox::currentIndexChanged, this, [this] { ShowMapping(); });
     // Choosing a COM entry means that port: an explicit path would silently win over it.
     connect(Edit_ComPort, &QComboBox::activated, this,
@@ -131,6 +132,25 @@ void TCommSettingForm::ApplyLanguage() {
     Label_BaudRate->setText(Lang("Label_BaudRate"));
     Label_DevicePath->setText(Lang("APP_Device") + QLatin1Char(':'));
     setWindowTitle(Lang("Title_ComSetting"));
+    PlaceFields();
+}
+
+void TCommSettingForm::PlaceFields() {
+    // The captions' column is as wide as the longest caption; the fields follow it.
+    int captions = 84;
+    for (QLabel* label : {Label_ComPort, Label_BaudRate, Label_DevicePath})
+        captions = std::max(captions, label->sizeHint().width());
+    const int field = 16 + captions + 4;
+    const int width = std::max(kClientWidth, field + 208 + 16);
+    SetClientSize(width, kClientHeight);
+    Label_ComPort->setGeometry(16, 18, captions, 22);
+    Edit_ComPort->setGeometry(field, 16, 96, 24);
+    Label_ComDevice->setGeometry(field + 104, 16, width - 16 - field - 104, 24);
+    Label_BaudRate->setGeometry(16, 48, captions, 22);
+    Edit_BaudRate->setGeometry(field, 48, 96, 24);
+    Label_DevicePath->setGeometry(16, 58, captions, 22);
+    Edit_DevicePath->setGeometry(field, 56, width - 16 - field, 24);
+    PlaceButtonsRight(width - 16, kClientHeight - 16 - kBoxButtonHeight);
 }
 
 void TCommSettingForm::AfterCreate() {

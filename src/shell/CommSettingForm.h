@@ -20,6 +20,9 @@ public:
 
     TCommSettingForm(QWidget* owner, int comPort, int baudRate, const QString& devicePath,
                      PortMapper mapper);
+    static constexpr int kClientWidth = 320;
+    static constexpr int kClientHeight = 150;
+
     void ApplyLanguage() override;
     void AfterCreate() override;
 
@@ -44,6 +47,8 @@ protected:
     void OnOk() override;
 
 private:
+    // Captions as wide as their texts, the fields right of them, the dialog as wide as needed.
+    void PlaceFields();
     void ShowMapping();
 
     PortMapper m_mapper;

@@ -17,5 +17,10 @@ TViewLogForm::TViewLogForm(QWidget* owner, const QStringList& lines) : TBaseBoxF
     LogList->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     LogList->setPlainText(lines.join(QLatin1Char('\n')));
     Btn_Cancel->setVisible(false);
-    Btn_OK->move((406 - 60) / 2, 200);
+}
+
+void TViewLogForm::ApplyLanguage() {
+    TBaseBoxForm::ApplyLanguage();
+    // OK centred under the list, whatever its width.
+    Btn_OK->move((406 - Btn_OK->width()) / 2, 200);
 }

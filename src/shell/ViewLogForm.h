@@ -11,8 +11,8 @@ class TViewLogForm : public TBaseBoxForm {
     Q_OBJECT
 public:
     TViewLogForm(QWidget* owner, const QStringList& lines);
-    // Keeps the inherited texts; the caption is fixed.
-    void ApplyLanguage() override { TBaseBoxForm::ApplyLanguage(); }
+    // Keeps the inherited texts (the caption is fixed) and centres OK under the list.
+    void ApplyLanguage() override;
 
     QPlainTextEdit* LogList = nullptr;
 };

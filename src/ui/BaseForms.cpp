@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -35,11 +37,11 @@ void TBaseForm::showEvent(QShowEvent* event) {
 TBaseBoxForm::TBaseBoxForm(QWidget* owner) : TBaseForm(owner) {
     Btn_OK = new QPushButton(BKPanel);
     Btn_OK->setObjectName("Btn_OK");
-    Btn_OK->setFixedSize(60, 25);
+    Btn_OK->setFixedSize(kBoxButtonWidth, kBoxButtonHeight);
     Btn_OK->setDefault(true);
     Btn_Cancel = new QPushButton(BKPanel);
     Btn_Cancel->setObjectName("Btn_Cancel");
-    Btn_Cancel->setFixedSize(60, 25);
+    Btn_Cancel->setFixedSize(kBoxButtonWidth, kBoxButtonHeight);
     connect(Btn_OK, &QPushButton::clicked, this, [this] { OnOk(); });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -48,11 +50,27 @@ void TBaseBoxForm::ApplyLanguage() {
     TBaseForm::ApplyLanguage();
     Btn_OK->setText(Lang("Btn_OK"));
     Btn_Cancel->setText(Lang("Btn_Cancel"));
+    FitButtonsToTexts();
+}
+
+void TBaseBoxForm::FitButtonsToTexts() {
+    for (QPushButton* button : {Btn_OK, Btn_Cancel}) {
+        // A button in a layout is sized by the layout; one placed by hand keeps its height
+        // and is as wide as its text needs, never narrower than the standard width.
+        if (button->minimumWidth() != button->maximumWidth())
+            continue;
+        button->setFixedWidth(std::max(kBoxButtonWidth, button->sizeHint().width()));
+    }
 }
 
 void TBaseBoxForm::PlaceButtons(int x, int y, int gap) {
     Btn_OK->move(x, y);
     Btn_Cancel->move(x + Btn_OK->width() + gap, y);
+}
+
+void TBaseBoxForm::PlaceButtonsRight(int right, int y, int gap) {
+    const int both = Btn_OK->width() + (Btn_Cancel->isHidden() ? 0 : gap + Btn_Cancel->width());
+    PlaceButtons(right - both, y, gap);
 }
 
 TBaseFrame::TBaseFrame(QWidget* owner) : QFrame(owner) {

@@ -30,12 +30,15 @@ protected:
     void SetClientSize(int width, int height);
 };
 
-// A dialog with OK and Cancel (60 by 25 each, OK left of Cancel). Cancel
-// closes with the Cancel result; OK runs OnOk, which accepts when the input
+// A dialog with OK and Cancel (25 high, 60 wide or as wide as their texts need, OK left of
+// Cancel). Cancel closes with the Cancel result; OK runs OnOk, which accepts when the input
 // is good.
 class TBaseBoxForm : public TBaseForm {
     Q_OBJECT
 public:
+    static constexpr int kBoxButtonWidth = 60;
+    static constexpr int kBoxButtonHeight = 25;
+
     explicit TBaseBoxForm(QWidget* owner);
     void ApplyLanguage() override;
 
@@ -45,6 +48,11 @@ public:
 protected:
     // Places both buttons side by side, OK's left edge at x, top at y.
     void PlaceButtons(int x, int y, int gap = 8);
+    // Places both buttons side by side, Cancel's right edge (or OK's, Cancel hidden) at
+    // `right`.
+    void PlaceButtonsRight(int right, int y, int gap = 8);
+    // Buttons placed by hand (fixed size) become as wide as their texts need.
+    void FitButtonsToTexts();
     virtual void OnOk() { accept(); }
 };
 

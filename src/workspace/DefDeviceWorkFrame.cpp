@@ -15,9 +15,11 @@
 #include "RecordChecks.h"
 #include "Settings.h"
 #include "ShellPages.h"
+#include "TextFit.h"
 #include "TracePage.h"
 #include "UploadOps.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -147,6 +149,10 @@ void TDefDeviceWorkFrame::ApplyLanguage() {
     SetHint(Btn_Upload, Lang("Btn_UploadHint"));
     SetEnabledWithReason(Btn_Upload, m_linkState == 1, NoStationReason());
     ForEachPage([](WorkPageBase& page) { page.ApplyLanguage(); });
+    // A drop-down list keeps the size its first texts needed; after a switch it takes the
+    // size of the texts now shown, as if the program had started in this language.
+    for (QComboBox* box : findChildren<QComboBox*>())
+        ForgetSizeHints(*box);
 }
 
 WorkPageBase* TDefDeviceWorkFrame::Page(int index) const {

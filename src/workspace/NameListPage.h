@@ -19,6 +19,7 @@
 
 #include <optional>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -139,6 +140,11 @@ private:
 
     void DeclareTable();
     void BuildGrid();
+    // Column widths: the standard ones, wider where a caption of the language in force needs.
+    void FitGridColumns();
+    // The auto-assign and clear buttons side by side, or one above the other when their texts
+    // need more than the panel's width.
+    void ArrangePanelButtons();
     QWidget* BuildConfigPanel();
     QLayout* BuildDownloadButtons();
     QLayout* BuildButtonBar();
@@ -164,5 +170,6 @@ private:
     bool m_panelsAssigned = false;
     ButtonImageSet m_images;
     ButtonItemList m_items;
+    QBoxLayout* m_panelButtons = nullptr;
     RecordTableModel* m_model = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "NameListFields.h"
 #include "PageWidgets.h"
 #include "RecordTableModel.h"
+#include "TextFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +34,7 @@ using namespace NameListFields;
 namespace {
 
 constexpr int kGridRowHeight = 54;
+constexpr int kPageButtonHeight = 28;
 constexpr int kConfigPanelWidth = 272;
 // User code, a short room number and name, the DIP picture, a part of the button column.
 constexpr int kGridMinimumWidth = 420;
@@ -115,18 +117,7 @@ void NameListPage::BuildGrid() {
     header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     header->setFixedHeight(2 * header->fontMetrics().height() + 8);
     header->setMinimumSectionSize(30);
-    // Room numbers (10 characters, mostly digits) fit whole; names as long as most are, so that
-    // the button column stays in view beside them. Longer names show whole in the tool tip, or
-    // the user widens the column (the grid then scrolls sideways).
-    const QFontMetrics metrics = Grid_NameList->fontMetrics();
-    const int cellPadding = 10;
-    const int roomWidth = metrics.horizontalAdvance(QString(kRoomNoMaxLength, u'0')) + cellPadding;
-    const int nameWidth = metrics.averageCharWidth() * kShownNameLength + cellPadding;
-    for (auto [field, columnWidth] :
-         {std::pair{kAddress, 46}, std::pair{kRoomNo, roomWidth}, std::pair{kName, nameWidth},
-          std::pair{kFDDip, kDipGridSize.width() + 6}}) {
-        header->resizeSection(m_model->ColumnOfField(field), columnWidth);
-    }
+    FitGridColumns();
     // The grid takes the width the panel configuration leaves; wider columns scroll.
     Grid_NameList->setMinimumWidth(kGridMinimumWidth);
 
@@ -145,6 +136,33 @@ void NameListPage::BuildGrid() {
             });
 }
 
+void NameListPage::FitGridColumns() {
+    // Room numbers (10 characters, mostly digits) fit whole; names as long as most are, so that
+    // the button column stays in view beside them. Longer names show whole in the tool tip, or
+    // the user widens the column (the grid then scrolls sideways). A caption wider than its
+    // column widens it (a caption breaks into two lines between words).
+    const QFontMetrics metrics = Grid_NameList->fontMetrics();
+    const int cellPadding = 10;
+    const int roomWidth = metrics.horizontalAdvance(QString(kRoomNoMaxLength, u'0')) + cellPadding;
+    const int nameWidth = metrics.averageCharWidth() * kShownNameLength + cellPadding;
+    for (auto [field, columnWidth] :
+         {std::pair{kAddress, 46}, std::pair{kRoomNo, roomWidth}, std::pair{kName, nameWidth},
+          std::pair{kFDDip, kDipGridSize.width() + 6}}) {
+        FitHeaderSection(*Grid_NameList->horizontalHeader(), m_model->ColumnOfField(field),
+                         columnWidth);
+    }
+}
+
+void NameListPage::ArrangePanelButtons() {
+    QBoxLayout* row = m_panelButtons;
+    const QMargins margins = GB_NameListConfigPanel->layout()->contentsMargins();
+    const int room = kConfigPanelWidth - margins.left() - margins.right() - 4;
+    const bool sideBySide =
+        Btn_AutoGrid->sizeHint().width() + row->spacing() + Btn_ClearNameList->sizeHint().width() <=
+        room;
+    row->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
 QWidget* NameListPage::BuildConfigPanel() {
     GB_NameListConfigPanel = new QGroupBox(this);
     GB_NameListConfigPanel->setObjectName("GB_NameListConfigPanel");
@@ -156,6 +174,9 @@ QWidget* NameListPage::BuildConfigPanel() {
     Label_PMainPanel = MakeCaption(GB_NameListConfigPanel, "Label_PMainPanel");
     Label_PExtendPanel1 = MakeCaption(GB_NameListConfigPanel, "Label_PExtendPanel1");
     Label_PExtendPanel2 = MakeCaption(GB_NameListConfigPanel, "Label_PExtendPanel2");
+    // Beside the panel pictures the captions have little room: a long one breaks into lines.
+    for (QLabel* caption : {Label_PMainPanel, Label_PExtendPanel1, Label_PExtendPanel2})
+        caption->setWordWrap(true);
     CB_MType = MakeTypeBox(GB_NameListConfigPanel, "CB_MType", PanelRole::Main);
     CB_E1Type = MakeTypeBox(GB_NameListConfigPanel, "CB_E1Type", PanelRole::Extension);
     CB_E2Type = MakeTypeBox(GB_NameListConfigPanel, "CB_E2Type", PanelRole::Extension);
@@ -216,6 +237,7 @@ QWidget* NameListPage::BuildConfigPanel() {
     buttons->setSpacing(6);
     buttons->addWidget(Btn_AutoGrid);
     buttons->addWidget(Btn_ClearNameList);
+    m_panelButtons = buttons;
     column->addLayout(buttons);
     return GB_NameListConfigPanel;
 }
@@ -262,6 +284,9 @@ void NameListPage::ApplyLanguage() {
     Btn_Print->setText(Lang("Btn_Print"));
     Btn_DownloadMap->setText(ButtonCaption(Lang("Btn_DownloadMap")));
     Btn_DownloadNameList->setText(ButtonCaption(Lang("Btn_DownloadNameList")));
+    // A caption of two lines gets their height, also where the panel above needs more room.
+    for (QPushButton* button : {Btn_DownloadMap, Btn_DownloadNameList})
+        button->setMinimumHeight(std::max(kPageButtonHeight, button->sizeHint().height()));
     ShowDownloadButtonsState();
     Btn_ExportNameList->setText(Lang("Btn_ExportNameList"));
     Btn_ImportNameList->setText(Lang("Btn_ImportNameList"));
@@ -272,5 +297,7 @@ void NameListPage::ApplyLanguage() {
     Query_NameList.SetDisplayLabel(kName, Lang("Field_Query_NameListName"));
     Query_NameList.SetDisplayLabel(kFDDip, Lang("Field_Query_NameListFDDIP"));
     Query_NameList.SetDisplayLabel(kBtnIndex, Lang("Field_Query_NameListBtnIndex"));
+    FitGridColumns();
+    ArrangePanelButtons();
     RefreshItemTexts();
 }

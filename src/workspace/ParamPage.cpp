@@ -23,12 +23,14 @@
 
 namespace {
 
+constexpr int kEditorWidth = 150;
+
 RangeSpinBox* MakeSpin(QWidget* parent, const ParamSpec& param) {
     auto* spin = new RangeSpinBox(parent);
     spin->setObjectName(QString::fromLatin1(param.editorName));
     spin->setRange(param.minimum, param.maximum);
     spin->setMinimumHeight(24);
-    spin->setMinimumWidth(150);
+    spin->setMinimumWidth(kEditorWidth);
     spin->setAccelerated(true);
     return spin;
 }
@@ -38,8 +40,11 @@ QComboBox* MakeBox(QWidget* parent, const ParamSpec& param) {
     box->setObjectName(QString::fromLatin1(param.editorName));
     for (std::size_t i = 0; i < param.itemKeys.size(); ++i)
         box->addItem(QString());
+    // As wide as its longest choice in the language in force, also after a switch back to a
+    // shorter language.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     box->setMinimumHeight(24);
-    box->setMinimumWidth(150);
+    box->setMinimumWidth(kEditorWidth);
     return box;
 }
 
@@ -84,6 +89,8 @@ ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
             editor = row.spin;
         }
         row.description->setStyleSheet(QStringLiteral("color: #4a5568;"));
+        // A description longer than the room beside the editors continues on a second line.
+        row.description->setWordWrap(true);
         grid->addWidget(row.caption, r, 0);
         grid->addWidget(editor, r, 1);
         grid->addWidget(row.description, r, 2);
@@ -101,6 +108,8 @@ ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     Btn_ParameterDownload = MakePageButton(this, "Btn_ParameterDownload", 170);
     Label_PRestoreToDefault = MakeCaption(this, "Label_PRestoreToDefault");
     Label_PDownLoadParam = MakeCaption(this, "Label_PDownLoadParam");
+    Label_PRestoreToDefault->setWordWrap(true);
+    Label_PDownLoadParam->setWordWrap(true);
     actions->addWidget(Btn_ResetParams, 0, 0);
     actions->addWidget(Label_PRestoreToDefault, 0, 1);
     actions->addWidget(Btn_ParameterDownload, 1, 0);

@@ -196,7 +196,12 @@ TEST(CommSettingFormTest, ShowsTheStoredPortAndStoresTheChosenOne) {
     EXPECT_EQ(form->Label_ComPort->text(), QStringLiteral("Com Port:"));
     EXPECT_EQ(form->Btn_OK->text(), QStringLiteral("OK"));
     EXPECT_EQ(form->Btn_Cancel->text(), QStringLiteral("Cancel"));
-    EXPECT_EQ(form->Btn_OK->size(), QSize(60, 25));
+    // At least the standard 60 by 25, and as wide as its text needs.
+    EXPECT_EQ(form->Btn_OK->height(), 25);
+    EXPECT_GE(form->Btn_OK->width(), 60);
+    EXPECT_GE(form->Btn_OK->width(), form->Btn_OK->sizeHint().width());
+    EXPECT_GE(form->Btn_Cancel->width(), form->Btn_Cancel->sizeHint().width());
+    EXPECT_LT(form->Btn_OK->geometry().right(), form->Btn_Cancel->x()) << "OK left of Cancel";
     ASSERT_EQ(form->Edit_ComPort->count(), 12);
     EXPECT_EQ(form->Edit_ComPort->itemText(11), QStringLiteral("COM12"));
     EXPECT_EQ(form->Edit_ComPort->currentText(), QStringLiteral("COM4"));
