@@ -21,10 +21,16 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// From the sanitizer runtime (gcc ships no header that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -45,14 +51,26 @@ int EnvInt(const char* name, int fallback) {
     return std::max(1, std::atoi(text));
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The heap in use, in KiB: under a sanitizer the resident memory also holds freed blocks kept
+// in quarantine (up to 256 MiB), so the allocator's own count is taken.
+constexpr const char* kMemoryMeasure = "heap in use";
+constexpr long kMemorySlackKiB = 4 * 1024;
+long MemoryKiB() {
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+}
+#else
 // Resident memory of this process, in KiB.
-long ResidentKiB() {
+constexpr const char* kMemoryMeasure = "resident memory";
+constexpr long kMemorySlackKiB = 32 * 1024;
+long MemoryKiB() {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = statm.readAll().simplified().split(' ');
     return fields.size() > 1 ? fields.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
+#endif
 
 // What the station is made to do for one exchange. `outcome` says what the exchange must
 // give: kSucceeds, kFails, or kEither (noise; unanswered polls, which drop the link only after
@@ -219,8 +237,10 @@ protected:
         }
     }
 
-    // Takes the log (it fills up to its bound between checkpoints) and notes its size.
+    // Takes the log (it fills up to its bound between checkpoints) and notes its size; the
+    // station's record of what it received goes too (it is the test's, not the link's).
     void CheckLog() {
+        Station().ClearReceivedFrames();
         const QStringList lines = link.TakeLogLines();
         EXPECT_LE(lines.size(), TCommShared::kMaxLogLines);
         peakLogLines = std::max(peakLogLines, int(lines.size()));
@@ -293,11 +313,11 @@ TEST_F(Soak, ExchangesWithRandomFaultsAndHangUps) {
         if (n % std::max(1, total / 4) == 0) {
             CheckLog();
             if (quarterKiB == 0)
-                quarterKiB = ResidentKiB();
+                quarterKiB = MemoryKiB();
         }
     }
     CheckLog();
-    const long endKiB = ResidentKiB();
+    const long endKiB = MemoryKiB();
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
 
     std::printf("soak: %d exchanges in %.1f s: %d succeeded, %d failed\n", total, seconds,
@@ -307,15 +327,15 @@ TEST_F(Soak, ExchangesWithRandomFaultsAndHangUps) {
     std::printf("soak: hang-ups %d, link returns awaited %d, peak log lines %d (bound %d)\n",
                 drawn[kLineDown] + drawn[kHangUpMidExchange], linkReturns, peakLogLines,
                 TCommShared::kMaxLogLines);
-    std::printf("soak: resident memory %ld KiB at a quarter, %ld KiB at the end\n", quarterKiB,
+    std::printf("soak: %s %ld KiB at a quarter, %ld KiB at the end\n", kMemoryMeasure, quarterKiB,
                 endKiB);
     std::fflush(stdout);
 
     EXPECT_EQ(successes + failures, total);
     EXPECT_EQ(link.Exchanges(), total);
     // Coarse: three quarters of the run may not add more than the first quarter took in all
-    // (the allocator keeps some; the sanitizers keep freed memory in quarantine a while).
-    EXPECT_LE(endKiB, 2 * quarterKiB + 64 * 1024);
+    // (the allocator keeps some freed memory).
+    EXPECT_LE(endKiB, 2 * quarterKiB + kMemorySlackKiB);
 }
 
 }  // namespace
