@@ -41,7 +41,9 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:print_suppressions=1:halt_on_error=0"
+# die_after_fork=0: the network tests start ser2net through QProcess from a process that already
+# runs threads; ThreadSanitizer would end the run there although the child only executes ser2net.
+export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:print_suppressions=1:die_after_fork=0"
 if [ "$mode" = address ]; then
   export KV450_SOAK_EXCHANGES="${KV450_SOAK_EXCHANGES:-10000}"
 fi
