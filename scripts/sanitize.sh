@@ -22,7 +22,8 @@ case "$mode" in
     targets=(test_link_codecs test_link_frame test_link_cmd test_link_commthread
              test_link_netport test_link_serialport test_link_e2e
              test_ops_units test_ops_card_lists test_ops_diag_units test_namelist_exchange
-             test_hostile_files test_ops_station test_ops_cards test_ops_diag test_ops_soak
+             test_hostile_files test_ops_station test_ops_cards test_ops_diag test_ops_download_partway
+             test_ops_soak
              test_sim)
     ;;
   *)
