@@ -13,6 +13,9 @@ build_dir="${KV450_BUILD_DIR:-$root/build}"
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
           xvfb xauth fonts-dejavu-core poppler-utils ser2net qt6-translations-l10n
           librsvg2-bin dpkg-dev desktop-file-utils appstream groff-base)
+# Callers add their own (fuzz.sh: clang and its fuzzer runtime) and may stop after installing.
+read -r -a extra_packages <<< "${KV450_EXTRA_PACKAGES:-}"
+packages+=("${extra_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,6 +28,8 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
 fi
+
+[ "${KV450_PACKAGES_ONLY:-0}" = 1 ] && exit 0
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -22,11 +23,19 @@ BoundedRead ReadFileUpTo(const QString& fileName, qint64 maxBytes, QByteArray* b
             *error = QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString());
         return BoundedRead::Failed;
     }
-    QByteArray read = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        if (error != nullptr)
-            *error = QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString());
-        return BoundedRead::Failed;
+    // In pieces: read(maxBytes + 1) would set aside the whole limit for every small file.
+    constexpr qint64 kPiece = 64 * 1024;
+    QByteArray read;
+    while (read.size() <= maxBytes) {
+        const QByteArray piece = file.read(std::min(kPiece, maxBytes + 1 - read.size()));
+        if (file.error() != QFileDevice::NoError) {
+            if (error != nullptr)
+                *error = QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString());
+            return BoundedRead::Failed;
+        }
+        if (piece.isEmpty())
+            break;
+        read += piece;
     }
     if (read.size() > maxBytes)
         return BoundedRead::TooLarge;

@@ -1,0 +1,38 @@
+// The card CSV reader: any bytes are read as a card CSV file. A file with a wrong line gives
+// problems and no cards (and the problems' text in the current language). A file that reads is
+// written as CSV again; that must read to the same cards and write back to the same bytes. The
+// first write may differ from the input (separator, quoting, byte-order mark, header).
+
+#include "CardFileList.h"
+#include "FuzzSupport.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    EnsureCoreApplication(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const CsvRead read = ParseCardCsv(FuzzBytes(data, size));
+    if (!read.problems.empty()) {
+        FUZZ_CHECK(read.cards.empty());
+        for (const CsvProblem& problem : read.problems) {
+            FUZZ_CHECK(problem.line >= 1 && !problem.key.isEmpty());
+        }
+        (void)CsvProblemsText(read.problems);
+        return 0;
+    }
+    const QByteArray saved = CardCsvBytes(read.cards);
+    const CsvRead again = ParseCardCsv(saved);
+    if (!again.problems.empty() || again.cards != read.cards) {
+        PrintBytes("saved", saved);
+        std::fprintf(stderr, "problems %zu, cards %zu of %zu\n", again.problems.size(),
+                     again.cards.size(), read.cards.size());
+        FUZZ_CHECK(again.problems.empty() && again.cards == read.cards);
+    }
+    FUZZ_CHECK(CardCsvBytes(again.cards) == saved);
+
+    CardFileList list;
+    list.Append(read.cards);
+    FUZZ_CHECK(list.Count() <= CardFileList::kMaxRows);
+    return 0;
+}
