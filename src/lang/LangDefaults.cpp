@@ -340,6 +340,10 @@ constexpr std::array<LangEntry, kLangTextCount> kDefaults{{
     {"APP_TraceRunning", "A trace is running."},
     {"APP_TraceNotRunning", "No trace is running."},
     {"APP_TraceRowsDropped", "The trace table keeps %d rows: the oldest rows were dropped."},
+    {"APP_ManualNotFound",
+     "The user manual (VQConfig_KV450.pdf) is not installed beside the program."},
+    {"APP_ManualNoViewer",
+     "No program for PDF files is set up on this computer. Open the user manual yourself:"},
 }};
 
 }  // namespace

@@ -10,7 +10,7 @@ struct LangEntry {
     const char* text;
 };
 
-inline constexpr std::size_t kLangTextCount = 331;
+inline constexpr std::size_t kLangTextCount = 333;
 
-// The 331 texts in their fixed order.
+// The 333 texts in their fixed order.
 const std::array<LangEntry, kLangTextCount>& LangDefaults();

@@ -17,6 +17,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -455,8 +456,14 @@ void TMainForm::MM_Help_ContentClick() {
         QStringLiteral("VQConfig_KV450.%1.pdf").arg(CurrentLanguageTexts().CurrentCode()));
     if (file.isEmpty())
         file = FindProgramFile(QStringLiteral("VQConfig_KV450.pdf"));
-    if (!file.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    // Never silent: a missing manual or a desktop without a PDF viewer is said,
+    // with the path so the installer can open the manual another way.
+    if (file.isEmpty()) {
+        ShowErrorBox(Lang("APP_ManualNotFound"));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        ShowErrorBox(Lang("APP_ManualNoViewer") + u'\n' + QDir::toNativeSeparators(file));
 }
 
 void TMainForm::MM_Help_ViewLogClick() {

@@ -81,6 +81,7 @@ TEST(HelpContent, OpensTheManualBesideTheProgramOrInstalled) {
             TMainForm form(settings, QStringLiteral("/nonexistent/ttyKV450"));
             // The language in force (its texts do not matter here).
             CurrentLanguageTexts().SetCurrentLanguage(QString::fromLatin1(c.language));
+            prompter.Clear();
             form.findChild<QAction*>(QStringLiteral("MM_Help_Content"))->trigger();
         }
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
@@ -88,7 +89,11 @@ TEST(HelpContent, OpensTheManualBesideTheProgramOrInstalled) {
         CurrentLanguageTexts() = LanguageTexts();
         if (manual.isEmpty()) {
             EXPECT_TRUE(opened.urls.isEmpty());
+            // Said, not silent.
+            EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
+                      QStringList{LanguageTexts().Text(u"APP_ManualNotFound")});
         } else {
+            EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::Error), 0);
             ASSERT_EQ(opened.urls.size(), 1);
             EXPECT_EQ(QDir::cleanPath(opened.urls.first().toLocalFile()), manual);
         }
