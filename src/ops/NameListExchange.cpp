@@ -34,11 +34,24 @@ QString CutText(const QString& text, int length) {
     return text.left(length);
 }
 
-// A line end inside a value would shift every following user code by a line.
+// A control character that text files do not hold: NUL, and those below 0x20 other than the
+// usual white space and the end-of-file mark.
+bool IsNonTextControl(QChar c) {
+    return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' &&
+           c.unicode() != 0x1A;
+}
+
+// A line end inside a value would shift every following user code by a line, and other control
+// characters (a name read from the door station, or from a long file with a few of them) would
+// make the written file read as no text at all: each is written as a space.
 QString OneLine(QString value) {
     value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     value.replace(u'\r', u' ');
     value.replace(u'\n', u' ');
+    for (QChar& c : value) {
+        if (IsNonTextControl(c))
+            c = u' ';
+    }
     return value;
 }
 
@@ -53,8 +66,7 @@ bool LooksBinary(const QString& text) {
     for (const QChar c : text) {
         if (c.unicode() == 0)
             return true;
-        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' &&
-            c.unicode() != 0x1A)
+        if (IsNonTextControl(c))
             ++controls;
     }
     return controls * 20 > text.size();

@@ -45,7 +45,8 @@ struct NameListExportResult {
 };
 
 // The file's content: one line per row, at least 32 lines (missing rows give " "). A line end
-// inside a room number or name is written as a space.
+// or another control character (tab excepted) inside a room number or name is written as a space,
+// so that the file always reads back.
 QByteArray NameListFileBytes(const NameListRows& rows, NameListExportResult* result = nullptr);
 
 // Writes the file; an existing file is replaced only when everything was written. Throws

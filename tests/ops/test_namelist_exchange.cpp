@@ -118,6 +118,18 @@ TEST_F(NameListExchangeTest, ExportThenImportRestoresRoomNumbersAndNames) {
     EXPECT_EQ(imported[3].name, QStringLiteral("Line break"));
     EXPECT_EQ(imported[4].roomNo, QStringLiteral("4"));
     EXPECT_EQ(imported[31].name, rows[31].name);
+
+    // Control characters (from the door station, or a long file with a few of them) are written
+    // as spaces: a short exported file full of them would otherwise read as no text at all.
+    NameListRows controls = Rows();
+    for (NameListRow& row : controls) {
+        row.roomNo = QStringLiteral("1\x01\x1B");
+        row.name = QString(QChar(0)) + QStringLiteral("\x14\x14\x14\x14\tA");
+    }
+    NameListRows back = Rows();
+    ImportNameListBytes(NameListFileBytes(controls), false, back);
+    EXPECT_EQ(back[0].roomNo, QStringLiteral("1"));
+    EXPECT_EQ(back[0].name, QStringLiteral("       \tA"));
 }
 
 TEST_F(NameListExchangeTest, ImportCutsAndSplitsLines) {
