@@ -1,9 +1,11 @@
 #pragma once
 // Shared helpers of the fuzz targets: the invariant check that aborts (libFuzzer then keeps the
-// input that broke it), the input as Qt bytes, and the one QCoreApplication of a target.
+// input that broke it), the input as Qt bytes, the one QCoreApplication and the scratch folder of a
+// target.
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,13 @@ inline QByteArray FuzzBytes(const std::uint8_t* data, std::size_t size) {
 // LLVMFuzzerInitialize (libFuzzer's own arguments are left alone by Qt).
 inline void EnsureCoreApplication(int* argc, char*** argv) {
     static QCoreApplication app(*argc, *argv);
+}
+
+// A folder of the target's own for the files it reads, removed when the target ends.
+inline QString ScratchFolder() {
+    static QTemporaryDir folder;
+    FUZZ_CHECK(folder.isValid());
+    return folder.path();
 }
 
 // Hex dump of bytes for the message of a broken invariant.

@@ -14,11 +14,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 namespace {
-
-QTemporaryDir* g_folder = nullptr;
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
@@ -40,9 +39,9 @@ QStringList LookedUpNames() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     EnsureCoreApplication(argc, argv);
-    static QTemporaryDir folder;
-    FUZZ_CHECK(folder.isValid());
-    g_folder = &folder;
+    // The reader names every faulty line it meets; on random input that is every input.
+    QLoggingCategory::setFilterRules(QStringLiteral("kv450.lang.warning=false"));
+    ScratchFolder();
     return 0;
 }
 
@@ -53,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QString code = QString::fromLatin1(LanguageTableAt(data[0] % kLanguageCount).code);
     const QByteArray bytes = FuzzBytes(data + 1, size - 1);
-    const QString path = QDir(g_folder->path()).filePath(LanguageFileName(code));
+    const QString path = QDir(ScratchFolder()).filePath(LanguageFileName(code));
     {
         QFile file(path);
         FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

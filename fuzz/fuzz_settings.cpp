@@ -12,10 +12,8 @@
 
 namespace {
 
-QTemporaryDir* g_folder = nullptr;
-
 void WriteConfig(const QByteArray& bytes) {
-    QFile file(QDir(g_folder->path()).filePath(QString::fromLatin1(Settings::kFileName)));
+    QFile file(QDir(ScratchFolder()).filePath(QString::fromLatin1(Settings::kFileName)));
     FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     FUZZ_CHECK(file.write(bytes) == bytes.size());
 }
@@ -24,15 +22,13 @@ void WriteConfig(const QByteArray& bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     EnsureCoreApplication(argc, argv);
-    static QTemporaryDir folder;
-    FUZZ_CHECK(folder.isValid());
-    g_folder = &folder;
+    ScratchFolder();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     WriteConfig(FuzzBytes(data, size));
-    Settings settings(g_folder->path(), QString());
+    Settings settings(ScratchFolder(), QString());
     const QByteArray defaults = settings.FileBytes();
     const Settings::ReadResult result = settings.ReadSettingsFile();
     FUZZ_CHECK(result != Settings::ReadResult::Missing);
@@ -42,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QByteArray saved = settings.FileBytes();
     WriteConfig(saved);
-    Settings again(g_folder->path(), QString());
+    Settings again(ScratchFolder(), QString());
     QString problem;
     if (again.ReadSettingsFile(&problem) != Settings::ReadResult::Read) {
         std::fprintf(stderr, "a saved settings file does not read: %s\n",
