@@ -11,8 +11,10 @@ struct CtlRun {
     QString err;
 };
 
-inline CtlRun Ctl(const QStringList& args) {
+inline CtlRun Ctl(const QStringList& args,
+                  const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(env);
     process.start(QStringLiteral(KV450CTL_PATH), args);
     CtlRun run;
     if (!process.waitForFinished(60000)) {
