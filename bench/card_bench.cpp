@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             QString add, del;
-            const TCardList cards = LoadCardFile(file, add, del);
+            const CardList cards = LoadCardFile(file, add, del);
             if (RestoreCards(run, cards, quiet) != kCards) {
                 std::printf("restore %d wrote too few cards\n", i);
                 return 1;

@@ -22,7 +22,7 @@
 #include "CommThread.h"
 #include "DiagnosticOps.h"
 #include "Frame.h"
-#include "TraceCmds.h"
+#include "TraceCommands.h"
 #include "TraceTableModel.h"
 
 namespace {
@@ -92,7 +92,7 @@ TraceRecords MakeBatch(int first) {
         payload.append(char(n & 0xFF));
         payload.append(char((n >> 8) & 0xFF));
         auto reply = ParseReply(BuildFrameBytes(0x91, payload));
-        records.emplace_back(static_cast<TDeviceCmd_91_R*>(reply.release()));
+        records.emplace_back(static_cast<Reply91TraceFrame*>(reply.release()));
     }
     return records;
 }

@@ -16,7 +16,7 @@
 
 #include "BenchStation.h"
 #include "CommThread.h"
-#include "InfoCmds.h"
+#include "InfoCommands.h"
 #include "RawBus.h"
 #include "SimulatedDoorStation.h"
 
@@ -83,10 +83,10 @@ bool UnpacedRun() {
     const CommandRunner run = bench.Runner();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kExchanges; ++i) {
-        TDeviceCmd_31_S request;
+        Request31ReadInfo request;
         request.SetWantReturnData(true);
         request.DoPacking();
-        if (!run(request).ExecuteSucc)
+        if (!run(request).succeeded)
             return false;
     }
     const double ms =
@@ -100,11 +100,11 @@ bool UnpacedRun() {
 std::chrono::steady_clock::duration TimedExchanges(const CommandRunner& run, int* failures) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kExchanges; ++i) {
-        TDeviceCmd_31_S request;
+        Request31ReadInfo request;
         request.SetWantReturnData(true);
         request.DoPacking();
-        const TCmdExecuteResult result = run(request);
-        if (!result.ExecuteSucc || !ReplyAs<TDeviceCmd_31_R>(result.ReturnCmd))
+        const ExchangeResult result = run(request);
+        if (!result.succeeded || !ReplyAs<Reply31Info>(result.reply))
             ++*failures;
     }
     return std::chrono::steady_clock::now() - start;

@@ -3,7 +3,7 @@
 // configuration), and prints the time per rendering and the size of the file. With a file name
 // argument, also writes the PDF there.
 
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DeviceReportSources.h"
 #include "ReportRenderer.h"
 
@@ -20,12 +20,12 @@ int main(int argc, char** argv) {
 
     // Main S04 with extensions D24 and S04: 32 buttons, one per flat.
     const PanelConfig panels{QStringLiteral("S04"), QStringLiteral("D24"), QStringLiteral("S04")};
-    TDevice_KV450 device;
+    DeviceRecord device;
     device.SetModel(QStringLiteral("KV450"));
     device.SetProjectName(QStringLiteral("Bench Project"));
     device.SetNameListModel(panels.PanelString());
     for (int n = 1; n <= 32; ++n) {
-        auto item = std::make_unique<TNameListMapItem>();
+        auto item = std::make_unique<NameEntry>();
         item->SetAddress(n);
         item->SetRoomNo(QString::number(100 + n));
         item->SetOwnerName(QStringLiteral("Resident %1").arg(n));

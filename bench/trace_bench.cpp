@@ -25,7 +25,7 @@
 
 #include "BenchStation.h"
 #include "CommShared.h"
-#include "DefDeviceWorkFrame.h"
+#include "WorkspaceFrame.h"
 #include "Frame.h"
 #include "SimulatedDoorStation.h"
 #include "TracePage.h"
@@ -94,7 +94,7 @@ void Prefill(const TracePage& page, qsizetype count) {
             payload.append(char(n & 0xFF));
             auto reply = ParseReply(BuildFrameBytes(0x91, payload));
             CommUnit().AppendTraceFrame(
-                std::unique_ptr<TDeviceCmd_91_R>(static_cast<TDeviceCmd_91_R*>(reply.release())));
+                std::unique_ptr<Reply91TraceFrame>(static_cast<Reply91TraceFrame*>(reply.release())));
         }
         const qint64 want = std::min<qint64>(count, first + kChunk);
         while (page.Table().Store().At(page.Table().Store().Size() - 1).no < want)
@@ -124,20 +124,20 @@ int main(int argc, char** argv) {
     station.SetTraceInterval(0);
     station.SetTraceBackToBack(true);
 
-    std::unique_ptr<TDefDeviceWorkFrame> frame(
-        CreateFrame<TDefDeviceWorkFrame>(nullptr, bench.Link()));
+    std::unique_ptr<WorkspaceFrame> frame(
+        CreateFrame<WorkspaceFrame>(nullptr, bench.Link()));
     frame->SetLinkState(true);
     frame->resize(1100, 700);
     frame->show();
-    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageTrace);
-    auto* page = static_cast<TracePage*>(frame->Page(TDefDeviceWorkFrame::kPageTrace));
+    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageTrace);
+    auto* page = static_cast<TracePage*>(frame->Page(WorkspaceFrame::kPageTrace));
     app.traceTimer = page->findChild<QTimer*>(QStringLiteral("TraceTimer"));
     RunEvents(200);
 
     const double rssBefore = StatusMb("VmRSS:");
     const quint64 framesBefore = station.TraceFramesSent();
     station.ResetByteCounts();
-    page->Btn_StartTraceClick();
+    page->onStartTraceClicked();
     if (prefill > 0) {
         station.SetTraceBackToBack(false);
         Prefill(*page, prefill);
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
             break;
     }
     const double rssAfter = StatusMb("VmRSS:");
-    page->Btn_StopTraceClick();
+    page->onStopTraceClicked();
 
     const double tracedSeconds = std::chrono::duration<double>(traced).count();
     const double lineSeconds = double(station.BytesSent()) * 10.0 / kBusBaud;

@@ -7,7 +7,7 @@
 
 #include "BenchStation.h"
 #include "ButtonNumbering.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "OpFailure.h"
 #include "UploadOps.h"
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     try {
         for (int i = 0; i < rounds; ++i) {
-            TDevice_KV450 device;
+            DeviceRecord device;
             NoProgress quiet;
             UploadAll(run, device, quiet);
             if (device.NameList().size() != 32) {

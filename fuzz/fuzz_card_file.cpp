@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString untouched = QStringLiteral("untouched");
     QString add = untouched;
     QString del = untouched;
-    TCardList cards;
+    CardList cards;
     try {
         cards = LoadCardFileBytes(FuzzBytes(data, size), add, del);
     } catch (const DeviceFileError&) {
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QString add2;
     QString del2;
-    TCardList cards2;
+    CardList cards2;
     try {
         cards2 = LoadCardFileBytes(saved, add2, del2);
     } catch (const DeviceFileError& e) {
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(result.added == list.Count());
     FUZZ_CHECK(result.added + result.duplicates + result.overLimit == int(cards.size()));
     QSet<QString> numbers;
-    for (const TCardItem& card : list.Rows()) {
+    for (const CardItem& card : list.Rows()) {
         FUZZ_CHECK(card.CardNo().size() <= 8);
         FUZZ_CHECK(!numbers.contains(card.CardNo()));
         numbers.insert(card.CardNo());

@@ -5,7 +5,7 @@
 // attribute order, another encoding), so save(load(x)) is compared with
 // save(load(save(load(x)))).
 
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DeviceFile.h"
 #include "DeviceFileError.h"
 #include "FuzzSupport.h"
@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const DeviceFileInfo info = FixedInfo();
     static const QByteArray freshBytes = [] {
-        TDevice_KV450 fresh;
+        DeviceRecord fresh;
         return DeviceFileBytes(fresh, FixedInfo());
     }();
     const QString name = QStringLiteral("fuzz.ddx");
 
-    TDevice_KV450 first;
+    DeviceRecord first;
     try {
         LoadDeviceFileBytes(first, FuzzBytes(data, size), name);
     } catch (const DeviceFileError&) {
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QByteArray saved = DeviceFileBytes(first, info);
 
-    TDevice_KV450 second;
+    DeviceRecord second;
     try {
         LoadDeviceFileBytes(second, saved, name);
     } catch (const DeviceFileError& e) {

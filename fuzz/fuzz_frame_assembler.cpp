@@ -3,7 +3,7 @@
 // of its own code and payload, and go through ParseReply; a parsed reply keeps code and payload.
 // The assembler never gathers more than the bytes one frame may have.
 
-#include "DeviceCmd.h"
+#include "DeviceCommand.h"
 #include "Frame.h"
 #include "FuzzSupport.h"
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(!"a completed frame is a valid frame of its code and payload");
             }
             FUZZ_CHECK(quint8(assembler.Gathered().back()) == kEtx);
-            const std::unique_ptr<TBaseDeviceCmd> reply = ParseReply(frame);
+            const std::unique_ptr<DeviceCommand> reply = ParseReply(frame);
             if (reply) {
                 FUZZ_CHECK(reply->CmdCode() == FrameCode(frame));
                 FUZZ_CHECK(reply->CmdData() == FramePayload(frame));

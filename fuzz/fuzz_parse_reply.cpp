@@ -2,7 +2,7 @@
 // input byte picks the code among the registered 'R' entries, the rest is the payload. ParseReply
 // never throws; a reply it gives is of the registered class and keeps code and payload.
 
-#include "DeviceCmd.h"
+#include "DeviceCommand.h"
 #include "Frame.h"
 #include "FuzzSupport.h"
 
@@ -34,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray frame = BuildFrameBytes(code, payload);
     FUZZ_CHECK(payload.isEmpty() || IsValidFrame(frame));
 
-    const std::unique_ptr<TBaseDeviceCmd> reply = ParseReply(frame);
+    const std::unique_ptr<DeviceCommand> reply = ParseReply(frame);
     if (reply) {
         const auto cls = DeviceCmdManager().GetCmdClass('R', code);
         FUZZ_CHECK(cls.has_value());
-        const TBaseDeviceCmd& object = *reply;
+        const DeviceCommand& object = *reply;
         FUZZ_CHECK(std::type_index(typeid(object)) == cls->Type());
         FUZZ_CHECK(reply->CmdCode() == code);
         FUZZ_CHECK(reply->CmdData() == payload);

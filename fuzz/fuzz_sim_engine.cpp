@@ -10,7 +10,7 @@
 // acknowledgement, a trace frame or the request just taken; acknowledgements carry "0" or "1" and
 // every trace frame parses. The station's logs stay within their bounds.
 
-#include "DeviceCmd.h"
+#include "DeviceCommand.h"
 #include "Frame.h"
 #include "FuzzSupport.h"
 #include "StationEngine.h"

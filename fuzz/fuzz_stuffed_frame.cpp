@@ -7,7 +7,7 @@
 // it; the assembler reads the length bytes at their fixed offsets): the input's first byte is
 // taken as code unless it is a delimiter, then it is moved off it.
 
-#include "DeviceCmd.h"
+#include "DeviceCommand.h"
 #include "Frame.h"
 #include "FuzzSupport.h"
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(assembler.Frame() == expected);
     FUZZ_CHECK(TryCompleteFrame(stuffed) == expected);
     FUZZ_CHECK(FrameCode(expected) == code && FramePayload(expected) == payload);
-    const std::unique_ptr<TBaseDeviceCmd> reply = ParseReply(expected);
+    const std::unique_ptr<DeviceCommand> reply = ParseReply(expected);
     if (reply) {
         FUZZ_CHECK(reply->CmdData() == payload);
     }

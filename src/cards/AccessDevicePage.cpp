@@ -1,7 +1,7 @@
 #include "AccessDevicePage.h"
 
 #include "Abort.h"
-#include "CardCmds.h"
+#include "CardCommands.h"
 #include "CardDialogs.h"
 #include "CardOps.h"
 #include "CardsCommon.h"
@@ -36,12 +36,12 @@ const ButtonRow kRows[] = {
 AccessDevicePage::AccessDevicePage(PageContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
     setObjectName("AccessPager_Device");
-    QPushButton** buttons[] = {&Btn_BackupAccess,       &Btn_RestoreAccess, &Btn_AddAccess,
-                               &Btn_DeleteAccess,       &Btn_ViewCard,      &Btn_ClearCard,
-                               &Btn_SettingManangerCard};
-    QLabel** labels[] = {&Label_FBackupToFile, &Label_FRestoreFromFile, &Label_FAddCard,
-                         &Label_FDeleteCard,   &Label_FViewCard,        &Label_ClearCard,
-                         &Label_FSetMasterCard};
+    QPushButton** buttons[] = {&m_backupAccessButton,       &m_restoreAccessButton, &m_addAccessButton,
+                               &m_deleteAccessButton,       &m_viewCardButton,      &m_clearCardButton,
+                               &m_settingManagerCardButton};
+    QLabel** labels[] = {&m_backupToFileNote, &m_restoreFromFileNote, &m_addCardNote,
+                         &m_deleteCardNote,   &m_viewCardNote,        &m_clearCardLabel,
+                         &m_setMasterCardNote};
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(10);
@@ -53,39 +53,39 @@ AccessDevicePage::AccessDevicePage(PageContext& context, QWidget* parent)
         grid->addWidget(*labels[i], i, 1);
     }
     grid->setColumnStretch(1, 1);
-    Label_FAccessOperationNote = MakeCaption(this, "Label_FAccessOperationNote");
-    Label_FAccessOperationNote->setWordWrap(true);
+    m_accessOperationNote = MakeCaption(this, "Label_FAccessOperationNote");
+    m_accessOperationNote->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->addLayout(grid);
     layout->addSpacing(12);
-    layout->addWidget(Label_FAccessOperationNote);
+    layout->addWidget(m_accessOperationNote);
     layout->addStretch(1);
 
-    connect(Btn_BackupAccess, &QPushButton::clicked, this, [this] { Btn_BackupAccessClick(); });
-    connect(Btn_RestoreAccess, &QPushButton::clicked, this, [this] { Btn_RestoreAccessClick(); });
-    connect(Btn_AddAccess, &QPushButton::clicked, this, [this] { Btn_AddAccessClick(); });
-    connect(Btn_DeleteAccess, &QPushButton::clicked, this, [this] { Btn_DeleteAccessClick(); });
-    connect(Btn_ViewCard, &QPushButton::clicked, this, [this] { Btn_ViewCardClick(); });
-    connect(Btn_ClearCard, &QPushButton::clicked, this, [this] { Btn_ClearCardClick(); });
-    connect(Btn_SettingManangerCard, &QPushButton::clicked, this,
-            [this] { Btn_SettingManangerCardClick(); });
+    connect(m_backupAccessButton, &QPushButton::clicked, this, [this] { onBackupAccessClicked(); });
+    connect(m_restoreAccessButton, &QPushButton::clicked, this, [this] { onRestoreAccessClicked(); });
+    connect(m_addAccessButton, &QPushButton::clicked, this, [this] { onAddAccessClicked(); });
+    connect(m_deleteAccessButton, &QPushButton::clicked, this, [this] { onDeleteAccessClicked(); });
+    connect(m_viewCardButton, &QPushButton::clicked, this, [this] { onViewCardClicked(); });
+    connect(m_clearCardButton, &QPushButton::clicked, this, [this] { onClearCardClicked(); });
+    connect(m_settingManagerCardButton, &QPushButton::clicked, this,
+            [this] { onSettingManagerCardClicked(); });
     LinkChanged(context.DeviceLinked());
 }
 
 void AccessDevicePage::ApplyLanguage() {
-    QPushButton* buttons[] = {Btn_BackupAccess,       Btn_RestoreAccess, Btn_AddAccess,
-                              Btn_DeleteAccess,       Btn_ViewCard,      Btn_ClearCard,
-                              Btn_SettingManangerCard};
-    QLabel* labels[] = {Label_FBackupToFile, Label_FRestoreFromFile, Label_FAddCard,
-                        Label_FDeleteCard,   Label_FViewCard,        Label_ClearCard,
-                        Label_FSetMasterCard};
+    QPushButton* buttons[] = {m_backupAccessButton,       m_restoreAccessButton, m_addAccessButton,
+                              m_deleteAccessButton,       m_viewCardButton,      m_clearCardButton,
+                              m_settingManagerCardButton};
+    QLabel* labels[] = {m_backupToFileNote, m_restoreFromFileNote, m_addCardNote,
+                        m_deleteCardNote,   m_viewCardNote,        m_clearCardLabel,
+                        m_setMasterCardNote};
     for (int i = 0; i < int(std::size(kRows)); ++i) {
         buttons[i]->setText(Lang(kRows[i].button));
         labels[i]->setText(Lang(kRows[i].label));
     }
-    Label_FAccessOperationNote->setText(Lang("Label_FAccessOperationNote"));
+    m_accessOperationNote->setText(Lang("Label_FAccessOperationNote"));
     LinkChanged(m_context.DeviceLinked());
 }
 
@@ -96,7 +96,7 @@ void AccessDevicePage::LinkChanged(bool linked) {
     }
 }
 
-void AccessDevicePage::Btn_BackupAccessClick() {
+void AccessDevicePage::onBackupAccessClicked() {
     RunCommand([this] {
         CheckDeviceLinked(m_context.DeviceLinked());
         CheckAccessSupported(m_context.Runner());
@@ -113,7 +113,7 @@ void AccessDevicePage::Btn_BackupAccessClick() {
     });
 }
 
-void AccessDevicePage::Btn_RestoreAccessClick() {
+void AccessDevicePage::onRestoreAccessClicked() {
     RunCommand([this] {
         CheckDeviceLinked(m_context.DeviceLinked());
         CheckAccessSupported(m_context.Runner());
@@ -123,7 +123,7 @@ void AccessDevicePage::Btn_RestoreAccessClick() {
             return;
         QString mCardAdd;
         QString mCardDel;
-        const TCardList cards = TDevice_KV450::LoadCardList(fileName, mCardAdd, mCardDel);
+        const CardList cards = DeviceRecord::LoadCardList(fileName, mCardAdd, mCardDel);
         ShowCardView(ViewMode::Download, cards, mCardAdd, mCardDel);
         {
             PageOperation op(m_context);
@@ -139,11 +139,11 @@ void AccessDevicePage::Btn_RestoreAccessClick() {
     });
 }
 
-void AccessDevicePage::Btn_AddAccessClick() {
+void AccessDevicePage::onAddAccessClicked() {
     RunCommand([this] {
         CheckDeviceLinked(m_context.DeviceLinked());
         CheckAccessSupported(m_context.Runner());
-        auto form = CreateForm<TAccessCardInputForm>(m_context, m_context.DialogOwner());
+        auto form = CreateForm<CardInputDialog>(m_context, m_context.DialogOwner());
         // Each OK has added one card; the first Cancel ends.
         do
             form->ClearCardNo();
@@ -165,15 +165,15 @@ void AccessDevicePage::ShowDeviceCards(ViewMode mode) {
     });
 }
 
-void AccessDevicePage::Btn_DeleteAccessClick() {
+void AccessDevicePage::onDeleteAccessClicked() {
     ShowDeviceCards(ViewMode::Delete);
 }
 
-void AccessDevicePage::Btn_ViewCardClick() {
+void AccessDevicePage::onViewCardClicked() {
     ShowDeviceCards(ViewMode::View);
 }
 
-void AccessDevicePage::Btn_ClearCardClick() {
+void AccessDevicePage::onClearCardClicked() {
     RunCommand([this] {
         CheckDeviceLinked(m_context.DeviceLinked());
         CheckAccessSupported(m_context.Runner());
@@ -188,7 +188,7 @@ void AccessDevicePage::Btn_ClearCardClick() {
     });
 }
 
-void AccessDevicePage::Btn_SettingManangerCardClick() {
+void AccessDevicePage::onSettingManagerCardClicked() {
     RunCommand([this] {
         CheckDeviceLinked(m_context.DeviceLinked());
         MasterCards masters;
@@ -197,14 +197,14 @@ void AccessDevicePage::Btn_SettingManangerCardClick() {
             WaitCursor cursor;
             masters = ReadMasterCards(m_context.Runner());
         }
-        auto form = CreateForm<TMCardSettingForm>(m_context, m_context.DialogOwner(), masters);
+        auto form = CreateForm<MasterCardDialog>(m_context, m_context.DialogOwner(), masters);
         ExecForm(*form);
     });
 }
 
-void AccessDevicePage::ShowCardView(ViewMode mode, const TCardList& cards, const QString& mCardAdd,
+void AccessDevicePage::ShowCardView(ViewMode mode, const CardList& cards, const QString& mCardAdd,
                                     const QString& mCardDel) {
-    auto form = CreateForm<TCardViewForm>(m_context, m_context.DialogOwner());
+    auto form = CreateForm<CardViewDialog>(m_context, m_context.DialogOwner());
     form->SetCardList(cards);
     form->SetMasterCards(mCardAdd, mCardDel);
     form->SetDeleted(mode == ViewMode::Delete);

@@ -2,7 +2,7 @@
 // The Device Operation sub-page of the Access Control page: seven buttons that work directly on
 // the card store of the linked door station, each beside its one-line explanation.
 
-#include "Device.h"
+#include "DeviceRecord.h"
 
 #include <QWidget>
 
@@ -18,18 +18,18 @@ public:
     // The buttons act only with a linked station.
     void LinkChanged(bool linked);
 
-    void Btn_BackupAccessClick();
-    void Btn_RestoreAccessClick();
-    void Btn_AddAccessClick();
-    void Btn_DeleteAccessClick();
-    void Btn_ViewCardClick();
-    void Btn_ClearCardClick();
-    void Btn_SettingManangerCardClick();
+    void onBackupAccessClicked();
+    void onRestoreAccessClicked();
+    void onAddAccessClicked();
+    void onDeleteAccessClicked();
+    void onViewCardClicked();
+    void onClearCardClicked();
+    void onSettingManagerCardClicked();
 
     enum class ViewMode { View, Delete, Download };
     // The card view dialog in a mode; in mode Download anything but OK ends the command
     // silently.
-    void ShowCardView(ViewMode mode, const TCardList& cards, const QString& mCardAdd,
+    void ShowCardView(ViewMode mode, const CardList& cards, const QString& mCardAdd,
                       const QString& mCardDel);
 
 private:
@@ -37,19 +37,19 @@ private:
     void ShowDeviceCards(ViewMode mode);
 
     PageContext& m_context;
-    QPushButton* Btn_BackupAccess = nullptr;
-    QPushButton* Btn_RestoreAccess = nullptr;
-    QPushButton* Btn_AddAccess = nullptr;
-    QPushButton* Btn_DeleteAccess = nullptr;
-    QPushButton* Btn_ViewCard = nullptr;
-    QPushButton* Btn_ClearCard = nullptr;
-    QPushButton* Btn_SettingManangerCard = nullptr;
-    QLabel* Label_FBackupToFile = nullptr;
-    QLabel* Label_FRestoreFromFile = nullptr;
-    QLabel* Label_FAddCard = nullptr;
-    QLabel* Label_FDeleteCard = nullptr;
-    QLabel* Label_FViewCard = nullptr;
-    QLabel* Label_ClearCard = nullptr;
-    QLabel* Label_FSetMasterCard = nullptr;
-    QLabel* Label_FAccessOperationNote = nullptr;
+    QPushButton* m_backupAccessButton = nullptr;
+    QPushButton* m_restoreAccessButton = nullptr;
+    QPushButton* m_addAccessButton = nullptr;
+    QPushButton* m_deleteAccessButton = nullptr;
+    QPushButton* m_viewCardButton = nullptr;
+    QPushButton* m_clearCardButton = nullptr;
+    QPushButton* m_settingManagerCardButton = nullptr;
+    QLabel* m_backupToFileNote = nullptr;
+    QLabel* m_restoreFromFileNote = nullptr;
+    QLabel* m_addCardNote = nullptr;
+    QLabel* m_deleteCardNote = nullptr;
+    QLabel* m_viewCardNote = nullptr;
+    QLabel* m_clearCardLabel = nullptr;
+    QLabel* m_setMasterCardNote = nullptr;
+    QLabel* m_accessOperationNote = nullptr;
 };

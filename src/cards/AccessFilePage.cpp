@@ -1,7 +1,7 @@
 #include "AccessFilePage.h"
 
 #include "Abort.h"
-#include "CardCmds.h"
+#include "CardCommands.h"
 #include "CardGridModel.h"
 #include "CardOps.h"
 #include "CardsCommon.h"
@@ -28,11 +28,11 @@ AccessFilePage::AccessFilePage(PageContext& context, QWidget* parent)
     m_model = new CardGridModel(m_list, std::move(hooks), this);
     connect(m_model, &CardGridModel::RowsEdited, this, [this] { ListChanged(); });
 
-    ScanTimer = new CardReaderPoll(context, 100, this);
-    ScanTimer->setObjectName("ScanTimer");
-    ScanTimer->SetGate([this] { return ScanGate(); });
-    ScanTimer->SetHandler([this](const QString& cardNo) {
-        Edit_QuickCardNo->setText(cardNo);
+    m_scanTimer = new CardReaderPoll(context, 100, this);
+    m_scanTimer->setObjectName("ScanTimer");
+    m_scanTimer->SetGate([this] { return ScanGate(); });
+    m_scanTimer->SetHandler([this](const QString& cardNo) {
+        m_quickCardNoEdit->setText(cardNo);
         QuickScanInput();
     });
 
@@ -42,43 +42,43 @@ AccessFilePage::AccessFilePage(PageContext& context, QWidget* parent)
 }
 
 void AccessFilePage::ApplyLanguage() {
-    Label_PCurrFileName->setText(Lang("Label_PCurrFileName"));
-    Label_PTotalCardCount->setText(Lang("Label_PTotalCardCount"));
-    GB_CardList->setTitle(Lang("Label_GB_CardList"));
-    Label_PQuickScanInput->setText(Lang("Label_PQuickScanInput"));
-    Label_PCardNo->setText(Lang("Label_PCardNo"));
-    Label_PUserCode->setText(Lang("Label_PUserCode"));
-    Chk_ScanFromDevice->setText(Lang("Label_Chk_ScanFromDevice"));
+    m_currentFileNameCaption->setText(Lang("Label_PCurrFileName"));
+    m_totalCardCountCaption->setText(Lang("Label_PTotalCardCount"));
+    m_cardListGroup->setTitle(Lang("Label_GB_CardList"));
+    m_quickScanInputCaption->setText(Lang("Label_PQuickScanInput"));
+    m_cardNoCaption->setText(Lang("Label_PCardNo"));
+    m_userCodeCaption->setText(Lang("Label_PUserCode"));
+    m_scanFromDeviceCheck->setText(Lang("Label_Chk_ScanFromDevice"));
     const std::pair<QPushButton*, const char*> buttons[] = {
-        {Btn_NewAccessFile, "Btn_NewAccessFile"},
-        {Btn_OpenAccessFile, "Btn_OpenAccessFile"},
-        {Btn_SaveAccessFile, "Btn_SaveAccessFile"},
-        {Btn_SaveAsAccessFile, "Btn_SaveAsAccessFile"},
-        {Btn_Importfromdevice, "Btn_Importfromdevice"},
-        {Btn_ImportfromFile, "Btn_ImportfromFile"},
-        {Btn_ImportCardCsv, "Btn_ImportCardCsv"},
-        {Btn_ExportCardCsv, "Btn_ExportCardCsv"},
-        {Btn_AccessFileAdd, "Btn_AccessFileAdd"},
-        {Btn_AccessFileDelete, "Btn_AccessFileDelete"},
-        {Btn_ClearFileCard, "Btn_ClearFileCard"},
-        {Btn_DownloadFile, "Btn_DownloadFile"},
+        {m_newAccessFileButton, "Btn_NewAccessFile"},
+        {m_openAccessFileButton, "Btn_OpenAccessFile"},
+        {m_saveAccessFileButton, "Btn_SaveAccessFile"},
+        {m_saveAsAccessFileButton, "Btn_SaveAsAccessFile"},
+        {m_importFromDeviceButton, "Btn_Importfromdevice"},
+        {m_importFromFileButton, "Btn_ImportfromFile"},
+        {m_importCardCsvButton, "Btn_ImportCardCsv"},
+        {m_exportCardCsvButton, "Btn_ExportCardCsv"},
+        {m_accessFileAddButton, "Btn_AccessFileAdd"},
+        {m_accessFileDeleteButton, "Btn_AccessFileDelete"},
+        {m_clearFileCardButton, "Btn_ClearFileCard"},
+        {m_downloadFileButton, "Btn_DownloadFile"},
     };
     for (const auto& [button, key] : buttons)
         button->setText(Lang(key));
-    SetCurrentFile(FCurrAccessFile);
+    SetCurrentFile(m_currentAccessFile);
     RefreshUserCodes();
     UpdateLinkedButtons();
 }
 
 void AccessFilePage::RefreshUserCodes() {
-    FillUserCodeChoices(*CB_QuickUserCode, m_context.Device());
+    FillUserCodeChoices(*m_quickUserCodeCombo, m_context.Device());
     m_model->Relabel();
 }
 
 void AccessFilePage::LinkChanged(bool linked) {
     if (!linked) {
-        Chk_ScanFromDevice->setChecked(false);
-        ScanTimer->Stop();
+        m_scanFromDeviceCheck->setChecked(false);
+        m_scanTimer->Stop();
     }
     UpdateLinkedButtons();
 }
@@ -86,20 +86,20 @@ void AccessFilePage::LinkChanged(bool linked) {
 void AccessFilePage::UpdateLinkedButtons() {
     // These talk to the station: not without one.
     const bool linked = m_context.DeviceLinked();
-    for (QWidget* control : std::initializer_list<QWidget*>{Btn_Importfromdevice, Btn_DownloadFile,
-                                                            Chk_ScanFromDevice}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{m_importFromDeviceButton, m_downloadFileButton,
+                                                            m_scanFromDeviceCheck}) {
         control->setEnabled(linked);
         control->setToolTip(linked ? QString() : Lang("APP_DeviceOnlineError"));
     }
 }
 
 void AccessFilePage::Shown() {
-    if (Chk_ScanFromDevice->isChecked() && m_context.DeviceLinked())
-        ScanTimer->ResetCardScan();
+    if (m_scanFromDeviceCheck->isChecked() && m_context.DeviceLinked())
+        m_scanTimer->ResetCardScan();
 }
 
 void AccessFilePage::Closing() {
-    ScanTimer->Stop();
+    m_scanTimer->Stop();
 }
 
 bool AccessFilePage::ScanGate() const {
@@ -108,17 +108,17 @@ bool AccessFilePage::ScanGate() const {
 }
 
 void AccessFilePage::SetCurrentFile(const QString& fileName) {
-    Label_CurrentAccessFile->setText(fileName.isEmpty() ? Lang("APP_UnNamed") : fileName);
-    Label_CurrentAccessFile->setToolTip(fileName);
+    m_currentAccessFileLabel->setText(fileName.isEmpty() ? Lang("APP_UnNamed") : fileName);
+    m_currentAccessFileLabel->setToolTip(fileName);
 }
 
 void AccessFilePage::UpdateCount() {
-    Label_CardCount->setText(QString::number(m_list.Count()));
+    m_cardCountLabel->setText(QString::number(m_list.Count()));
 }
 
 void AccessFilePage::ListChanged() {
     UpdateCount();
-    FAccessFileChange = true;
+    m_accessFileChange = true;
 }
 
 void AccessFilePage::RowRefused(const QString& key) {
@@ -129,18 +129,18 @@ void AccessFilePage::RowRefused(const QString& key) {
 void AccessFilePage::ResetAccessFile() {
     m_list.Clear();
     m_model->Reload();
-    FCurrAccessFile.clear();
+    m_currentAccessFile.clear();
     SetCurrentFile(QString());
     UpdateCount();
 }
 
 void AccessFilePage::WriteAccessFile(const QString& fileName) {
     // Owners go with the cards; a card file holds no master cards.
-    TDevice_KV450::SaveCardList(m_list.ToCardList(), QString(), fileName, QString());
+    DeviceRecord::SaveCardList(m_list.ToCardList(), QString(), fileName, QString());
 }
 
 void AccessFilePage::SaveAccessFile() {
-    QString fileName = FCurrAccessFile;
+    QString fileName = m_currentAccessFile;
     if (fileName.isEmpty()) {
         fileName = CurrentPrompter().SaveFileName(m_context.DialogOwner(), SaveAccessDialog());
         // Cancelled: nothing was saved, so the list still counts as changed.
@@ -148,13 +148,13 @@ void AccessFilePage::SaveAccessFile() {
             SilentAbort();
     }
     WriteAccessFile(fileName);
-    FCurrAccessFile = fileName;
+    m_currentAccessFile = fileName;
     SetCurrentFile(fileName);
-    FAccessFileChange = false;
+    m_accessFileChange = false;
 }
 
 void AccessFilePage::QuerySaveAccessFile() {
-    if (!FAccessFileChange)
+    if (!m_accessFileChange)
         return;
     switch (AskYesNoCancel(Lang("APP_QuerySaveAccessFile"))) {
         case YesNoCancel::Yes:
@@ -167,15 +167,15 @@ void AccessFilePage::QuerySaveAccessFile() {
     }
 }
 
-void AccessFilePage::Btn_NewAccessFileClick() {
+void AccessFilePage::onNewAccessFileClicked() {
     RunCommand([this] {
         QuerySaveAccessFile();
         ResetAccessFile();
-        FAccessFileChange = false;
+        m_accessFileChange = false;
     });
 }
 
-void AccessFilePage::Btn_OpenAccessFileClick() {
+void AccessFilePage::onOpenAccessFileClicked() {
     RunCommand([this] {
         QuerySaveAccessFile();
         const QString fileName =
@@ -185,33 +185,33 @@ void AccessFilePage::Btn_OpenAccessFileClick() {
         QString mCardAdd;
         QString mCardDel;
         // Read first: an invalid file leaves the list as it was.
-        const TCardList cards = TDevice_KV450::LoadCardList(fileName, mCardAdd, mCardDel);
+        const CardList cards = DeviceRecord::LoadCardList(fileName, mCardAdd, mCardDel);
         ResetAccessFile();
         const CardFileList::AppendResult result = m_list.Load(cards);
         m_model->Reload();
         UpdateCount();
         SetCurrentFile(fileName);
-        FAccessFileChange = false;
+        m_accessFileChange = false;
         if (result.LimitReached())
             ShowErrorAndAbort(Lang("APP_MaxCardError"));
-        FCurrAccessFile = fileName;
+        m_currentAccessFile = fileName;
     });
 }
 
-void AccessFilePage::Btn_SaveAccessFileClick() {
+void AccessFilePage::onSaveAccessFileClicked() {
     RunCommand([this] { SaveAccessFile(); });
 }
 
-void AccessFilePage::Btn_SaveAsAccessFileClick() {
+void AccessFilePage::onSaveAsAccessFileClicked() {
     RunCommand([this] {
         const QString fileName =
             CurrentPrompter().SaveFileName(m_context.DialogOwner(), SaveAccessDialog());
         if (fileName.isEmpty())
             return;
         WriteAccessFile(fileName);
-        FCurrAccessFile = fileName;
+        m_currentAccessFile = fileName;
         SetCurrentFile(fileName);
-        FAccessFileChange = false;
+        m_accessFileChange = false;
     });
 }
 
@@ -220,7 +220,7 @@ void AccessFilePage::ReportAppend(const CardFileList::AppendResult& result) {
     UpdateCount();
     // Cards that arrived are not in any file yet.
     if (result.added > 0)
-        FAccessFileChange = true;
+        m_accessFileChange = true;
     QStringList lines{LangNumber("APP_ImportAccessSucc", result.added)};
     if (result.duplicates > 0)
         lines << LangNumber("APP_ImportCardsDuplicate", result.duplicates);
@@ -229,7 +229,7 @@ void AccessFilePage::ReportAppend(const CardFileList::AppendResult& result) {
     ShowInfoBox(lines.join(u'\n'));
 }
 
-void AccessFilePage::Btn_ImportfromdeviceClick() {
+void AccessFilePage::onImportFromDeviceClicked() {
     RunCommand([this] {
         CheckDeviceLinked(m_context.DeviceLinked());
         CheckAccessSupported(m_context.Runner());
@@ -243,7 +243,7 @@ void AccessFilePage::Btn_ImportfromdeviceClick() {
     });
 }
 
-void AccessFilePage::Btn_ImportfromFileClick() {
+void AccessFilePage::onImportFromFileClicked() {
     RunCommand([this] {
         const QString fileName =
             CurrentPrompter().OpenFileName(m_context.DialogOwner(), OpenAccessDialog());
@@ -251,12 +251,12 @@ void AccessFilePage::Btn_ImportfromFileClick() {
             return;
         QString mCardAdd;
         QString mCardDel;
-        const TCardList cards = TDevice_KV450::LoadCardList(fileName, mCardAdd, mCardDel);
+        const CardList cards = DeviceRecord::LoadCardList(fileName, mCardAdd, mCardDel);
         ReportAppend(m_list.Append(cards));
     });
 }
 
-void AccessFilePage::Btn_ImportCardCsvClick() {
+void AccessFilePage::onImportCardCsvClicked() {
     RunCommand([this] {
         const QString fileName =
             CurrentPrompter().OpenFileName(m_context.DialogOwner(), OpenCsvDialog());
@@ -271,7 +271,7 @@ void AccessFilePage::Btn_ImportCardCsvClick() {
     });
 }
 
-void AccessFilePage::Btn_ExportCardCsvClick() {
+void AccessFilePage::onExportCardCsvClicked() {
     RunCommand([this] {
         const QString fileName =
             CurrentPrompter().SaveFileName(m_context.DialogOwner(), SaveCsvDialog());
@@ -281,25 +281,25 @@ void AccessFilePage::Btn_ExportCardCsvClick() {
     });
 }
 
-void AccessFilePage::Btn_AccessFileAddClick() {
+void AccessFilePage::onAccessFileAddClicked() {
     RunCommand([this] {
         if (!m_model->AddPendingRow())
             ShowErrorAndAbort(Lang("APP_MaxCardError"));
         const QModelIndex cell = m_model->index(m_model->PendingRow(), CardGridModel::kColCardNo);
-        Grid_Access->setFocus();
-        Grid_Access->setCurrentIndex(cell);
-        Grid_Access->scrollTo(cell);
-        Grid_Access->edit(cell);
+        m_accessGrid->setFocus();
+        m_accessGrid->setCurrentIndex(cell);
+        m_accessGrid->scrollTo(cell);
+        m_accessGrid->edit(cell);
     });
 }
 
-void AccessFilePage::Btn_AccessFileDeleteClick() {
+void AccessFilePage::onAccessFileDeleteClicked() {
     RunCommand([this] {
         if (m_model->HasPendingRow()) {
             m_model->CancelPendingRow();
             return;
         }
-        const int row = Grid_Access->currentIndex().row();
+        const int row = m_accessGrid->currentIndex().row();
         if (m_list.Count() == 0 || row < 0)
             return;
         if (ConfirmYesNo(Lang("APP_ConfirmDeleteCard")))
@@ -307,7 +307,7 @@ void AccessFilePage::Btn_AccessFileDeleteClick() {
     });
 }
 
-void AccessFilePage::Btn_ClearFileCardClick() {
+void AccessFilePage::onClearFileCardClicked() {
     RunCommand([this] {
         m_model->CancelPendingRow();
         if (m_list.Count() == 0 || !ConfirmYesNo(Lang("APP_ConfirmClearCards")))
@@ -318,11 +318,11 @@ void AccessFilePage::Btn_ClearFileCardClick() {
     });
 }
 
-void AccessFilePage::Btn_DownloadFileClick() {
+void AccessFilePage::onDownloadFileClicked() {
     RunCommand([this] {
         // An edit in progress is posted first (its checks apply); a new row without a card
         // number holds nothing to send.
-        Grid_Access->setCurrentIndex(QModelIndex());
+        m_accessGrid->setCurrentIndex(QModelIndex());
         m_model->CancelPendingRow();
         CheckDeviceLinked(m_context.DeviceLinked());
         {
@@ -340,13 +340,13 @@ void AccessFilePage::Btn_DownloadFileClick() {
 
 void AccessFilePage::QuickScanInput() {
     RunCommand([this] {
-        const QString text = Edit_QuickCardNo->text().trimmed();
+        const QString text = m_quickCardNoEdit->text().trimmed();
         if (text.isEmpty())
             return;
         m_model->CancelPendingRow();
-        const QString key = m_list.QuickAdd(text, ChosenUserCode(*CB_QuickUserCode),
+        const QString key = m_list.QuickAdd(text, ChosenUserCode(*m_quickUserCodeCombo),
                                             RecordMasterCards(m_context.Device()));
-        Edit_QuickCardNo->setFocus();
+        m_quickCardNoEdit->setFocus();
         if (key == QLatin1String("APP_UserManageCardSameError"))
             ShowErrorAndAbort(Lang("APP_UserManageCardSameError"));
         if (!key.isEmpty()) {
@@ -355,24 +355,24 @@ void AccessFilePage::QuickScanInput() {
         }
         m_model->Reload();
         ListChanged();
-        Edit_QuickCardNo->clear();
-        Grid_Access->scrollToBottom();
+        m_quickCardNoEdit->clear();
+        m_accessGrid->scrollToBottom();
     });
 }
 
-void AccessFilePage::Chk_ScanFromDeviceClick() {
+void AccessFilePage::onScanFromDeviceClicked() {
     RunCommand([this] {
         if (!m_context.DeviceLinked()) {
-            Chk_ScanFromDevice->setChecked(false);
+            m_scanFromDeviceCheck->setChecked(false);
             return;
         }
-        if (!Chk_ScanFromDevice->isChecked()) {
-            ScanTimer->Stop();
+        if (!m_scanFromDeviceCheck->isChecked()) {
+            m_scanTimer->Stop();
             return;
         }
-        if (ScanTimer->ResetCardScan())
-            ScanTimer->Start();
+        if (m_scanTimer->ResetCardScan())
+            m_scanTimer->Start();
         else
-            Chk_ScanFromDevice->setChecked(false);
+            m_scanFromDeviceCheck->setChecked(false);
     });
 }

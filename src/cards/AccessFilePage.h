@@ -34,25 +34,25 @@ public:
     // When the list has unsaved changes: Yes saves, No goes on, Cancel (or a cancelled save
     // dialog) ends the calling command silently.
     void QuerySaveAccessFile();
-    bool AccessFileChanged() const { return FAccessFileChange; }
+    bool AccessFileChanged() const { return m_accessFileChange; }
     const CardFileList& Cards() const { return m_list; }
-    const QString& CurrentFile() const { return FCurrAccessFile; }
+    const QString& CurrentFile() const { return m_currentAccessFile; }
 
-    void Btn_NewAccessFileClick();
-    void Btn_OpenAccessFileClick();
-    void Btn_SaveAccessFileClick();
-    void Btn_SaveAsAccessFileClick();
-    void Btn_ImportfromdeviceClick();
-    void Btn_ImportfromFileClick();
-    void Btn_ImportCardCsvClick();
-    void Btn_ExportCardCsvClick();
-    void Btn_AccessFileAddClick();
-    void Btn_AccessFileDeleteClick();
-    void Btn_ClearFileCardClick();
-    void Btn_DownloadFileClick();
+    void onNewAccessFileClicked();
+    void onOpenAccessFileClicked();
+    void onSaveAccessFileClicked();
+    void onSaveAsAccessFileClicked();
+    void onImportFromDeviceClicked();
+    void onImportFromFileClicked();
+    void onImportCardCsvClicked();
+    void onExportCardCsvClicked();
+    void onAccessFileAddClicked();
+    void onAccessFileDeleteClicked();
+    void onClearFileCardClicked();
+    void onDownloadFileClicked();
     // Enter in the quick scan input.
     void QuickScanInput();
-    void Chk_ScanFromDeviceClick();
+    void onScanFromDeviceClicked();
 
 private:
     void BuildLayout();  // AccessFilePageLayout.cpp
@@ -72,32 +72,32 @@ private:
     PageContext& m_context;
     CardFileList m_list;
     CardGridModel* m_model = nullptr;
-    CardReaderPoll* ScanTimer = nullptr;
-    QString FCurrAccessFile;
-    bool FAccessFileChange = false;
+    CardReaderPoll* m_scanTimer = nullptr;
+    QString m_currentAccessFile;
+    bool m_accessFileChange = false;
 
-    QLabel* Label_PCurrFileName = nullptr;
-    QLabel* Label_CurrentAccessFile = nullptr;
-    QLabel* Label_PTotalCardCount = nullptr;
-    QLabel* Label_CardCount = nullptr;
-    QGroupBox* GB_CardList = nullptr;
-    QTableView* Grid_Access = nullptr;
-    QLabel* Label_PQuickScanInput = nullptr;
-    QLabel* Label_PCardNo = nullptr;
-    QLineEdit* Edit_QuickCardNo = nullptr;
-    QLabel* Label_PUserCode = nullptr;
-    QComboBox* CB_QuickUserCode = nullptr;
-    QCheckBox* Chk_ScanFromDevice = nullptr;
-    QPushButton* Btn_NewAccessFile = nullptr;
-    QPushButton* Btn_OpenAccessFile = nullptr;
-    QPushButton* Btn_SaveAccessFile = nullptr;
-    QPushButton* Btn_SaveAsAccessFile = nullptr;
-    QPushButton* Btn_Importfromdevice = nullptr;
-    QPushButton* Btn_ImportfromFile = nullptr;
-    QPushButton* Btn_ImportCardCsv = nullptr;
-    QPushButton* Btn_ExportCardCsv = nullptr;
-    QPushButton* Btn_AccessFileAdd = nullptr;
-    QPushButton* Btn_AccessFileDelete = nullptr;
-    QPushButton* Btn_ClearFileCard = nullptr;
-    QPushButton* Btn_DownloadFile = nullptr;
+    QLabel* m_currentFileNameCaption = nullptr;
+    QLabel* m_currentAccessFileLabel = nullptr;
+    QLabel* m_totalCardCountCaption = nullptr;
+    QLabel* m_cardCountLabel = nullptr;
+    QGroupBox* m_cardListGroup = nullptr;
+    QTableView* m_accessGrid = nullptr;
+    QLabel* m_quickScanInputCaption = nullptr;
+    QLabel* m_cardNoCaption = nullptr;
+    QLineEdit* m_quickCardNoEdit = nullptr;
+    QLabel* m_userCodeCaption = nullptr;
+    QComboBox* m_quickUserCodeCombo = nullptr;
+    QCheckBox* m_scanFromDeviceCheck = nullptr;
+    QPushButton* m_newAccessFileButton = nullptr;
+    QPushButton* m_openAccessFileButton = nullptr;
+    QPushButton* m_saveAccessFileButton = nullptr;
+    QPushButton* m_saveAsAccessFileButton = nullptr;
+    QPushButton* m_importFromDeviceButton = nullptr;
+    QPushButton* m_importFromFileButton = nullptr;
+    QPushButton* m_importCardCsvButton = nullptr;
+    QPushButton* m_exportCardCsvButton = nullptr;
+    QPushButton* m_accessFileAddButton = nullptr;
+    QPushButton* m_accessFileDeleteButton = nullptr;
+    QPushButton* m_clearFileCardButton = nullptr;
+    QPushButton* m_downloadFileButton = nullptr;
 };

@@ -21,75 +21,75 @@
 #include <QVBoxLayout>
 
 void AccessFilePage::BuildLayout() {
-    Label_PCurrFileName = MakeCaption(this, "Label_PCurrFileName");
-    Label_CurrentAccessFile = MakeValueField(this, "Label_CurrentAccessFile");
-    Label_CurrentAccessFile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Label_PTotalCardCount = MakeCaption(this, "Label_PTotalCardCount");
-    Label_CardCount = MakeValueField(this, "Label_CardCount");
-    Label_CardCount->setMinimumWidth(60);
+    m_currentFileNameCaption = MakeCaption(this, "Label_PCurrFileName");
+    m_currentAccessFileLabel = MakeValueField(this, "Label_CurrentAccessFile");
+    m_currentAccessFileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_totalCardCountCaption = MakeCaption(this, "Label_PTotalCardCount");
+    m_cardCountLabel = MakeValueField(this, "Label_CardCount");
+    m_cardCountLabel->setMinimumWidth(60);
 
-    GB_CardList = new QGroupBox(this);
-    GB_CardList->setObjectName("GB_CardList");
-    Grid_Access = new QTableView(GB_CardList);
-    Grid_Access->setObjectName("Grid_Access");
-    Grid_Access->setModel(m_model);
-    Grid_Access->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid_Access->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid_Access->setEditTriggers(QAbstractItemView::DoubleClicked |
+    m_cardListGroup = new QGroupBox(this);
+    m_cardListGroup->setObjectName("GB_CardList");
+    m_accessGrid = new QTableView(m_cardListGroup);
+    m_accessGrid->setObjectName("Grid_Access");
+    m_accessGrid->setModel(m_model);
+    m_accessGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_accessGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_accessGrid->setEditTriggers(QAbstractItemView::DoubleClicked |
                                  QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
-    Grid_Access->setItemDelegateForColumn(
+    m_accessGrid->setItemDelegateForColumn(
         CardGridModel::kColUserCode,
         new UserCodeDelegate(
             [this](const QString& code) { return UserCodeText(m_context.Device(), code); },
-            Grid_Access));
-    Grid_Access->verticalHeader()->setDefaultSectionSize(22);
-    Grid_Access->horizontalHeader()->setStretchLastSection(true);
-    Grid_Access->setColumnWidth(CardGridModel::kColUserCode, 150);
-    Grid_Access->setColumnWidth(CardGridModel::kColCardNo, 100);
+            m_accessGrid));
+    m_accessGrid->verticalHeader()->setDefaultSectionSize(22);
+    m_accessGrid->horizontalHeader()->setStretchLastSection(true);
+    m_accessGrid->setColumnWidth(CardGridModel::kColUserCode, 150);
+    m_accessGrid->setColumnWidth(CardGridModel::kColCardNo, 100);
 
     auto makeButton = [this](const char* name) { return MakePageButton(this, name, 130); };
-    Btn_NewAccessFile = makeButton("Btn_NewAccessFile");
-    Btn_OpenAccessFile = makeButton("Btn_OpenAccessFile");
-    Btn_SaveAccessFile = makeButton("Btn_SaveAccessFile");
-    Btn_SaveAsAccessFile = makeButton("Btn_SaveAsAccessFile");
-    Btn_Importfromdevice = makeButton("Btn_Importfromdevice");
-    Btn_ImportfromFile = makeButton("Btn_ImportfromFile");
-    Btn_ImportCardCsv = makeButton("Btn_ImportCardCsv");
-    Btn_ExportCardCsv = makeButton("Btn_ExportCardCsv");
-    Btn_AccessFileAdd = makeButton("Btn_AccessFileAdd");
-    Btn_AccessFileDelete = makeButton("Btn_AccessFileDelete");
-    Btn_ClearFileCard = makeButton("Btn_ClearFileCard");
-    Btn_DownloadFile = makeButton("Btn_DownloadFile");
+    m_newAccessFileButton = makeButton("Btn_NewAccessFile");
+    m_openAccessFileButton = makeButton("Btn_OpenAccessFile");
+    m_saveAccessFileButton = makeButton("Btn_SaveAccessFile");
+    m_saveAsAccessFileButton = makeButton("Btn_SaveAsAccessFile");
+    m_importFromDeviceButton = makeButton("Btn_Importfromdevice");
+    m_importFromFileButton = makeButton("Btn_ImportfromFile");
+    m_importCardCsvButton = makeButton("Btn_ImportCardCsv");
+    m_exportCardCsvButton = makeButton("Btn_ExportCardCsv");
+    m_accessFileAddButton = makeButton("Btn_AccessFileAdd");
+    m_accessFileDeleteButton = makeButton("Btn_AccessFileDelete");
+    m_clearFileCardButton = makeButton("Btn_ClearFileCard");
+    m_downloadFileButton = makeButton("Btn_DownloadFile");
 
-    Label_PQuickScanInput = MakeCaption(this, "Label_PQuickScanInput");
-    Label_PCardNo = MakeCaption(this, "Label_PCardNo");
-    Edit_QuickCardNo = new QLineEdit(this);
-    Edit_QuickCardNo->setObjectName("Edit_QuickCardNo");
-    Edit_QuickCardNo->setMinimumWidth(100);
-    Label_PUserCode = MakeCaption(this, "Label_PUserCode");
-    CB_QuickUserCode = new QComboBox(this);
-    CB_QuickUserCode->setObjectName("CB_QuickUserCode");
-    CB_QuickUserCode->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    CB_QuickUserCode->setMinimumContentsLength(4);
-    Chk_ScanFromDevice = new QCheckBox(this);
-    Chk_ScanFromDevice->setObjectName("Chk_ScanFromDevice");
+    m_quickScanInputCaption = MakeCaption(this, "Label_PQuickScanInput");
+    m_cardNoCaption = MakeCaption(this, "Label_PCardNo");
+    m_quickCardNoEdit = new QLineEdit(this);
+    m_quickCardNoEdit->setObjectName("Edit_QuickCardNo");
+    m_quickCardNoEdit->setMinimumWidth(100);
+    m_userCodeCaption = MakeCaption(this, "Label_PUserCode");
+    m_quickUserCodeCombo = new QComboBox(this);
+    m_quickUserCodeCombo->setObjectName("CB_QuickUserCode");
+    m_quickUserCodeCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_quickUserCodeCombo->setMinimumContentsLength(4);
+    m_scanFromDeviceCheck = new QCheckBox(this);
+    m_scanFromDeviceCheck->setObjectName("Chk_ScanFromDevice");
 
     // Top: the current file, the card count.
     auto* top = new QHBoxLayout;
-    top->addWidget(Label_PCurrFileName);
-    top->addWidget(Label_CurrentAccessFile, 1);
+    top->addWidget(m_currentFileNameCaption);
+    top->addWidget(m_currentAccessFileLabel, 1);
     top->addSpacing(12);
-    top->addWidget(Label_PTotalCardCount);
-    top->addWidget(Label_CardCount);
+    top->addWidget(m_totalCardCountCaption);
+    top->addWidget(m_cardCountLabel);
 
     // The buttons beside the grid, two to a row: file, merges, rows, the download.
     auto* buttons = new QGridLayout;
     buttons->setSpacing(6);
     QPushButton* const grid[][2] = {
-        {Btn_NewAccessFile, Btn_OpenAccessFile},    {Btn_SaveAccessFile, Btn_SaveAsAccessFile},
-        {Btn_Importfromdevice, Btn_ImportfromFile}, {Btn_ImportCardCsv, Btn_ExportCardCsv},
-        {Btn_AccessFileAdd, Btn_AccessFileDelete},
+        {m_newAccessFileButton, m_openAccessFileButton},    {m_saveAccessFileButton, m_saveAsAccessFileButton},
+        {m_importFromDeviceButton, m_importFromFileButton}, {m_importCardCsvButton, m_exportCardCsvButton},
+        {m_accessFileAddButton, m_accessFileDeleteButton},
     };
     int row = 0;
     for (const auto& pair : grid) {
@@ -99,46 +99,46 @@ void AccessFilePage::BuildLayout() {
         if (row == 2 || row == 4)
             buttons->setRowMinimumHeight(row++, 8);
     }
-    buttons->addWidget(Btn_ClearFileCard, row++, 0);
+    buttons->addWidget(m_clearFileCardButton, row++, 0);
     buttons->setRowMinimumHeight(row++, 8);
-    buttons->addWidget(Btn_DownloadFile, row++, 0, 1, 2);
+    buttons->addWidget(m_downloadFileButton, row++, 0, 1, 2);
     buttons->setRowStretch(row, 1);
 
-    auto* cards = new QHBoxLayout(GB_CardList);
-    cards->addWidget(Grid_Access, 1);
+    auto* cards = new QHBoxLayout(m_cardListGroup);
+    cards->addWidget(m_accessGrid, 1);
     cards->addLayout(buttons);
 
     auto* scan = new QHBoxLayout;
-    scan->addWidget(Label_PQuickScanInput);
+    scan->addWidget(m_quickScanInputCaption);
     scan->addSpacing(8);
-    scan->addWidget(Label_PCardNo);
-    scan->addWidget(Edit_QuickCardNo, 1);
-    scan->addWidget(Label_PUserCode);
-    scan->addWidget(CB_QuickUserCode, 1);
-    scan->addWidget(Chk_ScanFromDevice);
+    scan->addWidget(m_cardNoCaption);
+    scan->addWidget(m_quickCardNoEdit, 1);
+    scan->addWidget(m_userCodeCaption);
+    scan->addWidget(m_quickUserCodeCombo, 1);
+    scan->addWidget(m_scanFromDeviceCheck);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addLayout(top);
-    layout->addWidget(GB_CardList, 1);
+    layout->addWidget(m_cardListGroup, 1);
     layout->addLayout(scan);
 
     const std::pair<QPushButton*, void (AccessFilePage::*)()> handlers[] = {
-        {Btn_NewAccessFile, &AccessFilePage::Btn_NewAccessFileClick},
-        {Btn_OpenAccessFile, &AccessFilePage::Btn_OpenAccessFileClick},
-        {Btn_SaveAccessFile, &AccessFilePage::Btn_SaveAccessFileClick},
-        {Btn_SaveAsAccessFile, &AccessFilePage::Btn_SaveAsAccessFileClick},
-        {Btn_Importfromdevice, &AccessFilePage::Btn_ImportfromdeviceClick},
-        {Btn_ImportfromFile, &AccessFilePage::Btn_ImportfromFileClick},
-        {Btn_ImportCardCsv, &AccessFilePage::Btn_ImportCardCsvClick},
-        {Btn_ExportCardCsv, &AccessFilePage::Btn_ExportCardCsvClick},
-        {Btn_AccessFileAdd, &AccessFilePage::Btn_AccessFileAddClick},
-        {Btn_AccessFileDelete, &AccessFilePage::Btn_AccessFileDeleteClick},
-        {Btn_ClearFileCard, &AccessFilePage::Btn_ClearFileCardClick},
-        {Btn_DownloadFile, &AccessFilePage::Btn_DownloadFileClick},
+        {m_newAccessFileButton, &AccessFilePage::onNewAccessFileClicked},
+        {m_openAccessFileButton, &AccessFilePage::onOpenAccessFileClicked},
+        {m_saveAccessFileButton, &AccessFilePage::onSaveAccessFileClicked},
+        {m_saveAsAccessFileButton, &AccessFilePage::onSaveAsAccessFileClicked},
+        {m_importFromDeviceButton, &AccessFilePage::onImportFromDeviceClicked},
+        {m_importFromFileButton, &AccessFilePage::onImportFromFileClicked},
+        {m_importCardCsvButton, &AccessFilePage::onImportCardCsvClicked},
+        {m_exportCardCsvButton, &AccessFilePage::onExportCardCsvClicked},
+        {m_accessFileAddButton, &AccessFilePage::onAccessFileAddClicked},
+        {m_accessFileDeleteButton, &AccessFilePage::onAccessFileDeleteClicked},
+        {m_clearFileCardButton, &AccessFilePage::onClearFileCardClicked},
+        {m_downloadFileButton, &AccessFilePage::onDownloadFileClicked},
     };
     for (const auto& [button, handler] : handlers)
         connect(button, &QPushButton::clicked, this, handler);
-    connect(Edit_QuickCardNo, &QLineEdit::returnPressed, this, [this] { QuickScanInput(); });
-    connect(Chk_ScanFromDevice, &QCheckBox::clicked, this, [this] { Chk_ScanFromDeviceClick(); });
+    connect(m_quickCardNoEdit, &QLineEdit::returnPressed, this, [this] { QuickScanInput(); });
+    connect(m_scanFromDeviceCheck, &QCheckBox::clicked, this, [this] { onScanFromDeviceClicked(); });
 }

@@ -10,62 +10,62 @@
 
 AccessPage::AccessPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
     setObjectName("Page_Access");
-    AccessPager = new QTabWidget(this);
-    AccessPager->setObjectName("AccessPager");
-    AccessPager_Device = new AccessDevicePage(context, AccessPager);
-    AccessPager_File = new AccessFilePage(context, AccessPager);
-    AccessPager->addTab(AccessPager_Device, QString());
-    AccessPager->addTab(AccessPager_File, QString());
+    m_subPager = new QTabWidget(this);
+    m_subPager->setObjectName("AccessPager");
+    m_deviceSubPage = new AccessDevicePage(context, m_subPager);
+    m_fileSubPage = new AccessFilePage(context, m_subPager);
+    m_subPager->addTab(m_deviceSubPage, QString());
+    m_subPager->addTab(m_fileSubPage, QString());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(AccessPager);
-    connect(AccessPager, &QTabWidget::currentChanged, this,
-            [this](int index) { AccessPagerChange(index); });
+    layout->addWidget(m_subPager);
+    connect(m_subPager, &QTabWidget::currentChanged, this,
+            [this](int index) { onAccessPagerChanged(index); });
 }
 
 void AccessPage::ApplyLanguage() {
-    AccessPager->setTabText(kSubPageDevice, Lang("Label_AccessPager_Device"));
-    AccessPager->setTabText(kSubPageFile, Lang("Label_AccessPager_File"));
-    AccessPager_Device->ApplyLanguage();
-    AccessPager_File->ApplyLanguage();
+    m_subPager->setTabText(kSubPageDevice, Lang("Label_AccessPager_Device"));
+    m_subPager->setTabText(kSubPageFile, Lang("Label_AccessPager_File"));
+    m_deviceSubPage->ApplyLanguage();
+    m_fileSubPage->ApplyLanguage();
 }
 
 void AccessPage::RecordChanged(RecordParts parts) {
     if (parts & kRecordNameList)
-        AccessPager_File->RefreshUserCodes();
+        m_fileSubPage->RefreshUserCodes();
 }
 
 void AccessPage::LinkChanged(bool linked) {
-    AccessPager_Device->LinkChanged(linked);
-    AccessPager_File->LinkChanged(linked);
+    m_deviceSubPage->LinkChanged(linked);
+    m_fileSubPage->LinkChanged(linked);
 }
 
 void AccessPage::Entered() {
-    AccessPager_File->RefreshUserCodes();
-    if (AccessPager->currentIndex() == kSubPageFile)
-        AccessPager_File->Shown();
+    m_fileSubPage->RefreshUserCodes();
+    if (m_subPager->currentIndex() == kSubPageFile)
+        m_fileSubPage->Shown();
 }
 
 void AccessPage::QuerySave() {
-    AccessPager_File->QuerySaveAccessFile();
+    m_fileSubPage->QuerySaveAccessFile();
 }
 
 void AccessPage::Closing() {
-    AccessPager_File->Closing();
+    m_fileSubPage->Closing();
 }
 
-void AccessPage::AccessPagerChange(int index) {
+void AccessPage::onAccessPagerChanged(int index) {
     if (m_switching || index < 0)
         return;
     if (m_subPage == kSubPageFile && index == kSubPageDevice &&
-        !RunCommand([this] { AccessPager_File->QuerySaveAccessFile(); })) {
+        !RunCommand([this] { m_fileSubPage->QuerySaveAccessFile(); })) {
         // Cancel keeps the File Operation sub-page.
         m_switching = true;
-        AccessPager->setCurrentIndex(kSubPageFile);
+        m_subPager->setCurrentIndex(kSubPageFile);
         m_switching = false;
         return;
     }
     m_subPage = index;
     if (index == kSubPageFile)
-        AccessPager_File->Shown();
+        m_fileSubPage->Shown();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The Access Control page of the workspace: the Device Operation and File Operation sub-pages
-// in the pager AccessPager. Leaving the file sub-page with unsaved cards asks first; so does
+// in the pager m_subPager. Leaving the file sub-page with unsaved cards asks first; so does
 // the main window before New, Open and closing (QuerySave).
 
 #include "WorkPageBase.h"
@@ -24,15 +24,15 @@ public:
     void QuerySave() override;
     void Closing() override;
 
-    AccessDevicePage& DevicePage() const { return *AccessPager_Device; }
-    AccessFilePage& FilePage() const { return *AccessPager_File; }
+    AccessDevicePage& DevicePage() const { return *m_deviceSubPage; }
+    AccessFilePage& FilePage() const { return *m_fileSubPage; }
 
 private:
-    void AccessPagerChange(int index);
+    void onAccessPagerChanged(int index);
 
-    QTabWidget* AccessPager = nullptr;
-    AccessDevicePage* AccessPager_Device = nullptr;
-    AccessFilePage* AccessPager_File = nullptr;
+    QTabWidget* m_subPager = nullptr;
+    AccessDevicePage* m_deviceSubPage = nullptr;
+    AccessFilePage* m_fileSubPage = nullptr;
     int m_subPage = kSubPageDevice;
     bool m_switching = false;
 };

@@ -4,7 +4,7 @@
 
 #include "BaseForms.h"
 #include "CardNumbers.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 
 #include <QString>
 
@@ -17,25 +17,25 @@ class QTableWidget;
 
 // "Input Card": each OK adds the card to the station; a card swiped at the station's reader
 // fills the card number.
-class TAccessCardInputForm : public TBaseBoxForm {
+class CardInputDialog : public BaseBoxForm {
     Q_OBJECT
 public:
-    TAccessCardInputForm(PageContext& context, QWidget* owner);
+    CardInputDialog(PageContext& context, QWidget* owner);
     void ApplyLanguage() override;
 
     // Called before each showing: empty card number, the user code kept.
     void ClearCardNo();
     // Activation: the station forgets its last swipe and the reader poll starts (once).
-    void FormActivate();
-    void Edit_CardNoExit();
+    void onShown();
+    void onCardNoEditingFinished();
     // A card number read from the reader.
     void CardSwiped(const QString& cardNo);
 
-    QLabel* Label_CardNo = nullptr;
-    QLineEdit* Edit_CardNo = nullptr;
-    QLabel* Label_UserCode = nullptr;
-    QComboBox* CB_UserCode = nullptr;
-    CardReaderPoll* ScanTimer = nullptr;
+    QLabel* m_cardNoLabel = nullptr;
+    QLineEdit* m_cardNoEdit = nullptr;
+    QLabel* m_userCodeLabel = nullptr;
+    QComboBox* m_userCodeCombo = nullptr;
+    CardReaderPoll* m_scanTimer = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,20 +48,20 @@ private:
 // "Setting Manage Card": both master cards, written with 0xC5 and 0xC6. A swiped card goes into
 // the field that has the focus (the focus then moves from the add field to the delete field);
 // with neither focused it is dropped.
-class TMCardSettingForm : public TBaseBoxForm {
+class MasterCardDialog : public BaseBoxForm {
     Q_OBJECT
 public:
-    TMCardSettingForm(PageContext& context, QWidget* owner, const MasterCards& masters);
+    MasterCardDialog(PageContext& context, QWidget* owner, const MasterCards& masters);
     void ApplyLanguage() override;
 
-    void FormActivate();
+    void onShown();
     void CardSwiped(const QString& cardNo);
 
-    QLabel* Label_MCardAdd = nullptr;
-    QLineEdit* Edit_CardAdd = nullptr;
-    QLabel* Label_MCardDelete = nullptr;
-    QLineEdit* Edit_CardDel = nullptr;
-    CardReaderPoll* ScanTimer = nullptr;
+    QLabel* m_masterCardAddLabel = nullptr;
+    QLineEdit* m_cardAddEdit = nullptr;
+    QLabel* m_masterCardDeleteLabel = nullptr;
+    QLineEdit* m_cardDelEdit = nullptr;
+    CardReaderPoll* m_scanTimer = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,36 +73,36 @@ private:
 
 // "Card View": a card list with the two master cards; with deletion enabled the selected cards
 // are deleted from the station, walking from the last row to the first.
-class TCardViewForm : public TBaseBoxForm {
+class CardViewDialog : public BaseBoxForm {
     Q_OBJECT
 public:
-    TCardViewForm(PageContext& context, QWidget* owner);
+    CardViewDialog(PageContext& context, QWidget* owner);
     void ApplyLanguage() override;
 
     // The rows shown (a copy: deleting rows leaves the caller's list alone).
-    void SetCardList(const TCardList& cards);
+    void SetCardList(const CardList& cards);
     void SetMasterCards(const QString& add, const QString& del);
     // Deletion enabled: the Selected column and the Delete and selection buttons.
     void SetDeleted(bool deleted);
     // One button "Close" where Cancel was (modes View and Delete).
     void SetCloseOnly();
 
-    void Btn_DeleteClick();
-    void Btn_SelAllClick() { SelectAll(true); }
-    void Btn_UnSelAllClick() { SelectAll(false); }
+    void onDeleteClicked();
+    void onSelectAllClicked() { SelectAll(true); }
+    void onDeselectAllClicked() { SelectAll(false); }
     // The card numbers shown, in row order.
     QStringList CardNos() const;
 
-    QTableWidget* Grid_Access = nullptr;
-    QLabel* Label_MasterCard_Add = nullptr;
-    QLabel* Label_MCardAdd = nullptr;
-    QLabel* Label_MasterCard_Delete = nullptr;
-    QLabel* Label_MCardDel = nullptr;
-    QLabel* Label_TotalCardCount = nullptr;
-    QLabel* Label_CardCount = nullptr;
-    QPushButton* Btn_Delete = nullptr;
-    QPushButton* Btn_SelAll = nullptr;
-    QPushButton* Btn_UnSelAll = nullptr;
+    QTableWidget* m_accessGrid = nullptr;
+    QLabel* m_masterCardAddCaption = nullptr;
+    QLabel* m_masterCardAddLabel = nullptr;
+    QLabel* m_masterCardDeleteCaption = nullptr;
+    QLabel* m_masterCardDeleteLabel = nullptr;
+    QLabel* m_totalCardCountLabel = nullptr;
+    QLabel* m_cardCountLabel = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_selectAllButton = nullptr;
+    QPushButton* m_deselectAllButton = nullptr;
 
 private:
     enum Column { kColSelected = 0, kColCardNo, kColUserCode };

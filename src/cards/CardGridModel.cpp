@@ -16,16 +16,16 @@ int CardGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumnCount;
 }
 
-TCardItem CardGridModel::RowCard(int row) const {
+CardItem CardGridModel::RowCard(int row) const {
     if (row < m_list.Count())
         return m_list.Rows().at(size_t(row));
-    return m_pending.value_or(TCardItem());
+    return m_pending.value_or(CardItem());
 }
 
 QVariant CardGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const TCardItem card = RowCard(index.row());
+    const CardItem card = RowCard(index.row());
     switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
@@ -74,7 +74,7 @@ Qt::ItemFlags CardGridModel::flags(const QModelIndex& index) const {
 bool CardGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount())
         return false;
-    TCardItem card = RowCard(index.row());
+    CardItem card = RowCard(index.row());
     const QString text = value.toString();
     switch (index.column()) {
         case kColUserCode:
@@ -111,7 +111,7 @@ bool CardGridModel::setData(const QModelIndex& index, const QVariant& value, int
     return true;
 }
 
-bool CardGridModel::PostPending(const TCardItem& card) {
+bool CardGridModel::PostPending(const CardItem& card) {
     const int row = m_list.Count();
     // The pending row is not in the list yet: Add runs the checks of a new row.
     const QString key = m_list.Add(card, m_hooks.masters());
@@ -144,7 +144,7 @@ bool CardGridModel::AddPendingRow() {
         return false;
     const int row = m_list.Count();
     beginInsertRows({}, row, row);
-    m_pending = TCardItem(QStringLiteral("00"), QString());
+    m_pending = CardItem(QStringLiteral("00"), QString());
     endInsertRows();
     return true;
 }

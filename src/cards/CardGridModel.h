@@ -49,12 +49,12 @@ signals:
     void RowsEdited();
 
 private:
-    bool PostPending(const TCardItem& card);
-    TCardItem RowCard(int row) const;
+    bool PostPending(const CardItem& card);
+    CardItem RowCard(int row) const;
 
     CardFileList& m_list;
     Hooks m_hooks;
-    std::optional<TCardItem> m_pending;
+    std::optional<CardItem> m_pending;
 };
 
 // The User Code column's editor: the 33 user codes with their flats.

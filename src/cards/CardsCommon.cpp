@@ -3,7 +3,7 @@
 #include "Abort.h"
 #include "BusyGuard.h"
 #include "CardOps.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
 
@@ -13,11 +13,11 @@ QString UserCodeAt(int index) {
     return QStringLiteral("%1").arg(index, 2, 10, QLatin1Char('0'));
 }
 
-QString UserCodeText(const TDevice_KV450& device, const QString& userCode) {
+QString UserCodeText(const DeviceRecord& device, const QString& userCode) {
     bool ok = false;
     const int address = userCode.toInt(&ok);
     if (ok && address > 0) {
-        for (const TNameListMapItem* item : NameListItems(device)) {
+        for (const NameEntry* item : NameListItems(device)) {
             if (item->Address() != address)
                 continue;
             QStringList parts;
@@ -33,7 +33,7 @@ QString UserCodeText(const TDevice_KV450& device, const QString& userCode) {
     return userCode;
 }
 
-void FillUserCodeChoices(QComboBox& box, const TDevice_KV450& device) {
+void FillUserCodeChoices(QComboBox& box, const DeviceRecord& device) {
     const QString chosen = box.count() > 0 ? ChosenUserCode(box) : QStringLiteral("00");
     const QSignalBlocker blocker(box);
     box.clear();
@@ -54,8 +54,8 @@ void ChooseUserCode(QComboBox& box, const QString& userCode) {
     box.setCurrentIndex(index < 0 ? 0 : index);
 }
 
-MasterCards RecordMasterCards(const TDevice_KV450& device) {
-    return {device.MCard_Add(), device.MCard_Del()};
+MasterCards RecordMasterCards(const DeviceRecord& device) {
+    return {device.MasterCardAdd(), device.MasterCardDelete()};
 }
 
 namespace {

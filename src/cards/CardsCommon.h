@@ -12,7 +12,7 @@
 
 class PageContext;
 class QComboBox;
-class TDevice_KV450;
+class DeviceRecord;
 
 // The 33 user codes "00" .. "32".
 constexpr int kUserCodeCount = 33;
@@ -20,16 +20,16 @@ QString UserCodeAt(int index);
 
 // The choice text of a user code: the code, then the room number and name of that flat from
 // the record's name list when it has an entry ("01  101 Alice"); the code alone otherwise.
-QString UserCodeText(const TDevice_KV450& device, const QString& userCode);
+QString UserCodeText(const DeviceRecord& device, const QString& userCode);
 
 // Fills a choice list with the 33 user codes (item data: the code) and keeps the chosen code.
-void FillUserCodeChoices(QComboBox& box, const TDevice_KV450& device);
+void FillUserCodeChoices(QComboBox& box, const DeviceRecord& device);
 // The code chosen ("00" when nothing is).
 QString ChosenUserCode(const QComboBox& box);
 void ChooseUserCode(QComboBox& box, const QString& userCode);
 
 // The master cards as the record last read them from the station.
-MasterCards RecordMasterCards(const TDevice_KV450& device);
+MasterCards RecordMasterCards(const DeviceRecord& device);
 
 // The card file dialogs ("Access Card File|*.acd|All File|*.*") and the CSV dialogs.
 FileDialogRequest OpenAccessDialog();

@@ -11,7 +11,7 @@
 
 #include "BusCommand.h"
 #include "BusCommands.h"
-#include "CardCmds.h"
+#include "CardCommands.h"
 #include "CardFile.h"
 #include "CardOps.h"
 #include "LanguageTexts.h"
@@ -166,7 +166,7 @@ int ListCards(const CommandRunner& run, const CardsArgs& a) {
         throw OpFailure(QStringLiteral("APP_NotSupportAccess"));
     if (a.json) {
         QJsonArray cards;
-        for (const TCardItem& card : read->cards)
+        for (const CardItem& card : read->cards)
             cards.append(QJsonObject{{QStringLiteral("cardNo"), card.CardNo()},
                                      {QStringLiteral("userCode"), card.UserCode()}});
         QJsonObject doc = MastersJson(read->mCardAdd, read->mCardDel);
@@ -177,7 +177,7 @@ int ListCards(const CommandRunner& run, const CardsArgs& a) {
     }
     PrintMasters(read->mCardAdd, read->mCardDel);
     PrintOut(QStringLiteral("Total Card Count: %1").arg(read->cards.size()));
-    for (const TCardItem& card : read->cards)
+    for (const CardItem& card : read->cards)
         PrintOut(card.CardNo() + QLatin1Char('\t') + card.UserCode());
     return 0;
 }
@@ -195,7 +195,7 @@ int Backup(const CommandRunner& run, const CardsArgs& a) {
     return 0;
 }
 
-int Restore(const CommandRunner& run, const TCardList& cards) {
+int Restore(const CommandRunner& run, const CardList& cards) {
     CheckAccessSupported(run);
     try {
         TerminalProgress progress;
@@ -209,7 +209,7 @@ int Restore(const CommandRunner& run, const TCardList& cards) {
 
 int AddCard(const CommandRunner& run, const QString& cardNo, const QString& userCode) {
     const auto info = CheckAccessSupported(run);
-    const QString key = CheckUserCardNo(cardNo, {info->MCard_Add(), info->MCard_Del()});
+    const QString key = CheckUserCardNo(cardNo, {info->MasterCardAdd(), info->MasterCardDelete()});
     if (!key.isEmpty())
         return CardNoError(key);
     AddSingleCard(run, cardNo, userCode);
@@ -313,7 +313,7 @@ int RunCardsCommand(const QStringList& args) {
 
     // The card number rules and the card file, before anything is sent.
     const QString& act = a.action;
-    TCardList restoreCards;
+    CardList restoreCards;
     if (act == QLatin1String("add") || act == QLatin1String("delete")) {
         const QStringList numbers = act == QLatin1String("add") ? a.values.mid(0, 1) : a.values;
         for (const QString& cardNo : numbers) {

@@ -11,7 +11,7 @@
 #include "BusCommand.h"
 #include "BusLink.h"
 #include "CommThread.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DeviceFile.h"
 #include "DiagCommands.h"
 #include "DiagnosticOps.h"
@@ -90,7 +90,7 @@ QJsonObject RowJson(MonitorCheckKind kind, const MonitorCheckRow& row) {
                   {"address", row.Address()},
                   {"roomNo", row.roomNo},
                   {"name", row.name},
-                  {"dip", row.FDDip()},
+                  {"dip", row.DipValue()},
                   {"online", int(row.online)},
                   {"state", MonitorStateText(row.online)}};
     if (kind == MonitorCheckKind::Diagnose) {
@@ -106,7 +106,7 @@ int RunCheck(const QStringList& args, MonitorCheckKind kind, QString (*help)()) 
         return *done;
 
     // The names first: a bad file ends the run before the bus is touched.
-    TDevice_KV450 device;
+    DeviceRecord device;
     if (!parsed.namesFile.isEmpty()) {
         const int code = RunReportingFailure([&] {
             LoadDeviceFileBytes(device, ReadFileBytes(parsed.namesFile), parsed.namesFile);

@@ -6,7 +6,7 @@
 #include "BusCommand.h"
 #include "BusCommands.h"
 #include "ButtonCheck.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DownloadOps.h"
 #include "Failure.h"
 #include "LanguageTexts.h"
@@ -51,7 +51,7 @@ bool TakeChoice(const BusArgs& parsed, DownloadChoice* choice, QString* error) {
 }
 
 // Notes on standard error for the name-list entries the download leaves out.
-void NoteSkippedEntries(const TDevice_KV450& device) {
+void NoteSkippedEntries(const DeviceRecord& device) {
     for (const SkippedNameEntry& entry : SkippedNameListEntries(device))
         PrintError(QStringLiteral("note: name-list entry of user code %1 not sent: %2")
                        .arg(entry.address)
@@ -98,7 +98,7 @@ int RunDownloadCommand(const QStringList& args) {
         return UsageError(command, error);
 
     // The file and the checks come first: a file that fails them sends nothing.
-    TDevice_KV450 device;
+    DeviceRecord device;
     if (!QFileInfo(choice.file).isFile()) {
         PrintError(QStringLiteral("no such file: %1").arg(choice.file));
         return 1;

@@ -3,7 +3,7 @@
 #include "BusCommand.h"
 #include "BusCommands.h"
 #include "CliOutput.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DeviceInfoOps.h"
 #include "LanguageTexts.h"
 #include "ParamTable.h"
@@ -21,7 +21,7 @@ QString VoltageText(double volts) {
 
 // The printed fields in their order: label and text. The parameters carry the captions of the
 // parameter table.
-QList<std::pair<QString, QString>> InfoFields(const TDevice_KV450& d) {
+QList<std::pair<QString, QString>> InfoFields(const DeviceRecord& d) {
     QList<std::pair<QString, QString>> fields = {
         {QStringLiteral("Model"), d.Model()},
         {QStringLiteral("Hardware Version"), d.HDVersion()},
@@ -36,12 +36,12 @@ QList<std::pair<QString, QString>> InfoFields(const TDevice_KV450& d) {
                    d.HaveAccess() ? QStringLiteral("Support") : QStringLiteral("Not Support")});
     fields.append({QStringLiteral("Access Card Number"),
                    d.HaveAccess() ? QString::number(d.CardCount()) : QStringLiteral("0")});
-    fields.append({QStringLiteral("Master Card (for Add)"), d.MCard_Add()});
-    fields.append({QStringLiteral("Master Card (for Delete)"), d.MCard_Del()});
+    fields.append({QStringLiteral("Master Card (for Add)"), d.MasterCardAdd()});
+    fields.append({QStringLiteral("Master Card (for Delete)"), d.MasterCardDelete()});
     return fields;
 }
 
-void PrintDeviceInfo(const TDevice_KV450& d) {
+void PrintDeviceInfo(const DeviceRecord& d) {
     for (const auto& [label, value] : InfoFields(d))
         PrintOut(label + QStringLiteral(": ") + value);
 }
@@ -51,7 +51,7 @@ QJsonValue VoltageJson(double volts) {
 }
 
 // The same data as one JSON document, with numbers as numbers.
-void PrintDeviceInfoJson(const TDevice_KV450& d) {
+void PrintDeviceInfoJson(const DeviceRecord& d) {
     QJsonObject params;
     for (const ParamSpec& param : ParamTable())
         params.insert(QString::fromLatin1(param.editorName).section(QLatin1Char('_'), 1),
@@ -66,8 +66,8 @@ void PrintDeviceInfoJson(const TDevice_KV450& d) {
         {"parameters", params},
         {"accessControl", d.HaveAccess()},
         {"cardCount", d.HaveAccess() ? d.CardCount() : 0},
-        {"masterCardAdd", d.MCard_Add()},
-        {"masterCardDelete", d.MCard_Del()},
+        {"masterCardAdd", d.MasterCardAdd()},
+        {"masterCardDelete", d.MasterCardDelete()},
     };
     cliout::Text(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Indented)));
 }
@@ -108,7 +108,7 @@ int RunInfoCommand(const QStringList& args) {
     const bool json = parsed.IsSet(QStringLiteral("json"));
 
     return RunOnBus(parsed, [json](const CommandRunner& run) {
-        TDevice_KV450 device;
+        DeviceRecord device;
         ReadDevicePropertyAndAccess(run, device);
         if (json)
             PrintDeviceInfoJson(device);

@@ -3,7 +3,7 @@
 #include "CliArgs.h"
 #include "CliCommand.h"
 #include "CliOutput.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DeviceFile.h"
 #include "DeviceFileError.h"
 #include "DeviceReportSources.h"
@@ -81,7 +81,7 @@ int RunReportCommand(const QStringList& args) {
     if (output.isEmpty())
         return Usage(QStringLiteral("report needs the PDF file: -o FILE.pdf"));
 
-    TDevice_KV450 device;
+    DeviceRecord device;
     QByteArray bytes;
     try {
         bytes = ReadFileBytes(input);

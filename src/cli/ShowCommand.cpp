@@ -8,7 +8,7 @@
 #include "CardFile.h"
 #include "CliCommand.h"
 #include "CliOutput.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DeviceFile.h"
 #include "DeviceFileError.h"
 #include "FileIo.h"
@@ -74,7 +74,7 @@ QStringList Table(const std::vector<QStringList>& rows, const std::vector<bool>&
 }
 
 QStringList DeviceLines(const XmlElement& root, const QString& fileName) {
-    TDevice_KV450 d;
+    DeviceRecord d;
     LoadDeviceFileTree(d, root, fileName);  // checks the file as the workspace does
     const XmlElement* info = root.Child(QStringLiteral("FileInfo"));
     const XmlElement* device = root.Child(QStringLiteral("Device"));
@@ -111,7 +111,7 @@ QStringList DeviceLines(const XmlElement& root, const QString& fileName) {
         std::vector<QStringList> rows = {{QStringLiteral("Address"), QStringLiteral("BtnIndex"),
                                           QStringLiteral("BtnPos"), QStringLiteral("RoomNo"),
                                           QStringLiteral("OwnerName")}};
-        for (const TNameListMapItem* item : NameListItems(d)) {
+        for (const NameEntry* item : NameListItems(d)) {
             rows.push_back({QString::number(item->Address()), QString::number(item->BtnIndex()),
                             QString::number(item->BtnPos()), Visible(item->RoomNo()),
                             Visible(item->OwnerName())});
@@ -123,7 +123,7 @@ QStringList DeviceLines(const XmlElement& root, const QString& fileName) {
 
 QStringList CardLines(const XmlElement& root, const QString& fileName) {
     QString add, del;
-    const TCardList cards = LoadCardFileTree(root, add, del);
+    const CardList cards = LoadCardFileTree(root, add, del);
     QStringList lines = {
         Field("File", fileName),
         Field("Kind", QStringLiteral("access card file")),
@@ -134,7 +134,7 @@ QStringList CardLines(const XmlElement& root, const QString& fileName) {
     if (!cards.empty()) {
         std::vector<QStringList> rows = {
             {QStringLiteral("CardNo"), QStringLiteral("UserCode"), QStringLiteral("CardOwner")}};
-        for (const TCardItem& card : cards)
+        for (const CardItem& card : cards)
             rows.push_back(
                 {Visible(card.CardNo()), Visible(card.UserCode()), Visible(card.CardOwner())});
         lines += Table(rows, {false, false, false});

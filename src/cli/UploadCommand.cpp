@@ -2,7 +2,7 @@
 
 #include "BusCommand.h"
 #include "BusCommands.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "LanguageTexts.h"
 #include "OpFailure.h"
 #include "TerminalProgress.h"
@@ -47,7 +47,7 @@ int RunUploadCommand(const QStringList& args) {
     }
 
     return RunOnBus(parsed, [&](const CommandRunner& run) {
-        TDevice_KV450 device;
+        DeviceRecord device;
         {
             TerminalProgress progress;
             try {

@@ -8,13 +8,13 @@
 #include "XmlTree.h"
 #include "XmlWriter.h"
 
-QString CardFileText(const TCardList& cards, const QString& mCardAdd, const QString& mCardDel) {
+QString CardFileText(const CardList& cards, const QString& mCardAdd, const QString& mCardDel) {
     XmlLineWriter w;
     w.Open(QStringLiteral("Root"));
     const XmlLineWriter::Attributes masters = {{QStringLiteral("MCard_Add"), mCardAdd},
                                                {QStringLiteral("MCard_Del"), mCardDel}};
     if (w.OpenOrEmpty(QStringLiteral("AccessControl"), masters, !cards.empty())) {
-        for (const TCardItem& card : cards) {
+        for (const CardItem& card : cards) {
             w.Empty(QStringLiteral("Access"), {{QStringLiteral("CardNo"), card.CardNo()},
                                                {QStringLiteral("UserCode"), card.UserCode()},
                                                {QStringLiteral("CardOwner"), card.CardOwner()}});
@@ -25,20 +25,20 @@ QString CardFileText(const TCardList& cards, const QString& mCardAdd, const QStr
     return w.Text();
 }
 
-QByteArray CardFileBytes(const TCardList& cards, const QString& mCardAdd, const QString& mCardDel) {
+QByteArray CardFileBytes(const CardList& cards, const QString& mCardAdd, const QString& mCardDel) {
     return Utf16LeWithBom(CardFileText(cards, mCardAdd, mCardDel));
 }
 
-void SaveCardFile(const QString& fileName, const TCardList& cards, const QString& mCardAdd,
+void SaveCardFile(const QString& fileName, const CardList& cards, const QString& mCardAdd,
                   const QString& mCardDel) {
     WriteFileAtomically(fileName, CardFileBytes(cards, mCardAdd, mCardDel));
 }
 
-TCardList LoadCardFileBytes(const QByteArray& bytes, QString& mCardAdd, QString& mCardDel) {
+CardList LoadCardFileBytes(const QByteArray& bytes, QString& mCardAdd, QString& mCardDel) {
     return LoadCardFileTree(*ParseXmlDocument(bytes, kCardFileMaxElements), mCardAdd, mCardDel);
 }
 
-TCardList LoadCardFileTree(const XmlElement& root, QString& mCardAdd, QString& mCardDel) {
+CardList LoadCardFileTree(const XmlElement& root, QString& mCardAdd, QString& mCardDel) {
     if (root.name != QLatin1String("Root"))
         throw DeviceFileError::InvalidFile();
     const XmlElement* access = root.Child(QStringLiteral("AccessControl"));
@@ -48,7 +48,7 @@ TCardList LoadCardFileTree(const XmlElement& root, QString& mCardAdd, QString& m
         throw DeviceFileError::InvalidFile(
             QStringLiteral("more than %1 cards").arg(kMaxCardFileCards));
 
-    TCardList cards;
+    CardList cards;
     cards.reserve(access->children.size());
     // Every child element is a card, whatever its name; duplicates are kept in file order.
     for (const auto& child : access->children) {
@@ -61,7 +61,7 @@ TCardList LoadCardFileTree(const XmlElement& root, QString& mCardAdd, QString& m
     return cards;
 }
 
-TCardList LoadCardFile(const QString& fileName, QString& mCardAdd, QString& mCardDel) {
+CardList LoadCardFile(const QString& fileName, QString& mCardAdd, QString& mCardDel) {
     if (!QFileInfo::exists(fileName))
         return {};
     return LoadCardFileBytes(ReadFileBytes(fileName), mCardAdd, mCardDel);

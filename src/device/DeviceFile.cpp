@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QSysInfo>
 
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DeviceFileError.h"
 #include "FileIo.h"
 #include "XmlTree.h"
@@ -33,7 +33,7 @@ struct StoredFields {
     qint32 monTime = 0, camSwitchTime = 0, unLockTime = 0, waitTime = 0, talkTime = 0;
     qint32 monSpeak = 0, monUnLock = 0, unLockRelay = 0, cancelBtnPos = 0, gmBtnPos = 0;
     qint32 ringNum = 0;
-    TNameList nameList;
+    NameEntryList nameList;
 };
 
 StoredFields ReadStoredFields(const XmlElement& root) {
@@ -79,7 +79,7 @@ StoredFields ReadStoredFields(const XmlElement& root) {
             QStringLiteral("more than %1 name entries").arg(kMaxDeviceFileNameEntries));
     f.nameList.reserve(nameLists->children.size());
     for (const auto& child : nameLists->children) {
-        auto item = std::make_unique<TNameListMapItem>();
+        auto item = std::make_unique<NameEntry>();
         item->SetOwnerName(text(*child, "OwnerName"));
         item->SetBtnIndex(number(*child, "BtnIndex"));
         item->SetAddress(number(*child, "Address"));
@@ -90,7 +90,7 @@ StoredFields ReadStoredFields(const XmlElement& root) {
     return f;
 }
 
-void TakeOver(TDevice_KV450& device, StoredFields& f) {
+void TakeOver(DeviceRecord& device, StoredFields& f) {
     device.SetModel(f.model);
     device.SetProjectName(f.projectName);
     device.SetDeviceName(f.deviceName);
@@ -121,7 +121,7 @@ DeviceFileInfo DeviceFileInfo::Now() {
     return info;
 }
 
-QString DeviceFileText(const TDevice_KV450& d, const DeviceFileInfo& info) {
+QString DeviceFileText(const DeviceRecord& d, const DeviceFileInfo& info) {
     XmlLineWriter w;
     w.Open(QStringLiteral("Root"));
     w.Empty(QStringLiteral("FileInfo"), {{QStringLiteral("PCName"), info.pcName},
@@ -162,26 +162,26 @@ QString DeviceFileText(const TDevice_KV450& d, const DeviceFileInfo& info) {
     return w.Text();
 }
 
-QByteArray DeviceFileBytes(const TDevice_KV450& device, const DeviceFileInfo& info) {
+QByteArray DeviceFileBytes(const DeviceRecord& device, const DeviceFileInfo& info) {
     return Utf16LeWithBom(DeviceFileText(device, info));
 }
 
-void SaveDeviceFile(TDevice_KV450& device, const QString& fileName, const DeviceFileInfo& info) {
+void SaveDeviceFile(DeviceRecord& device, const QString& fileName, const DeviceFileInfo& info) {
     WriteFileAtomically(fileName, DeviceFileBytes(device, info));
     device.SetDeviceFile(fileName);
 }
 
-void LoadDeviceFileTree(TDevice_KV450& device, const XmlElement& root, const QString& fileName) {
+void LoadDeviceFileTree(DeviceRecord& device, const XmlElement& root, const QString& fileName) {
     StoredFields fields = ReadStoredFields(root);
     TakeOver(device, fields);
     device.SetDeviceFile(fileName);
 }
 
-void LoadDeviceFileBytes(TDevice_KV450& device, const QByteArray& bytes, const QString& fileName) {
+void LoadDeviceFileBytes(DeviceRecord& device, const QByteArray& bytes, const QString& fileName) {
     LoadDeviceFileTree(device, *ParseXmlDocument(bytes), fileName);
 }
 
-void LoadDeviceFile(TDevice_KV450& device, const QString& fileName) {
+void LoadDeviceFile(DeviceRecord& device, const QString& fileName) {
     if (!QFileInfo::exists(fileName))
         return;
     LoadDeviceFileBytes(device, ReadFileBytes(fileName), fileName);

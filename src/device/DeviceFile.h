@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
-class TDevice_KV450;
+class DeviceRecord;
 struct XmlElement;
 
 // The `FileInfo` values written into a device file.
@@ -18,25 +18,25 @@ struct DeviceFileInfo {
 };
 
 // The device file's bytes for the record (UTF-16 LE with BOM).
-QByteArray DeviceFileBytes(const TDevice_KV450& device, const DeviceFileInfo& info);
+QByteArray DeviceFileBytes(const DeviceRecord& device, const DeviceFileInfo& info);
 // The device file's text (before encoding).
-QString DeviceFileText(const TDevice_KV450& device, const DeviceFileInfo& info);
+QString DeviceFileText(const DeviceRecord& device, const DeviceFileInfo& info);
 
-// Writes the record's device file (atomically) and then sets FDeviceFile. Throws
-// DeviceFileError; on failure FDeviceFile is unchanged.
-void SaveDeviceFile(TDevice_KV450& device, const QString& fileName,
+// Writes the record's device file (atomically) and then sets m_deviceFile. Throws
+// DeviceFileError; on failure m_deviceFile is unchanged.
+void SaveDeviceFile(DeviceRecord& device, const QString& fileName,
                     const DeviceFileInfo& info = DeviceFileInfo::Now());
 
-// Reads a device file into the record and sets FDeviceFile. A missing file changes nothing.
+// Reads a device file into the record and sets m_deviceFile. A missing file changes nothing.
 // Throws DeviceFileError (APP_InvalidFile for a wrong structure, a wrong DeviceType or a
 // value that is not a decimal integer; the parser's message for text that is not XML); on
 // any failure the record is unchanged.
-void LoadDeviceFile(TDevice_KV450& device, const QString& fileName);
+void LoadDeviceFile(DeviceRecord& device, const QString& fileName);
 
-// The same from bytes already read; `fileName` becomes FDeviceFile.
-void LoadDeviceFileBytes(TDevice_KV450& device, const QByteArray& bytes, const QString& fileName);
+// The same from bytes already read; `fileName` becomes m_deviceFile.
+void LoadDeviceFileBytes(DeviceRecord& device, const QByteArray& bytes, const QString& fileName);
 // The same from a document already parsed.
-void LoadDeviceFileTree(TDevice_KV450& device, const XmlElement& root, const QString& fileName);
+void LoadDeviceFileTree(DeviceRecord& device, const XmlElement& root, const QString& fileName);
 
 // The most name entries a device file holds (user codes 1 to 32); a file with more is invalid.
 inline constexpr qsizetype kMaxDeviceFileNameEntries = 32;

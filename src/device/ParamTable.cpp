@@ -1,10 +1,10 @@
 #include "ParamTable.h"
 
-#include "Device.h"
+#include "DeviceRecord.h"
 
 namespace {
 
-using D = TDevice_KV450;
+using D = DeviceRecord;
 
 const std::vector<ParamSpec>& Table() {
     static const std::vector<ParamSpec> table = {
@@ -99,20 +99,20 @@ std::span<const ParamSpec> ParamTable() {
     return Table();
 }
 
-int ParamValue(const TDevice_KV450& device, const ParamSpec& param) {
+int ParamValue(const DeviceRecord& device, const ParamSpec& param) {
     return (device.*param.get)();
 }
 
-void SetParamValue(TDevice_KV450& device, const ParamSpec& param, int value) {
+void SetParamValue(DeviceRecord& device, const ParamSpec& param, int value) {
     (device.*param.set)(value);
 }
 
-void SetDefaultParams(TDevice_KV450& device) {
+void SetDefaultParams(DeviceRecord& device) {
     for (const ParamSpec& param : ParamTable())
         SetParamValue(device, param, param.defaultValue);
 }
 
-std::vector<const ParamSpec*> ParamsOutOfRange(const TDevice_KV450& device) {
+std::vector<const ParamSpec*> ParamsOutOfRange(const DeviceRecord& device) {
     std::vector<const ParamSpec*> outside;
     for (const ParamSpec& param : ParamTable()) {
         if (!param.InRange(ParamValue(device, param)))

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-class TDevice_KV450;
+class DeviceRecord;
 
 struct ParamSpec {
     const char* editorName;      // the page's editor: "Edit_MonTime", "CB_MonSpeak"...
@@ -22,8 +22,8 @@ struct ParamSpec {
     // A choice: the item keys in list order; item i stands for the value minimum + i.
     // A number when empty.
     std::vector<const char*> itemKeys;
-    const qint32& (TDevice_KV450::*get)() const;
-    void (TDevice_KV450::*set)(const qint32&);
+    const qint32& (DeviceRecord::*get)() const;
+    void (DeviceRecord::*set)(const qint32&);
 
     bool IsChoice() const { return !itemKeys.empty(); }
     bool InRange(int value) const { return value >= minimum && value <= maximum; }
@@ -32,11 +32,11 @@ struct ParamSpec {
 // The nine parameters in the order of the page and of the 0x30 request.
 std::span<const ParamSpec> ParamTable();
 
-int ParamValue(const TDevice_KV450& device, const ParamSpec& param);
-void SetParamValue(TDevice_KV450& device, const ParamSpec& param, int value);
+int ParamValue(const DeviceRecord& device, const ParamSpec& param);
+void SetParamValue(DeviceRecord& device, const ParamSpec& param, int value);
 
 // Every parameter of the record at its default.
-void SetDefaultParams(TDevice_KV450& device);
+void SetDefaultParams(DeviceRecord& device);
 
 // The parameters of the record outside their ranges, in table order.
-std::vector<const ParamSpec*> ParamsOutOfRange(const TDevice_KV450& device);
+std::vector<const ParamSpec*> ParamsOutOfRange(const DeviceRecord& device);

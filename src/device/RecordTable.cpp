@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-TMySimpleADODataset::TMySimpleADODataset(QString name) : m_name(std::move(name)) {}
+RecordTable::RecordTable(QString name) : m_name(std::move(name)) {}
 
-TMySimpleADODataset::~TMySimpleADODataset() {
+RecordTable::~RecordTable() {
     const auto observers = m_observers;
     for (DatasetObserver* o : observers)
         o->DatasetDestroyed();
@@ -12,7 +12,7 @@ TMySimpleADODataset::~TMySimpleADODataset() {
 
 // ---- declarations --------------------------------------------------------------------------
 
-void TMySimpleADODataset::AddField(const FieldDef& def) {
+void RecordTable::AddField(const FieldDef& def) {
     if (Active())
         throw DatasetError(QStringLiteral("Cannot add a field to an open dataset"));
     if (def.name.isEmpty() || FieldIndex(def.name) >= 0)
@@ -20,7 +20,7 @@ void TMySimpleADODataset::AddField(const FieldDef& def) {
     m_fields.push_back(def);
 }
 
-void TMySimpleADODataset::SetFields(const std::vector<FieldDef>& defs) {
+void RecordTable::SetFields(const std::vector<FieldDef>& defs) {
     if (Active())
         throw DatasetError(QStringLiteral("Cannot change the fields of an open dataset"));
     m_fields.clear();
@@ -28,7 +28,7 @@ void TMySimpleADODataset::SetFields(const std::vector<FieldDef>& defs) {
         AddField(def);
 }
 
-int TMySimpleADODataset::FieldIndex(const QString& name) const {
+int RecordTable::FieldIndex(const QString& name) const {
     for (size_t i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
@@ -36,23 +36,23 @@ int TMySimpleADODataset::FieldIndex(const QString& name) const {
     return -1;
 }
 
-int TMySimpleADODataset::CheckedIndex(const QString& fieldName) const {
+int RecordTable::CheckedIndex(const QString& fieldName) const {
     const int index = FieldIndex(fieldName);
     if (index < 0)
         throw DatasetError(QStringLiteral("Field '%1' not found").arg(fieldName));
     return index;
 }
 
-const FieldDef& TMySimpleADODataset::Field(const QString& name) const {
+const FieldDef& RecordTable::Field(const QString& name) const {
     return m_fields[size_t(CheckedIndex(name))];
 }
 
-void TMySimpleADODataset::SetDisplayLabel(const QString& fieldName, const QString& label) {
+void RecordTable::SetDisplayLabel(const QString& fieldName, const QString& label) {
     m_fields[size_t(CheckedIndex(fieldName))].displayLabel = label;
     Notify([](DatasetObserver* o) { o->LabelsChanged(); });
 }
 
-void TMySimpleADODataset::SetFieldReadOnly(const QString& fieldName, bool readOnly) {
+void RecordTable::SetFieldReadOnly(const QString& fieldName, bool readOnly) {
     m_fields[size_t(CheckedIndex(fieldName))].readOnly = readOnly;
     Notify([](DatasetObserver* o) { o->LabelsChanged(); });
 }
@@ -60,7 +60,7 @@ void TMySimpleADODataset::SetFieldReadOnly(const QString& fieldName, bool readOn
 // ---- helpers -------------------------------------------------------------------------------
 
 template <class F>
-void TMySimpleADODataset::Notify(F&& f) {
+void RecordTable::Notify(F&& f) {
     if (m_disableCount > 0)
         return;
     const auto observers = m_observers;
@@ -68,24 +68,24 @@ void TMySimpleADODataset::Notify(F&& f) {
         f(o);
 }
 
-void TMySimpleADODataset::Fire(const Handler& handler, TMySimpleADODataset& self) {
+void RecordTable::Fire(const Handler& handler, RecordTable& self) {
     if (handler)
         handler(self);
 }
 
-void TMySimpleADODataset::CheckActive() const {
+void RecordTable::CheckActive() const {
     if (!Active())
         throw DatasetError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
-void TMySimpleADODataset::CheckEditing(const char* operation) const {
+void RecordTable::CheckEditing(const char* operation) const {
     CheckActive();
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
         throw DatasetError(QStringLiteral("Dataset not in edit or insert mode (%1)")
                                .arg(QLatin1String(operation)));
 }
 
-const TMySimpleADODataset::Row* TMySimpleADODataset::CurrentValues() const {
+const RecordTable::Row* RecordTable::CurrentValues() const {
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
         return &m_buffer;
     if (m_current < 0 || m_current >= int(m_rows.size()))
@@ -93,7 +93,7 @@ const TMySimpleADODataset::Row* TMySimpleADODataset::CurrentValues() const {
     return &m_rows[size_t(m_current)];
 }
 
-void TMySimpleADODataset::MoveTo(int row, bool bof, bool eof) {
+void RecordTable::MoveTo(int row, bool bof, bool eof) {
     const bool moved = row != m_current;
     m_current = row;
     m_bof = bof;
@@ -104,23 +104,23 @@ void TMySimpleADODataset::MoveTo(int row, bool bof, bool eof) {
 
 // ---- open / close --------------------------------------------------------------------------
 
-void TMySimpleADODataset::CreateDataSet() {
+void RecordTable::CreateDataSet() {
     if (Active())
         throw DatasetError(QStringLiteral("Cannot perform this operation on an open dataset"));
     if (m_fields.empty())
         throw DatasetError(QStringLiteral("The dataset has no fields"));
     EmptyRows(DatasetState::Browse);
-    Fire(AfterOpen, *this);
+    Fire(afterOpen, *this);
 }
 
-void TMySimpleADODataset::Close() {
+void RecordTable::Close() {
     if (!Active())
         return;
     EmptyRows(DatasetState::Inactive);
 }
 
 // Drops every row and the edit buffer and leaves the table in `state`, grids told.
-void TMySimpleADODataset::EmptyRows(DatasetState state) {
+void RecordTable::EmptyRows(DatasetState state) {
     Notify([](DatasetObserver* o) { o->BeginReset(); });
     m_rows.clear();
     m_buffer.clear();
@@ -133,10 +133,10 @@ void TMySimpleADODataset::EmptyRows(DatasetState state) {
 
 // ---- row changes ---------------------------------------------------------------------------
 
-void TMySimpleADODataset::Insert() {
+void RecordTable::Insert() {
     CheckActive();
     CheckBrowseMode();
-    Fire(BeforeInsert, *this);
+    Fire(beforeInsert, *this);
     const int row = int(m_rows.size());
     m_beforeInsert = m_current;
     Notify([row](DatasetObserver* o) { o->BeginInsertRow(row); });
@@ -148,14 +148,14 @@ void TMySimpleADODataset::Insert() {
     Notify([](DatasetObserver* o) { o->EndInsertRow(); });
     Notify([row](DatasetObserver* o) { o->CurrentRowChanged(row); });
     try {
-        Fire(OnNewRecord, *this);
+        Fire(onNewRecord, *this);
     } catch (...) {
         Cancel();
         throw;
     }
 }
 
-void TMySimpleADODataset::Edit() {
+void RecordTable::Edit() {
     CheckActive();
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
         return;
@@ -168,14 +168,14 @@ void TMySimpleADODataset::Edit() {
     m_buffer = m_rows[size_t(m_current)];
     m_state = DatasetState::Edit;
     m_modified = false;
-    Fire(AfterEdit, *this);
+    Fire(afterEdit, *this);
 }
 
-void TMySimpleADODataset::Post() {
+void RecordTable::Post() {
     CheckActive();
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
         return;
-    Fire(BeforePost, *this);  // a refusal leaves everything as it is
+    Fire(beforePost, *this);  // a refusal leaves everything as it is
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const QVariant& v = m_buffer[i];
         const bool empty = v.isNull() || (m_fields[i].IsText() && v.toString().isEmpty());
@@ -192,10 +192,10 @@ void TMySimpleADODataset::Post() {
     m_modified = false;
     const int row = m_current;
     Notify([row](DatasetObserver* o) { o->RowChanged(row); });
-    Fire(AfterPost, *this);
+    Fire(afterPost, *this);
 }
 
-void TMySimpleADODataset::Cancel() {
+void RecordTable::Cancel() {
     CheckActive();
     if (m_state == DatasetState::Edit) {
         m_buffer.clear();
@@ -217,7 +217,7 @@ void TMySimpleADODataset::Cancel() {
     }
 }
 
-void TMySimpleADODataset::Delete() {
+void RecordTable::Delete() {
     CheckActive();
     if (m_state == DatasetState::Insert) {
         Cancel();
@@ -236,10 +236,10 @@ void TMySimpleADODataset::Delete() {
         MoveTo(-1, true, true);
     else
         MoveTo(std::min(row, int(m_rows.size()) - 1), false, false);
-    Fire(AfterDelete, *this);
+    Fire(afterDelete, *this);
 }
 
-void TMySimpleADODataset::CheckBrowseMode() {
+void RecordTable::CheckBrowseMode() {
     CheckActive();
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
         return;
@@ -251,17 +251,17 @@ void TMySimpleADODataset::CheckBrowseMode() {
 
 // ---- navigation ----------------------------------------------------------------------------
 
-void TMySimpleADODataset::First() {
+void RecordTable::First() {
     CheckBrowseMode();
     MoveTo(m_rows.empty() ? -1 : 0, true, m_rows.empty());
 }
 
-void TMySimpleADODataset::Last() {
+void RecordTable::Last() {
     CheckBrowseMode();
     MoveTo(int(m_rows.size()) - 1, m_rows.empty(), true);
 }
 
-void TMySimpleADODataset::Next() {
+void RecordTable::Next() {
     CheckBrowseMode();
     if (m_current + 1 < int(m_rows.size()))
         MoveTo(m_current + 1, false, false);
@@ -269,7 +269,7 @@ void TMySimpleADODataset::Next() {
         m_eof = true;
 }
 
-void TMySimpleADODataset::Prior() {
+void RecordTable::Prior() {
     CheckBrowseMode();
     if (m_current > 0)
         MoveTo(m_current - 1, false, false);
@@ -277,20 +277,20 @@ void TMySimpleADODataset::Prior() {
         m_bof = true;
 }
 
-int TMySimpleADODataset::RecNo() const {
+int RecordTable::RecNo() const {
     if (m_state == DatasetState::Insert)
         return int(m_rows.size()) + 1;
     return m_current < 0 ? 0 : m_current + 1;
 }
 
-void TMySimpleADODataset::SetRecNo(int recNo) {
+void RecordTable::SetRecNo(int recNo) {
     CheckBrowseMode();
     if (recNo < 1 || recNo > int(m_rows.size()))
         return;
     MoveTo(recNo - 1, false, false);
 }
 
-bool TMySimpleADODataset::Locate(const QString& fieldName, const QVariant& value) {
+bool RecordTable::Locate(const QString& fieldName, const QVariant& value) {
     const int index = CheckedIndex(fieldName);
     CheckBrowseMode();
     const FieldDef& def = m_fields[size_t(index)];
@@ -315,22 +315,22 @@ bool TMySimpleADODataset::Locate(const QString& fieldName, const QVariant& value
 
 // ---- column access -------------------------------------------------------------------------
 
-QVariant TMySimpleADODataset::FieldValue(const QString& fieldName) const {
+QVariant RecordTable::FieldValue(const QString& fieldName) const {
     const int index = CheckedIndex(fieldName);
     CheckActive();
     const Row* values = CurrentValues();
     return values ? (*values)[size_t(index)] : QVariant();
 }
 
-bool TMySimpleADODataset::FieldIsNull(const QString& fieldName) const {
+bool RecordTable::FieldIsNull(const QString& fieldName) const {
     return FieldValue(fieldName).isNull();
 }
 
-QString TMySimpleADODataset::FieldAsString(const QString& fieldName) const {
+QString RecordTable::FieldAsString(const QString& fieldName) const {
     return ValueToText(Field(fieldName).kind, FieldValue(fieldName));
 }
 
-qint32 TMySimpleADODataset::FieldAsInteger(const QString& fieldName) const {
+qint32 RecordTable::FieldAsInteger(const QString& fieldName) const {
     const QVariant v = FieldValue(fieldName);
     if (v.isNull())
         return 0;
@@ -349,7 +349,7 @@ qint32 TMySimpleADODataset::FieldAsInteger(const QString& fieldName) const {
     return value;
 }
 
-double TMySimpleADODataset::FieldAsFloat(const QString& fieldName) const {
+double RecordTable::FieldAsFloat(const QString& fieldName) const {
     const QVariant v = FieldValue(fieldName);
     if (v.isNull())
         return 0.0;
@@ -366,7 +366,7 @@ double TMySimpleADODataset::FieldAsFloat(const QString& fieldName) const {
     return value;
 }
 
-bool TMySimpleADODataset::FieldAsBoolean(const QString& fieldName) const {
+bool RecordTable::FieldAsBoolean(const QString& fieldName) const {
     const QVariant v = FieldValue(fieldName);
     if (v.isNull())
         return false;
@@ -377,42 +377,42 @@ bool TMySimpleADODataset::FieldAsBoolean(const QString& fieldName) const {
     return v.toBool();
 }
 
-void TMySimpleADODataset::SetFieldValue(const QString& fieldName, const QVariant& value) {
+void RecordTable::SetFieldValue(const QString& fieldName, const QVariant& value) {
     const int index = CheckedIndex(fieldName);
     CheckEditing("set field");
     m_buffer[size_t(index)] = CoerceValue(m_fields[size_t(index)], value);
     m_modified = true;
     const int row = m_current;
     Notify([row](DatasetObserver* o) { o->RowChanged(row); });
-    if (OnFieldChange)
-        OnFieldChange(*this, m_fields[size_t(index)].name);
+    if (onFieldChange)
+        onFieldChange(*this, m_fields[size_t(index)].name);
 }
 
-void TMySimpleADODataset::SetFieldAsString(const QString& fieldName, const QString& value) {
+void RecordTable::SetFieldAsString(const QString& fieldName, const QString& value) {
     SetFieldValue(fieldName, QVariant(value));
 }
 
-void TMySimpleADODataset::SetFieldAsInteger(const QString& fieldName, qint32 value) {
+void RecordTable::SetFieldAsInteger(const QString& fieldName, qint32 value) {
     SetFieldValue(fieldName, QVariant(value));
 }
 
-void TMySimpleADODataset::SetFieldAsFloat(const QString& fieldName, double value) {
+void RecordTable::SetFieldAsFloat(const QString& fieldName, double value) {
     SetFieldValue(fieldName, QVariant(value));
 }
 
-void TMySimpleADODataset::SetFieldAsBoolean(const QString& fieldName, bool value) {
+void RecordTable::SetFieldAsBoolean(const QString& fieldName, bool value) {
     SetFieldValue(fieldName, QVariant(value));
 }
 
-void TMySimpleADODataset::ClearField(const QString& fieldName) {
+void RecordTable::ClearField(const QString& fieldName) {
     SetFieldValue(fieldName, QVariant());
 }
 
-int TMySimpleADODataset::VisibleRowCount() const {
+int RecordTable::VisibleRowCount() const {
     return int(m_rows.size()) + (m_state == DatasetState::Insert ? 1 : 0);
 }
 
-QVariant TMySimpleADODataset::RowValue(int row, int column) const {
+QVariant RecordTable::RowValue(int row, int column) const {
     if (column < 0 || column >= FieldCount() || row < 0 || row >= VisibleRowCount())
         return {};
     if ((m_state == DatasetState::Edit || m_state == DatasetState::Insert) && row == m_current)
@@ -422,13 +422,13 @@ QVariant TMySimpleADODataset::RowValue(int row, int column) const {
 
 // ---- grids ---------------------------------------------------------------------------------
 
-void TMySimpleADODataset::DisableControls() {
+void RecordTable::DisableControls() {
     if (m_disableCount == 0)
         Notify([](DatasetObserver* o) { o->BeginReset(); });
     ++m_disableCount;
 }
 
-void TMySimpleADODataset::EnableControls() {
+void RecordTable::EnableControls() {
     if (m_disableCount == 0)
         return;
     if (--m_disableCount == 0) {
@@ -440,20 +440,20 @@ void TMySimpleADODataset::EnableControls() {
     }
 }
 
-void TMySimpleADODataset::AddObserver(DatasetObserver* observer) {
+void RecordTable::AddObserver(DatasetObserver* observer) {
     if (observer &&
         std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
         m_observers.push_back(observer);
 }
 
-void TMySimpleADODataset::RemoveObserver(DatasetObserver* observer) {
+void RecordTable::RemoveObserver(DatasetObserver* observer) {
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
                       m_observers.end());
 }
 
 // ---- search --------------------------------------------------------------------------------
 
-const FieldDef* TMySimpleADODataset::FindPostedMatch(const QString& fieldName, const QString& value,
+const FieldDef* RecordTable::FindPostedMatch(const QString& fieldName, const QString& value,
                                                      const Row** match) const {
     const int index = CheckedIndex(fieldName);
     CheckActive();
@@ -469,7 +469,7 @@ const FieldDef* TMySimpleADODataset::FindPostedMatch(const QString& fieldName, c
     return &def;
 }
 
-bool TMySimpleADODataset::UnderFindRecord(const QString& fieldName, const QString& value,
+bool RecordTable::UnderFindRecord(const QString& fieldName, const QString& value,
                                           const QString& keyFieldName,
                                           const QString& keyValue) const {
     const Row* match = nullptr;
@@ -482,7 +482,7 @@ bool TMySimpleADODataset::UnderFindRecord(const QString& fieldName, const QStrin
     return ValueToText(m_fields[size_t(key)].kind, (*match)[size_t(key)]) != keyValue;
 }
 
-bool TMySimpleADODataset::UnderFindRecord2(const QString& fieldName, const QString& value,
+bool RecordTable::UnderFindRecord2(const QString& fieldName, const QString& value,
                                            const QString& keyFieldName, qint32 keyValue) const {
     const Row* match = nullptr;
     FindPostedMatch(fieldName, value, &match);

@@ -63,15 +63,15 @@ public:
     virtual void DatasetDestroyed() = 0;
 };
 
-class TMySimpleADODataset {
+class RecordTable {
 public:
-    using Handler = std::function<void(TMySimpleADODataset&)>;
-    using FieldHandler = std::function<void(TMySimpleADODataset&, const QString& fieldName)>;
+    using Handler = std::function<void(RecordTable&)>;
+    using FieldHandler = std::function<void(RecordTable&, const QString& fieldName)>;
 
-    explicit TMySimpleADODataset(QString name = {});
-    ~TMySimpleADODataset();
-    TMySimpleADODataset(const TMySimpleADODataset&) = delete;
-    TMySimpleADODataset& operator=(const TMySimpleADODataset&) = delete;
+    explicit RecordTable(QString name = {});
+    ~RecordTable();
+    RecordTable(const RecordTable&) = delete;
+    RecordTable& operator=(const RecordTable&) = delete;
 
     const QString& Name() const { return m_name; }
 
@@ -158,16 +158,16 @@ public:
     void AddObserver(DatasetObserver* observer);
     void RemoveObserver(DatasetObserver* observer);
 
-    // Notifications. A handler refuses by throwing; BeforePost's refusal leaves the row in its
-    // editing or inserting state, BeforeInsert's leaves the table as it was.
-    Handler BeforeInsert;
-    Handler OnNewRecord;
-    Handler AfterEdit;
-    Handler BeforePost;
-    Handler AfterPost;
-    Handler AfterDelete;
-    Handler AfterOpen;
-    FieldHandler OnFieldChange;
+    // Notifications. A handler refuses by throwing; beforePost's refusal leaves the row in its
+    // editing or inserting state, beforeInsert's leaves the table as it was.
+    Handler beforeInsert;
+    Handler onNewRecord;
+    Handler afterEdit;
+    Handler beforePost;
+    Handler afterPost;
+    Handler afterDelete;
+    Handler afterOpen;
+    FieldHandler onFieldChange;
 
     // Value conversions of the table (also used by the grid adapter).
     static QString ValueToText(FieldKind kind, const QVariant& value);
@@ -186,7 +186,7 @@ private:
                                     const Row** match) const;
     template <class F>
     void Notify(F&& f);
-    static void Fire(const Handler& handler, TMySimpleADODataset& self);
+    static void Fire(const Handler& handler, RecordTable& self);
 
     QString m_name;
     std::vector<FieldDef> m_fields;
@@ -205,7 +205,7 @@ private:
 // Suspends the grids of a table for its lifetime (also when an exception leaves the scope).
 class DatasetControlsDisabler {
 public:
-    explicit DatasetControlsDisabler(TMySimpleADODataset& dataset) : m_dataset(dataset) {
+    explicit DatasetControlsDisabler(RecordTable& dataset) : m_dataset(dataset) {
         m_dataset.DisableControls();
     }
     ~DatasetControlsDisabler() { m_dataset.EnableControls(); }
@@ -213,5 +213,5 @@ public:
     DatasetControlsDisabler& operator=(const DatasetControlsDisabler&) = delete;
 
 private:
-    TMySimpleADODataset& m_dataset;
+    RecordTable& m_dataset;
 };

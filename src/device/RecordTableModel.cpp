@@ -1,6 +1,6 @@
 #include "RecordTableModel.h"
 
-RecordTableModel::RecordTableModel(TMySimpleADODataset& dataset, QObject* parent)
+RecordTableModel::RecordTableModel(RecordTable& dataset, QObject* parent)
     : QAbstractTableModel(parent), m_dataset(&dataset) {
     m_dataset->AddObserver(this);
 }
@@ -124,14 +124,14 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             if (presentation != ColumnPresentation::Text)
                 return {};
-            return TMySimpleADODataset::ValueToText(def->kind, value);
+            return RecordTable::ValueToText(def->kind, value);
         case Qt::EditRole:
             return value;
         case Qt::ToolTipRole:
             // The whole text, also when the column is too narrow for it.
             if (presentation != ColumnPresentation::Text || value.isNull())
                 return {};
-            return TMySimpleADODataset::ValueToText(def->kind, value);
+            return RecordTable::ValueToText(def->kind, value);
         case Qt::CheckStateRole:
             if (presentation != ColumnPresentation::CheckBox)
                 return {};

@@ -11,7 +11,7 @@
 // PresentationRole and take the value from RawValueRole.
 enum class ColumnPresentation { Text, CheckBox, Picture };
 
-// Qt table model over a TMySimpleADODataset for QTableView grids. Edits go through the table
+// Qt table model over a RecordTable for QTableView grids. Edits go through the table
 // (move to the row, Edit, set the column, Post), so its notifications and refusals apply; the
 // table's changes keep the view in step. Column headers are the display labels.
 class RecordTableModel : public QAbstractTableModel, private DatasetObserver {
@@ -25,10 +25,10 @@ public:
         MaxLengthRole,                     // maximum text length, 0 for other kinds
     };
 
-    explicit RecordTableModel(TMySimpleADODataset& dataset, QObject* parent = nullptr);
+    explicit RecordTableModel(RecordTable& dataset, QObject* parent = nullptr);
     ~RecordTableModel() override;
 
-    TMySimpleADODataset* Dataset() const { return m_dataset; }
+    RecordTable* Dataset() const { return m_dataset; }
 
     // The columns shown, in order, by field name; by default every field in declared order.
     void SetVisibleFields(const QStringList& fieldNames);
@@ -79,7 +79,7 @@ private:
     const FieldDef* FieldOfColumnDef(int column) const;
     bool ReportFailure(std::exception_ptr error);
 
-    TMySimpleADODataset* m_dataset;
+    RecordTable* m_dataset;
     QStringList m_visible;  // empty = every field
     QHash<QString, ColumnPresentation> m_presentation;
     std::function<void(std::exception_ptr)> m_errorHandler;

@@ -79,7 +79,7 @@ FieldDef BytesField(const QString& name) {
 
 DatasetError::DatasetError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-QString TMySimpleADODataset::ValueToText(FieldKind kind, const QVariant& value) {
+QString RecordTable::ValueToText(FieldKind kind, const QVariant& value) {
     if (value.isNull())
         return {};
     switch (kind) {
@@ -103,7 +103,7 @@ QString TMySimpleADODataset::ValueToText(FieldKind kind, const QVariant& value) 
     return {};
 }
 
-QVariant TMySimpleADODataset::CoerceValue(const FieldDef& def, const QVariant& value) {
+QVariant RecordTable::CoerceValue(const FieldDef& def, const QVariant& value) {
     if (value.isNull() || !value.isValid())
         return {};
     const bool isText = IsTextVariant(value);

@@ -59,89 +59,89 @@ DebugPage::DebugPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     page->setSpacing(6);
 
     // The range and the checks on top; the summary of the last check beside Print and Export.
-    Label_PDebugUserCode = MakeCaption(this, "Label_PDebugUserCode");
-    Edit_StartAddr = MakeUserCodeEdit(this, "Edit_StartAddr", kFirstUserCode);
+    m_debugUserCodeCaption = MakeCaption(this, "Label_PDebugUserCode");
+    m_startAddrEdit = MakeUserCodeEdit(this, "Edit_StartAddr", kFirstUserCode);
     Label3 = MakeCaption(this, "Label3");
-    Edit_EndAddr = MakeUserCodeEdit(this, "Edit_EndAddr", 8);
-    Btn_OnlineCheck = MakePageButton(this, "Btn_OnlineCheck", 120);
-    Btn_Diagnose = MakePageButton(this, "Btn_Diagnose", 120);
-    Btn_PrintDebug = MakePageButton(this, "Btn_PrintDebug", 100);
-    Btn_ExportDebug = MakePageButton(this, "Btn_ExportDebug", 100);
+    m_endAddrEdit = MakeUserCodeEdit(this, "Edit_EndAddr", 8);
+    m_onlineCheckButton = MakePageButton(this, "Btn_OnlineCheck", 120);
+    m_diagnoseButton = MakePageButton(this, "Btn_Diagnose", 120);
+    m_printDebugButton = MakePageButton(this, "Btn_PrintDebug", 100);
+    m_exportDebugButton = MakePageButton(this, "Btn_ExportDebug", 100);
     auto* checks = new QHBoxLayout;
     checks->setSpacing(8);
-    checks->addWidget(Label_PDebugUserCode);
-    checks->addWidget(Edit_StartAddr);
+    checks->addWidget(m_debugUserCodeCaption);
+    checks->addWidget(m_startAddrEdit);
     checks->addWidget(Label3);
-    checks->addWidget(Edit_EndAddr);
+    checks->addWidget(m_endAddrEdit);
     checks->addSpacing(12);
-    checks->addWidget(Btn_OnlineCheck);
-    checks->addWidget(Btn_Diagnose);
+    checks->addWidget(m_onlineCheckButton);
+    checks->addWidget(m_diagnoseButton);
     checks->addStretch(1);
     page->addLayout(checks);
 
-    Label_DebugSummary = MakeCaption(this, "Label_DebugSummary");
-    Label_DebugSummary->setWordWrap(true);
-    Label_DebugSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_debugSummaryLabel = MakeCaption(this, "Label_DebugSummary");
+    m_debugSummaryLabel->setWordWrap(true);
+    m_debugSummaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* output = new QHBoxLayout;
     output->setSpacing(8);
-    output->addWidget(Label_DebugSummary, 1);
-    output->addWidget(Btn_PrintDebug);
-    output->addWidget(Btn_ExportDebug);
+    output->addWidget(m_debugSummaryLabel, 1);
+    output->addWidget(m_printDebugButton);
+    output->addWidget(m_exportDebugButton);
     page->addLayout(output);
 
-    Query_Debug = new DebugTableModel(this);
-    Grid_Debug = new QTableView(this);
-    Grid_Debug->setObjectName("Grid_Debug");
-    Grid_Debug->setModel(Query_Debug);
-    Grid_Debug->setSortingEnabled(false);
-    Grid_Debug->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid_Debug->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid_Debug->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid_Debug->setWordWrap(false);
-    Grid_Debug->verticalHeader()->setVisible(false);
-    Grid_Debug->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Grid_Debug->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
-    QHeaderView* header = Grid_Debug->horizontalHeader();
+    m_debugTable = new DebugTableModel(this);
+    m_debugGrid = new QTableView(this);
+    m_debugGrid->setObjectName("Grid_Debug");
+    m_debugGrid->setModel(m_debugTable);
+    m_debugGrid->setSortingEnabled(false);
+    m_debugGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_debugGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_debugGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_debugGrid->setWordWrap(false);
+    m_debugGrid->verticalHeader()->setVisible(false);
+    m_debugGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_debugGrid->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
+    QHeaderView* header = m_debugGrid->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(DebugTableModel::ColName, QHeaderView::Stretch);
     header->setSectionResizeMode(DebugTableModel::ColOnline, QHeaderView::Interactive);
     header->setMinimumSectionSize(40);
 
-    Chart_Voltage = new VoltageChart(this);
-    Chart_Voltage->setObjectName("Chart_Voltage");
-    Split_Debug = new QSplitter(Qt::Vertical, this);
-    Split_Debug->setObjectName("Split_Debug");
-    Split_Debug->addWidget(Grid_Debug);
-    Split_Debug->addWidget(Chart_Voltage);
-    Split_Debug->setStretchFactor(0, 3);
-    Split_Debug->setStretchFactor(1, 2);
-    Split_Debug->setChildrenCollapsible(false);
-    page->addWidget(Split_Debug, 1);
+    m_voltageChart = new VoltageChart(this);
+    m_voltageChart->setObjectName("Chart_Voltage");
+    m_debugSplitter = new QSplitter(Qt::Vertical, this);
+    m_debugSplitter->setObjectName("Split_Debug");
+    m_debugSplitter->addWidget(m_debugGrid);
+    m_debugSplitter->addWidget(m_voltageChart);
+    m_debugSplitter->setStretchFactor(0, 3);
+    m_debugSplitter->setStretchFactor(1, 2);
+    m_debugSplitter->setChildrenCollapsible(false);
+    page->addWidget(m_debugSplitter, 1);
     ResetDebugTable(MonitorCheckKind::OnlineCheck);
 
-    connect(Btn_OnlineCheck, &QPushButton::clicked, this, [this] { Btn_OnlineCheckClick(); });
-    connect(Btn_Diagnose, &QPushButton::clicked, this, [this] { Btn_DiagnoseClick(); });
-    connect(Btn_PrintDebug, &QPushButton::clicked, this, [this] { Btn_PrintDebugClick(); });
-    connect(Btn_ExportDebug, &QPushButton::clicked, this, [this] { Btn_ExportDebugClick(); });
-    for (QSpinBox* edit : {Edit_StartAddr, Edit_EndAddr})
+    connect(m_onlineCheckButton, &QPushButton::clicked, this, [this] { onOnlineCheckClicked(); });
+    connect(m_diagnoseButton, &QPushButton::clicked, this, [this] { onDiagnoseClicked(); });
+    connect(m_printDebugButton, &QPushButton::clicked, this, [this] { onPrintDebugClicked(); });
+    connect(m_exportDebugButton, &QPushButton::clicked, this, [this] { onExportDebugClicked(); });
+    for (QSpinBox* edit : {m_startAddrEdit, m_endAddrEdit})
         connect(edit, &QSpinBox::valueChanged, this, [this] { UpdateButtons(); });
 }
 
 void DebugPage::ApplyLanguage() {
-    Label_PDebugUserCode->setText(Lang("Label_PDebugUserCode"));
+    m_debugUserCodeCaption->setText(Lang("Label_PDebugUserCode"));
     Label3->setText(QStringLiteral("-"));
-    Btn_OnlineCheck->setText(Lang("Btn_OnlineCheck").trimmed());
-    Btn_Diagnose->setText(Lang("Btn_Diagnose"));
-    Btn_PrintDebug->setText(Lang("Btn_PrintDebug"));
-    Btn_ExportDebug->setText(Lang("Btn_ExportDebug"));
-    Query_Debug->RetranslateHeaders();
+    m_onlineCheckButton->setText(Lang("Btn_OnlineCheck").trimmed());
+    m_diagnoseButton->setText(Lang("Btn_Diagnose"));
+    m_printDebugButton->setText(Lang("Btn_PrintDebug"));
+    m_exportDebugButton->setText(Lang("Btn_ExportDebug"));
+    m_debugTable->RetranslateHeaders();
     // The online column holds the picture and the longest of the three state words.
     int words = 0;
     for (MonitorState state : {MonitorState::Online, MonitorState::Offline, MonitorState::Error})
         words =
-            std::max(words, Grid_Debug->fontMetrics().horizontalAdvance(MonitorStateText(state)));
-    Grid_Debug->setColumnWidth(DebugTableModel::ColOnline, kOnlineGridSize.width() + words + 24);
-    Chart_Voltage->update();
+            std::max(words, m_debugGrid->fontMetrics().horizontalAdvance(MonitorStateText(state)));
+    m_debugGrid->setColumnWidth(DebugTableModel::ColOnline, kOnlineGridSize.width() + words + 24);
+    m_voltageChart->update();
     UpdateButtons();
 }
 
@@ -154,29 +154,29 @@ void DebugPage::Entered() {
 }
 
 MonitorCheckKind DebugPage::ShownKind() const {
-    return Grid_Debug->isColumnHidden(DebugTableModel::ColWorkVoltage)
+    return m_debugGrid->isColumnHidden(DebugTableModel::ColWorkVoltage)
                ? MonitorCheckKind::OnlineCheck
                : MonitorCheckKind::Diagnose;
 }
 
 void DebugPage::ResetDebugTable(MonitorCheckKind kind) {
     const bool diagnose = kind == MonitorCheckKind::Diagnose;
-    Query_Debug->Reset(kind);
-    Grid_Debug->setColumnHidden(DebugTableModel::ColWorkVoltage, !diagnose);
-    Grid_Debug->setColumnHidden(DebugTableModel::ColStandbyVoltage, !diagnose);
-    Chart_Voltage->SetRows({});
-    Chart_Voltage->setVisible(diagnose);
+    m_debugTable->Reset(kind);
+    m_debugGrid->setColumnHidden(DebugTableModel::ColWorkVoltage, !diagnose);
+    m_debugGrid->setColumnHidden(DebugTableModel::ColStandbyVoltage, !diagnose);
+    m_voltageChart->SetRows({});
+    m_voltageChart->setVisible(diagnose);
 }
 
 void DebugPage::AppendRow(const MonitorCheckRow& row) {
-    Query_Debug->Append(row);
-    Grid_Debug->scrollToBottom();
+    m_debugTable->Append(row);
+    m_debugGrid->scrollToBottom();
     if (ShownKind() == MonitorCheckKind::Diagnose)
-        Chart_Voltage->SetRows(Query_Debug->Rows());
+        m_voltageChart->SetRows(m_debugTable->Rows());
 }
 
 void DebugPage::ShowSummary(int start, int end) {
-    const std::vector<MonitorCheckRow>& rows = Query_Debug->Rows();
+    const std::vector<MonitorCheckRow>& rows = m_debugTable->Rows();
     int counts[3] = {0, 0, 0};
     for (const MonitorCheckRow& row : rows)
         ++counts[int(row.online)];
@@ -194,11 +194,11 @@ void DebugPage::ShowSummary(int start, int end) {
                 .arg(counts[int(MonitorState::Offline)])
                 .arg(Lang("APP_ReadError"))
                 .arg(counts[int(MonitorState::Error)]);
-    Label_DebugSummary->setText(text);
+    m_debugSummaryLabel->setText(text);
 }
 
 void DebugPage::UpdateButtons() {
-    const bool aboveEnd = Edit_StartAddr->value() > Edit_EndAddr->value();
+    const bool aboveEnd = m_startAddrEdit->value() > m_endAddrEdit->value();
     QString why;
     if (!Context().DeviceLinked())
         why = NoStationReason();
@@ -206,32 +206,32 @@ void DebugPage::UpdateButtons() {
         why = Lang("APP_TraceRunning");
     else if (aboveEnd)
         why = Lang("APP_StartAboveEnd");
-    SetReason(Btn_OnlineCheck, why);
-    SetReason(Btn_Diagnose, why);
-    const QString nothing = Query_Debug->Rows().empty() ? Lang("APP_NothingToOutput") : QString();
-    SetReason(Btn_PrintDebug, nothing);
-    SetReason(Btn_ExportDebug, nothing);
+    SetReason(m_onlineCheckButton, why);
+    SetReason(m_diagnoseButton, why);
+    const QString nothing = m_debugTable->Rows().empty() ? Lang("APP_NothingToOutput") : QString();
+    SetReason(m_printDebugButton, nothing);
+    SetReason(m_exportDebugButton, nothing);
     if (aboveEnd)
-        Label_DebugSummary->setText(Lang("APP_StartAboveEnd"));
-    else if (Label_DebugSummary->text() == Lang("APP_StartAboveEnd"))
-        Label_DebugSummary->clear();
+        m_debugSummaryLabel->setText(Lang("APP_StartAboveEnd"));
+    else if (m_debugSummaryLabel->text() == Lang("APP_StartAboveEnd"))
+        m_debugSummaryLabel->clear();
 }
 
 void DebugPage::RunCheck(MonitorCheckKind kind) {
     RunCommand([this, kind] {
         if (!Context().DeviceLinked())
             return;
-        const int start = Edit_StartAddr->value();
-        const int end = Edit_EndAddr->value();
+        const int start = m_startAddrEdit->value();
+        const int end = m_endAddrEdit->value();
         ResetDebugTable(kind);
-        Label_DebugSummary->clear();
+        m_debugSummaryLabel->clear();
         // Whatever way the check ends, the buttons follow the table.
         struct Refresh {
             DebugPage& page;
             ~Refresh() { page.UpdateButtons(); }
         } refresh{*this};
         if (start > end) {
-            Label_DebugSummary->setText(Lang("APP_StartAboveEnd"));
+            m_debugSummaryLabel->setText(Lang("APP_StartAboveEnd"));
             return;
         }
         // The names as the NameList page holds them now.
@@ -249,29 +249,29 @@ void DebugPage::RunCheck(MonitorCheckKind kind) {
     });
 }
 
-void DebugPage::Btn_OnlineCheckClick() {
+void DebugPage::onOnlineCheckClicked() {
     RunCheck(MonitorCheckKind::OnlineCheck);
 }
 
-void DebugPage::Btn_DiagnoseClick() {
+void DebugPage::onDiagnoseClicked() {
     RunCheck(MonitorCheckKind::Diagnose);
 }
 
 Report DebugPage::DebugReport() const {
-    return BuildMonitorReport(ShownKind(), Query_Debug->Rows());
+    return BuildMonitorReport(ShownKind(), m_debugTable->Rows());
 }
 
-void DebugPage::Btn_PrintDebugClick() {
+void DebugPage::onPrintDebugClicked() {
     RunCommand([this] {
-        if (Query_Debug->Rows().empty())
+        if (m_debugTable->Rows().empty())
             return;
         ShowReportPreview(DebugReport(), Context().DialogOwner());
     });
 }
 
-void DebugPage::Btn_ExportDebugClick() {
+void DebugPage::onExportDebugClicked() {
     RunCommand([this] {
-        if (Query_Debug->Rows().empty())
+        if (m_debugTable->Rows().empty())
             return;
         const MonitorCheckKind kind = ShownKind();
         const FileDialogRequest request = ExportDialog(kind);
@@ -279,6 +279,6 @@ void DebugPage::Btn_ExportDebugClick() {
         if (fileName.isEmpty())
             return;
         fileName = WithDefaultSuffix(fileName, request.defaultSuffix);
-        WriteExportFile(fileName, MonitorCheckExportLines(kind, Query_Debug->Rows()));
+        WriteExportFile(fileName, MonitorCheckExportLines(kind, m_debugTable->Rows()));
     });
 }

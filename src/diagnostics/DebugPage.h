@@ -28,10 +28,10 @@ public:
     void Entered() override;
     bool ShowsUploadButton() const override { return false; }
 
-    void Btn_OnlineCheckClick();
-    void Btn_DiagnoseClick();
-    void Btn_PrintDebugClick();
-    void Btn_ExportDebugClick();
+    void onOnlineCheckClicked();
+    void onDiagnoseClicked();
+    void onPrintDebugClicked();
+    void onExportDebugClicked();
 
     // The report Print shows for the rows now in the table.
     Report DebugReport() const;
@@ -45,18 +45,18 @@ private:
     void ShowSummary(int start, int end);
     void UpdateButtons();
 
-    QLabel* Label_PDebugUserCode = nullptr;
-    QSpinBox* Edit_StartAddr = nullptr;
+    QLabel* m_debugUserCodeCaption = nullptr;
+    QSpinBox* m_startAddrEdit = nullptr;
     QLabel* Label3 = nullptr;
-    QSpinBox* Edit_EndAddr = nullptr;
-    QPushButton* Btn_OnlineCheck = nullptr;
-    QPushButton* Btn_Diagnose = nullptr;
-    QPushButton* Btn_PrintDebug = nullptr;
-    QPushButton* Btn_ExportDebug = nullptr;
-    QLabel* Label_DebugSummary = nullptr;
-    QSplitter* Split_Debug = nullptr;
-    QTableView* Grid_Debug = nullptr;
-    VoltageChart* Chart_Voltage = nullptr;
-    DebugTableModel* Query_Debug = nullptr;
+    QSpinBox* m_endAddrEdit = nullptr;
+    QPushButton* m_onlineCheckButton = nullptr;
+    QPushButton* m_diagnoseButton = nullptr;
+    QPushButton* m_printDebugButton = nullptr;
+    QPushButton* m_exportDebugButton = nullptr;
+    QLabel* m_debugSummaryLabel = nullptr;
+    QSplitter* m_debugSplitter = nullptr;
+    QTableView* m_debugGrid = nullptr;
+    VoltageChart* m_voltageChart = nullptr;
+    DebugTableModel* m_debugTable = nullptr;
     bool m_checking = false;
 };

@@ -72,7 +72,7 @@ QVariant DebugTableModel::data(const QModelIndex& index, int role) const {
         case ColName:
             return row.name;
         case ColFDDip:
-            return role == Qt::ToolTipRole ? QVariant(row.FDDip()) : QVariant();
+            return role == Qt::ToolTipRole ? QVariant(row.DipValue()) : QVariant();
         case ColOnline:
             return MonitorStateText(row.online);
         case ColWorkVoltage:

@@ -5,7 +5,7 @@
 
 #include "DiagnosticOps.h"
 
-// The result table of the Debug page (`Query_Debug`) as a read-only Qt table model: one row
+// The result table of the Debug page (`m_debugTable`) as a read-only Qt table model: one row
 // per user code checked, in the grid's column order. The DIP switch and the online state are
 // pictures (DecorationRole); the online state also carries its word.
 class DebugTableModel : public QAbstractTableModel {

@@ -62,35 +62,35 @@ TracePage::TracePage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     page->setContentsMargins(8, 8, 8, 8);
     page->setSpacing(6);
 
-    Btn_StartTrace = MakePageButton(this, "Btn_StartTrace", 110);
-    Btn_StopTrace = MakePageButton(this, "Btn_StopTrace", 110);
-    Btn_ClearTrace = MakePageButton(this, "Btn_ClearTrace", 110);
-    Btn_PrintTrace = MakePageButton(this, "Btn_PrintTrace", 100);
-    Btn_ExportTrace = MakePageButton(this, "Btn_ExportTrace", 100);
+    m_startTraceButton = MakePageButton(this, "Btn_StartTrace", 110);
+    m_stopTraceButton = MakePageButton(this, "Btn_StopTrace", 110);
+    m_clearTraceButton = MakePageButton(this, "Btn_ClearTrace", 110);
+    m_printTraceButton = MakePageButton(this, "Btn_PrintTrace", 100);
+    m_exportTraceButton = MakePageButton(this, "Btn_ExportTrace", 100);
     auto* bar = new QHBoxLayout;
     bar->setSpacing(8);
-    bar->addWidget(Btn_StartTrace);
-    bar->addWidget(Btn_StopTrace);
-    bar->addWidget(Btn_ClearTrace);
+    bar->addWidget(m_startTraceButton);
+    bar->addWidget(m_stopTraceButton);
+    bar->addWidget(m_clearTraceButton);
     bar->addStretch(1);
-    bar->addWidget(Btn_PrintTrace);
-    bar->addWidget(Btn_ExportTrace);
+    bar->addWidget(m_printTraceButton);
+    bar->addWidget(m_exportTraceButton);
     page->addLayout(bar);
 
-    Label_FilterSrc = MakeCaption(this, "Label_FilterSrc");
-    Edit_FilterSrc = MakeFilterEdit(this, "Edit_FilterSrc");
-    Label_FilterDest = MakeCaption(this, "Label_FilterDest");
-    Edit_FilterDest = MakeFilterEdit(this, "Edit_FilterDest");
-    Label_FilterCode = MakeCaption(this, "Label_FilterCode");
-    Edit_FilterCode = MakeFilterEdit(this, "Edit_FilterCode");
+    m_filterSrcLabel = MakeCaption(this, "Label_FilterSrc");
+    m_filterSrcEdit = MakeFilterEdit(this, "Edit_FilterSrc");
+    m_filterDestLabel = MakeCaption(this, "Label_FilterDest");
+    m_filterDestEdit = MakeFilterEdit(this, "Edit_FilterDest");
+    m_filterCodeLabel = MakeCaption(this, "Label_FilterCode");
+    m_filterCodeEdit = MakeFilterEdit(this, "Edit_FilterCode");
     // The filter: each caption above its field.
     auto* filter = new QGridLayout;
     filter->setHorizontalSpacing(16);
     filter->setVerticalSpacing(2);
     int column = 0;
     for (auto [label, edit] :
-         {std::pair{Label_FilterSrc, Edit_FilterSrc}, std::pair{Label_FilterDest, Edit_FilterDest},
-          std::pair{Label_FilterCode, Edit_FilterCode}}) {
+         {std::pair{m_filterSrcLabel, m_filterSrcEdit}, std::pair{m_filterDestLabel, m_filterDestEdit},
+          std::pair{m_filterCodeLabel, m_filterCodeEdit}}) {
         label->setBuddy(edit);
         filter->addWidget(label, 0, column);
         filter->addWidget(edit, 1, column, Qt::AlignLeft);
@@ -100,45 +100,45 @@ TracePage::TracePage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     filter->setColumnStretch(column, 1);
     page->addLayout(filter);
 
-    Label_TraceNotice = MakeCaption(this, "Label_TraceNotice");
-    Label_TraceNotice->setWordWrap(true);
-    Label_TraceNotice->setStyleSheet(QStringLiteral("color: #b42318;"));
-    Label_TraceNotice->setVisible(false);
-    page->addWidget(Label_TraceNotice);
+    m_traceNoticeLabel = MakeCaption(this, "Label_TraceNotice");
+    m_traceNoticeLabel->setWordWrap(true);
+    m_traceNoticeLabel->setStyleSheet(QStringLiteral("color: #b42318;"));
+    m_traceNoticeLabel->setVisible(false);
+    page->addWidget(m_traceNoticeLabel);
 
-    Query_Trace = new TraceTableModel(this);
+    m_traceTable = new TraceTableModel(this);
     m_filter = new TraceFilterModel(this);
-    Source_Trace = new TraceCaptionModel(this);
-    Source_Trace->setSourceModel(Query_Trace);
-    Grid_Trace = new QTableView(this);
-    Grid_Trace->setObjectName("Grid_Trace");
-    Grid_Trace->setModel(Source_Trace);
-    Grid_Trace->setSortingEnabled(false);
-    Grid_Trace->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid_Trace->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid_Trace->setWordWrap(false);
-    Grid_Trace->verticalHeader()->setVisible(false);
-    Grid_Trace->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Grid_Trace->verticalHeader()->setDefaultSectionSize(Grid_Trace->fontMetrics().height() + 8);
-    QHeaderView* header = Grid_Trace->horizontalHeader();
+    m_traceSource = new TraceCaptionModel(this);
+    m_traceSource->setSourceModel(m_traceTable);
+    m_traceGrid = new QTableView(this);
+    m_traceGrid->setObjectName("Grid_Trace");
+    m_traceGrid->setModel(m_traceSource);
+    m_traceGrid->setSortingEnabled(false);
+    m_traceGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_traceGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_traceGrid->setWordWrap(false);
+    m_traceGrid->verticalHeader()->setVisible(false);
+    m_traceGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_traceGrid->verticalHeader()->setDefaultSectionSize(m_traceGrid->fontMetrics().height() + 8);
+    QHeaderView* header = m_traceGrid->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
-    page->addWidget(Grid_Trace, 1);
+    page->addWidget(m_traceGrid, 1);
 
-    TraceTimer = new QTimer(this);
-    TraceTimer->setObjectName("TraceTimer");
-    TraceTimer->setInterval(kTraceTimerMs);
-    connect(TraceTimer, &QTimer::timeout, this, [this] { TraceTimerTimer(); });
+    m_traceTimer = new QTimer(this);
+    m_traceTimer->setObjectName("TraceTimer");
+    m_traceTimer->setInterval(kTraceTimerMs);
+    connect(m_traceTimer, &QTimer::timeout, this, [this] { onTraceTimer(); });
 
-    connect(Btn_StartTrace, &QPushButton::clicked, this, [this] { Btn_StartTraceClick(); });
-    connect(Btn_StopTrace, &QPushButton::clicked, this, [this] { Btn_StopTraceClick(); });
-    connect(Btn_ClearTrace, &QPushButton::clicked, this, [this] { Btn_ClearTraceClick(); });
-    connect(Btn_PrintTrace, &QPushButton::clicked, this, [this] { Btn_PrintTraceClick(); });
-    connect(Btn_ExportTrace, &QPushButton::clicked, this, [this] { Btn_ExportTraceClick(); });
+    connect(m_startTraceButton, &QPushButton::clicked, this, [this] { onStartTraceClicked(); });
+    connect(m_stopTraceButton, &QPushButton::clicked, this, [this] { onStopTraceClicked(); });
+    connect(m_clearTraceButton, &QPushButton::clicked, this, [this] { onClearTraceClicked(); });
+    connect(m_printTraceButton, &QPushButton::clicked, this, [this] { onPrintTraceClicked(); });
+    connect(m_exportTraceButton, &QPushButton::clicked, this, [this] { onExportTraceClicked(); });
     // Print, Export and Clear follow the table.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(Query_Trace, signal, this, [this] { UpdateButtons(); });
-    connect(Query_Trace, &QAbstractItemModel::modelReset, this, [this] { UpdateButtons(); });
+        connect(m_traceTable, signal, this, [this] { UpdateButtons(); });
+    connect(m_traceTable, &QAbstractItemModel::modelReset, this, [this] { UpdateButtons(); });
 }
 
 TraceLink TracePage::Link() const {
@@ -146,32 +146,32 @@ TraceLink TracePage::Link() const {
 }
 
 void TracePage::ApplyLanguage() {
-    Btn_StartTrace->setText(Lang("Btn_StartTrace"));
-    Btn_StopTrace->setText(Lang("Btn_StopTrace"));
-    Btn_ClearTrace->setText(Lang("Btn_ClearTrace"));
-    Btn_PrintTrace->setText(Lang("Btn_PrintTrace"));
-    Btn_ExportTrace->setText(Lang("Btn_ExportTrace"));
-    Label_FilterSrc->setText(Lang("Field_Query_TraceSrcAddr"));
-    Label_FilterDest->setText(Lang("Field_Query_TraceDestAddr"));
-    Label_FilterCode->setText(Lang("Field_Query_TraceTransCode"));
-    if (Label_TraceNotice->isVisible())
-        Label_TraceNotice->setText(
-            LangNumber("APP_TraceRowsDropped", Query_Trace->Store().MaxRows()));
-    Query_Trace->RetranslateHeaders();
+    m_startTraceButton->setText(Lang("Btn_StartTrace"));
+    m_stopTraceButton->setText(Lang("Btn_StopTrace"));
+    m_clearTraceButton->setText(Lang("Btn_ClearTrace"));
+    m_printTraceButton->setText(Lang("Btn_PrintTrace"));
+    m_exportTraceButton->setText(Lang("Btn_ExportTrace"));
+    m_filterSrcLabel->setText(Lang("Field_Query_TraceSrcAddr"));
+    m_filterDestLabel->setText(Lang("Field_Query_TraceDestAddr"));
+    m_filterCodeLabel->setText(Lang("Field_Query_TraceTransCode"));
+    if (m_traceNoticeLabel->isVisible())
+        m_traceNoticeLabel->setText(
+            LangNumber("APP_TraceRowsDropped", m_traceTable->Store().MaxRows()));
+    m_traceTable->RetranslateHeaders();
     SetColumnWidths();
     UpdateButtons();
 }
 
 void TracePage::SetColumnWidths() {
     // Each column as wide as its caption's longer line or its widest value.
-    const QFontMetrics metrics = Grid_Trace->fontMetrics();
+    const QFontMetrics metrics = m_traceGrid->fontMetrics();
     const QString samples[] = {
         QStringLiteral("0000000"), QStringLiteral("00:00:00.000"),
         Lang("APP_Succ").size() > Lang("APP_Test").size() ? Lang("APP_Succ") : Lang("APP_Test")};
     for (int c = 0; c < TraceTableModel::ColData; ++c) {
-        const QString caption = Source_Trace->headerData(c, Qt::Horizontal).toString();
+        const QString caption = m_traceSource->headerData(c, Qt::Horizontal).toString();
         const QString sample = c < 3 ? samples[c] : QStringLiteral("00");
-        Grid_Trace->setColumnWidth(
+        m_traceGrid->setColumnWidth(
             c, std::max(CaptionWidth(metrics, caption), metrics.horizontalAdvance(sample)) + 24);
     }
 }
@@ -191,55 +191,55 @@ void TracePage::UpdateButtons() {
         startWhy = Lang("APP_TraceRunning");
     else if (!Context().DeviceLinked())
         startWhy = NoStationReason();
-    SetReason(Btn_StartTrace, startWhy);
-    SetReason(Btn_StopTrace, stopAvailable ? QString() : Lang("APP_TraceNotRunning"));
+    SetReason(m_startTraceButton, startWhy);
+    SetReason(m_stopTraceButton, stopAvailable ? QString() : Lang("APP_TraceNotRunning"));
     const QString nothing =
-        Query_Trace->Store().IsEmpty() ? Lang("APP_NothingToOutput") : QString();
-    SetReason(Btn_ClearTrace, nothing);
-    SetReason(Btn_PrintTrace, nothing);
-    SetReason(Btn_ExportTrace, nothing);
+        m_traceTable->Store().IsEmpty() ? Lang("APP_NothingToOutput") : QString();
+    SetReason(m_clearTraceButton, nothing);
+    SetReason(m_printTraceButton, nothing);
+    SetReason(m_exportTraceButton, nothing);
 }
 
 void TracePage::SetState(State state) {
     m_state = state;
     if (state == State::Tracing)
-        TraceTimer->start();
+        m_traceTimer->start();
     else
-        TraceTimer->stop();
+        m_traceTimer->stop();
     UpdateButtons();
 }
 
 void TracePage::AppendBatch(const TraceRecords& records) {
-    const bool follow = AtBottom(*Grid_Trace);
-    Query_Trace->AppendBatch(records);
+    const bool follow = AtBottom(*m_traceGrid);
+    m_traceTable->AppendBatch(records);
     if (follow)
-        Grid_Trace->scrollToBottom();
-    if (Query_Trace->TakeDropNotice()) {
-        Label_TraceNotice->setText(
-            LangNumber("APP_TraceRowsDropped", Query_Trace->Store().MaxRows()));
-        Label_TraceNotice->setVisible(true);
+        m_traceGrid->scrollToBottom();
+    if (m_traceTable->TakeDropNotice()) {
+        m_traceNoticeLabel->setText(
+            LangNumber("APP_TraceRowsDropped", m_traceTable->Store().MaxRows()));
+        m_traceNoticeLabel->setVisible(true);
     }
 }
 
 void TracePage::ApplyFilter() {
-    const bool follow = AtBottom(*Grid_Trace);
-    m_filter->SetFilter(Edit_FilterSrc->text(), Edit_FilterDest->text(), Edit_FilterCode->text());
+    const bool follow = AtBottom(*m_traceGrid);
+    m_filter->SetFilter(m_filterSrcEdit->text(), m_filterDestEdit->text(), m_filterCodeEdit->text());
     const bool filtering = m_filter->Filtering();
     QAbstractItemModel* shown =
-        filtering ? static_cast<QAbstractItemModel*>(m_filter) : Query_Trace;
-    if (Source_Trace->sourceModel() != shown) {
+        filtering ? static_cast<QAbstractItemModel*>(m_filter) : m_traceTable;
+    if (m_traceSource->sourceModel() != shown) {
         if (filtering)
-            m_filter->setSourceModel(Query_Trace);
-        Source_Trace->setSourceModel(shown);
+            m_filter->setSourceModel(m_traceTable);
+        m_traceSource->setSourceModel(shown);
         if (!filtering)
             m_filter->setSourceModel(nullptr);
         SetColumnWidths();
     }
     if (follow)
-        Grid_Trace->scrollToBottom();
+        m_traceGrid->scrollToBottom();
 }
 
-void TracePage::Btn_StartTraceClick() {
+void TracePage::onStartTraceClicked() {
     RunCommand([this] {
         if (!Context().DeviceLinked() || m_state != State::Idle)
             return;
@@ -251,18 +251,18 @@ void TracePage::Btn_StartTraceClick() {
     });
 }
 
-void TracePage::TraceTimerTimer() {
+void TracePage::onTraceTimer() {
     // An exchange of another page is running: the next tick takes the records.
     if (BusyGuard::Active())
         return;
     DrainTraceFrames(Link(), [this](const TraceRecords& records) { AppendBatch(records); });
 }
 
-void TracePage::Btn_StopTraceClick() {
+void TracePage::onStopTraceClicked() {
     RunCommand([this] {
         if (m_state == State::Idle)
             return;
-        TraceTimer->stop();
+        m_traceTimer->stop();
         bool stopped = false;
         {
             PageOperation operation(Context());
@@ -278,41 +278,41 @@ void TracePage::Btn_StopTraceClick() {
 
 bool TracePage::CanLeave() {
     if (m_state != State::Idle)
-        Btn_StopTraceClick();
+        onStopTraceClicked();
     return m_state == State::Idle;
 }
 
 void TracePage::Closing() {
-    TraceTimer->stop();
+    m_traceTimer->stop();
 }
 
-void TracePage::Btn_ClearTraceClick() {
-    Query_Trace->Clear();
-    Label_TraceNotice->clear();
-    Label_TraceNotice->setVisible(false);
+void TracePage::onClearTraceClicked() {
+    m_traceTable->Clear();
+    m_traceNoticeLabel->clear();
+    m_traceNoticeLabel->setVisible(false);
 }
 
 Report TracePage::TraceReport() const {
-    return BuildTraceReport(Query_Trace->Store());
+    return BuildTraceReport(m_traceTable->Store());
 }
 
-void TracePage::Btn_PrintTraceClick() {
+void TracePage::onPrintTraceClicked() {
     RunCommand([this] {
-        if (Query_Trace->Store().IsEmpty())
+        if (m_traceTable->Store().IsEmpty())
             return;
         ShowReportPreview(TraceReport(), Context().DialogOwner());
     });
 }
 
-void TracePage::Btn_ExportTraceClick() {
+void TracePage::onExportTraceClicked() {
     RunCommand([this] {
-        if (Query_Trace->Store().IsEmpty())
+        if (m_traceTable->Store().IsEmpty())
             return;
         QString fileName =
             CurrentPrompter().SaveFileName(Context().DialogOwner(), kExportTraceDialog);
         if (fileName.isEmpty())
             return;
         fileName = WithDefaultSuffix(fileName, kExportTraceDialog.defaultSuffix);
-        WriteExportFile(fileName, Query_Trace->Store().ExportLines());
+        WriteExportFile(fileName, m_traceTable->Store().ExportLines());
     });
 }

@@ -32,14 +32,14 @@ public:
     bool CanLeave() override;
     void Closing() override;
 
-    void Btn_StartTraceClick();
-    void Btn_StopTraceClick();
-    void Btn_ClearTraceClick();
-    void Btn_PrintTraceClick();
-    void Btn_ExportTraceClick();
-    void TraceTimerTimer();
+    void onStartTraceClicked();
+    void onStopTraceClicked();
+    void onClearTraceClicked();
+    void onPrintTraceClicked();
+    void onExportTraceClicked();
+    void onTraceTimer();
 
-    const TraceTableModel& Table() const { return *Query_Trace; }
+    const TraceTableModel& Table() const { return *m_traceTable; }
     Report TraceReport() const;
 
 private:
@@ -52,22 +52,22 @@ private:
     void UpdateButtons();
     void SetState(State state);
 
-    QPushButton* Btn_StartTrace = nullptr;
-    QPushButton* Btn_StopTrace = nullptr;
-    QPushButton* Btn_ClearTrace = nullptr;
-    QPushButton* Btn_PrintTrace = nullptr;
-    QPushButton* Btn_ExportTrace = nullptr;
-    QLabel* Label_FilterSrc = nullptr;
-    QLineEdit* Edit_FilterSrc = nullptr;
-    QLabel* Label_FilterDest = nullptr;
-    QLineEdit* Edit_FilterDest = nullptr;
-    QLabel* Label_FilterCode = nullptr;
-    QLineEdit* Edit_FilterCode = nullptr;
-    QLabel* Label_TraceNotice = nullptr;
-    QTableView* Grid_Trace = nullptr;
-    TraceTableModel* Query_Trace = nullptr;
+    QPushButton* m_startTraceButton = nullptr;
+    QPushButton* m_stopTraceButton = nullptr;
+    QPushButton* m_clearTraceButton = nullptr;
+    QPushButton* m_printTraceButton = nullptr;
+    QPushButton* m_exportTraceButton = nullptr;
+    QLabel* m_filterSrcLabel = nullptr;
+    QLineEdit* m_filterSrcEdit = nullptr;
+    QLabel* m_filterDestLabel = nullptr;
+    QLineEdit* m_filterDestEdit = nullptr;
+    QLabel* m_filterCodeLabel = nullptr;
+    QLineEdit* m_filterCodeEdit = nullptr;
+    QLabel* m_traceNoticeLabel = nullptr;
+    QTableView* m_traceGrid = nullptr;
+    TraceTableModel* m_traceTable = nullptr;
     TraceFilterModel* m_filter = nullptr;
-    TraceCaptionModel* Source_Trace = nullptr;
-    QTimer* TraceTimer = nullptr;
+    TraceCaptionModel* m_traceSource = nullptr;
+    QTimer* m_traceTimer = nullptr;
     State m_state = State::Idle;
 };

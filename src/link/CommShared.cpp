@@ -8,73 +8,73 @@
 
 #include <chrono>
 
-TCommShared::TCommShared() : m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+CommShared::CommShared() : m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
-TCommShared::~TCommShared() {
+CommShared::~CommShared() {
     if (m_wakeFd >= 0) {
         ::close(m_wakeFd);
     }
 }
 
-void TCommShared::Wake() {
+void CommShared::Wake() {
     const eventfd_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
 }
 
-void TCommShared::DrainWake() {
+void CommShared::DrainWake() {
     eventfd_t value = 0;
     [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &value, sizeof value);
 }
 
-TCmdExecuteResult TCommShared::ExecuteCommand(TBaseDeviceCmd& request) {
+ExchangeResult CommShared::ExecuteCommand(DeviceCommand& request) {
     std::lock_guard turn(m_callerLock);
     const int timeout = request.TimeOutLen();
     const QByteArray frame = BuildFrame(request);
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(std::max(timeout, 0) + kCallerGraceMs);
     std::unique_lock lock(m_cacheLock);
-    m_cache.CacheState = ccsPlaced;
-    m_cache.CommandStr = frame;
-    m_cache.ResultStr.clear();
-    m_cache.CommandTimeout = timeout;
-    m_cache.TryCount = 0;
-    m_cache.WantReturn = request.WantReturnData();
-    m_cache.SendTick = 0;
-    m_cache.PlaceTick = GetTickCount32();
+    m_cache.state = ccsPlaced;
+    m_cache.request = frame;
+    m_cache.replyFrame.clear();
+    m_cache.timeoutMs = timeout;
+    m_cache.tries = 0;
+    m_cache.wantsReply = request.WantReturnData();
+    m_cache.sendTick = 0;
+    m_cache.placeTick = GetTickCount32();
     m_cache.Serial = ++m_nextSerial;
     lock.unlock();
     Wake();
     lock.lock();
 
     const bool ended = m_cacheChanged.wait_until(lock, deadline, [this] {
-        return m_cache.CacheState == ccsReturn || m_cache.CacheState == ccsTimeOut;
+        return m_cache.state == ccsReturn || m_cache.state == ccsTimeOut;
     });
-    TCmdExecuteResult result;
+    ExchangeResult result;
     QByteArray reply;
-    if (ended && m_cache.CacheState == ccsReturn) {
-        reply = m_cache.ResultStr;
-        result.ExecuteSucc = true;
+    if (ended && m_cache.state == ccsReturn) {
+        reply = m_cache.replyFrame;
+        result.succeeded = true;
     } else {
-        result.ExecuteTimeOut = true;
-        result.ErrorStr = ended ? m_cache.ResultStr : QByteArray();
+        result.timedOut = true;
+        result.errorText = ended ? m_cache.replyFrame : QByteArray();
     }
-    m_cache.CacheState = ccsNone;
+    m_cache.state = ccsNone;
     lock.unlock();
 
-    if (result.ExecuteSucc && request.WantReturnData()) {
-        result.ReturnCmd = ParseReply(reply);
+    if (result.succeeded && request.WantReturnData()) {
+        result.reply = ParseReply(reply);
     }
     return result;
 }
 
-QStringList TCommShared::TakeLogLines() {
+QStringList CommShared::TakeLogLines() {
     std::lock_guard lock(m_logLock);
     QStringList lines(m_logLines.begin(), m_logLines.end());
     m_logLines.clear();
     return lines;
 }
 
-void TCommShared::WriteLogLine(const QByteArray& bytes, quint32 tick) {
+void CommShared::WriteLogLine(const QByteArray& bytes, quint32 tick) {
     if (bytes.isEmpty()) {
         return;
     }
@@ -87,19 +87,19 @@ void TCommShared::WriteLogLine(const QByteArray& bytes, quint32 tick) {
     }
 }
 
-std::vector<std::unique_ptr<TDeviceCmd_91_R>> TCommShared::TakeTraceFrames() {
+std::vector<std::unique_ptr<Reply91TraceFrame>> CommShared::TakeTraceFrames() {
     std::lock_guard lock(m_traceLock);
-    std::vector<std::unique_ptr<TDeviceCmd_91_R>> frames;
+    std::vector<std::unique_ptr<Reply91TraceFrame>> frames;
     frames.swap(m_traceFrames);
     return frames;
 }
 
-void TCommShared::ClearTraceFrames() {
-    std::vector<std::unique_ptr<TDeviceCmd_91_R>> frames = TakeTraceFrames();
+void CommShared::ClearTraceFrames() {
+    std::vector<std::unique_ptr<Reply91TraceFrame>> frames = TakeTraceFrames();
     // freed here, outside the lock
 }
 
-void TCommShared::AppendTraceFrame(std::unique_ptr<TDeviceCmd_91_R> frame) {
+void CommShared::AppendTraceFrame(std::unique_ptr<Reply91TraceFrame> frame) {
     if (!frame) {
         return;
     }
@@ -107,12 +107,12 @@ void TCommShared::AppendTraceFrame(std::unique_ptr<TDeviceCmd_91_R> frame) {
     m_traceFrames.push_back(std::move(frame));
 }
 
-TCommShared& CommUnit() {
-    static TCommShared unit;
+CommShared& CommUnit() {
+    static CommShared unit;
     return unit;
 }
 
-TCmdExecuteResult ExecuteCommand(TBaseDeviceCmd& request) {
+ExchangeResult ExecuteCommand(DeviceCommand& request) {
     return CommUnit().ExecuteCommand(request);
 }
 
@@ -120,7 +120,7 @@ QStringList TakeLogLines() {
     return CommUnit().TakeLogLines();
 }
 
-std::vector<std::unique_ptr<TDeviceCmd_91_R>> TakeTraceFrames() {
+std::vector<std::unique_ptr<Reply91TraceFrame>> TakeTraceFrames() {
     return CommUnit().TakeTraceFrames();
 }
 

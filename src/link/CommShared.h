@@ -4,8 +4,8 @@
 // no code holds two of them at once. One instance (CommUnit()) lives for the whole run,
 // so ExecuteCommand keeps its deadline even while no thread runs.
 
-#include "DeviceCmd.h"
-#include "TraceCmds.h"
+#include "DeviceCommand.h"
+#include "TraceCommands.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -17,30 +17,30 @@
 #include <vector>
 
 // The outcome of one exchange.
-struct TCmdExecuteResult {
-    std::unique_ptr<TBaseDeviceCmd> ReturnCmd;  // the parsed reply, owned by the caller
-    bool ExecuteSucc = false;     // acknowledged and, when a reply was wanted, answered
-    bool ExecuteTimeOut = false;  // ended without success
-    QByteArray ErrorStr;          // reserved; empty in every outcome
+struct ExchangeResult {
+    std::unique_ptr<DeviceCommand> reply;  // the parsed reply, owned by the caller
+    bool succeeded = false;     // acknowledged and, when a reply was wanted, answered
+    bool timedOut = false;  // ended without success
+    QByteArray errorText;          // reserved; empty in every outcome
 };
 
-enum TCommandChaceState { ccsNone, ccsPlaced, ccsSending, ccsReturn, ccsTimeOut };
+enum CommandCacheState { ccsNone, ccsPlaced, ccsSending, ccsReturn, ccsTimeOut };
 
-struct TCommandCache {
-    QByteArray CommandStr;   // the complete request frame
-    int CommandTimeout = 0;  // the request's TimeOutLen, ms
-    TCommandChaceState CacheState = ccsNone;
-    QByteArray ResultStr;  // the reply frame once received
-    int TryCount = 0;      // transmissions made so far
-    bool WantReturn = false;
-    quint32 SendTick = 0;   // when the last unacknowledged transmission was given up
-    quint32 PlaceTick = 0;  // when the caller placed the command
+struct CommandCache {
+    QByteArray request;   // the complete request frame
+    int timeoutMs = 0;  // the request's TimeOutLen, ms
+    CommandCacheState state = ccsNone;
+    QByteArray replyFrame;  // the reply frame once received
+    int tries = 0;      // transmissions made so far
+    bool wantsReply = false;
+    quint32 sendTick = 0;   // when the last unacknowledged transmission was given up
+    quint32 placeTick = 0;  // when the caller placed the command
     // Which placement this is; an outcome of an earlier placement (its caller has given up)
     // never lands on a later one.
     quint64 Serial = 0;
 };
 
-class TCommShared {
+class CommShared {
 public:
     // Oldest lines are dropped past this count: about 20 minutes of an idle bus polled twice
     // a second, or a few thousand exchanges, which is more than anyone reads in the viewer.
@@ -48,16 +48,16 @@ public:
     // Extra time the caller allows beyond the command's own time-out.
     static constexpr int kCallerGraceMs = 2000;
 
-    TCommShared();
-    ~TCommShared();
-    TCommShared(const TCommShared&) = delete;
-    TCommShared& operator=(const TCommShared&) = delete;
+    CommShared();
+    ~CommShared();
+    CommShared(const CommShared&) = delete;
+    CommShared& operator=(const CommShared&) = delete;
 
     // Blocking exchange of one packed request. Returns by the request's TimeOutLen + 2000 ms
     // at the latest, whatever the thread does (callers that overlap take turns). Never call
     // it on the communication thread itself (from the new-device callback): that thread
     // would be waiting for itself until the deadline.
-    TCmdExecuteResult ExecuteCommand(TBaseDeviceCmd& request);
+    ExchangeResult ExecuteCommand(DeviceCommand& request);
 
     // All log lines, oldest first; the log is emptied.
     QStringList TakeLogLines();
@@ -65,9 +65,9 @@ public:
     void WriteLogLine(const QByteArray& bytes, quint32 tick);
 
     // All captured trace records in arrival order; the buffer is emptied.
-    std::vector<std::unique_ptr<TDeviceCmd_91_R>> TakeTraceFrames();
+    std::vector<std::unique_ptr<Reply91TraceFrame>> TakeTraceFrames();
     void ClearTraceFrames();
-    void AppendTraceFrame(std::unique_ptr<TDeviceCmd_91_R> frame);
+    void AppendTraceFrame(std::unique_ptr<Reply91TraceFrame> frame);
 
     // The thread's side of the command cache: runs `f` on the cache under its lock and
     // wakes the waiting caller afterwards (outcomes are set inside `f`).
@@ -93,23 +93,23 @@ private:
     std::mutex m_callerLock;
     std::mutex m_cacheLock;
     std::condition_variable m_cacheChanged;
-    TCommandCache m_cache;
+    CommandCache m_cache;
     quint64 m_nextSerial = 0;
 
     std::mutex m_logLock;
     std::deque<QString> m_logLines;
 
     std::mutex m_traceLock;
-    std::vector<std::unique_ptr<TDeviceCmd_91_R>> m_traceFrames;
+    std::vector<std::unique_ptr<Reply91TraceFrame>> m_traceFrames;
 
     int m_wakeFd = -1;
 };
 
 // The instance the window, the pages and the command-line tool share with the thread.
-TCommShared& CommUnit();
+CommShared& CommUnit();
 
 // The unit's functions, on CommUnit().
-TCmdExecuteResult ExecuteCommand(TBaseDeviceCmd& request);
+ExchangeResult ExecuteCommand(DeviceCommand& request);
 QStringList TakeLogLines();
-std::vector<std::unique_ptr<TDeviceCmd_91_R>> TakeTraceFrames();
+std::vector<std::unique_ptr<Reply91TraceFrame>> TakeTraceFrames();
 void ClearTraceFrames();

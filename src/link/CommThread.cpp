@@ -19,139 +19,139 @@ quint32 Ms(milliseconds d) {
 
 }  // namespace
 
-TRS485CommThread::TRS485CommThread() : TRS485CommThread(CommUnit()) {}
+CommThread::CommThread() : CommThread(CommUnit()) {}
 
-TRS485CommThread::TRS485CommThread(TCommShared& shared)
-    : TRS485CommThread(MakeBytePort(QString(), TMy485Comm::kDefaultBaud), shared) {
-    FPortByPath = true;
+CommThread::CommThread(CommShared& shared)
+    : CommThread(MakeBytePort(QString(), SerialPort::kDefaultBaud), shared) {
+    m_portByPath = true;
 }
 
-TRS485CommThread::TRS485CommThread(std::unique_ptr<BytePort> port, TCommShared& shared)
-    : FShared(shared) {
+CommThread::CommThread(std::unique_ptr<BytePort> port, CommShared& shared)
+    : m_shared(shared) {
     AdoptPort(std::move(port));
 }
 
-void TRS485CommThread::AdoptPort(std::unique_ptr<BytePort> port) {
-    FRS485Comm = std::move(port);
-    FSerial = dynamic_cast<TMy485Comm*>(FRS485Comm.get());
-    FNet = dynamic_cast<TNetPort*>(FRS485Comm.get());
+void CommThread::AdoptPort(std::unique_ptr<BytePort> port) {
+    m_port = std::move(port);
+    m_serial = dynamic_cast<SerialPort*>(m_port.get());
+    m_net = dynamic_cast<NetPort*>(m_port.get());
     // A port of the caller's keeps the path it was given until SetDevicePath.
-    if (FSerial != nullptr) {
-        FSerial->SetComPort(FComPort);
-        FSerial->SetBaud(FBaud);
-        if (!FDevicePath.isEmpty()) {
-            FSerial->SetDevicePath(FDevicePath);
+    if (m_serial != nullptr) {
+        m_serial->SetComPort(m_comPort);
+        m_serial->SetBaud(m_baud);
+        if (!m_devicePath.isEmpty()) {
+            m_serial->SetDevicePath(m_devicePath);
         }
     }
-    if (FNet != nullptr) {
-        FNet->SetBaud(FBaud);
-        if (!FDevicePath.isEmpty()) {
-            FNet->SetAddress(FDevicePath);
+    if (m_net != nullptr) {
+        m_net->SetBaud(m_baud);
+        if (!m_devicePath.isEmpty()) {
+            m_net->SetAddress(m_devicePath);
         }
     }
 }
 
-TRS485CommThread::~TRS485CommThread() {
+CommThread::~CommThread() {
     Stop();
 }
 
-void TRS485CommThread::SetComPort(int comPort) {
-    FComPort = comPort;
-    if (FSerial != nullptr) {
-        FSerial->SetComPort(comPort);
+void CommThread::SetComPort(int comPort) {
+    m_comPort = comPort;
+    if (m_serial != nullptr) {
+        m_serial->SetComPort(comPort);
     }
 }
 
-void TRS485CommThread::SetBaud(int baud) {
-    FBaud = baud;
-    if (FSerial != nullptr) {
-        FSerial->SetBaud(baud);
+void CommThread::SetBaud(int baud) {
+    m_baud = baud;
+    if (m_serial != nullptr) {
+        m_serial->SetBaud(baud);
     }
-    if (FNet != nullptr) {
-        FNet->SetBaud(baud);
+    if (m_net != nullptr) {
+        m_net->SetBaud(baud);
     }
 }
 
-void TRS485CommThread::SetDevicePath(const QString& path) {
-    FDevicePath = path;
+void CommThread::SetDevicePath(const QString& path) {
+    m_devicePath = path;
     const bool network = PortKindOf(path) == PortKind::Network;
-    if (FPortByPath && network != (FNet != nullptr)) {
-        AdoptPort(MakeBytePort(path, FBaud));
+    if (m_portByPath && network != (m_net != nullptr)) {
+        AdoptPort(MakeBytePort(path, m_baud));
         return;
     }
-    if (FSerial != nullptr) {
-        FSerial->SetDevicePath(path);
+    if (m_serial != nullptr) {
+        m_serial->SetDevicePath(path);
     }
-    if (FNet != nullptr) {
-        FNet->SetAddress(path);
+    if (m_net != nullptr) {
+        m_net->SetAddress(path);
     }
 }
 
-void TRS485CommThread::SetNewDeviceCallback(NewDeviceCallback callback) {
-    std::lock_guard lock(FCallbackLock);
-    FNewDeviceCallback = std::move(callback);
+void CommThread::SetNewDeviceCallback(NewDeviceCallback callback) {
+    std::lock_guard lock(m_callbackLock);
+    m_newDeviceCallback = std::move(callback);
 }
 
-void TRS485CommThread::Start() {
-    if (FThread.joinable()) {
+void CommThread::Start() {
+    if (m_thread.joinable()) {
         return;
     }
-    FTerminated = false;
-    FIsRunning = true;  // from the start, so a caller never sees a started thread as ended
-    FThread = std::thread([this] { Execute(); });
+    m_terminated = false;
+    m_isRunning = true;  // from the start, so a caller never sees a started thread as ended
+    m_thread = std::thread([this] { Execute(); });
 }
 
-void TRS485CommThread::Stop() {
-    if (!FThread.joinable()) {
+void CommThread::Stop() {
+    if (!m_thread.joinable()) {
         return;
     }
-    FTerminated = true;
-    FShared.Wake();
-    FThread.join();
+    m_terminated = true;
+    m_shared.Wake();
+    m_thread.join();
 }
 
-bool TRS485CommThread::Connected() const {
-    return FRS485Comm->Opened();
+bool CommThread::Connected() const {
+    return m_port->Opened();
 }
 
-QString TRS485CommThread::DeviceType() const {
-    std::lock_guard lock(FDeviceTypeLock);
-    return FDeviceType;
+QString CommThread::DeviceType() const {
+    std::lock_guard lock(m_deviceTypeLock);
+    return m_deviceType;
 }
 
-void TRS485CommThread::SetDeviceType(const QString& type) {
-    std::lock_guard lock(FDeviceTypeLock);
-    FDeviceType = type;
+void CommThread::SetDeviceType(const QString& type) {
+    std::lock_guard lock(m_deviceTypeLock);
+    m_deviceType = type;
 }
 
-QString TRS485CommThread::PortError() const {
-    return FRS485Comm->LastOpenError();
+QString CommThread::PortError() const {
+    return m_port->LastOpenError();
 }
 
-QString TRS485CommThread::PortDescription() const {
-    if (FNet != nullptr) {
-        return FNet->Address();
+QString CommThread::PortDescription() const {
+    if (m_net != nullptr) {
+        return m_net->Address();
     }
-    return FSerial != nullptr ? FSerial->EffectivePath() : FDevicePath;
+    return m_serial != nullptr ? m_serial->EffectivePath() : m_devicePath;
 }
 
 // ---------------------------------------------------------------------------------------
 // Thread body
 
-void TRS485CommThread::Execute() {
-    FDeviceLinked = false;
+void CommThread::Execute() {
+    m_deviceLinked = false;
     SetDeviceType(QString());
-    FLinkCheckDue = true;
-    FIsNewDeviceLink = false;
-    FWantDataReturnType = wdrNone;
-    FWasOpen = false;
-    FOpenTried = false;
-    FIsRunning = true;
-    while (!FTerminated) {
-        if (!FRS485Comm->Opened()) {
+    m_linkCheckDue = true;
+    m_isNewDeviceLink = false;
+    m_wantDataReturnType = wdrNone;
+    m_wasOpen = false;
+    m_openTried = false;
+    m_isRunning = true;
+    while (!m_terminated) {
+        if (!m_port->Opened()) {
             TryOpen();
         }
-        if (FRS485Comm->Opened()) {
+        if (m_port->Opened()) {
             try {
                 RunCycle();
             } catch (const std::exception&) {
@@ -164,18 +164,18 @@ void TRS485CommThread::Execute() {
         }
         NotePortState();
     }
-    FRS485Comm->Close();
-    FIsRunning = false;
+    m_port->Close();
+    m_isRunning = false;
 }
 
-void TRS485CommThread::TryOpen() {
-    if (FOpenTried && TickDiff(FLastOpenTry) < Ms(kReopenInterval)) {
+void CommThread::TryOpen() {
+    if (m_openTried && TickDiff(m_lastOpenTry) < Ms(kReopenInterval)) {
         return;
     }
-    FOpenTried = true;
-    FLastOpenTry = GetTickCount32();
+    m_openTried = true;
+    m_lastOpenTry = GetTickCount32();
     try {
-        FRS485Comm->Open();
+        m_port->Open();
     } catch (const std::exception&) {
         Pause(kErrorPause);
     }
@@ -184,22 +184,22 @@ void TRS485CommThread::TryOpen() {
 
 // A port that went away (adapter pulled) drops the link: the station is out of reach, and
 // when the port returns the link check finds a new link and the station is announced again.
-void TRS485CommThread::NotePortState() {
-    const bool open = FRS485Comm->Opened();
-    if (FWasOpen && !open) {
-        FDeviceLinked = false;
-        FIsNewDeviceLink = false;
-        FLinkCheckDue = true;
+void CommThread::NotePortState() {
+    const bool open = m_port->Opened();
+    if (m_wasOpen && !open) {
+        m_deviceLinked = false;
+        m_isNewDeviceLink = false;
+        m_linkCheckDue = true;
     }
-    FWasOpen = open;
+    m_wasOpen = open;
 }
 
-void TRS485CommThread::RunCycle() {
+void CommThread::RunCycle() {
     ReceiveAndDispatch();
-    if (FDeviceLinked) {
+    if (m_deviceLinked) {
         if (CommandWaiting()) {
             SendCachedCommand();
-        } else if (FIsNewDeviceLink && FDetectDev && FWantDataReturnType == wdrNone) {
+        } else if (m_isNewDeviceLink && m_detectDev && m_wantDataReturnType == wdrNone) {
             // Not while a command's reply is awaited: the model request would take over the
             // reply wait and the command would be left hanging until its caller gives up.
             RequestDeviceType();
@@ -212,17 +212,17 @@ void TRS485CommThread::RunCycle() {
 // ---------------------------------------------------------------------------------------
 // Waiting
 
-TRS485CommThread::Input TRS485CommThread::WaitInput(milliseconds limit, bool returnOnWake) {
-    if (returnOnWake && FWokenUp) {
-        FWokenUp = false;
+CommThread::Input CommThread::WaitInput(milliseconds limit, bool returnOnWake) {
+    if (returnOnWake && m_wokenUp) {
+        m_wokenUp = false;
         return Input::Woken;
     }
     const quint32 start = GetTickCount32();
     for (;;) {
-        if (FRS485Comm->CharReady()) {
+        if (m_port->CharReady()) {
             return Input::Byte;
         }
-        if (!FRS485Comm->Opened()) {
+        if (!m_port->Opened()) {
             return Input::Closed;
         }
         const quint32 elapsed = TickDiff(start);
@@ -231,21 +231,21 @@ TRS485CommThread::Input TRS485CommThread::WaitInput(milliseconds limit, bool ret
         }
         // One millisecond past the limit: the limits are "more than".
         const int remaining = int(Ms(limit) - elapsed) + 1;
-        switch (FRS485Comm->WaitReadable(remaining, FShared.WakeFd())) {
+        switch (m_port->WaitReadable(remaining, m_shared.WakeFd())) {
             case BytePort::WaitResult::Readable:
                 break;  // CharReady confirms at the top
             case BytePort::WaitResult::Closed:
                 return Input::Closed;
             case BytePort::WaitResult::Woken:
-                FShared.DrainWake();
-                if (FTerminated) {
+                m_shared.DrainWake();
+                if (m_terminated) {
                     return Input::Woken;
                 }
                 if (returnOnWake) {
-                    FWokenUp = false;
+                    m_wokenUp = false;
                     return Input::Woken;
                 }
-                FWokenUp = true;
+                m_wokenUp = true;
                 break;
             case BytePort::WaitResult::TimedOut:
                 if (TickDiff(start) > Ms(limit)) {
@@ -256,36 +256,36 @@ TRS485CommThread::Input TRS485CommThread::WaitInput(milliseconds limit, bool ret
     }
 }
 
-void TRS485CommThread::Pause(milliseconds duration) {
+void CommThread::Pause(milliseconds duration) {
     const quint32 start = GetTickCount32();
-    while (!FTerminated) {
+    while (!m_terminated) {
         const quint32 elapsed = TickDiff(start);
         if (elapsed >= Ms(duration)) {
             return;
         }
         struct pollfd pfd {
-            FShared.WakeFd(), POLLIN, 0
+            m_shared.WakeFd(), POLLIN, 0
         };
         if (::poll(&pfd, 1, int(Ms(duration) - elapsed)) > 0) {
-            FShared.DrainWake();
-            FWokenUp = true;
+            m_shared.DrainWake();
+            m_wokenUp = true;
         }
     }
 }
 
-milliseconds TRS485CommThread::TransmitTime(qsizetype byteCount) const {
-    if (FBaud <= 0) {
+milliseconds CommThread::TransmitTime(qsizetype byteCount) const {
+    if (m_baud <= 0) {
         return milliseconds(0);
     }
     // 10 bit times per byte (start, 8 data, stop), rounded up.
     const qint64 bits = qint64(byteCount) * 10;
-    return milliseconds((bits * 1000 + FBaud - 1) / FBaud);
+    return milliseconds((bits * 1000 + m_baud - 1) / m_baud);
 }
 
 // ---------------------------------------------------------------------------------------
 // Receiving
 
-TRS485CommThread::ReadResult TRS485CommThread::ReadFrame(milliseconds firstByteLimit,
+CommThread::ReadResult CommThread::ReadFrame(milliseconds firstByteLimit,
                                                          milliseconds frameLimit,
                                                          bool firstByteReturnsOnWake) {
     ReadResult result;
@@ -296,9 +296,9 @@ TRS485CommThread::ReadResult TRS485CommThread::ReadFrame(milliseconds firstByteL
     const quint32 firstByteTick = GetTickCount32();
     quint32 lastByteTick = firstByteTick;
     for (;;) {
-        while (FRS485Comm->CharReady()) {
-            const quint8 byte = FRS485Comm->ReadChar();
-            if (!FRS485Comm->Opened()) {
+        while (m_port->CharReady()) {
+            const quint8 byte = m_port->ReadChar();
+            if (!m_port->Opened()) {
                 return result;
             }
             result.raw.append(char(byte));
@@ -318,19 +318,19 @@ TRS485CommThread::ReadResult TRS485CommThread::ReadFrame(milliseconds firstByteL
         }
         const quint32 sinceLast = TickDiff(lastByteTick);
         const quint32 sinceFirst = TickDiff(firstByteTick);
-        const quint32 gap = Ms(kInterByteGap) + quint32(std::max(FRS485Comm->BurstGapMs(), 0));
+        const quint32 gap = Ms(kInterByteGap) + quint32(std::max(m_port->BurstGapMs(), 0));
         if (sinceLast > gap || sinceFirst > Ms(frameLimit)) {
             return result;
         }
         const quint32 wait = std::min(gap - sinceLast, Ms(frameLimit) - sinceFirst);
         const Input input = WaitInput(milliseconds(wait), false);
-        if (input == Input::Closed || (input == Input::Woken && FTerminated)) {
+        if (input == Input::Closed || (input == Input::Woken && m_terminated)) {
             return result;
         }
     }
 }
 
-void TRS485CommThread::ReceiveAndDispatch() {
+void CommThread::ReceiveAndDispatch() {
     const quint32 tick = GetTickCount32();
     const ReadResult read = ReadFrame(kFirstByteWait, kFrameLimit, true);
     WriteLogLine(read.raw, tick);
@@ -340,7 +340,7 @@ void TRS485CommThread::ReceiveAndDispatch() {
     const quint8 code = FrameCode(read.frame);
     if (code != kDeviceAckCode && code != kTraceCode) {
         const QByteArray ack = PcAckFrame();
-        FRS485Comm->PutString(ack);
+        m_port->PutString(ack);
         WriteLogLine(ack);
     }
     if (code == kDeviceAckCode) {
@@ -350,29 +350,29 @@ void TRS485CommThread::ReceiveAndDispatch() {
         HandleTraceFrame(read.frame);
         return;
     }
-    switch (FWantDataReturnType) {
+    switch (m_wantDataReturnType) {
         case wdrNone:
             break;
         case wdrCommand:
-            if (code == FWantDataReturnCode) {
+            if (code == m_wantDataReturnCode) {
                 StoreCommandReply(read.frame);
-                FWantDataReturnType = wdrNone;
+                m_wantDataReturnType = wdrNone;
             }
             break;
         case wdrDevType:
-            if (code == FWantDataReturnCode) {
+            if (code == m_wantDataReturnCode) {
                 HandleDeviceTypeReply(read.frame);
-                FWantDataReturnType = wdrNone;
+                m_wantDataReturnType = wdrNone;
             }
             break;
     }
 }
 
-bool TRS485CommThread::WaitForByte(milliseconds limit) {
+bool CommThread::WaitForByte(milliseconds limit) {
     return WaitInput(limit, false) == Input::Byte;
 }
 
-bool TRS485CommThread::WaitForAck(milliseconds limit) {
+bool CommThread::WaitForAck(milliseconds limit) {
     const ReadResult read = ReadFrame(limit, kFrameLimit, false);
     WriteLogLine(read.raw);
     if (read.frame.isEmpty() || !IsValidFrame(read.frame)) {
@@ -386,31 +386,31 @@ bool TRS485CommThread::WaitForAck(milliseconds limit) {
 // ---------------------------------------------------------------------------------------
 // Sending
 
-bool TRS485CommThread::IsBusBusy() {
+bool CommThread::IsBusBusy() {
     const QByteArray poll(1, char(kPollByte));
-    FRS485Comm->PutString(poll);
+    m_port->PutString(poll);
     WriteLogLine(poll);
     if (!WaitForByte(kReadyWait)) {
         return true;
     }
-    const quint8 byte = FRS485Comm->ReadChar();
+    const quint8 byte = m_port->ReadChar();
     WriteLogLine(QByteArray(1, char(byte)));
     return byte != kReadyByte;
 }
 
-bool TRS485CommThread::CommandWaiting() {
-    if (FWantDataReturnType != wdrNone) {
+bool CommThread::CommandWaiting() {
+    if (m_wantDataReturnType != wdrNone) {
         return false;
     }
-    return FShared.WithCache([](TCommandCache& cache) {
-        if (cache.CacheState != ccsPlaced || cache.TryCount >= kMaxTransmissions) {
+    return m_shared.WithCache([](CommandCache& cache) {
+        if (cache.state != ccsPlaced || cache.tries >= kMaxTransmissions) {
             return false;
         }
-        return !(cache.TryCount > 0 && TickDiff(cache.SendTick) < Ms(kRetransmitGap));
+        return !(cache.tries > 0 && TickDiff(cache.sendTick) < Ms(kRetransmitGap));
     });
 }
 
-void TRS485CommThread::SendCachedCommand() {
+void CommThread::SendCachedCommand() {
     if (IsBusBusy()) {
         return;
     }
@@ -420,17 +420,17 @@ void TRS485CommThread::SendCachedCommand() {
         quint64 serial = 0;
         bool valid = false;
     };
-    const Taken taken = FShared.WithCache([this](TCommandCache& cache) {
+    const Taken taken = m_shared.WithCache([this](CommandCache& cache) {
         Taken t;
-        if (cache.CacheState != ccsPlaced) {
+        if (cache.state != ccsPlaced) {
             return t;  // the caller gave up meanwhile
         }
-        t.frame = cache.CommandStr;
-        FCmdExecuteTimeOut = cache.CommandTimeout == 0 ? Ms(kDefaultReplyWait)
-                                                       : quint32(std::max(cache.CommandTimeout, 0));
-        cache.CacheState = ccsSending;
-        ++cache.TryCount;
-        t.wantReturn = cache.WantReturn;
+        t.frame = cache.request;
+        m_cmdExecuteTimeOut = cache.timeoutMs == 0 ? Ms(kDefaultReplyWait)
+                                                       : quint32(std::max(cache.timeoutMs, 0));
+        cache.state = ccsSending;
+        ++cache.tries;
+        t.wantReturn = cache.wantsReply;
         t.serial = cache.Serial;
         t.valid = true;
         return t;
@@ -438,167 +438,167 @@ void TRS485CommThread::SendCachedCommand() {
     if (!taken.valid) {
         return;
     }
-    FSendingSerial = taken.serial;
-    FRS485Comm->PutString(taken.frame);
+    m_sendingSerial = taken.serial;
+    m_port->PutString(taken.frame);
     WriteLogLine(taken.frame);
     // The acknowledgement wait starts once the frame is on the line.
     const bool acked = WaitForAck(kAckWait + TransmitTime(taken.frame.size()));
     const quint32 now = GetTickCount32();
     if (!acked) {
-        FShared.WithCache([&](TCommandCache& cache) {
-            if (cache.Serial == taken.serial && cache.CacheState == ccsSending) {
-                cache.CacheState = ccsPlaced;
-                cache.SendTick = now;
+        m_shared.WithCache([&](CommandCache& cache) {
+            if (cache.Serial == taken.serial && cache.state == ccsSending) {
+                cache.state = ccsPlaced;
+                cache.sendTick = now;
             }
         });
     } else if (taken.wantReturn) {
-        FWantDataReturnType = wdrCommand;
-        FWantDataReturnCode = FrameCode(taken.frame);
-        FReadReturnCmdStartTime = now;
+        m_wantDataReturnType = wdrCommand;
+        m_wantDataReturnCode = FrameCode(taken.frame);
+        m_readReturnCmdStartTime = now;
     } else {
-        FShared.WithCache([&](TCommandCache& cache) {
-            if (cache.Serial == taken.serial && cache.CacheState == ccsSending) {
-                cache.CacheState = ccsReturn;
+        m_shared.WithCache([&](CommandCache& cache) {
+            if (cache.Serial == taken.serial && cache.state == ccsSending) {
+                cache.state = ccsReturn;
             }
         });
     }
-    FLastLinkCheckTick = now;
+    m_lastLinkCheckTick = now;
 }
 
-void TRS485CommThread::RequestDeviceType() {
+void CommThread::RequestDeviceType() {
     const QByteArray request = ModelRequestFrame();
-    FRS485Comm->PutString(request);
+    m_port->PutString(request);
     WriteLogLine(request);
     if (WaitForAck(kModelAckWait + TransmitTime(request.size()))) {
-        FWantDataReturnType = wdrDevType;
-        FWantDataReturnCode = kModelCode;
-        FReadReturnCmdStartTime = GetTickCount32();
-        FCmdExecuteTimeOut = Ms(kDefaultReplyWait);
-        FIsNewDeviceLink = false;
+        m_wantDataReturnType = wdrDevType;
+        m_wantDataReturnCode = kModelCode;
+        m_readReturnCmdStartTime = GetTickCount32();
+        m_cmdExecuteTimeOut = Ms(kDefaultReplyWait);
+        m_isNewDeviceLink = false;
     }
-    FLastLinkCheckTick = GetTickCount32();
+    m_lastLinkCheckTick = GetTickCount32();
 }
 
-void TRS485CommThread::CheckDeviceLink() {
-    if (FTracing || FWantDataReturnType != wdrNone || !FDetectDev) {
+void CommThread::CheckDeviceLink() {
+    if (m_tracing || m_wantDataReturnType != wdrNone || !m_detectDev) {
         return;
     }
-    if (!FLinkCheckDue && TickDiff(FLastLinkCheckTick) <= Ms(kLinkCheckQuiet)) {
+    if (!m_linkCheckDue && TickDiff(m_lastLinkCheckTick) <= Ms(kLinkCheckQuiet)) {
         return;
     }
     bool present = false;
     const QByteArray poll(1, char(kPollByte));
-    for (int attempt = 0; attempt < kPollsPerLinkCheck && !present && !FTerminated; ++attempt) {
-        FRS485Comm->PutString(poll);
+    for (int attempt = 0; attempt < kPollsPerLinkCheck && !present && !m_terminated; ++attempt) {
+        m_port->PutString(poll);
         WriteLogLine(poll);
         if (WaitForByte(kReadyWait)) {
-            const quint8 byte = FRS485Comm->ReadChar();
+            const quint8 byte = m_port->ReadChar();
             WriteLogLine(QByteArray(1, char(byte)));
             present = byte == kReadyByte;
         }
         if (!present) {
             Pause(kErrorPause);
         }
-        if (!FRS485Comm->Opened()) {
+        if (!m_port->Opened()) {
             return;  // went away meanwhile: NotePortState drops the link
         }
     }
-    if (FTerminated && !present) {
+    if (m_terminated && !present) {
         return;
     }
-    FIsNewDeviceLink = present && !FDeviceLinked;
-    if (FIsNewDeviceLink) {
+    m_isNewDeviceLink = present && !m_deviceLinked;
+    if (m_isNewDeviceLink) {
         SetDeviceType(QString());
     }
-    FDeviceLinked = present;
-    FLastLinkCheckTick = GetTickCount32();
-    FLinkCheckDue = false;
+    m_deviceLinked = present;
+    m_lastLinkCheckTick = GetTickCount32();
+    m_linkCheckDue = false;
 }
 
 // ---------------------------------------------------------------------------------------
 // Outcomes
 
-void TRS485CommThread::CheckTimeouts() {
-    switch (FWantDataReturnType) {
+void CommThread::CheckTimeouts() {
+    switch (m_wantDataReturnType) {
         case wdrCommand: {
             // Once a transmission is acknowledged the reply wait runs its full time-out,
             // whichever transmission it was.
-            const bool expired = TickDiff(FReadReturnCmdStartTime) >= FCmdExecuteTimeOut;
-            const bool stillWanted = FShared.WithCache([&](TCommandCache& cache) {
-                if (cache.Serial != FSendingSerial) {
+            const bool expired = TickDiff(m_readReturnCmdStartTime) >= m_cmdExecuteTimeOut;
+            const bool stillWanted = m_shared.WithCache([&](CommandCache& cache) {
+                if (cache.Serial != m_sendingSerial) {
                     return false;  // its caller gave up and placed another command
                 }
-                if (expired && cache.CacheState != ccsNone) {
-                    cache.CacheState = ccsTimeOut;
-                    cache.ResultStr.clear();
+                if (expired && cache.state != ccsNone) {
+                    cache.state = ccsTimeOut;
+                    cache.replyFrame.clear();
                 }
-                return cache.CacheState == ccsSending;
+                return cache.state == ccsSending;
             });
             if (expired || !stillWanted) {
-                FWantDataReturnType = wdrNone;
+                m_wantDataReturnType = wdrNone;
             }
             break;
         }
         case wdrDevType:
-            if (TickDiff(FReadReturnCmdStartTime) >= FCmdExecuteTimeOut) {
-                FWantDataReturnType = wdrNone;
+            if (TickDiff(m_readReturnCmdStartTime) >= m_cmdExecuteTimeOut) {
+                m_wantDataReturnType = wdrNone;
             }
             break;
         case wdrNone:
-            FShared.WithCache([](TCommandCache& cache) {
-                if (cache.CacheState == ccsPlaced &&
-                    (cache.TryCount >= kMaxTransmissions ||
-                     TickDiff(cache.PlaceTick) > quint32(std::max(cache.CommandTimeout, 0)))) {
-                    cache.CacheState = ccsTimeOut;
-                    cache.ResultStr.clear();
+            m_shared.WithCache([](CommandCache& cache) {
+                if (cache.state == ccsPlaced &&
+                    (cache.tries >= kMaxTransmissions ||
+                     TickDiff(cache.placeTick) > quint32(std::max(cache.timeoutMs, 0)))) {
+                    cache.state = ccsTimeOut;
+                    cache.replyFrame.clear();
                 }
             });
             break;
     }
 }
 
-void TRS485CommThread::StoreCommandReply(const QByteArray& frame) {
-    FShared.WithCache([&](TCommandCache& cache) {
-        if (cache.Serial == FSendingSerial && cache.CacheState == ccsSending) {
-            cache.ResultStr = frame;
-            cache.CacheState = ccsReturn;
+void CommThread::StoreCommandReply(const QByteArray& frame) {
+    m_shared.WithCache([&](CommandCache& cache) {
+        if (cache.Serial == m_sendingSerial && cache.state == ccsSending) {
+            cache.replyFrame = frame;
+            cache.state = ccsReturn;
         }
     });
 }
 
-void TRS485CommThread::HandleDeviceTypeReply(const QByteArray& frame) {
-    std::unique_ptr<TBaseDeviceCmd> reply = ParseReply(frame);
-    auto* model = dynamic_cast<TDeviceCmd_37_R*>(reply.get());
+void CommThread::HandleDeviceTypeReply(const QByteArray& frame) {
+    std::unique_ptr<DeviceCommand> reply = ParseReply(frame);
+    auto* model = dynamic_cast<Reply37Model*>(reply.get());
     if (model == nullptr) {
         return;
     }
-    SetDeviceType(model->Modal());
+    SetDeviceType(model->Model());
     reply.release();
-    std::unique_ptr<TDeviceCmd_37_R> owned(model);
+    std::unique_ptr<Reply37Model> owned(model);
     NewDeviceCallback callback;
     {
-        std::lock_guard lock(FCallbackLock);
-        callback = FNewDeviceCallback;
+        std::lock_guard lock(m_callbackLock);
+        callback = m_newDeviceCallback;
     }
     if (callback) {
         callback(std::move(owned));
     }
 }
 
-void TRS485CommThread::HandleTraceFrame(const QByteArray& frame) {
-    if (!FTracing) {
+void CommThread::HandleTraceFrame(const QByteArray& frame) {
+    if (!m_tracing) {
         return;
     }
-    std::unique_ptr<TBaseDeviceCmd> reply = ParseReply(frame);
-    if (dynamic_cast<TDeviceCmd_91_R*>(reply.get()) == nullptr) {
+    std::unique_ptr<DeviceCommand> reply = ParseReply(frame);
+    if (dynamic_cast<Reply91TraceFrame*>(reply.get()) == nullptr) {
         return;
     }
-    FShared.AppendTraceFrame(
-        std::unique_ptr<TDeviceCmd_91_R>(static_cast<TDeviceCmd_91_R*>(reply.release())));
+    m_shared.AppendTraceFrame(
+        std::unique_ptr<Reply91TraceFrame>(static_cast<Reply91TraceFrame*>(reply.release())));
 }
 
-void TRS485CommThread::WriteLogLine(const QByteArray& bytes, quint32 tick) {
-    if (FWriteLog) {
-        FShared.WriteLogLine(bytes, tick);
+void CommThread::WriteLogLine(const QByteArray& bytes, quint32 tick) {
+    if (m_writeLog) {
+        m_shared.WriteLogLine(bytes, tick);
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// TRS485CommThread: the only code that touches the serial port. In one endless cycle it
+// CommThread: the only code that touches the serial port. In one endless cycle it
 // keeps the port open, assembles and dispatches received frames and acknowledges them,
 // polls the bus to learn whether a door station is present, asks a newly present station
 // for its model, sends the one command a page has placed (ExecuteCommand) and enforces the
@@ -8,7 +8,7 @@
 
 #include "BytePort.h"
 #include "CommShared.h"
-#include "InfoCmds.h"
+#include "InfoCommands.h"
 #include "NetPort.h"
 #include "SerialPort.h"
 
@@ -21,7 +21,7 @@
 #include <mutex>
 #include <thread>
 
-enum TWantDataReturnType { wdrNone, wdrCommand, wdrDevType };
+enum ExpectedReply { wdrNone, wdrCommand, wdrDevType };
 
 // Bus timing, named once.
 namespace commtiming {
@@ -42,30 +42,30 @@ constexpr milliseconds kReopenInterval{200};     // between attempts to open a c
 constexpr milliseconds kClosedPortWait{50};      // time-out checks while the port is closed
 }  // namespace commtiming
 
-class TRS485CommThread {
+class CommThread {
 public:
-    using NewDeviceCallback = std::function<void(std::unique_ptr<TDeviceCmd_37_R>)>;
+    using NewDeviceCallback = std::function<void(std::unique_ptr<Reply37Model>)>;
 
     // With the port the device path names and the unit's shared cache, log and trace buffer.
-    TRS485CommThread();
+    CommThread();
     // With the port the device path names (serial device or network address) and the given
     // shared cache, log and trace buffer.
-    explicit TRS485CommThread(TCommShared& shared);
+    explicit CommThread(CommShared& shared);
     // With any port and shared state (tests).
-    TRS485CommThread(std::unique_ptr<BytePort> port, TCommShared& shared);
-    ~TRS485CommThread();
-    TRS485CommThread(const TRS485CommThread&) = delete;
-    TRS485CommThread& operator=(const TRS485CommThread&) = delete;
+    CommThread(std::unique_ptr<BytePort> port, CommShared& shared);
+    ~CommThread();
+    CommThread(const CommThread&) = delete;
+    CommThread& operator=(const CommThread&) = delete;
 
     // Set before Start. They write through to the serial port; DevicePath, when not empty,
     // is opened instead of the COM port number (a pseudo-terminal, --port PATH). A network
     // address (tcp://HOST:PORT, rfc2217://HOST:PORT) gives the thread a network port instead,
     // unless the thread was built with a port of the caller's.
-    int ComPort() const { return FComPort; }
+    int ComPort() const { return m_comPort; }
     void SetComPort(int comPort);
-    int Baud() const { return FBaud; }
+    int Baud() const { return m_baud; }
     void SetBaud(int baud);
-    QString DevicePath() const { return FDevicePath; }
+    QString DevicePath() const { return m_devicePath; }
     void SetDevicePath(const QString& path);
 
     // The station's new-device notification: called on the communication thread, once per
@@ -76,31 +76,31 @@ public:
     // Asks the thread to end, waits for it (it closes the port). Harmless when not running.
     void Stop();
 
-    bool IsRunning() const { return FIsRunning.load(); }
+    bool IsRunning() const { return m_isRunning.load(); }
     bool Connected() const;  // the port is open
-    bool DeviceLinked() const { return FDeviceLinked.load(); }
+    bool DeviceLinked() const { return m_deviceLinked.load(); }
     QString DeviceType() const;
     // Why the port did not open, for the user; empty while open.
     QString PortError() const;
     QString PortDescription() const;
 
-    bool WriteLog() const { return FWriteLog.load(); }
-    void SetWriteLog(bool on) { FWriteLog = on; }
-    bool Tracing() const { return FTracing.load(); }
-    void SetTracing(bool on) { FTracing = on; }
-    bool DetectDev() const { return FDetectDev.load(); }
-    void SetDetectDev(bool on) { FDetectDev = on; }
+    bool WriteLog() const { return m_writeLog.load(); }
+    void SetWriteLog(bool on) { m_writeLog = on; }
+    bool Tracing() const { return m_tracing.load(); }
+    void SetTracing(bool on) { m_tracing = on; }
+    bool DetectDev() const { return m_detectDev.load(); }
+    void SetDetectDev(bool on) { m_detectDev = on; }
 
     // The shared cache, log and trace buffer this thread serves.
-    TCommShared& Shared() const { return FShared; }
-    TCmdExecuteResult ExecuteCommand(TBaseDeviceCmd& request) {
-        return FShared.ExecuteCommand(request);
+    CommShared& Shared() const { return m_shared; }
+    ExchangeResult ExecuteCommand(DeviceCommand& request) {
+        return m_shared.ExecuteCommand(request);
     }
-    QStringList TakeLogLines() { return FShared.TakeLogLines(); }
-    std::vector<std::unique_ptr<TDeviceCmd_91_R>> TakeTraceFrames() {
-        return FShared.TakeTraceFrames();
+    QStringList TakeLogLines() { return m_shared.TakeLogLines(); }
+    std::vector<std::unique_ptr<Reply91TraceFrame>> TakeTraceFrames() {
+        return m_shared.TakeTraceFrames();
     }
-    void ClearTraceFrames() { FShared.ClearTraceFrames(); }
+    void ClearTraceFrames() { m_shared.ClearTraceFrames(); }
 
 private:
     enum class Input { Byte, Woken, TimedOut, Closed };
@@ -140,36 +140,36 @@ private:
     // Takes the port and notes what kind it is.
     void AdoptPort(std::unique_ptr<BytePort> port);
 
-    std::unique_ptr<BytePort> FRS485Comm;
-    TMy485Comm* FSerial = nullptr;  // FRS485Comm when it is the real port
-    TNetPort* FNet = nullptr;       // FRS485Comm when it is a network port
-    bool FPortByPath = false;       // the port's kind follows the device path
-    TCommShared& FShared;
-    std::thread FThread;
-    std::atomic<bool> FTerminated{false};
+    std::unique_ptr<BytePort> m_port;
+    SerialPort* m_serial = nullptr;  // m_port when it is the real port
+    NetPort* m_net = nullptr;       // m_port when it is a network port
+    bool m_portByPath = false;       // the port's kind follows the device path
+    CommShared& m_shared;
+    std::thread m_thread;
+    std::atomic<bool> m_terminated{false};
 
-    int FBaud = 9615;
-    int FComPort = 1;
-    QString FDevicePath;
-    std::atomic<bool> FIsRunning{false};
-    std::atomic<bool> FDeviceLinked{false};
-    quint32 FLastLinkCheckTick = 0;
-    bool FLinkCheckDue = true;  // the first link check runs at once
-    bool FIsNewDeviceLink = false;
-    TWantDataReturnType FWantDataReturnType = wdrNone;
-    quint8 FWantDataReturnCode = 0;
-    quint32 FReadReturnCmdStartTime = 0;
-    quint32 FCmdExecuteTimeOut = 0;
-    quint64 FSendingSerial = 0;  // the placement being transmitted or awaited
-    std::atomic<bool> FWriteLog{true};
-    std::atomic<bool> FTracing{false};
-    std::atomic<bool> FDetectDev{true};
-    mutable std::mutex FDeviceTypeLock;
-    QString FDeviceType;
-    std::mutex FCallbackLock;
-    NewDeviceCallback FNewDeviceCallback;
-    bool FWokenUp = false;  // a wake-up arrived during an inner wait
-    bool FWasOpen = false;
-    quint32 FLastOpenTry = 0;
-    bool FOpenTried = false;
+    int m_baud = 9615;
+    int m_comPort = 1;
+    QString m_devicePath;
+    std::atomic<bool> m_isRunning{false};
+    std::atomic<bool> m_deviceLinked{false};
+    quint32 m_lastLinkCheckTick = 0;
+    bool m_linkCheckDue = true;  // the first link check runs at once
+    bool m_isNewDeviceLink = false;
+    ExpectedReply m_wantDataReturnType = wdrNone;
+    quint8 m_wantDataReturnCode = 0;
+    quint32 m_readReturnCmdStartTime = 0;
+    quint32 m_cmdExecuteTimeOut = 0;
+    quint64 m_sendingSerial = 0;  // the placement being transmitted or awaited
+    std::atomic<bool> m_writeLog{true};
+    std::atomic<bool> m_tracing{false};
+    std::atomic<bool> m_detectDev{true};
+    mutable std::mutex m_deviceTypeLock;
+    QString m_deviceType;
+    std::mutex m_callbackLock;
+    NewDeviceCallback m_newDeviceCallback;
+    bool m_wokenUp = false;  // a wake-up arrived during an inner wait
+    bool m_wasOpen = false;
+    quint32 m_lastOpenTry = 0;
+    bool m_openTried = false;
 };

@@ -28,8 +28,8 @@ constexpr int kKeepIntervalS = 2;
 constexpr int kKeepCount = 3;
 constexpr unsigned kUserTimeoutMs = 10000;
 
-int RemainingMs(TNetPort::Clock::time_point end) {
-    const auto left = duration_cast<milliseconds>(end - TNetPort::Clock::now()).count();
+int RemainingMs(NetPort::Clock::time_point end) {
+    const auto left = duration_cast<milliseconds>(end - NetPort::Clock::now()).count();
     return left < 0 ? 0 : int(left);
 }
 
@@ -100,15 +100,15 @@ void Resolve(const std::shared_ptr<HostLookup>& lookup, const QByteArray& host,
 
 }  // namespace
 
-TNetPort::TNetPort(const QString& address) {
+NetPort::NetPort(const QString& address) {
     SetAddress(address);
 }
 
-TNetPort::~TNetPort() {
+NetPort::~NetPort() {
     Close();
 }
 
-void TNetPort::SetAddress(const QString& address) {
+void NetPort::SetAddress(const QString& address) {
     m_addressText = address.trimmed();
     m_address = ParseNetAddress(m_addressText);
     if (m_address) {
@@ -116,11 +116,11 @@ void TNetPort::SetAddress(const QString& address) {
     }
 }
 
-int TNetPort::AchievedBaud() const {
+int NetPort::AchievedBaud() const {
     return m_achievedBaud.load();
 }
 
-bool TNetPort::Open() {
+bool NetPort::Open() {
     if (m_opened) {
         return false;
     }
@@ -153,7 +153,7 @@ bool TNetPort::Open() {
     }
 }
 
-bool TNetPort::Begin() {
+bool NetPort::Begin() {
     QString error;
     m_address = ParseNetAddress(m_addressText, &error);
     if (!m_address) {
@@ -182,7 +182,7 @@ bool TNetPort::Begin() {
     return true;
 }
 
-bool TNetPort::StepResolving(Clock::time_point sliceEnd) {
+bool NetPort::StepResolving(Clock::time_point sliceEnd) {
     {
         // A reference of our own: Fail drops the port's while the lock is held.
         const std::shared_ptr<HostLookup> lookup = m_lookup;
@@ -213,7 +213,7 @@ bool TNetPort::StepResolving(Clock::time_point sliceEnd) {
     return StartConnect();
 }
 
-bool TNetPort::StartConnect() {
+bool NetPort::StartConnect() {
     while (m_nextCandidate < m_candidates.size()) {
         const Candidate& candidate = m_candidates[m_nextCandidate++];
         const int fd = ::socket(candidate.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -237,7 +237,7 @@ bool TNetPort::StartConnect() {
     return false;
 }
 
-bool TNetPort::StepConnecting(Clock::time_point sliceEnd) {
+bool NetPort::StepConnecting(Clock::time_point sliceEnd) {
     const int wait = std::min(RemainingMs(sliceEnd), RemainingMs(m_stageDeadline));
     pollfd pfd{m_fd, POLLOUT, 0};
     const int rc = ::poll(&pfd, 1, wait);
@@ -284,7 +284,7 @@ bool TNetPort::StepConnecting(Clock::time_point sliceEnd) {
     return true;
 }
 
-bool TNetPort::StepNegotiating(Clock::time_point sliceEnd) {
+bool NetPort::StepNegotiating(Clock::time_point sliceEnd) {
     const int wait = std::min(RemainingMs(sliceEnd), RemainingMs(m_stageDeadline));
     pollfd pfd{m_fd, POLLIN, 0};
     const int rc = ::poll(&pfd, 1, wait);
@@ -312,7 +312,7 @@ bool TNetPort::StepNegotiating(Clock::time_point sliceEnd) {
     return true;
 }
 
-void TNetPort::Connected() {
+void NetPort::Connected() {
     m_stage = Stage::Open;
     m_achievedBaud = m_telnet ? m_telnet->AchievedBaud() : 0;
     m_vanished = false;
@@ -320,12 +320,12 @@ void TNetPort::Connected() {
     m_opened = true;
 }
 
-void TNetPort::Fail(const QString& why) {
+void NetPort::Fail(const QString& why) {
     ResetConnection();
     SetOpenError(m_addressText + QStringLiteral(": ") + why);
 }
 
-void TNetPort::ResetConnection() {
+void NetPort::ResetConnection() {
     m_opened = false;
     if (m_fd >= 0) {
         ::close(m_fd);
@@ -338,11 +338,11 @@ void TNetPort::ResetConnection() {
     m_peerClosed = false;
 }
 
-void TNetPort::Close() {
+void NetPort::Close() {
     ResetConnection();
 }
 
-void TNetPort::CloseVanished() {
+void NetPort::CloseVanished() {
     const bool wasOpen = m_opened;
     ResetConnection();
     if (wasOpen) {
@@ -351,7 +351,7 @@ void TNetPort::CloseVanished() {
     }
 }
 
-bool TNetPort::Pump() {
+bool NetPort::Pump() {
     if (m_fd < 0 || m_peerClosed) {
         return false;
     }
@@ -391,7 +391,7 @@ bool TNetPort::Pump() {
     }
 }
 
-bool TNetPort::CharReady() {
+bool NetPort::CharReady() {
     if (!m_opened) {
         return false;
     }
@@ -407,7 +407,7 @@ bool TNetPort::CharReady() {
     return false;
 }
 
-quint8 TNetPort::ReadChar() {
+quint8 NetPort::ReadChar() {
     if (!m_opened || (m_rx.empty() && !CharReady())) {
         return 0;
     }
@@ -416,7 +416,7 @@ quint8 TNetPort::ReadChar() {
     return byte;
 }
 
-bool TNetPort::SendAll(const QByteArray& bytes) {
+bool NetPort::SendAll(const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size() && m_fd >= 0) {
         const ssize_t n = ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done),
@@ -442,7 +442,7 @@ bool TNetPort::SendAll(const QByteArray& bytes) {
     return m_fd >= 0;
 }
 
-bool TNetPort::PutString(const QByteArray& bytes) {
+bool NetPort::PutString(const QByteArray& bytes) {
     if (!m_opened) {
         return true;
     }
@@ -456,7 +456,7 @@ bool TNetPort::PutString(const QByteArray& bytes) {
     return true;
 }
 
-BytePort::WaitResult TNetPort::WaitReadable(int timeoutMs, int wakeFd) {
+BytePort::WaitResult NetPort::WaitReadable(int timeoutMs, int wakeFd) {
     if (!m_opened) {
         return WaitResult::Closed;
     }
@@ -493,12 +493,12 @@ BytePort::WaitResult TNetPort::WaitReadable(int timeoutMs, int wakeFd) {
     }
 }
 
-QString TNetPort::LastOpenError() const {
+QString NetPort::LastOpenError() const {
     std::lock_guard lock(m_errorLock);
     return m_lastOpenError;
 }
 
-void TNetPort::SetOpenError(const QString& text) {
+void NetPort::SetOpenError(const QString& text) {
     std::lock_guard lock(m_errorLock);
     m_lastOpenError = text;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// TNetPort: the bus reached through a serial device server on the network, behind the same
+// NetPort: the bus reached through a serial device server on the network, behind the same
 // byte-port seam as the serial port. "tcp://HOST:PORT" carries the bus bytes as they are;
 // "rfc2217://HOST:PORT" speaks Telnet with the serial-port option and sets the server's line
 // to the bus settings. A connection closed by the server counts as a pulled adapter: the port
@@ -26,7 +26,7 @@
 class Rfc2217Client;
 struct HostLookup;
 
-class TNetPort : public BytePort {
+class NetPort : public BytePort {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kLookupDeadline{5000};
@@ -39,8 +39,8 @@ public:
     // frame must not end the frame.
     static constexpr int kBurstGapMs = 150;
 
-    explicit TNetPort(const QString& address = QString());
-    ~TNetPort() override;
+    explicit NetPort(const QString& address = QString());
+    ~NetPort() override;
 
     // Take effect at the next Open.
     void SetAddress(const QString& address);

@@ -10,11 +10,11 @@ PortKind PortKindOf(const QString& path) {
 
 std::unique_ptr<BytePort> MakeBytePort(const QString& path, int baud) {
     if (PortKindOf(path) == PortKind::Network) {
-        auto port = std::make_unique<TNetPort>(path);
+        auto port = std::make_unique<NetPort>(path);
         port->SetBaud(baud);
         return port;
     }
-    auto port = std::make_unique<TMy485Comm>();
+    auto port = std::make_unique<SerialPort>();
     port->SetDevicePath(path);
     port->SetBaud(baud);
     return port;

@@ -98,29 +98,29 @@ void MakeRaw8N1(struct termios2& tio) {
 
 }  // namespace
 
-TMy485Comm::~TMy485Comm() {
+SerialPort::~SerialPort() {
     Close();
 }
 
-QString TMy485Comm::EffectivePath() const {
-    return FDevicePath.isEmpty() ? ComPortDevicePath(FComPort) : FDevicePath;
+QString SerialPort::EffectivePath() const {
+    return m_devicePath.isEmpty() ? ComPortDevicePath(m_comPort) : m_devicePath;
 }
 
-bool TMy485Comm::OpenPath(const QString& path) {
-    if (FOpened) {
+bool SerialPort::OpenPath(const QString& path) {
+    if (m_opened) {
         return false;
     }
-    FDevicePath = path;
+    m_devicePath = path;
     return Open();
 }
 
-bool TMy485Comm::Open() {
-    if (FOpened) {
+bool SerialPort::Open() {
+    if (m_opened) {
         return false;
     }
     const QString path = EffectivePath();
     if (path.isEmpty()) {
-        SetOpenError(QStringLiteral("COM%1: no such port").arg(FComPort));
+        SetOpenError(QStringLiteral("COM%1: no such port").arg(m_comPort));
         return false;
     }
     const int fd =
@@ -136,7 +136,7 @@ bool TMy485Comm::Open() {
         SetOpenError(OpenErrorText(path, error));
         return false;
     }
-    FCom = fd;
+    m_com = fd;
     ::ioctl(fd, TIOCEXCL);
     QString error;
     if (!Configure(error)) {
@@ -146,78 +146,78 @@ bool TMy485Comm::Open() {
     }
     // Nothing from before the open is seen.
     ::ioctl(fd, TCFLSH, TCIOFLUSH);
-    FVanished = false;
+    m_vanished = false;
     SetOpenError(QString());
-    FOpened = true;
+    m_opened = true;
     return true;
 }
 
-bool TMy485Comm::Configure(QString& error) {
+bool SerialPort::Configure(QString& error) {
     struct termios2 tio {};
-    if (::ioctl(FCom, TCGETS2, &tio) != 0) {
+    if (::ioctl(m_com, TCGETS2, &tio) != 0) {
         error = QStringLiteral("not a serial port (%1)").arg(ErrnoText(errno));
         return false;
     }
     MakeRaw8N1(tio);
     // The line first, then the rate: a real rate through BOTHER, else the nearest standard one.
     struct termios2 wanted = tio;
-    SetRate(wanted, BOTHER, FBaud);
-    if (::ioctl(FCom, TCSETS2, &wanted) != 0) {
-        const StandardRate nearest = NearestStandardRate(FBaud);
+    SetRate(wanted, BOTHER, m_baud);
+    if (::ioctl(m_com, TCSETS2, &wanted) != 0) {
+        const StandardRate nearest = NearestStandardRate(m_baud);
         wanted = tio;
         SetRate(wanted, nearest.flag, nearest.baud);
         // Last, the line alone at the rate the driver has (a pseudo-terminal has no rate).
-        if (::ioctl(FCom, TCSETS2, &wanted) != 0 && ::ioctl(FCom, TCSETS2, &tio) != 0) {
+        if (::ioctl(m_com, TCSETS2, &wanted) != 0 && ::ioctl(m_com, TCSETS2, &tio) != 0) {
             error = QStringLiteral("line settings refused (%1)").arg(ErrnoText(errno));
             return false;
         }
     }
     struct termios2 achieved {};
-    FAchievedBaud = ::ioctl(FCom, TCGETS2, &achieved) == 0 ? int(achieved.c_ospeed) : 0;
+    m_achievedBaud = ::ioctl(m_com, TCGETS2, &achieved) == 0 ? int(achieved.c_ospeed) : 0;
     // USB adapters otherwise may hold received bytes back for 16 ms; not every driver has it.
     struct serial_struct serial {};
-    if (::ioctl(FCom, TIOCGSERIAL, &serial) == 0) {
+    if (::ioctl(m_com, TIOCGSERIAL, &serial) == 0) {
         serial.flags |= ASYNC_LOW_LATENCY;
-        ::ioctl(FCom, TIOCSSERIAL, &serial);
+        ::ioctl(m_com, TIOCSSERIAL, &serial);
     }
     return true;
 }
 
-void TMy485Comm::Close() {
-    if (FCom < 0) {
+void SerialPort::Close() {
+    if (m_com < 0) {
         return;
     }
-    FOpened = false;
+    m_opened = false;
     // The exclusive flag belongs to the tty, not to our descriptor: on a pseudo-terminal it
     // outlives the close and would keep the next open out.
-    ::ioctl(FCom, TIOCNXCL);
-    ::flock(FCom, LOCK_UN);
-    ::close(FCom);
-    FCom = -1;
+    ::ioctl(m_com, TIOCNXCL);
+    ::flock(m_com, LOCK_UN);
+    ::close(m_com);
+    m_com = -1;
 }
 
-void TMy485Comm::CloseVanished() {
-    FVanished = true;
+void SerialPort::CloseVanished() {
+    m_vanished = true;
     Close();
 }
 
-bool TMy485Comm::CharReady() {
+bool SerialPort::CharReady() {
     return WaitingCount() > 0;
 }
 
-int TMy485Comm::WaitingCount() {
-    if (!FOpened) {
+int SerialPort::WaitingCount() {
+    if (!m_opened) {
         return 0;
     }
     struct pollfd pfd {
-        FCom, POLLIN, 0
+        m_com, POLLIN, 0
     };
     if (::poll(&pfd, 1, 0) < 0 && errno != EINTR) {
         CloseVanished();
         return 0;
     }
     int count = 0;
-    if (::ioctl(FCom, FIONREAD, &count) != 0) {
+    if (::ioctl(m_com, FIONREAD, &count) != 0) {
         CloseVanished();
         return 0;
     }
@@ -231,12 +231,12 @@ int TMy485Comm::WaitingCount() {
     return 0;
 }
 
-quint8 TMy485Comm::ReadChar() {
-    if (!FOpened) {
+quint8 SerialPort::ReadChar() {
+    if (!m_opened) {
         return 0;
     }
     unsigned char byte = 0;
-    const ssize_t n = ::read(FCom, &byte, 1);
+    const ssize_t n = ::read(m_com, &byte, 1);
     if (n == 1) {
         return byte;
     }
@@ -246,13 +246,13 @@ quint8 TMy485Comm::ReadChar() {
     return 0;
 }
 
-QByteArray TMy485Comm::ReadString() {
+QByteArray SerialPort::ReadString() {
     const int count = WaitingCount();
     if (count <= 0) {
         return {};
     }
     QByteArray bytes(count, '\0');
-    const ssize_t n = ::read(FCom, bytes.data(), size_t(count));
+    const ssize_t n = ::read(m_com, bytes.data(), size_t(count));
     if (n <= 0) {
         if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
             CloseVanished();
@@ -263,13 +263,13 @@ QByteArray TMy485Comm::ReadString() {
     return bytes;
 }
 
-bool TMy485Comm::PutString(const QByteArray& bytes) {
-    if (!FOpened || FCom < 0) {
+bool SerialPort::PutString(const QByteArray& bytes) {
+    if (!m_opened || m_com < 0) {
         return true;
     }
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(FCom, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n = ::write(m_com, bytes.constData() + done, size_t(bytes.size() - done));
         if (n > 0) {
             done += n;
             continue;
@@ -280,7 +280,7 @@ bool TMy485Comm::PutString(const QByteArray& bytes) {
         if (n < 0 && errno == EAGAIN) {
             // The output queue is full: wait for room, but not for ever.
             struct pollfd pfd {
-                FCom, POLLOUT, 0
+                m_com, POLLOUT, 0
             };
             if (::poll(&pfd, 1, kWriteRoomWaitMs) > 0 &&
                 (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) {
@@ -298,11 +298,11 @@ bool TMy485Comm::PutString(const QByteArray& bytes) {
     return true;
 }
 
-BytePort::WaitResult TMy485Comm::WaitReadable(int timeoutMs, int wakeFd) {
-    if (!FOpened) {
+BytePort::WaitResult SerialPort::WaitReadable(int timeoutMs, int wakeFd) {
+    if (!m_opened) {
         return WaitResult::Closed;
     }
-    struct pollfd fds[2] = {{FCom, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    struct pollfd fds[2] = {{m_com, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     const int count = wakeFd >= 0 ? 2 : 1;
     const int rc = ::poll(fds, nfds_t(count), timeoutMs < 0 ? 0 : timeoutMs);
     if (rc < 0) {
@@ -321,12 +321,12 @@ BytePort::WaitResult TMy485Comm::WaitReadable(int timeoutMs, int wakeFd) {
     return WaitResult::Woken;
 }
 
-QString TMy485Comm::LastOpenError() const {
-    std::lock_guard lock(FErrorLock);
-    return FLastOpenError;
+QString SerialPort::LastOpenError() const {
+    std::lock_guard lock(m_errorLock);
+    return m_lastOpenError;
 }
 
-void TMy485Comm::SetOpenError(const QString& text) {
-    std::lock_guard lock(FErrorLock);
-    FLastOpenError = text;
+void SerialPort::SetOpenError(const QString& text) {
+    std::lock_guard lock(m_errorLock);
+    m_lastOpenError = text;
 }

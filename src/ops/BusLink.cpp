@@ -12,7 +12,7 @@ constexpr std::chrono::milliseconds kLinkPoll{10};
 
 BusLink::BusLink() : BusLink(CommUnit()) {}
 
-BusLink::BusLink(TCommShared& shared) : m_shared(shared) {}
+BusLink::BusLink(CommShared& shared) : m_shared(shared) {}
 
 BusLink::~BusLink() {
     Stop();
@@ -43,7 +43,7 @@ void BusLink::SetNewDeviceCallback(NewDeviceCallback callback) {
 void BusLink::Start() {
     if (m_thread)
         return;
-    auto thread = std::make_unique<TRS485CommThread>(m_shared);
+    auto thread = std::make_unique<CommThread>(m_shared);
     thread->SetComPort(m_comPort);
     thread->SetBaud(m_baud);
     thread->SetDevicePath(m_devicePath);
@@ -136,11 +136,11 @@ QString BusLink::NoLinkReason() const {
 }
 
 CommandRunner BusLink::Runner() {
-    return [this](TBaseDeviceCmd& request) {
+    return [this](DeviceCommand& request) {
         ++m_exchanges;
         if (!m_thread) {
-            TCmdExecuteResult result;
-            result.ExecuteTimeOut = true;
+            ExchangeResult result;
+            result.timedOut = true;
             return result;
         }
         return m_thread->ExecuteCommand(request);
@@ -161,7 +161,7 @@ bool BusLink::Tracing() const {
     return m_thread ? m_thread->Tracing() : m_tracing;
 }
 
-std::vector<std::unique_ptr<TDeviceCmd_91_R>> BusLink::TakeTraceFrames() {
+std::vector<std::unique_ptr<Reply91TraceFrame>> BusLink::TakeTraceFrames() {
     return m_shared.TakeTraceFrames();
 }
 

@@ -17,16 +17,16 @@
 #include "DeviceState.h"
 
 class SimulatedDoorStation;
-class TCommShared;
+class CommShared;
 
 class BusLink {
 public:
-    using NewDeviceCallback = TRS485CommThread::NewDeviceCallback;
+    using NewDeviceCallback = CommThread::NewDeviceCallback;
 
     // With the program's shared command cache, log and trace buffer.
     BusLink();
     // With shared state of its own (tests that run several links side by side).
-    explicit BusLink(TCommShared& shared);
+    explicit BusLink(CommShared& shared);
     ~BusLink();
     BusLink(const BusLink&) = delete;
     BusLink& operator=(const BusLink&) = delete;
@@ -81,7 +81,7 @@ public:
     // The bus trace: the thread keeps the trace frames it receives while tracing is on.
     void SetTracing(bool on);
     bool Tracing() const;
-    std::vector<std::unique_ptr<TDeviceCmd_91_R>> TakeTraceFrames();
+    std::vector<std::unique_ptr<Reply91TraceFrame>> TakeTraceFrames();
     void ClearTraceFrames();
 
     // Whether the thread polls for the station between commands (off during the checks of the
@@ -90,9 +90,9 @@ public:
     bool DetectDev() const;
 
 private:
-    TCommShared& m_shared;
+    CommShared& m_shared;
     std::unique_ptr<SimulatedDoorStation> m_station;
-    std::unique_ptr<TRS485CommThread> m_thread;
+    std::unique_ptr<CommThread> m_thread;
     int m_comPort = 1;
     int m_baud = 9615;
     QString m_devicePath;

@@ -3,7 +3,7 @@
 #include <QSet>
 
 #include "ButtonNumbering.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "OpFailure.h"
 
 void CheckButtonPositions(int buttonTotal, const QList<int>& rowButtons, bool controlButtons,
@@ -28,7 +28,7 @@ void CheckButtonPositions(int buttonTotal, const QList<int>& rowButtons, bool co
     }
 }
 
-void CheckButtonPositions(const TDevice_KV450& device) {
+void CheckButtonPositions(const DeviceRecord& device) {
     const QString panel = device.NameListModel();
     // The types as the panel boxes would select them: a text that is no item counts as "---",
     // and there is no second extension without a first.
@@ -44,7 +44,7 @@ void CheckButtonPositions(const TDevice_KV450& device) {
                       PanelButtonCount(PanelRole::Extension, ext2Type);
 
     QList<int> rows(32, -1);
-    for (const TNameListMapItem* item : NameListItems(device)) {
+    for (const NameEntry* item : NameListItems(device)) {
         if (item->Address() >= 1 && item->Address() <= 32)
             rows[item->Address() - 1] = item->BtnIndex();
     }

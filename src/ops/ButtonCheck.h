@@ -3,7 +3,7 @@
 #include <QList>
 #include <optional>
 
-class TDevice_KV450;
+class DeviceRecord;
 
 // The check run before the button map or the name list is written to the door station.
 // Throws OpFailure with APP_NoneButton when the panels have no button at all, and with
@@ -21,4 +21,4 @@ void CheckButtonPositions(int buttonTotal, const QList<int>& rowButtons, bool co
 // a later entry for the same user code replacing an earlier one), "Control Button" ticked when
 // either control button position is set, and each selector selected when its position names a
 // button of the configuration.
-void CheckButtonPositions(const TDevice_KV450& device);
+void CheckButtonPositions(const DeviceRecord& device);

@@ -12,15 +12,15 @@ const QString kDefaultUserCode = QStringLiteral("00");
 
 }  // namespace
 
-void CardFileList::Insert(TCardItem card) {
+void CardFileList::Insert(CardItem card) {
     m_numbers.insert(card.CardNo());
     m_rows.push_back(std::move(card));
 }
 
-QString CardFileList::Add(const TCardItem& card, const MasterCards& masters) {
+QString CardFileList::Add(const CardItem& card, const MasterCards& masters) {
     if (IsFull())
         return QStringLiteral("APP_MaxCardError");
-    TCardItem row = card;
+    CardItem row = card;
     row.SetCardNo(CutCardNo(card.CardNo()));
     if (Contains(row.CardNo()))
         return QStringLiteral("APP_AlreadyExistsCardNo");
@@ -39,13 +39,13 @@ QString CardFileList::QuickAdd(const QString& text, const QString& userCode,
         return QStringLiteral("APP_AlreadyExistsCardNo");
     if (IsFull())
         return QStringLiteral("APP_MaxCardError");
-    Insert(TCardItem(userCode, cardNo));
+    Insert(CardItem(userCode, cardNo));
     return {};
 }
 
-QString CardFileList::Replace(int row, const TCardItem& card, const MasterCards& masters) {
-    TCardItem& current = m_rows.at(size_t(row));
-    TCardItem edited = card;
+QString CardFileList::Replace(int row, const CardItem& card, const MasterCards& masters) {
+    CardItem& current = m_rows.at(size_t(row));
+    CardItem edited = card;
     edited.SetCardNo(CutCardNo(card.CardNo()));
     const bool sameNumber = edited.CardNo() == current.CardNo();
     if (!sameNumber && Contains(edited.CardNo()))
@@ -71,7 +71,7 @@ void CardFileList::Clear() {
     m_numbers.clear();
 }
 
-CardFileList::AppendResult CardFileList::Append(const TCardList& cards) {
+CardFileList::AppendResult CardFileList::Append(const CardList& cards) {
     AppendResult result;
     m_rows.reserve(size_t(qMin(kMaxRows, Count() + int(cards.size()))));
     for (auto it = cards.begin(); it != cards.end(); ++it) {
@@ -79,7 +79,7 @@ CardFileList::AppendResult CardFileList::Append(const TCardList& cards) {
             result.overLimit = int(cards.end() - it);
             break;
         }
-        TCardItem card = *it;
+        CardItem card = *it;
         card.SetCardNo(CutCardNo(card.CardNo()));
         if (Contains(card.CardNo())) {
             ++result.duplicates;
@@ -91,7 +91,7 @@ CardFileList::AppendResult CardFileList::Append(const TCardList& cards) {
     return result;
 }
 
-CardFileList::AppendResult CardFileList::Load(const TCardList& cards) {
+CardFileList::AppendResult CardFileList::Load(const CardList& cards) {
     Clear();
     return Append(cards);
 }
@@ -184,16 +184,16 @@ bool IsDigits(const QString& text) {
 
 }  // namespace
 
-QByteArray CardCsvBytes(const TCardList& cards) {
+QByteArray CardCsvBytes(const CardList& cards) {
     QString text = QStringLiteral("Card No.,User Code,Owner\r\n");
-    for (const TCardItem& card : cards) {
+    for (const CardItem& card : cards) {
         text += CsvField(card.CardNo()) + u',' + CsvField(card.UserCode()) + u',' +
                 CsvField(card.CardOwner()) + QStringLiteral("\r\n");
     }
     return text.toUtf8();
 }
 
-void SaveCardCsv(const QString& fileName, const TCardList& cards) {
+void SaveCardCsv(const QString& fileName, const CardList& cards) {
     WriteFileAtomically(fileName, CardCsvBytes(cards));
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CardNumbers.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 
 class CardFileList {
 public:
@@ -25,7 +25,7 @@ public:
         bool LimitReached() const { return overLimit > 0; }
     };
 
-    const TCardList& Rows() const { return m_rows; }
+    const CardList& Rows() const { return m_rows; }
     int Count() const { return int(m_rows.size()); }
     bool IsFull() const { return Count() >= kMaxRows; }
     bool Contains(const QString& cardNo) const { return m_numbers.contains(cardNo); }
@@ -34,40 +34,40 @@ public:
     // (APP_MaxCardError), the number cut to its last 8 characters, already in the list
     // (APP_AlreadyExistsCardNo), ValidateCardNo. Returns the key of the failure (nothing added)
     // or an empty text.
-    QString Add(const TCardItem& card, const MasterCards& masters);
+    QString Add(const CardItem& card, const MasterCards& masters);
     // The quick scan input: the text trimmed and cut; ValidateCardNo, then already in the list,
     // then full. Returns the key of the failure or an empty text. An empty field gives
     // APP_InputCardNo, which the page does not show (Enter on an empty field does nothing).
     QString QuickAdd(const QString& text, const QString& userCode, const MasterCards& masters);
     // An edited row: its number unchanged posts without the duplicate check.
-    QString Replace(int row, const TCardItem& card, const MasterCards& masters);
+    QString Replace(int row, const CardItem& card, const MasterCards& masters);
     void Remove(int row);
     void Clear();
 
     // Append From Device / Append From File: the cards in order, numbers cut to their last 8
     // characters, duplicates skipped, none beyond 1000 rows. No number check (as the page's
     // bulk loads).
-    AppendResult Append(const TCardList& cards);
+    AppendResult Append(const CardList& cards);
     // Open: the list becomes the file's cards (as Append onto an empty list). When the result
     // says LimitReached the page shows APP_MaxCardError.
-    AppendResult Load(const TCardList& cards);
+    AppendResult Load(const CardList& cards);
 
     // The list for the card file or a download, in row order, owners included.
-    TCardList ToCardList() const { return m_rows; }
+    CardList ToCardList() const { return m_rows; }
 
 private:
-    void Insert(TCardItem card);
+    void Insert(CardItem card);
 
-    TCardList m_rows;
+    CardList m_rows;
     QSet<QString> m_numbers;
 };
 
 // The card list as a CSV text: the header line "Card No.,User Code,Owner", then one line per
 // row; UTF-8 without byte-order mark, CR LF line ends, fields quoted where they hold a comma,
 // a quote or a line break.
-QByteArray CardCsvBytes(const TCardList& cards);
+QByteArray CardCsvBytes(const CardList& cards);
 // Writes CardCsvBytes whole or not at all; throws DeviceFileError.
-void SaveCardCsv(const QString& fileName, const TCardList& cards);
+void SaveCardCsv(const QString& fileName, const CardList& cards);
 
 // One line of a CSV file that cannot be taken: its 1-based line number in the file (the
 // header is line 1) and the language key of the reason (a card number rule, or
@@ -84,7 +84,7 @@ struct CsvProblem {
 // field is a card number; empty lines are skipped; an empty user code reads as "00". Card
 // numbers must meet the number rules as they stand (8 digits below 16777215).
 struct CsvRead {
-    TCardList cards;
+    CardList cards;
     std::vector<CsvProblem> problems;
 };
 CsvRead ParseCardCsv(const QByteArray& bytes);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "CardCmds.h"
+#include "CardCommands.h"
 #include "CardFile.h"
 #include "DeviceInfoOps.h"
 #include "LanguageTexts.h"
@@ -26,10 +26,10 @@ QString CodeDetail(char code) {
 // Sends a request that wants a result-code reply of class Reply and throws APP_DownloadFail
 // unless it came back with "1"; a reply of that class with another code adds its code.
 template <class Reply>
-void RequireResult(const CommandRunner& run, TBaseDeviceCmd& request, int timeOutMs) {
-    const TCmdExecuteResult result = Run(run, request, timeOutMs, true);
-    const Reply* reply = ReplyAs<Reply>(result.ReturnCmd);
-    if (result.ExecuteSucc && reply && reply->Succeeded())
+void RequireResult(const CommandRunner& run, DeviceCommand& request, int timeOutMs) {
+    const ExchangeResult result = Run(run, request, timeOutMs, true);
+    const Reply* reply = ReplyAs<Reply>(result.reply);
+    if (result.succeeded && reply && reply->Succeeded())
         return;
     if (reply)
         throw OpFailure(kDownloadFail, CodeDetail(reply->SuccCode()));
@@ -37,10 +37,10 @@ void RequireResult(const CommandRunner& run, TBaseDeviceCmd& request, int timeOu
 }
 
 // Whether a request came back with a result-code reply "1".
-bool Accepted(const CommandRunner& run, TBaseDeviceCmd& request, int timeOutMs) {
-    const TCmdExecuteResult result = Run(run, request, timeOutMs, true);
-    const auto* reply = ReplyAs<TDeviceCmd_Ret>(result.ReturnCmd);
-    return result.ExecuteSucc && reply && reply->Succeeded();
+bool Accepted(const CommandRunner& run, DeviceCommand& request, int timeOutMs) {
+    const ExchangeResult result = Run(run, request, timeOutMs, true);
+    const auto* reply = ReplyAs<ResultReply>(result.reply);
+    return result.succeeded && reply && reply->Succeeded();
 }
 
 // A number the commands cannot carry is refused with the card number rules' message.
@@ -51,21 +51,21 @@ void RequireCardNoSyntax(const QString& cardNo) {
 }
 
 // The 0xC4 frames of a list, built and packed before the first one is sent.
-std::vector<std::unique_ptr<TDeviceCmd_C4_S>> BuildWriteFrames(const TCardList& cards) {
+std::vector<std::unique_ptr<RequestC4AddCards>> BuildWriteFrames(const CardList& cards) {
     if (auto problem = CardListProblem(cards))
         throw *problem;
-    std::vector<std::unique_ptr<TDeviceCmd_C4_S>> frames;
+    std::vector<std::unique_ptr<RequestC4AddCards>> frames;
     frames.reserve(size_t(WriteFrameCount(int(cards.size()))));
-    std::unique_ptr<TDeviceCmd_C4_S> frame;
+    std::unique_ptr<RequestC4AddCards> frame;
     const auto queue = [&] {
         frame->SetTimeOutLen(kLongTimeOutMs);
         frame->SetWantReturnData(true);
         frame->DoPacking();
         frames.push_back(std::move(frame));
     };
-    for (const TCardItem& card : cards) {
+    for (const CardItem& card : cards) {
         if (!frame)
-            frame = std::make_unique<TDeviceCmd_C4_S>();
+            frame = std::make_unique<RequestC4AddCards>();
         frame->AddCard(card.CardNo(), *NormalizeUserCode(card.UserCode()));
         if (frame->CardCount() == kCardsPerWriteFrame)
             queue();
@@ -90,20 +90,20 @@ void CheckDeviceLinked(bool deviceLinked) {
         throw OpFailure(QStringLiteral("APP_DeviceOnlineError"));
 }
 
-std::unique_ptr<TDeviceCmd_C0_R> CheckAccessSupported(const CommandRunner& run) {
+std::unique_ptr<ReplyC0AccessInfo> CheckAccessSupported(const CommandRunner& run) {
     auto reply = QueryAccessInfo(run);
-    if (!reply->HavAccess())
+    if (!reply->HasAccess())
         throw OpFailure(QStringLiteral("APP_NotSupportAccess"));
     return reply;
 }
 
 std::optional<DeviceCards> ReadDeviceCardList(const CommandRunner& run, OpProgress& progress) {
     const auto info = QueryAccessInfo(run);
-    if (!info->HavAccess())
+    if (!info->HasAccess())
         return std::nullopt;
     DeviceCards read;
-    read.mCardAdd = info->MCard_Add();
-    read.mCardDel = info->MCard_Del();
+    read.mCardAdd = info->MasterCardAdd();
+    read.mCardDel = info->MasterCardDelete();
     const int expected = info->CardCount();
     progress.SetMaximum(expected);
     progress.Progress(0);
@@ -112,10 +112,10 @@ std::optional<DeviceCards> ReadDeviceCardList(const CommandRunner& run, OpProgre
     read.cards.reserve(size_t(qMax(expected, 0)));
     for (int frameNo = 0; int(read.cards.size()) < expected && frameNo < kCardReadFrames;
          ++frameNo) {
-        TDeviceCmd_C1_S request;
+        RequestC1ReadCardFrame request;
         request.SetFrameNo(frameNo);
         const auto reply =
-            ops_detail::AskOrFail<TDeviceCmd_C1_R>(run, request, kLongTimeOutMs, "APP_UploadFail");
+            ops_detail::AskOrFail<ReplyC1CardFrame>(run, request, kLongTimeOutMs, "APP_UploadFail");
         for (int i = 0; i < reply->CardCount(); ++i) {
             read.cards.emplace_back(reply->RoomNos(i), reply->CardNos(i));
             progress.Progress(-1);
@@ -126,13 +126,13 @@ std::optional<DeviceCards> ReadDeviceCardList(const CommandRunner& run, OpProgre
 }
 
 void ClearDeviceCards(const CommandRunner& run) {
-    TDeviceCmd_C2_S request;
+    RequestC2ClearCards request;
     if (!Accepted(run, request, kLongTimeOutMs))
         throw OpFailure(QStringLiteral("APP_ClearAccessDataFail"));
 }
 
-std::optional<OpFailure> CardListProblem(const TCardList& cards) {
-    for (const TCardItem& card : cards) {
+std::optional<OpFailure> CardListProblem(const CardList& cards) {
+    for (const CardItem& card : cards) {
         const QString key = CheckCardNoSyntax(card.CardNo());
         if (!key.isEmpty())
             return OpFailure(key, QStringLiteral(" (%1)").arg(card.CardNo()));
@@ -147,14 +147,14 @@ int WriteFrameCount(int cards) {
     return (qMax(cards, 0) + kCardsPerWriteFrame - 1) / kCardsPerWriteFrame;
 }
 
-int WriteCardsToDevice(const CommandRunner& run, const TCardList& cards, OpProgress& progress) {
+int WriteCardsToDevice(const CommandRunner& run, const CardList& cards, OpProgress& progress) {
     const auto frames = BuildWriteFrames(cards);
     progress.Progress(-1);
     int written = 0;
     for (const auto& frame : frames) {
-        const TCmdExecuteResult result = run(*frame);
-        const auto* reply = ReplyAs<TDeviceCmd_Ret>(result.ReturnCmd);
-        if (!(result.ExecuteSucc && reply && reply->Succeeded())) {
+        const ExchangeResult result = run(*frame);
+        const auto* reply = ReplyAs<ResultReply>(result.reply);
+        if (!(result.succeeded && reply && reply->Succeeded())) {
             const OpFailure failure = reply
                                           ? OpFailure(kDownloadFail, CodeDetail(reply->SuccCode()))
                                           : OpFailure(kDownloadFail);
@@ -170,7 +170,7 @@ int RestoreProgressMaximum(int cards) {
     return WriteFrameCount(cards) + 3;
 }
 
-int RestoreCards(const CommandRunner& run, const TCardList& cards, OpProgress& progress) {
+int RestoreCards(const CommandRunner& run, const CardList& cards, OpProgress& progress) {
     // A list the station cannot take is refused while the station still has its own cards.
     if (auto problem = CardListProblem(cards))
         throw *problem;
@@ -184,7 +184,7 @@ int RestoreCards(const CommandRunner& run, const TCardList& cards, OpProgress& p
     return written;
 }
 
-int DownloadCardsToDevice(const CommandRunner& run, const TCardList& cards, OpProgress& progress) {
+int DownloadCardsToDevice(const CommandRunner& run, const CardList& cards, OpProgress& progress) {
     if (cards.empty())
         return 0;
     return RestoreCards(run, cards, progress);
@@ -199,20 +199,20 @@ std::optional<DeviceCards> BackupCardsToFile(const CommandRunner& run, const QSt
 }
 
 void AddSingleCard(const CommandRunner& run, const QString& cardNo, const QString& userCode) {
-    const TCardList card = {TCardItem(userCode, cardNo.trimmed())};
+    const CardList card = {CardItem(userCode, cardNo.trimmed())};
     if (auto problem = CardListProblem(card))
         throw *problem;
-    TDeviceCmd_C7_S request;
+    RequestC7AddCard request;
     request.AddCard(card.front().CardNo(), *NormalizeUserCode(userCode));
-    RequireResult<TDeviceCmd_Ret>(run, request, kShortTimeOutMs);
+    RequireResult<ResultReply>(run, request, kShortTimeOutMs);
 }
 
 void DeleteCardFromDevice(const CommandRunner& run, bool deviceLinked, const QString& cardNo) {
     CheckDeviceLinked(deviceLinked);
     RequireCardNoSyntax(cardNo);
-    TDeviceCmd_C3_S request;
+    RequestC3DeleteCards request;
     request.AddCard(cardNo);
-    RequireResult<TDeviceCmd_C3_R>(run, request, kShortTimeOutMs);
+    RequireResult<ReplyC3DeleteCards>(run, request, kShortTimeOutMs);
 }
 
 int DeleteCardsFromDevice(const CommandRunner& run, bool deviceLinked, const QStringList& cardNos) {
@@ -230,21 +230,21 @@ int DeleteCardsFromDevice(const CommandRunner& run, bool deviceLinked, const QSt
 
 MasterCards ReadMasterCards(const CommandRunner& run) {
     const auto info = CheckAccessSupported(run);
-    return {info->MCard_Add(), info->MCard_Del()};
+    return {info->MasterCardAdd(), info->MasterCardDelete()};
 }
 
 void WriteAddMasterCard(const CommandRunner& run, const QString& cardNo) {
     RequireCardNoSyntax(cardNo.trimmed());
-    TDeviceCmd_C5_S request;
-    request.SetMCard_Add(cardNo.trimmed());
-    RequireResult<TDeviceCmd_Ret>(run, request, kShortTimeOutMs);
+    RequestC5SetAddMaster request;
+    request.SetMasterCardAdd(cardNo.trimmed());
+    RequireResult<ResultReply>(run, request, kShortTimeOutMs);
 }
 
 void WriteDeleteMasterCard(const CommandRunner& run, const QString& cardNo) {
     RequireCardNoSyntax(cardNo.trimmed());
-    TDeviceCmd_C6_S request;
-    request.SetMCard_Del(cardNo.trimmed());
-    RequireResult<TDeviceCmd_Ret>(run, request, kShortTimeOutMs);
+    RequestC6SetDeleteMaster request;
+    request.SetMasterCardDelete(cardNo.trimmed());
+    RequireResult<ResultReply>(run, request, kShortTimeOutMs);
 }
 
 void SetMasterCards(const CommandRunner& run, const MasterCards& masters) {
@@ -253,15 +253,15 @@ void SetMasterCards(const CommandRunner& run, const MasterCards& masters) {
 }
 
 bool ResetCardScan(const CommandRunner& run) {
-    TDeviceCmd_C9_S request;
+    RequestC9ResetSwipe request;
     return Accepted(run, request, kLongTimeOutMs);
 }
 
 QString ReadSwipedCard(const CommandRunner& run) {
-    TDeviceCmd_C8_S request;
-    const TCmdExecuteResult result = Run(run, request, kSwipeTimeOutMs, true);
-    const auto* reply = ReplyAs<TDeviceCmd_C8_R>(result.ReturnCmd);
-    return result.ExecuteSucc && reply ? reply->CardNo() : QString();
+    RequestC8ReadSwipe request;
+    const ExchangeResult result = Run(run, request, kSwipeTimeOutMs, true);
+    const auto* reply = ReplyAs<ReplyC8Swipe>(result.reply);
+    return result.succeeded && reply ? reply->CardNo() : QString();
 }
 
 SwipeReading PollCardReader(const CommandRunner& run) {

@@ -14,11 +14,11 @@
 
 #include "CardNumbers.h"
 #include "CommandRunner.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "OpFailure.h"
 #include "OpProgress.h"
 
-class TDeviceCmd_C0_R;
+class ReplyC0AccessInfo;
 
 // A card read requests at most this many frames (0 to 66).
 constexpr int kCardReadFrames = 67;
@@ -40,7 +40,7 @@ struct CardBatchFailure : OpFailure {
 // What a card read brings: the user cards in device order and the two master cards
 // ("00000000" when unset).
 struct DeviceCards {
-    TCardList cards;
+    CardList cards;
     QString mCardAdd;
     QString mCardDel;
 };
@@ -50,7 +50,7 @@ void CheckDeviceLinked(bool deviceLinked);
 
 // QueryAccessInfo (0xC0, DeviceInfoOps.h; APP_CommunicationFailure), then APP_NotSupportAccess
 // when the station has no access control. Returns the reply for callers that want its values.
-std::unique_ptr<TDeviceCmd_C0_R> CheckAccessSupported(const CommandRunner& run);
+std::unique_ptr<ReplyC0AccessInfo> CheckAccessSupported(const CommandRunner& run);
 
 // Reads every user card: 0xC0, then (only with access control) 0xC1 for frames 0, 1, 2 ...
 // while fewer cards than the 0xC0 card count have arrived and the frame number is at most 66.
@@ -65,7 +65,7 @@ void ClearDeviceCards(const CommandRunner& run);
 // The refusal of a list that holds a card the station cannot take: the card number rules
 // (CheckCardNoSyntax; its key, detail " (<card number>)") and a user code 00 to 32
 // (APP_InvalidFile, detail " (<card number>: <user code>)"). Nothing when every card is fine.
-std::optional<OpFailure> CardListProblem(const TCardList& cards);
+std::optional<OpFailure> CardListProblem(const CardList& cards);
 
 // The number of 0xC4 frames a list of n cards takes: ceil(n / 15).
 int WriteFrameCount(int cards);
@@ -76,7 +76,7 @@ int WriteFrameCount(int cards);
 // "1": CardBatchFailure APP_DownloadFail (with " Code:XX" when a result-code reply came back)
 // counting the cards of the frames accepted before it; later frames are not sent. Master cards
 // are never written. Returns the number of cards written.
-int WriteCardsToDevice(const CommandRunner& run, const TCardList& cards, OpProgress& progress);
+int WriteCardsToDevice(const CommandRunner& run, const CardList& cards, OpProgress& progress);
 
 // The progress maximum of a restore or download of n cards: ceil(n / 15) + 3.
 int RestoreProgressMaximum(int cards);
@@ -86,11 +86,11 @@ int RestoreProgressMaximum(int cards);
 // sent; progress maximum RestoreProgressMaximum(n), position 2, tip APP_Downloading;
 // ClearDeviceCards; position 3; WriteCardsToDevice; Done. An empty list clears the station and
 // writes nothing. Returns the number of cards written.
-int RestoreCards(const CommandRunner& run, const TCardList& cards, OpProgress& progress);
+int RestoreCards(const CommandRunner& run, const CardList& cards, OpProgress& progress);
 
 // Download To Device of the card file page: as RestoreCards for n > 0; an empty list sends
 // nothing (the page still reports APP_DownloadSucc). Returns the number of cards written.
-int DownloadCardsToDevice(const CommandRunner& run, const TCardList& cards, OpProgress& progress);
+int DownloadCardsToDevice(const CommandRunner& run, const CardList& cards, OpProgress& progress);
 
 // Backup to File once the user has chosen the file (the page has run CheckDeviceLinked and
 // CheckAccessSupported first): ReadDeviceCardList, then the card file with both master cards

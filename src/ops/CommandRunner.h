@@ -4,8 +4,8 @@
 
 #include "CommShared.h"
 
-class TBaseDeviceCmd;
+class DeviceCommand;
 
 // Runs one packed request on the bus and hands back its outcome. The window and kv450ctl pass
 // their bus link's runner (BusLink::Runner); tests may pass a scripted one.
-using CommandRunner = std::function<TCmdExecuteResult(TBaseDeviceCmd&)>;
+using CommandRunner = std::function<ExchangeResult(DeviceCommand&)>;

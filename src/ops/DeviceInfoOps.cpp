@@ -1,8 +1,8 @@
 #include "DeviceInfoOps.h"
 
-#include "CardCmds.h"
-#include "Device.h"
-#include "InfoCmds.h"
+#include "CardCommands.h"
+#include "DeviceRecord.h"
+#include "InfoCommands.h"
 #include "OpExchange.h"
 
 using ops_detail::AskOrFail;
@@ -11,26 +11,26 @@ namespace {
 constexpr int kReadTimeOutMs = 2000;
 }
 
-std::unique_ptr<TDeviceCmd_31_R> QueryDeviceProperty(const CommandRunner& run) {
-    TDeviceCmd_31_S request;
-    return AskOrFail<TDeviceCmd_31_R>(run, request, kReadTimeOutMs, "APP_UploadFail");
+std::unique_ptr<Reply31Info> QueryDeviceProperty(const CommandRunner& run) {
+    Request31ReadInfo request;
+    return AskOrFail<Reply31Info>(run, request, kReadTimeOutMs, "APP_UploadFail");
 }
 
-std::unique_ptr<TDeviceCmd_C0_R> QueryAccessInfo(const CommandRunner& run) {
-    TDeviceCmd_C0_S request;
-    return AskOrFail<TDeviceCmd_C0_R>(run, request, kReadTimeOutMs, "APP_CommunicationFailure");
+std::unique_ptr<ReplyC0AccessInfo> QueryAccessInfo(const CommandRunner& run) {
+    RequestC0ReadAccessInfo request;
+    return AskOrFail<ReplyC0AccessInfo>(run, request, kReadTimeOutMs, "APP_CommunicationFailure");
 }
 
-void StoreDeviceInfo(const TDeviceCmd_31_R& reply, TDevice_KV450& device) {
+void StoreDeviceInfo(const Reply31Info& reply, DeviceRecord& device) {
     device.SetHDVersion(reply.HDVersion());
     device.SetSoftVersion(reply.SoftVersion());
     device.SetSerial(reply.Serial());
     device.SetWorkVoltage(reply.WorkVoltage());
     device.SetStandbyVoltage(reply.StandbyVoltage());
-    device.SetModel(reply.Modal());
+    device.SetModel(reply.Model());
 }
 
-void StoreDeviceProperty(const TDeviceCmd_31_R& reply, TDevice_KV450& device) {
+void StoreDeviceProperty(const Reply31Info& reply, DeviceRecord& device) {
     device.SetMonTime(reply.MonTime());
     device.SetCamSwitchTime(reply.CameraSwitchTime());
     device.SetWaitTime(reply.WaitTime());
@@ -43,27 +43,27 @@ void StoreDeviceProperty(const TDeviceCmd_31_R& reply, TDevice_KV450& device) {
     StoreDeviceInfo(reply, device);
 }
 
-void StoreAccessInfo(const TDeviceCmd_C0_R& reply, TDevice_KV450& device) {
-    device.SetHaveAccess(reply.HavAccess());
+void StoreAccessInfo(const ReplyC0AccessInfo& reply, DeviceRecord& device) {
+    device.SetHaveAccess(reply.HasAccess());
     device.SetCardCount(reply.CardCount());
-    device.SetMCard_Add(reply.MCard_Add());
-    device.SetMCard_Del(reply.MCard_Del());
+    device.SetMasterCardAdd(reply.MasterCardAdd());
+    device.SetMasterCardDelete(reply.MasterCardDelete());
 }
 
-void ReadDeviceInfo(const CommandRunner& run, TDevice_KV450& device) {
+void ReadDeviceInfo(const CommandRunner& run, DeviceRecord& device) {
     StoreDeviceInfo(*QueryDeviceProperty(run), device);
 }
 
-void UploadDevProperty(const CommandRunner& run, TDevice_KV450& device) {
+void UploadDevProperty(const CommandRunner& run, DeviceRecord& device) {
     StoreDeviceProperty(*QueryDeviceProperty(run), device);
     device.SetDataChanged(true);
 }
 
-void ReadAccessInfo(const CommandRunner& run, TDevice_KV450& device) {
+void ReadAccessInfo(const CommandRunner& run, DeviceRecord& device) {
     StoreAccessInfo(*QueryAccessInfo(run), device);
 }
 
-void ReadDevicePropertyAndAccess(const CommandRunner& run, TDevice_KV450& device) {
+void ReadDevicePropertyAndAccess(const CommandRunner& run, DeviceRecord& device) {
     StoreDeviceProperty(*QueryDeviceProperty(run), device);
     ReadAccessInfo(run, device);
 }

@@ -5,10 +5,10 @@
 #include <array>
 #include <memory>
 
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "LanguageTexts.h"
 #include "OpExchange.h"
-#include "TraceCmds.h"
+#include "TraceCommands.h"
 
 using ops_detail::Run;
 
@@ -20,28 +20,28 @@ int WireAddress(int userCode) {
 }
 
 template <class Reply>
-const Reply* ReplyAbout(const TCmdExecuteResult& result, int userCode) {
-    if (!result.ExecuteSucc)
+const Reply* ReplyAbout(const ExchangeResult& result, int userCode) {
+    if (!result.succeeded)
         return nullptr;
-    const auto* reply = dynamic_cast<const Reply*>(result.ReturnCmd.get());
-    if (reply == nullptr || reply->FDAddr() != WireAddress(userCode))
+    const auto* reply = dynamic_cast<const Reply*>(result.reply.get());
+    if (reply == nullptr || reply->MonitorAddress() != WireAddress(userCode))
         return nullptr;
     return reply;
 }
 
 void AskOnline(const CommandRunner& run, MonitorCheckRow& row) {
-    TDeviceCmd_95_S request;
+    Request95MonitorOnline request;
     request.SetFDAddr(row.userCode);
-    const TCmdExecuteResult result = Run(run, request, kMonitorCheckTimeOutMs, true);
-    if (const auto* reply = ReplyAbout<TDeviceCmd_95_R>(result, row.userCode))
+    const ExchangeResult result = Run(run, request, kMonitorCheckTimeOutMs, true);
+    if (const auto* reply = ReplyAbout<Reply95MonitorOnline>(result, row.userCode))
         row.online = reply->Online() ? MonitorState::Online : MonitorState::Offline;
 }
 
 void AskVoltages(const CommandRunner& run, MonitorCheckRow& row) {
-    TDeviceCmd_97_S request;
+    Request97MonitorVoltages request;
     request.SetFDAddr(row.userCode);
-    const TCmdExecuteResult result = Run(run, request, kMonitorCheckTimeOutMs, true);
-    const auto* reply = ReplyAbout<TDeviceCmd_97_R>(result, row.userCode);
+    const ExchangeResult result = Run(run, request, kMonitorCheckTimeOutMs, true);
+    const auto* reply = ReplyAbout<Reply97MonitorVoltages>(result, row.userCode);
     if (reply == nullptr)
         return;
     if (!reply->Online()) {
@@ -80,14 +80,14 @@ QString MonitorCheckRow::Address() const {
     return QString::number(userCode).rightJustified(2, QLatin1Char('0'));
 }
 
-QString MonitorCheckRow::FDDip() const {
+QString MonitorCheckRow::DipValue() const {
     return QString::number(userCode);
 }
 
-UserCodeNames NamesOfDevice(const TDevice_KV450& device) {
+UserCodeNames NamesOfDevice(const DeviceRecord& device) {
     return [&device](int userCode) {
         UserCodeName found;
-        for (const TNameListMapItem* item : NameListItems(device)) {
+        for (const NameEntry* item : NameListItems(device)) {
             if (item->Address() == userCode)
                 found = {item->RoomNo(), item->OwnerName()};
         }

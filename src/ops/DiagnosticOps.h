@@ -15,14 +15,14 @@
 #include "CommandRunner.h"
 #include "OpProgress.h"
 
-class TDevice_KV450;
+class DeviceRecord;
 
 enum class MonitorCheckKind { OnlineCheck, Diagnose };
 
 // The result table's `Online` field: 0 online, 1 offline, 2 error (no valid answer).
 enum class MonitorState { Online = 0, Offline = 1, Error = 2 };
 
-// One row of the result table (`Query_Debug`).
+// One row of the result table (`m_debugTable`).
 struct MonitorCheckRow {
     int userCode = 0;  // 1..32
     QString roomNo;    // from the name list
@@ -34,8 +34,8 @@ struct MonitorCheckRow {
 
     // `Address`: the user code with two digits, "01" ... "32".
     QString Address() const;
-    // `FDDip`: the monitor's DIP-switch value, the user code without leading zero.
-    QString FDDip() const;
+    // `DipValue`: the monitor's DIP-switch value, the user code without leading zero.
+    QString DipValue() const;
     bool operator==(const MonitorCheckRow&) const = default;
 };
 
@@ -51,7 +51,7 @@ struct UserCodeName {
 using UserCodeNames = std::function<UserCodeName(int userCode)>;
 // The names of a device record's name list (the record must outlive the lookup); user codes
 // without an entry give empty texts.
-UserCodeNames NamesOfDevice(const TDevice_KV450& device);
+UserCodeNames NamesOfDevice(const DeviceRecord& device);
 
 // Turns the communication thread's `DetectDev` switch (link probing and model request). The
 // checks turn it off before their first exchange and on again at every exit, aborts included.

@@ -63,9 +63,9 @@ QString DownloadPartsText(const std::vector<DownloadPart>& parts) {
 
 DownloadLedger::DownloadLedger(std::vector<DownloadPart> planned) : m_planned(std::move(planned)) {}
 
-void DownloadLedger::Send(const CommandRunner& run, TBaseDeviceCmd& request, int timeOutMs,
+void DownloadLedger::Send(const CommandRunner& run, DeviceCommand& request, int timeOutMs,
                           DownloadPart part) {
-    if (ops_detail::Run(run, request, timeOutMs, false).ExecuteSucc) {
+    if (ops_detail::Run(run, request, timeOutMs, false).succeeded) {
         m_written.push_back(part);
         return;
     }

@@ -11,7 +11,7 @@
 
 #include "CommandRunner.h"
 
-class TBaseDeviceCmd;
+class DeviceCommand;
 
 struct DownloadPart {
     enum Kind { kParameters, kProjectName, kDeviceName, kButtonMap, kNameListClear, kNameEntry };
@@ -28,7 +28,7 @@ public:
     // Runs the exchange of `part` (no reply wanted). Acknowledged: the part counts as written.
     // Otherwise throws OpFailure("APP_DownloadFail"); when the plan has more than one part its
     // detail is PartWayDetail(part).
-    void Send(const CommandRunner& run, TBaseDeviceCmd& request, int timeOutMs, DownloadPart part);
+    void Send(const CommandRunner& run, DeviceCommand& request, int timeOutMs, DownloadPart part);
 
     // " Written: ... Not confirmed: ... Not written: ..." (English) for a failure of `failed`.
     // The failed exchange is "not confirmed": without its acknowledgement nobody knows whether

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "BusCodePage.h"
-#include "Device.h"
-#include "InfoCmds.h"
+#include "DeviceRecord.h"
+#include "InfoCommands.h"
 #include "LanguageTexts.h"
 #include "OpExchange.h"
 #include "OpFailure.h"
@@ -21,9 +21,9 @@ constexpr int kUpdateTimeOutMs = 500;
 constexpr int kUserCodes = 32;
 
 // The last entry of each user code 1 to 32, as the name-list page would show the record.
-std::array<const TNameListMapItem*, kUserCodes + 1> EntriesByUserCode(const TDevice_KV450& device) {
-    std::array<const TNameListMapItem*, kUserCodes + 1> byCode{};
-    for (const TNameListMapItem* item : NameListItems(device)) {
+std::array<const NameEntry*, kUserCodes + 1> EntriesByUserCode(const DeviceRecord& device) {
+    std::array<const NameEntry*, kUserCodes + 1> byCode{};
+    for (const NameEntry* item : NameListItems(device)) {
         const int code = item->Address();
         if (code >= 1 && code <= kUserCodes)
             byCode[code] = item;
@@ -34,7 +34,7 @@ std::array<const TNameListMapItem*, kUserCodes + 1> EntriesByUserCode(const TDev
 // The values the parameter page offers; anything else (a hand-edited or damaged device file)
 // never reaches the door station. That is a fault of the data, not of the bus: the message says
 // which values and what they may be, not "try again".
-void CheckParameterRanges(const TDevice_KV450& device) {
+void CheckParameterRanges(const DeviceRecord& device) {
     const QStringList problems = ParamRangeProblems(device);
     if (!problems.isEmpty())
         throw OpFailure(QString(), ParamRangeMessage(problems));
@@ -42,15 +42,15 @@ void CheckParameterRanges(const TDevice_KV450& device) {
 
 }  // namespace
 
-void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device) {
+void DownloadParameters(const CommandRunner& run, const DeviceRecord& device) {
     DownloadLedger ledger(DownloadPlan(device, {.params = true}));
     DownloadParameters(run, device, ledger);
 }
 
-void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device,
+void DownloadParameters(const CommandRunner& run, const DeviceRecord& device,
                         DownloadLedger& ledger) {
     CheckParameterRanges(device);
-    TDeviceCmd_30_S request;
+    Request30WriteParams request;
     request.SetParamVer('1');
     request.SetMonTime(device.MonTime());
     request.SetCameraSwitchTime(device.CamSwitchTime());
@@ -64,32 +64,32 @@ void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device,
     ledger.Send(run, request, kTagTimeOutMs, {DownloadPart::kParameters});
 }
 
-void DownloadTags(const CommandRunner& run, const TDevice_KV450& device) {
+void DownloadTags(const CommandRunner& run, const DeviceRecord& device) {
     DownloadLedger ledger(DownloadPlan(device, {.tags = true}));
     DownloadTags(run, device, ledger);
 }
 
-void DownloadTags(const CommandRunner& run, const TDevice_KV450& device, DownloadLedger& ledger) {
+void DownloadTags(const CommandRunner& run, const DeviceRecord& device, DownloadLedger& ledger) {
     {
-        TDeviceCmd_33_S request;
+        Request33WriteNameFrame request;
         request.SetFrameType('0');
         request.SetProjectName(device.ProjectName());
         ledger.Send(run, request, kTagTimeOutMs, {DownloadPart::kProjectName});
     }
-    TDeviceCmd_33_S request;
+    Request33WriteNameFrame request;
     request.SetFrameType('1');
     request.SetDeviceName(device.DeviceName());
     ledger.Send(run, request, kTagTimeOutMs, {DownloadPart::kDeviceName});
 }
 
-void DownloadButtonMap(const CommandRunner& run, const TDevice_KV450& device) {
+void DownloadButtonMap(const CommandRunner& run, const DeviceRecord& device) {
     DownloadLedger ledger(DownloadPlan(device, {.map = true}));
     DownloadButtonMap(run, device, ledger);
 }
 
-void DownloadButtonMap(const CommandRunner& run, const TDevice_KV450& device,
+void DownloadButtonMap(const CommandRunner& run, const DeviceRecord& device,
                        DownloadLedger& ledger) {
-    TDeviceCmd_33_S request;
+    Request33WriteNameFrame request;
     request.SetFrameType('2');
     request.SetMapType(UnicodeToAnsiStr(device.NameListModel()));
     request.SetMapStr(device.GetNameListMapStr());
@@ -100,30 +100,30 @@ QString NameListEntryText(const QString& roomNo, const QString& name) {
     return QLatin1Char('[') + roomNo + QLatin1Char(']') + name;
 }
 
-bool IsCompleteEntry(const TNameListMapItem& item) {
+bool IsCompleteEntry(const NameEntry& item) {
     // An entry with a room number only or a name only is read back by the upload; sending only
     // entries with both would lose it on the next download.
     return !item.RoomNo().isEmpty() || !item.OwnerName().isEmpty();
 }
 
-void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& item) {
+void DownloadNameListEntry(const CommandRunner& run, const NameEntry& item) {
     DownloadLedger ledger(std::vector<DownloadPart>{{DownloadPart::kNameEntry, item.Address()}});
     DownloadNameListEntry(run, item, ledger);
 }
 
-void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& item,
+void DownloadNameListEntry(const CommandRunner& run, const NameEntry& item,
                            DownloadLedger& ledger) {
-    TDeviceCmd_33_S request;
+    Request33WriteNameFrame request;
     request.SetFrameType('3');
     request.SetNameListAddr(static_cast<quint8>(item.Address() == kUserCodes ? 0 : item.Address()));
     request.SetNameStr(NameListEntryText(item.RoomNo(), item.OwnerName()));
     ledger.Send(run, request, kListTimeOutMs, {DownloadPart::kNameEntry, item.Address()});
 }
 
-std::vector<SkippedNameEntry> SkippedNameListEntries(const TDevice_KV450& device) {
+std::vector<SkippedNameEntry> SkippedNameListEntries(const DeviceRecord& device) {
     std::vector<SkippedNameEntry> skipped;
     const auto entries = EntriesByUserCode(device);
-    for (const TNameListMapItem* item : NameListItems(device)) {
+    for (const NameEntry* item : NameListItems(device)) {
         const int code = item->Address();
         if (code < 1 || code > kUserCodes) {
             skipped.push_back({code, QStringLiteral("user code outside 1 to 32")});
@@ -136,15 +136,15 @@ std::vector<SkippedNameEntry> SkippedNameListEntries(const TDevice_KV450& device
     return skipped;
 }
 
-void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress) {
+void DownloadNameList(const CommandRunner& run, const DeviceRecord& device, OpProgress& progress) {
     DownloadLedger ledger(DownloadPlan(device, {.names = true}));
     DownloadNameList(run, device, progress, ledger);
 }
 
-void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress,
+void DownloadNameList(const CommandRunner& run, const DeviceRecord& device, OpProgress& progress,
                       DownloadLedger& ledger) {
     {
-        TDeviceCmd_35_S request;
+        Request35StartNameList request;
         ledger.Send(run, request, kListTimeOutMs, {DownloadPart::kNameListClear});
     }
     progress.Progress(-1);
@@ -157,17 +157,17 @@ void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpP
 }
 
 void UpdateAllDevices(const CommandRunner& run) {
-    TDeviceCmd_38_S request;
+    Request38UpdateAllDevices request;
     Run(run, request, kUpdateTimeOutMs, false);
 }
 
-bool DownloadNameListAndUpdate(const CommandRunner& run, const TDevice_KV450& device,
+bool DownloadNameListAndUpdate(const CommandRunner& run, const DeviceRecord& device,
                                OpProgress& progress, const YesNoQuestion& askUpdate) {
     DownloadLedger ledger(DownloadPlan(device, {.names = true}));
     return DownloadNameListAndUpdate(run, device, progress, askUpdate, ledger);
 }
 
-bool DownloadNameListAndUpdate(const CommandRunner& run, const TDevice_KV450& device,
+bool DownloadNameListAndUpdate(const CommandRunner& run, const DeviceRecord& device,
                                OpProgress& progress, const YesNoQuestion& askUpdate,
                                DownloadLedger& ledger) {
     progress.SetMaximum(kNameListDownloadSteps);
@@ -182,7 +182,7 @@ bool DownloadNameListAndUpdate(const CommandRunner& run, const TDevice_KV450& de
     return true;
 }
 
-std::vector<DownloadPart> DownloadPlan(const TDevice_KV450& device, const DownloadPieces& pieces) {
+std::vector<DownloadPart> DownloadPlan(const DeviceRecord& device, const DownloadPieces& pieces) {
     std::vector<DownloadPart> parts;
     if (pieces.params)
         parts.push_back({DownloadPart::kParameters});

@@ -10,8 +10,8 @@
 #include "DownloadLedger.h"
 #include "OpProgress.h"
 
-class TDevice_KV450;
-class TNameListMapItem;
+class DeviceRecord;
+class NameEntry;
 
 // Writing the record to the door station. Each exchange that fails throws
 // OpFailure("APP_DownloadFail"); nothing after it is sent. Every download comes in two forms:
@@ -24,18 +24,18 @@ constexpr int kNameListDownloadSteps = 35;
 // 0x30 with the record's nine parameters and parameter version "1" (2000 ms, no reply).
 // A parameter outside the range the parameter page offers is refused before anything is sent,
 // with a Failure naming each such parameter and its range (ParamRangeMessage).
-void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device);
-void DownloadParameters(const CommandRunner& run, const TDevice_KV450& device,
+void DownloadParameters(const CommandRunner& run, const DeviceRecord& device);
+void DownloadParameters(const CommandRunner& run, const DeviceRecord& device,
                         DownloadLedger& ledger);
 
 // 0x33 frame "0" with the project name, then frame "1" with the device name (2000 ms each,
 // no reply), both in the bus code page.
-void DownloadTags(const CommandRunner& run, const TDevice_KV450& device);
-void DownloadTags(const CommandRunner& run, const TDevice_KV450& device, DownloadLedger& ledger);
+void DownloadTags(const CommandRunner& run, const DeviceRecord& device);
+void DownloadTags(const CommandRunner& run, const DeviceRecord& device, DownloadLedger& ledger);
 
 // 0x33 frame "2": the panel string and the 34-byte call-button map (5000 ms, no reply).
-void DownloadButtonMap(const CommandRunner& run, const TDevice_KV450& device);
-void DownloadButtonMap(const CommandRunner& run, const TDevice_KV450& device,
+void DownloadButtonMap(const CommandRunner& run, const DeviceRecord& device);
+void DownloadButtonMap(const CommandRunner& run, const DeviceRecord& device,
                        DownloadLedger& ledger);
 
 // The text of a name-list entry on the bus: "[" room "]" name (the command converts it to the
@@ -44,11 +44,11 @@ QString NameListEntryText(const QString& roomNo, const QString& name);
 
 // Whether an entry is sent by the name-list download: it has a room number or a name (the
 // upload reads back either alone, so neither is lost on the way back).
-bool IsCompleteEntry(const TNameListMapItem& item);
+bool IsCompleteEntry(const NameEntry& item);
 
 // 0x33 frame "3" for one entry: its address (32 sent as 0) and text (5000 ms, no reply).
-void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& item);
-void DownloadNameListEntry(const CommandRunner& run, const TNameListMapItem& item,
+void DownloadNameListEntry(const CommandRunner& run, const NameEntry& item);
+void DownloadNameListEntry(const CommandRunner& run, const NameEntry& item,
                            DownloadLedger& ledger);
 
 // The name-list entries the download leaves out, each with the reason (English, for
@@ -58,13 +58,13 @@ struct SkippedNameEntry {
     int address;
     QString reason;
 };
-std::vector<SkippedNameEntry> SkippedNameListEntries(const TDevice_KV450& device);
+std::vector<SkippedNameEntry> SkippedNameListEntries(const DeviceRecord& device);
 
 // 0x35 (clears the station's name list, 5000 ms), then DownloadNameListEntry for every entry
 // with a room number or a name, in user-code order. One progress step after the clear and one per
 // user code 1 to 32, sent or not.
-void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress);
-void DownloadNameList(const CommandRunner& run, const TDevice_KV450& device, OpProgress& progress,
+void DownloadNameList(const CommandRunner& run, const DeviceRecord& device, OpProgress& progress);
+void DownloadNameList(const CommandRunner& run, const DeviceRecord& device, OpProgress& progress,
                       DownloadLedger& ledger);
 
 // 0x38 (500 ms, no reply): the station passes its name list on to all in-flat devices. The
@@ -79,9 +79,9 @@ using YesNoQuestion = std::function<bool(const QString& languageKey)>;
 // record: progress maximum 35 and position 0, one step for that store, DownloadNameList,
 // position 34, Done; then the update question and, on yes, UpdateAllDevices. Returns whether the
 // update was sent. Success whatever the answer.
-bool DownloadNameListAndUpdate(const CommandRunner& run, const TDevice_KV450& device,
+bool DownloadNameListAndUpdate(const CommandRunner& run, const DeviceRecord& device,
                                OpProgress& progress, const YesNoQuestion& askUpdate);
-bool DownloadNameListAndUpdate(const CommandRunner& run, const TDevice_KV450& device,
+bool DownloadNameListAndUpdate(const CommandRunner& run, const DeviceRecord& device,
                                OpProgress& progress, const YesNoQuestion& askUpdate,
                                DownloadLedger& ledger);
 
@@ -93,4 +93,4 @@ struct DownloadPieces {
     bool map = false;
     bool names = false;
 };
-std::vector<DownloadPart> DownloadPlan(const TDevice_KV450& device, const DownloadPieces& pieces);
+std::vector<DownloadPart> DownloadPlan(const DeviceRecord& device, const DownloadPieces& pieces);

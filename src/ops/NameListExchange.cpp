@@ -394,7 +394,7 @@ const QString kBtnPos = QStringLiteral("BtnPos");
 const QString kBtnIndex = QStringLiteral("BtnIndex");
 }  // namespace
 
-NameListRows ReadNameListRows(const TMySimpleADODataset& table) {
+NameListRows ReadNameListRows(const RecordTable& table) {
     const auto text = [&table](int row, const QString& field) {
         const int column = table.FieldIndex(field);
         return column < 0 ? QString() : table.RowValue(row, column).toString();
@@ -414,7 +414,7 @@ NameListRows ReadNameListRows(const TMySimpleADODataset& table) {
     return rows;
 }
 
-void WriteNameListRows(TMySimpleADODataset& table, const NameListRows& rows,
+void WriteNameListRows(RecordTable& table, const NameListRows& rows,
                        const std::vector<int>& changedRows) {
     table.CheckBrowseMode();
     const DatasetControlsDisabler frozen(table);

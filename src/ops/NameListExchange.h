@@ -16,9 +16,9 @@
 #include <vector>
 
 class QCollator;
-class TMySimpleADODataset;
+class RecordTable;
 
-// One row of the name list table (Query_NameList). Only room number and name are ever changed
+// One row of the name list table (m_nameListTable). Only room number and name are ever changed
 // here; user code, DIP value and button stay with their row.
 struct NameListRow {
     QString address;  // user code, "01" .. "32"
@@ -96,8 +96,8 @@ std::vector<int> SortNameList(NameListRows& rows, NameListSortKey key, const QCo
 // ---- the name list table -------------------------------------------------------------------
 
 // The rows of a name list table (columns Address, RoomNo, Name, FDDip, BtnPos, BtnIndex).
-NameListRows ReadNameListRows(const TMySimpleADODataset& table);
+NameListRows ReadNameListRows(const RecordTable& table);
 // Writes room number and name of the given rows back into the table, one edit and post each,
 // with the grids suspended; the table ends on its first row.
-void WriteNameListRows(TMySimpleADODataset& table, const NameListRows& rows,
+void WriteNameListRows(RecordTable& table, const NameListRows& rows,
                        const std::vector<int>& changedRows);

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "CommandRunner.h"
-#include "DeviceCmd.h"
+#include "DeviceCommand.h"
 #include "OpFailure.h"
 
 namespace ops_detail {
 
-inline TCmdExecuteResult Run(const CommandRunner& run, TBaseDeviceCmd& request, int timeOutMs,
+inline ExchangeResult Run(const CommandRunner& run, DeviceCommand& request, int timeOutMs,
                              bool wantReply) {
     request.SetTimeOutLen(timeOutMs);
     request.SetWantReturnData(wantReply);
@@ -20,23 +20,23 @@ inline TCmdExecuteResult Run(const CommandRunner& run, TBaseDeviceCmd& request, 
 }
 
 // An exchange that needs only the acknowledgement.
-inline void SendOrFail(const CommandRunner& run, TBaseDeviceCmd& request, int timeOutMs,
+inline void SendOrFail(const CommandRunner& run, DeviceCommand& request, int timeOutMs,
                        const char* failKey) {
-    if (!Run(run, request, timeOutMs, false).ExecuteSucc)
+    if (!Run(run, request, timeOutMs, false).succeeded)
         throw OpFailure(failKey);
 }
 
 // An exchange that needs a reply of class Reply; the caller owns the reply.
 template <class Reply>
-std::unique_ptr<Reply> AskOrFail(const CommandRunner& run, TBaseDeviceCmd& request, int timeOutMs,
+std::unique_ptr<Reply> AskOrFail(const CommandRunner& run, DeviceCommand& request, int timeOutMs,
                                  const char* failKey) {
-    TCmdExecuteResult result = Run(run, request, timeOutMs, true);
-    if (!result.ExecuteSucc || !result.ReturnCmd)
+    ExchangeResult result = Run(run, request, timeOutMs, true);
+    if (!result.succeeded || !result.reply)
         throw OpFailure(failKey);
-    auto* typed = dynamic_cast<Reply*>(result.ReturnCmd.get());
+    auto* typed = dynamic_cast<Reply*>(result.reply.get());
     if (typed == nullptr)
         throw OpFailure(failKey);
-    result.ReturnCmd.release();
+    result.reply.release();
     return std::unique_ptr<Reply>(typed);
 }
 

@@ -1,7 +1,7 @@
 #include "RecordChecks.h"
 
 #include "BusCodePage.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "LanguageTexts.h"
 #include "ParamTable.h"
 
@@ -38,7 +38,7 @@ QString ParamRangeText(const ParamSpec& param) {
     return items.join(QStringLiteral(", "));
 }
 
-QStringList ParamRangeProblems(const TDevice_KV450& device) {
+QStringList ParamRangeProblems(const DeviceRecord& device) {
     QStringList lines;
     for (const ParamSpec* param : ParamsOutOfRange(device)) {
         lines << QStringLiteral("%1: %2 (%3)")
@@ -65,7 +65,7 @@ QString MendRoomNo(const QString& roomNo) {
     return InBusCodePage(room);
 }
 
-TextMends MendRecordTexts(TDevice_KV450& device) {
+TextMends MendRecordTexts(DeviceRecord& device) {
     TextMends mends;
     Mend(mends, Lang("Label_PProjectName"), device.ProjectName(),
          InBusCodePage(device.ProjectName()), [&](const QString& t) { device.SetProjectName(t); });
@@ -73,7 +73,7 @@ TextMends MendRecordTexts(TDevice_KV450& device) {
          [&](const QString& t) { device.SetDeviceName(t); });
     for (const auto& item : device.NameList()) {
         const QString code = TwoDigits(item->Address());
-        TNameListMapItem* entry = item.get();
+        NameEntry* entry = item.get();
         Mend(mends, EntryPlace(code, "Field_Query_NameListRoom"), entry->RoomNo(),
              MendRoomNo(entry->RoomNo()), [&](const QString& t) { entry->SetRoomNo(t); });
         Mend(mends, EntryPlace(code, "Field_Query_NameListName"), entry->OwnerName(),

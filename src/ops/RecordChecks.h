@@ -14,7 +14,7 @@
 
 #include <vector>
 
-class TDevice_KV450;
+class DeviceRecord;
 struct ParamSpec;
 
 // The values a parameter takes, in the current language: "6 - 600" for a number, the items
@@ -22,14 +22,14 @@ struct ParamSpec;
 QString ParamRangeText(const ParamSpec& param);
 // One line per parameter of the record outside its range, in table order:
 // "Mon Unlock: 7 (0 Disable, 1 Enable, 2 Enable and close, 3 Enable and close in 5s)".
-QStringList ParamRangeProblems(const TDevice_KV450& device);
+QStringList ParamRangeProblems(const DeviceRecord& device);
 // The message for those lines: what is wrong and what to do; empty when there are none.
 QString ParamRangeMessage(const QStringList& problems);
 
 // A room number without "[" and "]", in the bus code page.
 QString MendRoomNo(const QString& roomNo);
 // The tags and the name-list entries of the record, mended in place; returns what changed.
-TextMends MendRecordTexts(TDevice_KV450& device);
+TextMends MendRecordTexts(DeviceRecord& device);
 // The rows `rows` of a name list (all when empty), mended in place; returns what changed.
 TextMends MendNameListRows(NameListRows& rows, const std::vector<int>& which = {});
 // The message naming every changed entry; empty when nothing changed.

@@ -2,7 +2,7 @@
 
 #include "BusLink.h"
 #include "OpExchange.h"
-#include "TraceCmds.h"
+#include "TraceCommands.h"
 
 using ops_detail::Run;
 
@@ -12,7 +12,7 @@ TraceLink BusTraceLink(BusLink& link) {
 }
 
 void StartTrace(const TraceLink& link) {
-    TDeviceCmd_90_S request;
+    Request90StartTrace request;
     Run(link.run, request, kStartTraceTimeOutMs, false);
     link.clearFrames();
     link.setTracing(true);
@@ -28,8 +28,8 @@ qsizetype DrainTraceFrames(const TraceLink& link, const TraceBatchSink& sink) {
 bool StopTrace(const TraceLink& link, const TraceBatchSink& sink) {
     link.setTracing(false);
     DrainTraceFrames(link, sink);
-    TDeviceCmd_92_S request;
-    const bool stopped = Run(link.run, request, kStopTraceTimeOutMs, false).ExecuteSucc;
+    Request92StopTrace request;
+    const bool stopped = Run(link.run, request, kStopTraceTimeOutMs, false).succeeded;
     DrainTraceFrames(link, sink);
     if (stopped)
         link.clearFrames();

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "LanguageTexts.h"
-#include "TraceCmds.h"
+#include "TraceCommands.h"
 
 namespace {
 
@@ -38,11 +38,11 @@ TraceStatusTexts TraceStatusTexts::Current() {
     return {Lang("APP_Succ"), Lang("APP_Test")};
 }
 
-TraceRow MakeTraceRow(const TDeviceCmd_91_R& record, qint64 no) {
+TraceRow MakeTraceRow(const Reply91TraceFrame& record, qint64 no) {
     return MakeTraceRow(record, no, TraceStatusTexts::Current());
 }
 
-TraceRow MakeTraceRow(const TDeviceCmd_91_R& record, qint64 no, const TraceStatusTexts& texts) {
+TraceRow MakeTraceRow(const Reply91TraceFrame& record, qint64 no, const TraceStatusTexts& texts) {
     TraceRow row;
     row.no = no;
     row.time = record.CmdTime();
@@ -72,7 +72,7 @@ qsizetype TraceRowStore::DropOldest(qsizetype count) {
 }
 
 qsizetype TraceRowStore::Append(const TraceRecords& records) {
-    std::vector<const TDeviceCmd_91_R*> present;
+    std::vector<const Reply91TraceFrame*> present;
     present.reserve(records.size());
     for (const auto& record : records) {
         if (record)
@@ -92,7 +92,7 @@ qsizetype TraceRowStore::Append(const TraceRecords& records) {
     return dropped;
 }
 
-qsizetype TraceRowStore::Append(const TDeviceCmd_91_R& record) {
+qsizetype TraceRowStore::Append(const Reply91TraceFrame& record) {
     const qsizetype dropped = DropOldest(Size() + 1 - m_maxRows);
     m_rows.push_back(MakeTraceRow(record, m_nextNo++));
     return dropped;

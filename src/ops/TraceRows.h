@@ -1,5 +1,5 @@
 #pragma once
-// The rows of the trace table (`Query_Trace`), one per traced bus transfer, and the trace
+// The rows of the trace table (`m_traceTable`), one per traced bus transfer, and the trace
 // export. Rows are numbered 1, 2, ... in the order they are appended; the numbering goes on
 // across a second Start Trace and starts again at 1 after Clear. The table keeps at most
 // kMaxRows rows: beyond that the oldest are dropped (their numbers are not reused).
@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-class TDeviceCmd_91_R;
+class Reply91TraceFrame;
 
-using TraceRecords = std::vector<std::unique_ptr<TDeviceCmd_91_R>>;
+using TraceRecords = std::vector<std::unique_ptr<Reply91TraceFrame>>;
 
 struct TraceRow {
     qint64 no = 0;  // `No`
@@ -36,8 +36,8 @@ struct TraceStatusTexts {
 
 // The row a record gives (its number set by the caller). A record decoded from a payload of
 // 4 bytes or fewer has empty texts and shows "Test".
-TraceRow MakeTraceRow(const TDeviceCmd_91_R& record, qint64 no);
-TraceRow MakeTraceRow(const TDeviceCmd_91_R& record, qint64 no, const TraceStatusTexts& texts);
+TraceRow MakeTraceRow(const Reply91TraceFrame& record, qint64 no);
+TraceRow MakeTraceRow(const Reply91TraceFrame& record, qint64 no, const TraceStatusTexts& texts);
 
 class TraceRowStore {
 public:
@@ -48,7 +48,7 @@ public:
     // Appends one row per record, in order; time proportional to the batch. Returns how many
     // of the oldest rows had to be dropped to stay within the limit (0 almost always).
     qsizetype Append(const TraceRecords& records);
-    qsizetype Append(const TDeviceCmd_91_R& record);
+    qsizetype Append(const Reply91TraceFrame& record);
     // Drops the oldest `count` rows (at most all of them); returns how many went.
     qsizetype DropOldest(qsizetype count);
     // Empties the table; the next row is number 1.

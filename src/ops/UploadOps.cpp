@@ -6,9 +6,9 @@
 
 #include "BusCodePage.h"
 #include "ButtonNumbering.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DeviceInfoOps.h"
-#include "InfoCmds.h"
+#include "InfoCommands.h"
 #include "LanguageTexts.h"
 #include "OpExchange.h"
 
@@ -17,16 +17,16 @@ using ops_detail::AskOrFail;
 namespace {
 
 constexpr int kReadTimeOutMs = 2000;
-constexpr quint8 kTagAddress = TDeviceCmd_36_S::kNoAddr;  // every frame but a name entry
+constexpr quint8 kTagAddress = Request36ReadNameFrame::kNoAddr;  // every frame but a name entry
 constexpr int kUserCodes = 32;
 constexpr char kFailKey[] = "APP_UploadFail";
 
-std::unique_ptr<TDeviceCmd_36_R> ReadFrame(const CommandRunner& run, char frameType,
+std::unique_ptr<Reply36NameFrame> ReadFrame(const CommandRunner& run, char frameType,
                                            quint8 address) {
-    TDeviceCmd_36_S request;
+    Request36ReadNameFrame request;
     request.SetFrameType(frameType);
     request.SetNameListAddr(address);
-    return AskOrFail<TDeviceCmd_36_R>(run, request, kReadTimeOutMs, kFailKey);
+    return AskOrFail<Reply36NameFrame>(run, request, kReadTimeOutMs, kFailKey);
 }
 
 // Address 32 travels as 0.
@@ -61,7 +61,7 @@ int MapBytePosition(char byte) {
     return value - 0x30;
 }
 
-void UploadAll(const CommandRunner& run, TDevice_KV450& device, OpProgress& progress) {
+void UploadAll(const CommandRunner& run, DeviceRecord& device, OpProgress& progress) {
     progress.SetMaximum(kUploadSteps);
     progress.Progress(0);
 
@@ -99,20 +99,20 @@ void UploadAll(const CommandRunner& run, TDevice_KV450& device, OpProgress& prog
     }
     Advance(progress);
 
-    std::unique_ptr<TDeviceCmd_34_R> presence;
+    std::unique_ptr<Reply34NameIndex> presence;
     {
-        TDeviceCmd_34_S request;
-        presence = AskOrFail<TDeviceCmd_34_R>(run, request, kReadTimeOutMs, kFailKey);
+        Request34ReadNameIndex request;
+        presence = AskOrFail<Reply34NameIndex>(run, request, kReadTimeOutMs, kFailKey);
     }
     Advance(progress);
 
-    std::array<std::unique_ptr<TNameListMapItem>, kUserCodes + 1> read;  // by user code
+    std::array<std::unique_ptr<NameEntry>, kUserCodes + 1> read;  // by user code
     for (int n = 1; n <= kUserCodes; ++n) {
         if (presence->HasNameEntry(n)) {
             progress.Step(LangNumber("APP_UploadingNameList", n));
             const NameEntryText parts =
                 SplitNameEntryText(ReadFrame(run, '3', BusAddress(n))->NameStr());
-            auto item = std::make_unique<TNameListMapItem>();
+            auto item = std::make_unique<NameEntry>();
             item->SetAddress(n);
             item->SetRoomNo(parts.roomNo);
             item->SetOwnerName(parts.name);
@@ -128,13 +128,13 @@ void UploadAll(const CommandRunner& run, TDevice_KV450& device, OpProgress& prog
     const QString mainType = panel.mid(1, 3);
     const QString ext1Type = panel.mid(4, 3);
     const QString ext2Type = panel.mid(7, 3);
-    TNameList list;
+    NameEntryList list;
     for (int n = 1; n <= kUserCodes; ++n) {
         const char c = MapChar(mapStr, n);
-        std::unique_ptr<TNameListMapItem> item = std::move(read[n]);
+        std::unique_ptr<NameEntry> item = std::move(read[n]);
         if (static_cast<quint8>(c) != 0xFF) {
             if (!item) {
-                item = std::make_unique<TNameListMapItem>();
+                item = std::make_unique<NameEntry>();
                 item->SetAddress(n);
             }
             const int pos = MapBytePosition(c);

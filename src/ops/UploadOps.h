@@ -6,7 +6,7 @@
 #include "CommandRunner.h"
 #include "OpProgress.h"
 
-class TDevice_KV450;
+class DeviceRecord;
 
 // The number of progress steps of UploadAll.
 constexpr int kUploadSteps = 40;
@@ -19,7 +19,7 @@ constexpr int kUploadSteps = 40;
 // APP_CommunicationFailure for the access read); what the earlier steps stored stays, the name
 // list is replaced only once every entry has been read. The progress is not hidden: callers do
 // that (OpProgress::Done) when the operation ends either way.
-void UploadAll(const CommandRunner& run, TDevice_KV450& device, OpProgress& progress);
+void UploadAll(const CommandRunner& run, DeviceRecord& device, OpProgress& progress);
 
 // A name-list entry's text split at its first "]": the room number is the text from the second
 // character up to that "]", the name what follows. Without "]" the whole text is the name.

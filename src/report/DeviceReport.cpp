@@ -1,6 +1,6 @@
 #include "DeviceReport.h"
 
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "LanguageTexts.h"
 #include "ParamTable.h"
 
@@ -12,7 +12,7 @@ constexpr double kTableRowMm = 7.4;
 
 // The text of item `value` of the choice parameter read by `get`, as its box lists it; empty
 // for a value outside the list.
-QString ChoiceText(const qint32& (TDevice_KV450::*get)() const, int value) {
+QString ChoiceText(const qint32& (DeviceRecord::*get)() const, int value) {
     for (const ParamSpec& param : ParamTable()) {
         if (param.get != get || !param.IsChoice())
             continue;
@@ -24,8 +24,8 @@ QString ChoiceText(const qint32& (TDevice_KV450::*get)() const, int value) {
     return {};
 }
 
-const TNameListMapItem* EntryOf(const TDevice_KV450& device, int userCode) {
-    for (const TNameListMapItem* entry : NameListItems(device)) {
+const NameEntry* EntryOf(const DeviceRecord& device, int userCode) {
+    for (const NameEntry* entry : NameListItems(device)) {
         if (entry && entry->Address() == userCode)
             return entry;
     }
@@ -35,23 +35,23 @@ const TNameListMapItem* EntryOf(const TDevice_KV450& device, int userCode) {
 }  // namespace
 
 QString MonSpeakText(int value) {
-    return ChoiceText(&TDevice_KV450::MonSpeak, value);
+    return ChoiceText(&DeviceRecord::MonSpeak, value);
 }
 
 QString MonUnlockText(int value) {
-    return ChoiceText(&TDevice_KV450::MonUnLock, value);
+    return ChoiceText(&DeviceRecord::MonUnLock, value);
 }
 
 QString ReportVoltageText(double volts) {
     return volts > 0 ? QString::asprintf("%5.2f", volts) : Lang("APP_Unknown");
 }
 
-DeviceReportData FillReportData(const TDevice_KV450& device, const DeviceReportInput& input) {
+DeviceReportData FillReportData(const DeviceRecord& device, const DeviceReportInput& input) {
     const auto label = [&input](const QString& reported) {
         return input.cusLabel ? input.cusLabel(reported) : reported;
     };
     DeviceReportData data;
-    RepData_DevInfo& info = data.devInfo;
+    ReportDeviceInfo& info = data.devInfo;
     info.Model = label(device.Model());
     info.HDVersion = label(device.HDVersion());
     info.SoftVersion = label(device.SoftVersion());
@@ -69,10 +69,10 @@ DeviceReportData FillReportData(const TDevice_KV450& device, const DeviceReportI
     info.MonUnlock = input.monUnlockText;
 
     for (int userCode = 1; userCode <= kUserCodeCount; ++userCode) {
-        RepData_NameListRow row;
+        ReportNameRow row;
         row.Address = QStringLiteral("%1").arg(userCode, 2, 10, QLatin1Char('0'));
-        row.FDDip = QString::number(userCode);
-        if (const TNameListMapItem* entry = EntryOf(device, userCode)) {
+        row.dipValue = QString::number(userCode);
+        if (const NameEntry* entry = EntryOf(device, userCode)) {
             row.RoomNo = entry->RoomNo();
             row.Name = entry->OwnerName();
             row.BtnIndex = entry->BtnIndex();
@@ -93,7 +93,7 @@ DeviceReportData FillReportData(const TDevice_KV450& device, const DeviceReportI
 }
 
 Report BuildDeviceReport(const DeviceReportData& data) {
-    const RepData_DevInfo& info = data.devInfo;
+    const ReportDeviceInfo& info = data.devInfo;
     Report report;
     report.documentTitle = Lang("Label_Report_Title");
 
@@ -127,7 +127,7 @@ Report BuildDeviceReport(const DeviceReportData& data) {
                      {Lang("Label_Report_NameLabel"), 3.0, Qt::AlignLeft},
                      {Lang("Label_Report_MonitorDip"), 1.6, Qt::AlignHCenter},
                      {Lang("Label_Report_CallButton"), 2.6, Qt::AlignLeft}};
-    for (const RepData_NameListRow& row : data.nameList) {
+    for (const ReportNameRow& row : data.nameList) {
         table.AddRow({ReportCell(row.Address), ReportCell(row.RoomNo), ReportCell(row.Name),
                       ReportCell(row.DIPMap), ReportCell(row.BtnMap, row.BtnCall)},
                      kTableRowMm);

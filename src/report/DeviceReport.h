@@ -11,10 +11,10 @@
 #include <functional>
 #include <vector>
 
-class TDevice_KV450;
+class DeviceRecord;
 
 // The one row of device information.
-struct RepData_DevInfo {
+struct ReportDeviceInfo {
     QString Model, HDVersion, SoftVersion;  // through the custom label mapping
     QString SerialNo;
     QString WorkVoltage, StandbyVoltage;  // "%5.2f" of a measured voltage, else "Unknown"
@@ -24,22 +24,22 @@ struct RepData_DevInfo {
 };
 
 // One row per user code.
-struct RepData_NameListRow {
+struct ReportNameRow {
     QString Address;  // "01" .. "32"
     QString RoomNo;
     QString Name;
-    QString FDDip;   // the user code in decimal
+    QString dipValue;  // the user code in decimal
     QString BtnPos;  // button position, "-1" for none
     qint32 BtnIndex = -1;
     ReportPicture DIPMap;  // large DIP switch picture of the user code
     ReportPicture BtnMap;  // small picture of the row's button; empty without a button
     QString BtnCall;       // "[BUTTON-n]" for a button, else empty
 };
-using RepData_NameList = std::vector<RepData_NameListRow>;
+using ReportNameRows = std::vector<ReportNameRow>;
 
 struct DeviceReportData {
-    RepData_DevInfo devInfo;
-    RepData_NameList nameList;
+    ReportDeviceInfo devInfo;
+    ReportNameRows nameList;
 };
 
 // Where the pictures come from: the caller's drawings. Either may be left empty (no picture).
@@ -70,7 +70,7 @@ QString ReportVoltageText(double volts);
 
 // Fills the report data from the record. The name list gets one row for every user code 1..32
 // in order; a user code the record lacks gives a row with empty room number and name.
-DeviceReportData FillReportData(const TDevice_KV450& device, const DeviceReportInput& input);
+DeviceReportData FillReportData(const DeviceRecord& device, const DeviceReportInput& input);
 
 // The two-page report, every label in the current language.
 Report BuildDeviceReport(const DeviceReportData& data);

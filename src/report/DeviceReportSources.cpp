@@ -1,7 +1,7 @@
 #include "DeviceReportSources.h"
 
 #include "ButtonPictures.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DipPictures.h"
 
 DeviceReportPictures DeviceReportPicturesFor(const PanelConfig& panels) {
@@ -28,7 +28,7 @@ DeviceReportPictures DeviceReportPicturesFor(const PanelConfig& panels) {
     return pictures;
 }
 
-DeviceReportInput DeviceReportInputFor(const TDevice_KV450& device,
+DeviceReportInput DeviceReportInputFor(const DeviceRecord& device,
                                        std::function<QString(QString)> cusLabel) {
     DeviceReportInput input;
     input.cusLabel = std::move(cusLabel);
@@ -38,7 +38,7 @@ DeviceReportInput DeviceReportInputFor(const TDevice_KV450& device,
     return input;
 }
 
-Report DeviceReportOf(const TDevice_KV450& device, std::function<QString(QString)> cusLabel) {
+Report DeviceReportOf(const DeviceRecord& device, std::function<QString(QString)> cusLabel) {
     return BuildDeviceReport(
         FillReportData(device, DeviceReportInputFor(device, std::move(cusLabel))));
 }

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class TDevice_KV450;
+class DeviceRecord;
 
 // The DIP switch picture of each user code and the picture of each button number of `panels`.
 DeviceReportPictures DeviceReportPicturesFor(const PanelConfig& panels);
@@ -18,8 +18,8 @@ DeviceReportPictures DeviceReportPicturesFor(const PanelConfig& panels);
 // The input of FillReportData for a record that holds what is to be printed: the parameter
 // texts of the record's values, the pictures of the record's panel string, and `cusLabel` as the
 // custom label mapping (empty: reported strings unchanged).
-DeviceReportInput DeviceReportInputFor(const TDevice_KV450& device,
+DeviceReportInput DeviceReportInputFor(const DeviceRecord& device,
                                        std::function<QString(QString)> cusLabel = {});
 
 // FillReportData and BuildDeviceReport with that input.
-Report DeviceReportOf(const TDevice_KV450& device, std::function<QString(QString)> cusLabel = {});
+Report DeviceReportOf(const DeviceRecord& device, std::function<QString(QString)> cusLabel = {});

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 
-TSplashWindow::TSplashWindow(const QString& splashFile)
+SplashWindow::SplashWindow(const QString& splashFile)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("SplashWindow");
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -29,17 +29,17 @@ TSplashWindow::TSplashWindow(const QString& splashFile)
     QTimer::singleShot(kTimeoutMs, this, &QWidget::hide);
 }
 
-void TSplashWindow::ApplyLanguage() {
+void SplashWindow::ApplyLanguage() {
     m_heading = Lang("App_SplashAppName");
     m_loading = Lang("App_SplashLoading");
     update();
 }
 
-QPoint TSplashWindow::PicturePos(QSize picture) {
+QPoint SplashWindow::PicturePos(QSize picture) {
     return {(kWidth - picture.width()) / 2, (kHeight - picture.height()) / 2};
 }
 
-void TSplashWindow::paintEvent(QPaintEvent*) {
+void SplashWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient back(0, 0, 0, kHeight);

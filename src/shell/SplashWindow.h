@@ -8,14 +8,14 @@
 #include <QSize>
 #include <QWidget>
 
-class TSplashWindow : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 180;
     static constexpr int kTimeoutMs = 5000;
 
-    explicit TSplashWindow(const QString& splashFile = QString());
+    explicit SplashWindow(const QString& splashFile = QString());
     void ApplyLanguage();
 
     // Where a picture of that size is drawn: centred, rounding toward zero.

@@ -1,7 +1,7 @@
 #include "Startup.h"
 
 #include "LanguageTexts.h"
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "Settings.h"
 #include "SplashWindow.h"
 
@@ -81,11 +81,11 @@ int RunConfigTool(int& argc, char** argv) {
     // The desktop file that starts it (window icon and grouping on Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kv450.kv450config"));
 
-    TSplashWindow splash(FindProgramFile(QStringLiteral("Splash.bmp")));
+    SplashWindow splash(FindProgramFile(QStringLiteral("Splash.bmp")));
     splash.show();
     QApplication::processEvents();
 
-    TMainForm form(settings, options.port);
+    MainWindow form(settings, options.port);
     if (options.simulate) {
         QString error;
         if (!form.StartSimulation(&error)) {

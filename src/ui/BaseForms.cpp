@@ -8,23 +8,23 @@
 
 #include <algorithm>
 
-TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner) {
+BaseForm::BaseForm(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    BKPanel = new QFrame(this);
-    BKPanel->setObjectName("BKPanel");
-    BKPanel->setFrameShape(QFrame::NoFrame);
-    BKPanel->setAutoFillBackground(true);
+    m_background = new QFrame(this);
+    m_background->setObjectName("BKPanel");
+    m_background->setFrameShape(QFrame::NoFrame);
+    m_background->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(BKPanel);
+    layout->addWidget(m_background);
 }
 
-void TBaseForm::SetClientSize(int width, int height) {
+void BaseForm::SetClientSize(int width, int height) {
     setFixedSize(width, height);
 }
 
-void TBaseForm::showEvent(QShowEvent* event) {
+void BaseForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Centred on the screen, whatever the owner.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -34,27 +34,27 @@ void TBaseForm::showEvent(QShowEvent* event) {
     }
 }
 
-TBaseBoxForm::TBaseBoxForm(QWidget* owner) : TBaseForm(owner) {
-    Btn_OK = new QPushButton(BKPanel);
-    Btn_OK->setObjectName("Btn_OK");
-    Btn_OK->setFixedSize(kBoxButtonWidth, kBoxButtonHeight);
-    Btn_OK->setDefault(true);
-    Btn_Cancel = new QPushButton(BKPanel);
-    Btn_Cancel->setObjectName("Btn_Cancel");
-    Btn_Cancel->setFixedSize(kBoxButtonWidth, kBoxButtonHeight);
-    connect(Btn_OK, &QPushButton::clicked, this, [this] { OnOk(); });
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+BaseBoxForm::BaseBoxForm(QWidget* owner) : BaseForm(owner) {
+    m_okButton = new QPushButton(m_background);
+    m_okButton->setObjectName("Btn_OK");
+    m_okButton->setFixedSize(kBoxButtonWidth, kBoxButtonHeight);
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(m_background);
+    m_cancelButton->setObjectName("Btn_Cancel");
+    m_cancelButton->setFixedSize(kBoxButtonWidth, kBoxButtonHeight);
+    connect(m_okButton, &QPushButton::clicked, this, [this] { OnOk(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TBaseBoxForm::ApplyLanguage() {
-    TBaseForm::ApplyLanguage();
-    Btn_OK->setText(Lang("Btn_OK"));
-    Btn_Cancel->setText(Lang("Btn_Cancel"));
+void BaseBoxForm::ApplyLanguage() {
+    BaseForm::ApplyLanguage();
+    m_okButton->setText(Lang("Btn_OK"));
+    m_cancelButton->setText(Lang("Btn_Cancel"));
     FitButtonsToTexts();
 }
 
-void TBaseBoxForm::FitButtonsToTexts() {
-    for (QPushButton* button : {Btn_OK, Btn_Cancel}) {
+void BaseBoxForm::FitButtonsToTexts() {
+    for (QPushButton* button : {m_okButton, m_cancelButton}) {
         // A button in a layout is sized by the layout; one placed by hand keeps its height
         // and is as wide as its text needs, never narrower than the standard width.
         if (button->minimumWidth() != button->maximumWidth())
@@ -63,17 +63,17 @@ void TBaseBoxForm::FitButtonsToTexts() {
     }
 }
 
-void TBaseBoxForm::PlaceButtons(int x, int y, int gap) {
-    Btn_OK->move(x, y);
-    Btn_Cancel->move(x + Btn_OK->width() + gap, y);
+void BaseBoxForm::PlaceButtons(int x, int y, int gap) {
+    m_okButton->move(x, y);
+    m_cancelButton->move(x + m_okButton->width() + gap, y);
 }
 
-void TBaseBoxForm::PlaceButtonsRight(int right, int y, int gap) {
-    const int both = Btn_OK->width() + (Btn_Cancel->isHidden() ? 0 : gap + Btn_Cancel->width());
+void BaseBoxForm::PlaceButtonsRight(int right, int y, int gap) {
+    const int both = m_okButton->width() + (m_cancelButton->isHidden() ? 0 : gap + m_cancelButton->width());
     PlaceButtons(right - both, y, gap);
 }
 
-TBaseFrame::TBaseFrame(QWidget* owner) : QFrame(owner) {
+BaseFrame::BaseFrame(QWidget* owner) : QFrame(owner) {
     setFrameShape(QFrame::NoFrame);
 }
 
@@ -84,7 +84,7 @@ FormExecHook& ExecHook() {
 }
 }  // namespace
 
-int ExecForm(TBaseForm& form) {
+int ExecForm(BaseForm& form) {
     if (ExecHook())
         return ExecHook()(form);
     return form.exec();

@@ -14,15 +14,15 @@
 #include <utility>
 
 // A form: BKPanel fills the client area and carries the theme; opens centred.
-class TBaseForm : public QDialog {
+class BaseForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TBaseForm(QWidget* owner);
+    explicit BaseForm(QWidget* owner);
     virtual void ApplyLanguage() {}
     // The derived form's creation steps that follow ApplyLanguage.
     virtual void AfterCreate() {}
 
-    QFrame* BKPanel = nullptr;
+    QFrame* m_background = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,17 +33,17 @@ protected:
 // A dialog with OK and Cancel (25 high, 60 wide or as wide as their texts need, OK left of
 // Cancel). Cancel closes with the Cancel result; OK runs OnOk, which accepts when the input
 // is good.
-class TBaseBoxForm : public TBaseForm {
+class BaseBoxForm : public BaseForm {
     Q_OBJECT
 public:
     static constexpr int kBoxButtonWidth = 60;
     static constexpr int kBoxButtonHeight = 25;
 
-    explicit TBaseBoxForm(QWidget* owner);
+    explicit BaseBoxForm(QWidget* owner);
     void ApplyLanguage() override;
 
-    QPushButton* Btn_OK = nullptr;
-    QPushButton* Btn_Cancel = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 
 protected:
     // Places both buttons side by side, OK's left edge at x, top at y.
@@ -57,10 +57,10 @@ protected:
 };
 
 // Base of the workspace frame.
-class TBaseFrame : public QFrame {
+class BaseFrame : public QFrame {
     Q_OBJECT
 public:
-    explicit TBaseFrame(QWidget* owner);
+    explicit BaseFrame(QWidget* owner);
     virtual void ApplyLanguage() {}
     virtual void AfterCreate() {}
 };
@@ -68,8 +68,8 @@ public:
 // Shows a form modally and returns its result (QDialog::Accepted or
 // Rejected). Tests install a hook that works the form and returns a result
 // instead of showing it.
-using FormExecHook = std::function<int(TBaseForm& form)>;
-int ExecForm(TBaseForm& form);
+using FormExecHook = std::function<int(BaseForm& form)>;
+int ExecForm(BaseForm& form);
 void SetFormExecHook(FormExecHook hook);
 
 template <class T, class... Args>

@@ -23,13 +23,13 @@ public:
             window = widget->window()->windowHandle();
         else
             window = qobject_cast<QWindow*>(watched);
-        return !BelongsToModalWindow(window);
+        return !BelongsToBlockingWindow(window);
     }
 
 private:
     // The modal window itself, a window inside it, or a popup opened from it (a combo box
     // list, a menu).
-    static bool BelongsToModalWindow(const QWindow* window) {
+    static bool BelongsToBlockingWindow(const QWindow* window) {
         const QWindow* modal = QGuiApplication::modalWindow();
         if (modal == nullptr)
             return false;

@@ -1,6 +1,6 @@
 #pragma once
 // What a workspace page may reach of the workspace around it. The frame
-// (TDefDeviceWorkFrame) implements it and hands it to every page; a page never
+// (WorkspaceFrame) implements it and hands it to every page; a page never
 // talks to the main window or the communication thread directly.
 //
 // A button that talks to the door station goes through RunStationCommand
@@ -15,7 +15,7 @@
 #include <functional>
 
 class QWidget;
-class TDevice_KV450;
+class DeviceRecord;
 class BusLink;
 
 class PageContext {
@@ -23,7 +23,7 @@ public:
     virtual ~PageContext() = default;
 
     // The one device record of the workspace.
-    virtual TDevice_KV450& Device() = 0;
+    virtual DeviceRecord& Device() = 0;
     // A door station of the right model is linked (the main window's DeviceLinked).
     virtual bool DeviceLinked() const = 0;
     // The bus link (trace and station-polling switches, the trace buffer).
@@ -52,7 +52,7 @@ public:
     virtual QString GetCusLabel(const QString& reported) const = 0;
 
     // Panel string for which the button positions were last assigned
-    // (FSavePanelStr of the frame).
+    // (m_savePanelStr of the frame).
     virtual QString SavePanelStr() const = 0;
     virtual void SetSavePanelStr(const QString& panelStr) = 0;
 

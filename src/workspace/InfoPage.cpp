@@ -1,7 +1,7 @@
 #include "InfoPage.h"
 
 #include "BusTextValidator.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DownloadOps.h"
 #include "EnabledWithReason.h"
 #include "LanguageTexts.h"
@@ -24,9 +24,9 @@ InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context
     page->setContentsMargins(12, 12, 12, 12);
     page->setSpacing(12);
 
-    GB_DeviceInfo = new QGroupBox(this);
-    GB_DeviceInfo->setObjectName("GB_DeviceInfo");
-    auto* info = new QGridLayout(GB_DeviceInfo);
+    m_deviceInfoGroup = new QGroupBox(this);
+    m_deviceInfoGroup->setObjectName("GB_DeviceInfo");
+    auto* info = new QGridLayout(m_deviceInfoGroup);
     info->setContentsMargins(14, 14, 14, 12);
     info->setHorizontalSpacing(10);
     info->setVerticalSpacing(10);
@@ -37,24 +37,24 @@ InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context
         const char* valueName;
     };
     const Row rows[] = {
-        {&Label_PModel, "Label_PModel", &Label_Model, "Label_Model"},
-        {&Label_PHardVersion, "Label_PHardVersion", &Label_HDVer, "Label_HDVer"},
-        {&Label_PSoftVersion, "Label_PSoftVersion", &Label_SoftVer, "Label_SoftVer"},
-        {&Label_PSerialNo, "Label_PSerialNo", &Label_Serial, "Label_Serial"},
-        {&Label_PWorkVoltage, "Label_PWorkVoltage", &Label_WorkVoltage, "Label_WorkVoltage"},
-        {&Label_PStandByVoltage, "Label_PStandByVoltage", &Label_StandbyVoltage,
+        {&m_modelCaption, "Label_PModel", &m_modelLabel, "Label_Model"},
+        {&m_hardVersionCaption, "Label_PHardVersion", &m_hdVerLabel, "Label_HDVer"},
+        {&m_softVersionCaption, "Label_PSoftVersion", &m_softVerLabel, "Label_SoftVer"},
+        {&m_serialNoCaption, "Label_PSerialNo", &m_serialLabel, "Label_Serial"},
+        {&m_workVoltageCaption, "Label_PWorkVoltage", &m_workVoltageLabel, "Label_WorkVoltage"},
+        {&m_standbyVoltageCaption, "Label_PStandByVoltage", &m_standbyVoltageLabel,
          "Label_StandbyVoltage"},
-        {&Label_PAccessControl, "Label_PAccessControl", &Label_AccessControl,
+        {&m_accessControlCaption, "Label_PAccessControl", &m_accessControlLabel,
          "Label_AccessControl"},
-        {&Label_PAccessCardNumber, "Label_PAccessCardNumber", &Label_AccessCardNumber,
+        {&m_accessCardNumberCaption, "Label_PAccessCardNumber", &m_accessCardNumberLabel,
          "Label_AccessCardNumber"},
     };
     int index = 0;
     for (const Row& row : rows) {
         const int r = index % 4;
         const int c = index < 4 ? 0 : 3;
-        *row.caption = MakeCaption(GB_DeviceInfo, row.captionName);
-        *row.value = MakeValueField(GB_DeviceInfo, row.valueName);
+        *row.caption = MakeCaption(m_deviceInfoGroup, row.captionName);
+        *row.value = MakeValueField(m_deviceInfoGroup, row.valueName);
         info->addWidget(*row.caption, r, c);
         info->addWidget(*row.value, r, c + 1);
         ++index;
@@ -65,47 +65,47 @@ InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context
     info->setColumnMinimumWidth(1, 170);
     info->setColumnMinimumWidth(4, 170);
 
-    Label_PDevLink = MakeCaption(GB_DeviceInfo, "Label_PDevLink");
-    Label_PDevLink->setStyleSheet(QStringLiteral("color: #1e7a32; font-weight: bold;"));
-    Label_PDevUnLink = MakeCaption(GB_DeviceInfo, "Label_PDevUnLink");
-    Label_PDevUnLink->setStyleSheet(QStringLiteral("color: #b42318; font-weight: bold;"));
+    m_devLinkCaption = MakeCaption(m_deviceInfoGroup, "Label_PDevLink");
+    m_devLinkCaption->setStyleSheet(QStringLiteral("color: #1e7a32; font-weight: bold;"));
+    m_devUnlinkCaption = MakeCaption(m_deviceInfoGroup, "Label_PDevUnLink");
+    m_devUnlinkCaption->setStyleSheet(QStringLiteral("color: #b42318; font-weight: bold;"));
     auto* link = new QHBoxLayout;
-    link->addWidget(Label_PDevLink);
-    link->addWidget(Label_PDevUnLink);
+    link->addWidget(m_devLinkCaption);
+    link->addWidget(m_devUnlinkCaption);
     link->addStretch(1);
     info->addLayout(link, 4, 0, 1, 5);
-    Label_PDevLink->setVisible(false);
-    page->addWidget(GB_DeviceInfo);
+    m_devLinkCaption->setVisible(false);
+    page->addWidget(m_deviceInfoGroup);
 
-    GB_InstallInfo = new QGroupBox(this);
-    GB_InstallInfo->setObjectName("GB_InstallInfo");
-    auto* tags = new QGridLayout(GB_InstallInfo);
+    m_installInfoGroup = new QGroupBox(this);
+    m_installInfoGroup->setObjectName("GB_InstallInfo");
+    auto* tags = new QGridLayout(m_installInfoGroup);
     tags->setContentsMargins(14, 14, 14, 12);
     tags->setHorizontalSpacing(10);
     tags->setVerticalSpacing(10);
-    Label_PProjectName = MakeCaption(GB_InstallInfo, "Label_PProjectName");
-    Label_PBlockName = MakeCaption(GB_InstallInfo, "Label_PBlockName");
-    Edit_ProjectName = new QLineEdit(GB_InstallInfo);
-    Edit_ProjectName->setObjectName("Edit_ProjectName");
-    Edit_ProjectName->setMaxLength(kTagMaxLength);
-    Edit_DeviceName = new QLineEdit(GB_InstallInfo);
-    Edit_DeviceName->setObjectName("Edit_DeviceName");
-    Edit_DeviceName->setMaxLength(kTagMaxLength);
-    for (QLineEdit* edit : {Edit_ProjectName, Edit_DeviceName}) {
+    m_projectNameCaption = MakeCaption(m_installInfoGroup, "Label_PProjectName");
+    m_blockNameCaption = MakeCaption(m_installInfoGroup, "Label_PBlockName");
+    m_projectNameEdit = new QLineEdit(m_installInfoGroup);
+    m_projectNameEdit->setObjectName("Edit_ProjectName");
+    m_projectNameEdit->setMaxLength(kTagMaxLength);
+    m_deviceNameEdit = new QLineEdit(m_installInfoGroup);
+    m_deviceNameEdit->setObjectName("Edit_DeviceName");
+    m_deviceNameEdit->setMaxLength(kTagMaxLength);
+    for (QLineEdit* edit : {m_projectNameEdit, m_deviceNameEdit}) {
         edit->setMinimumHeight(24);
         AttachBusTextValidator(edit);
     }
-    Btn_DownloadTags = MakePageButton(GB_InstallInfo, "Btn_DownloadTags");
-    Btn_ClearTags = MakePageButton(GB_InstallInfo, "Btn_ClearTags");
-    tags->addWidget(Label_PProjectName, 0, 0);
-    tags->addWidget(Edit_ProjectName, 0, 1);
-    tags->addWidget(Label_PBlockName, 1, 0);
-    tags->addWidget(Edit_DeviceName, 1, 1);
+    m_downloadTagsButton = MakePageButton(m_installInfoGroup, "Btn_DownloadTags");
+    m_clearTagsButton = MakePageButton(m_installInfoGroup, "Btn_ClearTags");
+    tags->addWidget(m_projectNameCaption, 0, 0);
+    tags->addWidget(m_projectNameEdit, 0, 1);
+    tags->addWidget(m_blockNameCaption, 1, 0);
+    tags->addWidget(m_deviceNameEdit, 1, 1);
     tags->setColumnMinimumWidth(2, 24);
-    tags->addWidget(Btn_DownloadTags, 0, 3);
-    tags->addWidget(Btn_ClearTags, 1, 3);
+    tags->addWidget(m_downloadTagsButton, 0, 3);
+    tags->addWidget(m_clearTagsButton, 1, 3);
     tags->setColumnStretch(1, 1);
-    page->addWidget(GB_InstallInfo);
+    page->addWidget(m_installInfoGroup);
     page->addStretch(1);
 
     // The program's picture of a door station fills the free corner.
@@ -117,33 +117,33 @@ InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context
     pictureRow->addWidget(picture);
     page->addLayout(pictureRow);
 
-    connect(Edit_ProjectName, &QLineEdit::textChanged, this,
+    connect(m_projectNameEdit, &QLineEdit::textChanged, this,
             [this] { Context().SetDataChanged(); });
-    connect(Edit_DeviceName, &QLineEdit::textChanged, this, [this] { Context().SetDataChanged(); });
-    connect(Btn_DownloadTags, &QPushButton::clicked, this, [this] { Btn_DownloadTagsClick(); });
-    connect(Btn_ClearTags, &QPushButton::clicked, this, [this] { Btn_ClearTagsClick(); });
+    connect(m_deviceNameEdit, &QLineEdit::textChanged, this, [this] { Context().SetDataChanged(); });
+    connect(m_downloadTagsButton, &QPushButton::clicked, this, [this] { onDownloadTagsClicked(); });
+    connect(m_clearTagsButton, &QPushButton::clicked, this, [this] { onClearTagsClicked(); });
     ClearDevInfo();
 }
 
 void InfoPage::ApplyLanguage() {
     WorkPageBase::ApplyLanguage();
-    GB_DeviceInfo->setTitle(Lang("Label_GBDeviceInfo"));
-    Label_PModel->setText(Lang("Label_PModel"));
-    Label_PHardVersion->setText(Lang("Label_PHardVersion"));
-    Label_PSoftVersion->setText(Lang("Label_PSoftVersion"));
-    Label_PSerialNo->setText(Lang("Label_PSerialNo"));
-    Label_PWorkVoltage->setText(Lang("Label_PWorkVoltage"));
-    Label_PStandByVoltage->setText(Lang("Label_PStandByVoltage"));
-    Label_PAccessControl->setText(Lang("Label_PAccessControl"));
-    Label_PAccessCardNumber->setText(Lang("Label_PAccessCardNumber"));
-    Label_PDevLink->setText(Lang("Label_PDevLink"));
-    Label_PDevUnLink->setText(Lang("Label_PDevUnLink"));
-    GB_InstallInfo->setTitle(Lang("Label_GBInstallInfo"));
-    Label_PProjectName->setText(Lang("Label_PProjectName"));
-    Label_PBlockName->setText(Lang("Label_PBlockName"));
-    Btn_DownloadTags->setText(Lang("Btn_DownloadTags"));
-    Btn_ClearTags->setText(Lang("Btn_ClearTags"));
-    SetEnabledWithReason(Btn_DownloadTags, m_linked, NoStationReason());
+    m_deviceInfoGroup->setTitle(Lang("Label_GBDeviceInfo"));
+    m_modelCaption->setText(Lang("Label_PModel"));
+    m_hardVersionCaption->setText(Lang("Label_PHardVersion"));
+    m_softVersionCaption->setText(Lang("Label_PSoftVersion"));
+    m_serialNoCaption->setText(Lang("Label_PSerialNo"));
+    m_workVoltageCaption->setText(Lang("Label_PWorkVoltage"));
+    m_standbyVoltageCaption->setText(Lang("Label_PStandByVoltage"));
+    m_accessControlCaption->setText(Lang("Label_PAccessControl"));
+    m_accessCardNumberCaption->setText(Lang("Label_PAccessCardNumber"));
+    m_devLinkCaption->setText(Lang("Label_PDevLink"));
+    m_devUnlinkCaption->setText(Lang("Label_PDevUnLink"));
+    m_installInfoGroup->setTitle(Lang("Label_GBInstallInfo"));
+    m_projectNameCaption->setText(Lang("Label_PProjectName"));
+    m_blockNameCaption->setText(Lang("Label_PBlockName"));
+    m_downloadTagsButton->setText(Lang("Btn_DownloadTags"));
+    m_clearTagsButton->setText(Lang("Btn_ClearTags"));
+    SetEnabledWithReason(m_downloadTagsButton, m_linked, NoStationReason());
     // "Unknown" is a text of the language too.
     if (!Context().Device().Model().isEmpty())
         ShowDeviceInfo();
@@ -155,9 +155,9 @@ void InfoPage::RecordChanged(RecordParts parts) {
     if (parts & kRecordInfo)
         ShowDeviceInfo();
     if (parts & kRecordProjectName)
-        Edit_ProjectName->setText(Context().Device().ProjectName());
+        m_projectNameEdit->setText(Context().Device().ProjectName());
     if (parts & kRecordDeviceName)
-        Edit_DeviceName->setText(Context().Device().DeviceName());
+        m_deviceNameEdit->setText(Context().Device().DeviceName());
 }
 
 void InfoPage::StoreToRecord() {
@@ -166,7 +166,7 @@ void InfoPage::StoreToRecord() {
 
 void InfoPage::LinkChanged(bool linked) {
     m_linked = linked;
-    SetEnabledWithReason(Btn_DownloadTags, linked, NoStationReason());
+    SetEnabledWithReason(m_downloadTagsButton, linked, NoStationReason());
     ShowLinkState(linked);
     if (!linked)
         ClearDevInfo();
@@ -181,55 +181,55 @@ QString InfoPage::VoltageText(double volts) {
 }
 
 void InfoPage::ShowDeviceInfo() {
-    const TDevice_KV450& device = Context().Device();
-    Label_Model->setText(Context().GetCusLabel(device.Model()));
-    Label_HDVer->setText(Context().GetCusLabel(device.HDVersion()));
-    Label_SoftVer->setText(Context().GetCusLabel(device.SoftVersion()));
-    Label_Serial->setText(device.Serial());
-    Label_WorkVoltage->setText(VoltageText(device.WorkVoltage()));
-    Label_StandbyVoltage->setText(VoltageText(device.StandbyVoltage()));
+    const DeviceRecord& device = Context().Device();
+    m_modelLabel->setText(Context().GetCusLabel(device.Model()));
+    m_hdVerLabel->setText(Context().GetCusLabel(device.HDVersion()));
+    m_softVerLabel->setText(Context().GetCusLabel(device.SoftVersion()));
+    m_serialLabel->setText(device.Serial());
+    m_workVoltageLabel->setText(VoltageText(device.WorkVoltage()));
+    m_standbyVoltageLabel->setText(VoltageText(device.StandbyVoltage()));
     if (device.HaveAccess()) {
-        Label_AccessControl->setText(Lang("APP_Support"));
-        Label_AccessCardNumber->setText(QString::number(device.CardCount()));
+        m_accessControlLabel->setText(Lang("APP_Support"));
+        m_accessCardNumberLabel->setText(QString::number(device.CardCount()));
     } else {
-        Label_AccessControl->setText(Lang("APP_NotSupport"));
-        Label_AccessCardNumber->setText(QStringLiteral("0"));
+        m_accessControlLabel->setText(Lang("APP_NotSupport"));
+        m_accessCardNumberLabel->setText(QStringLiteral("0"));
     }
 }
 
 void InfoPage::ClearDevInfo() {
     const QString unknown = Lang("APP_Unknown");
-    for (QLabel* label : {Label_Model, Label_HDVer, Label_SoftVer, Label_Serial, Label_WorkVoltage,
-                          Label_StandbyVoltage, Label_AccessControl, Label_AccessCardNumber})
+    for (QLabel* label : {m_modelLabel, m_hdVerLabel, m_softVerLabel, m_serialLabel, m_workVoltageLabel,
+                          m_standbyVoltageLabel, m_accessControlLabel, m_accessCardNumberLabel})
         label->setText(unknown);
 }
 
 void InfoPage::ShowTags() {
-    Edit_ProjectName->setText(Context().Device().ProjectName());
-    Edit_DeviceName->setText(Context().Device().DeviceName());
+    m_projectNameEdit->setText(Context().Device().ProjectName());
+    m_deviceNameEdit->setText(Context().Device().DeviceName());
 }
 
 void InfoPage::StoreTags() {
-    Context().Device().SetProjectName(Edit_ProjectName->text());
-    Context().Device().SetDeviceName(Edit_DeviceName->text());
+    Context().Device().SetProjectName(m_projectNameEdit->text());
+    Context().Device().SetDeviceName(m_deviceNameEdit->text());
 }
 
 void InfoPage::ShowLinkState(bool linked) {
-    Label_PDevLink->setVisible(linked);
-    Label_PDevUnLink->setVisible(!linked);
+    m_devLinkCaption->setVisible(linked);
+    m_devUnlinkCaption->setVisible(!linked);
 }
 
-void InfoPage::Btn_DownloadTagsClick() {
+void InfoPage::onDownloadTagsClicked() {
     RunStationCommand(Context(), "APP_DownloadSucc", [this] {
         StoreTags();
         DownloadTags(Context().Runner(), Context().Device());
-        Edit_DeviceName->setText(Context().Device().DeviceName());
+        m_deviceNameEdit->setText(Context().Device().DeviceName());
     });
 }
 
-void InfoPage::Btn_ClearTagsClick() {
-    Edit_ProjectName->clear();
-    Edit_DeviceName->clear();
+void InfoPage::onClearTagsClicked() {
+    m_projectNameEdit->clear();
+    m_deviceNameEdit->clear();
     Context().Device().SetProjectName(QString());
     Context().Device().SetDeviceName(QString());
 }

@@ -32,40 +32,40 @@ public:
     // Shows "Device connected" or "Please connect device".
     void ShowLinkState(bool linked);
 
-    void Btn_DownloadTagsClick();
-    void Btn_ClearTagsClick();
+    void onDownloadTagsClicked();
+    void onClearTagsClicked();
 
     // A voltage as shown: "%5.2f" with the system's decimal separator, or
     // "Unknown" when it is not greater than 0.
     static QString VoltageText(double volts);
 
 private:
-    QGroupBox* GB_DeviceInfo = nullptr;
-    QLabel* Label_PModel = nullptr;
-    QLabel* Label_PHardVersion = nullptr;
-    QLabel* Label_PSoftVersion = nullptr;
-    QLabel* Label_PSerialNo = nullptr;
-    QLabel* Label_PWorkVoltage = nullptr;
-    QLabel* Label_PStandByVoltage = nullptr;
-    QLabel* Label_PAccessControl = nullptr;
-    QLabel* Label_PAccessCardNumber = nullptr;
-    QLabel* Label_Model = nullptr;
-    QLabel* Label_HDVer = nullptr;
-    QLabel* Label_SoftVer = nullptr;
-    QLabel* Label_Serial = nullptr;
-    QLabel* Label_WorkVoltage = nullptr;
-    QLabel* Label_StandbyVoltage = nullptr;
-    QLabel* Label_AccessControl = nullptr;
-    QLabel* Label_AccessCardNumber = nullptr;
-    QLabel* Label_PDevLink = nullptr;
-    QLabel* Label_PDevUnLink = nullptr;
+    QGroupBox* m_deviceInfoGroup = nullptr;
+    QLabel* m_modelCaption = nullptr;
+    QLabel* m_hardVersionCaption = nullptr;
+    QLabel* m_softVersionCaption = nullptr;
+    QLabel* m_serialNoCaption = nullptr;
+    QLabel* m_workVoltageCaption = nullptr;
+    QLabel* m_standbyVoltageCaption = nullptr;
+    QLabel* m_accessControlCaption = nullptr;
+    QLabel* m_accessCardNumberCaption = nullptr;
+    QLabel* m_modelLabel = nullptr;
+    QLabel* m_hdVerLabel = nullptr;
+    QLabel* m_softVerLabel = nullptr;
+    QLabel* m_serialLabel = nullptr;
+    QLabel* m_workVoltageLabel = nullptr;
+    QLabel* m_standbyVoltageLabel = nullptr;
+    QLabel* m_accessControlLabel = nullptr;
+    QLabel* m_accessCardNumberLabel = nullptr;
+    QLabel* m_devLinkCaption = nullptr;
+    QLabel* m_devUnlinkCaption = nullptr;
 
-    QGroupBox* GB_InstallInfo = nullptr;
-    QLabel* Label_PProjectName = nullptr;
-    QLabel* Label_PBlockName = nullptr;
-    QLineEdit* Edit_ProjectName = nullptr;
-    QLineEdit* Edit_DeviceName = nullptr;
-    QPushButton* Btn_DownloadTags = nullptr;
-    QPushButton* Btn_ClearTags = nullptr;
+    QGroupBox* m_installInfoGroup = nullptr;
+    QLabel* m_projectNameCaption = nullptr;
+    QLabel* m_blockNameCaption = nullptr;
+    QLineEdit* m_projectNameEdit = nullptr;
+    QLineEdit* m_deviceNameEdit = nullptr;
+    QPushButton* m_downloadTagsButton = nullptr;
+    QPushButton* m_clearTagsButton = nullptr;
     bool m_linked = false;
 };

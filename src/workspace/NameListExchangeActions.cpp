@@ -88,18 +88,18 @@ QString ImportNotes(const NameListRows& rows, const NameListImportResult& result
 }  // namespace
 
 void NameListPage::ConnectExchangeButtons() {
-    connect(Btn_ExportNameList, &QPushButton::clicked, this, [this] { Btn_ExportNameListClick(); });
-    connect(Btn_ImportNameList, &QPushButton::clicked, this, [this] { Btn_ImportNameListClick(); });
-    connect(Btn_SortByRoomNo, &QPushButton::clicked, this, [this] { Btn_SortByRoomNoClick(); });
-    connect(Btn_SortByName, &QPushButton::clicked, this, [this] { Btn_SortByNameClick(); });
-    connect(Btn_Print, &QPushButton::clicked, this, [this] { Btn_PrintClick(); });
+    connect(m_exportNameListButton, &QPushButton::clicked, this, [this] { onExportNameListClicked(); });
+    connect(m_importNameListButton, &QPushButton::clicked, this, [this] { onImportNameListClicked(); });
+    connect(m_sortByRoomNoButton, &QPushButton::clicked, this, [this] { onSortByRoomNoClicked(); });
+    connect(m_sortByNameButton, &QPushButton::clicked, this, [this] { onSortByNameClicked(); });
+    connect(m_printButton, &QPushButton::clicked, this, [this] { onPrintClicked(); });
     for (QPushButton* button :
-         {Btn_ExportNameList, Btn_ImportNameList, Btn_SortByRoomNo, Btn_SortByName, Btn_Print}) {
+         {m_exportNameListButton, m_importNameListButton, m_sortByRoomNoButton, m_sortByNameButton, m_printButton}) {
         button->setEnabled(true);
     }
 }
 
-void NameListPage::Btn_ExportNameListClick() {
+void NameListPage::onExportNameListClicked() {
     RunCommand([this] {
         const QString chosen =
             CurrentPrompter().SaveFileName(Context().DialogOwner(), ExportDialog());
@@ -107,34 +107,34 @@ void NameListPage::Btn_ExportNameListClick() {
             return;
         }
         // A row still being edited is posted first (its own checks may stop the export).
-        Query_NameList.CheckBrowseMode();
+        m_nameListTable.CheckBrowseMode();
         {
             const InternalEditOn internal(*this);
             const WaitCursor wait;
             ExportNameList(WithDefaultSuffix(chosen, kTextSuffix),
-                           ReadNameListRows(Query_NameList));
+                           ReadNameListRows(m_nameListTable));
         }
-        Query_NameList.First();
+        m_nameListTable.First();
     });
 }
 
-void NameListPage::Btn_ImportNameListClick() {
+void NameListPage::onImportNameListClicked() {
     RunCommand([this] {
         const QString fileName =
             CurrentPrompter().OpenFileName(Context().DialogOwner(), ImportDialog());
         if (fileName.isEmpty()) {
             return;
         }
-        Query_NameList.CheckBrowseMode();
-        NameListRows rows = ReadNameListRows(Query_NameList);
+        m_nameListTable.CheckBrowseMode();
+        NameListRows rows = ReadNameListRows(m_nameListTable);
         // A file that cannot be read throws here, before any row is touched.
         const NameListImportResult result = ImportNameList(fileName, rows);
         {
             const InternalEditOn internal(*this);
-            // Each posted row marks the workspace changed (AfterPost).
-            WriteNameListRows(Query_NameList, rows, result.changedRows);
+            // Each posted row marks the workspace changed (afterPost).
+            WriteNameListRows(m_nameListTable, rows, result.changedRows);
         }
-        Query_NameList.First();
+        m_nameListTable.First();
         const QString notes = ImportNotes(rows, result);
         if (!notes.isEmpty()) {
             ShowInfoBox(QStringLiteral("Import Name List\n%1").arg(notes));
@@ -146,24 +146,24 @@ namespace {
 
 void SortRows(NameListPage& page, NameListSortKey key) {
     RunCommand([&page, key] {
-        page.Query_NameList.CheckBrowseMode();
-        NameListRows rows = ReadNameListRows(page.Query_NameList);
+        page.m_nameListTable.CheckBrowseMode();
+        NameListRows rows = ReadNameListRows(page.m_nameListTable);
         const std::vector<int> changed = SortNameList(rows, key);
         {
             const InternalEditOn internal(page);
-            WriteNameListRows(page.Query_NameList, rows, changed);
+            WriteNameListRows(page.m_nameListTable, rows, changed);
         }
-        page.Query_NameList.First();
+        page.m_nameListTable.First();
     });
 }
 
 }  // namespace
 
-void NameListPage::Btn_SortByRoomNoClick() {
+void NameListPage::onSortByRoomNoClicked() {
     SortRows(*this, NameListSortKey::RoomNo);
 }
 
-void NameListPage::Btn_SortByNameClick() {
+void NameListPage::onSortByNameClicked() {
     SortRows(*this, NameListSortKey::Name);
 }
 
@@ -178,7 +178,7 @@ Report NameListPage::BuildPrintReport() {
     });
 }
 
-void NameListPage::Btn_PrintClick() {
+void NameListPage::onPrintClicked() {
     RunCommand([this] {
         const Report report = BuildPrintReport();
         ShowReportPreview(report, Context().DialogOwner());

@@ -1,5 +1,5 @@
 #pragma once
-// Column names of the name list table (Query_NameList).
+// Column names of the name list table (m_nameListTable).
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "Abort.h"
 #include "ButtonCheck.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DownloadOps.h"
 #include "EnabledWithReason.h"
 #include "LanguageTexts.h"
@@ -46,10 +46,10 @@ void SelectValue(QComboBox* box, int value) {
 
 class NameListPage::InternalEditScope {
 public:
-    explicit InternalEditScope(NameListPage& page) : m_page(page), m_previous(page.FInternalEdit) {
-        m_page.FInternalEdit = true;
+    explicit InternalEditScope(NameListPage& page) : m_page(page), m_previous(page.m_internalEdit) {
+        m_page.m_internalEdit = true;
     }
-    ~InternalEditScope() { m_page.FInternalEdit = m_previous; }
+    ~InternalEditScope() { m_page.m_internalEdit = m_previous; }
     InternalEditScope(const InternalEditScope&) = delete;
     InternalEditScope& operator=(const InternalEditScope&) = delete;
 
@@ -70,7 +70,7 @@ NameListPage::NameListPage(PageContext& context, QWidget* parent) : WorkPageBase
     right->addStretch(1);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    top->addWidget(Grid_NameList, 1);
+    top->addWidget(m_nameListGrid, 1);
     top->addLayout(right);
 
     auto* layout = new QVBoxLayout(this);
@@ -81,10 +81,10 @@ NameListPage::NameListPage(PageContext& context, QWidget* parent) : WorkPageBase
 
     // Design values until the first record is shown: no counts, no pictures, no downloads.
     {
-        const QSignalBlocker m(CB_MType), e1(CB_E1Type), e2(CB_E2Type);
-        CB_MType->setCurrentText(QStringLiteral("S04"));
-        CB_E1Type->setCurrentText(QStringLiteral("S12"));
-        CB_E2Type->setCurrentText(kNoPanel);
+        const QSignalBlocker m(m_mTypeCombo), e1(m_e1TypeCombo), e2(m_e2TypeCombo);
+        m_mTypeCombo->setCurrentText(QStringLiteral("S04"));
+        m_e1TypeCombo->setCurrentText(QStringLiteral("S12"));
+        m_e2TypeCombo->setCurrentText(kNoPanel);
     }
     SetControlSelectorsEnabled(false, true);
     SetDownloadButtonsEnabled(false);
@@ -95,7 +95,7 @@ NameListPage::NameListPage(PageContext& context, QWidget* parent) : WorkPageBase
 
 NameListPage::~NameListPage() {
     // The grid model observes the table; let it go first.
-    Grid_NameList->setModel(nullptr);
+    m_nameListGrid->setModel(nullptr);
     delete m_model;
     m_model = nullptr;
 }
@@ -105,35 +105,35 @@ void NameListPage::DeclareTable() {
     address.readOnly = true;
     FieldDef dip = TextField(kFDDip, 10);
     dip.readOnly = true;
-    Query_NameList.SetFields({address, TextField(kRoomNo, 10), TextField(kName, 20), dip,
+    m_nameListTable.SetFields({address, TextField(kRoomNo, 10), TextField(kName, 20), dip,
                               TextField(kBtnPos, 10), IntegerField(kBtnIndex)});
-    Query_NameList.BeforePost = [this](TMySimpleADODataset&) { Query_NameListBeforePost(); };
-    Query_NameList.AfterPost = [this](TMySimpleADODataset&) { Query_NameListAfterPost(); };
-    Query_NameList.OnFieldChange = [this](TMySimpleADODataset&, const QString& field) {
+    m_nameListTable.beforePost = [this](RecordTable&) { onNameListBeforePost(); };
+    m_nameListTable.afterPost = [this](RecordTable&) { onNameListAfterPost(); };
+    m_nameListTable.onFieldChange = [this](RecordTable&, const QString& field) {
         if (field == kBtnIndex) {
-            Query_NameListBtnIndexChange();
+            onNameListBtnIndexChanged();
         }
     };
 }
 
 void NameListPage::ConnectHandlers() {
-    connect(CB_MType, &QComboBox::currentIndexChanged, this,
-            [this] { CB_MTypePropertiesChange(); });
-    connect(CB_E1Type, &QComboBox::currentIndexChanged, this,
-            [this] { CB_E1TypePropertiesChange(); });
-    connect(CB_E2Type, &QComboBox::currentIndexChanged, this,
-            [this] { CB_E2TypePropertiesChange(); });
-    connect(Chk_GMButton, &QCheckBox::clicked, this, [this] { Chk_GMButtonClick(); });
+    connect(m_mTypeCombo, &QComboBox::currentIndexChanged, this,
+            [this] { onMTypeChanged(); });
+    connect(m_e1TypeCombo, &QComboBox::currentIndexChanged, this,
+            [this] { onE1TypeChanged(); });
+    connect(m_e2TypeCombo, &QComboBox::currentIndexChanged, this,
+            [this] { onE2TypeChanged(); });
+    connect(m_gmButtonCheck, &QCheckBox::clicked, this, [this] { onGMButtonClicked(); });
     // Choosing a control button is an edit of the workspace like any other.
-    connect(ICB_Cancel, &QComboBox::activated, this, [this] { Context().SetDataChanged(); });
-    connect(ICB_GM, &QComboBox::activated, this, [this] { Context().SetDataChanged(); });
-    connect(Edit_StartUserCode, &QSpinBox::valueChanged, this,
+    connect(m_cancelButtonCombo, &QComboBox::activated, this, [this] { Context().SetDataChanged(); });
+    connect(m_manageButtonCombo, &QComboBox::activated, this, [this] { Context().SetDataChanged(); });
+    connect(m_startUserCodeEdit, &QSpinBox::valueChanged, this,
             [this] { Context().SetDataChanged(); });
-    connect(Btn_AutoGrid, &QPushButton::clicked, this, [this] { Btn_AutoGridClick(); });
-    connect(Btn_ClearNameList, &QPushButton::clicked, this, [this] { Btn_ClearNameListClick(); });
-    connect(Btn_DownloadMap, &QPushButton::clicked, this, [this] { Btn_DownloadMapClick(); });
-    connect(Btn_DownloadNameList, &QPushButton::clicked, this,
-            [this] { Btn_DownloadNameListClick(); });
+    connect(m_autoGridButton, &QPushButton::clicked, this, [this] { onAutoGridClicked(); });
+    connect(m_clearNameListButton, &QPushButton::clicked, this, [this] { onClearNameListClicked(); });
+    connect(m_downloadMapButton, &QPushButton::clicked, this, [this] { onDownloadMapClicked(); });
+    connect(m_downloadNameListButton, &QPushButton::clicked, this,
+            [this] { onDownloadNameListClicked(); });
     ConnectExchangeButtons();
 }
 
@@ -142,34 +142,34 @@ void NameListPage::ConnectHandlers() {
 void NameListPage::InitNameListTable() {
     {
         const InternalEditScope internal(*this);
-        const DatasetControlsDisabler frozen(Query_NameList);
-        Query_NameList.Close();
-        Query_NameList.CreateDataSet();
+        const DatasetControlsDisabler frozen(m_nameListTable);
+        m_nameListTable.Close();
+        m_nameListTable.CreateDataSet();
         for (int n = 1; n <= kFlatCount; ++n) {
-            Query_NameList.Append();
-            Query_NameList.SetFieldAsString(kAddress, TwoDigits(n));
-            Query_NameList.SetFieldAsString(kFDDip, QString::number(n));
-            Query_NameList.SetFieldAsInteger(kBtnIndex, -1);
-            Query_NameList.SetFieldAsString(kBtnPos, QStringLiteral("-1"));
-            Query_NameList.Post();
+            m_nameListTable.Append();
+            m_nameListTable.SetFieldAsString(kAddress, TwoDigits(n));
+            m_nameListTable.SetFieldAsString(kFDDip, QString::number(n));
+            m_nameListTable.SetFieldAsInteger(kBtnIndex, -1);
+            m_nameListTable.SetFieldAsString(kBtnPos, QStringLiteral("-1"));
+            m_nameListTable.Post();
         }
     }
-    Query_NameList.First();
+    m_nameListTable.First();
 }
 
 bool NameListPage::LocateUserCode(int userCode) {
-    return Query_NameList.Locate(kAddress, TwoDigits(userCode));
+    return m_nameListTable.Locate(kAddress, TwoDigits(userCode));
 }
 
 void NameListPage::SetRowButton(int btnIndex, int btnPos) {
-    Query_NameList.Edit();
-    Query_NameList.SetFieldAsInteger(kBtnIndex, btnIndex);
-    Query_NameList.SetFieldAsString(kBtnPos, QString::number(btnPos));
-    Query_NameList.Post();
+    m_nameListTable.Edit();
+    m_nameListTable.SetFieldAsInteger(kBtnIndex, btnIndex);
+    m_nameListTable.SetFieldAsString(kBtnPos, QString::number(btnPos));
+    m_nameListTable.Post();
 }
 
-void NameListPage::Query_NameListBeforePost() {
-    if (FInternalEdit) {
+void NameListPage::onNameListBeforePost() {
+    if (m_internalEdit) {
         return;
     }
     if (!PendingRowFits()) {
@@ -178,15 +178,15 @@ void NameListPage::Query_NameListBeforePost() {
     Context().SetDataChanged();
 }
 
-void NameListPage::Query_NameListAfterPost() {
+void NameListPage::onNameListAfterPost() {
     Context().SetDataChanged();
 }
 
-void NameListPage::Query_NameListBtnIndexChange() {
-    const QVariant value = Query_NameList.FieldValue(kBtnIndex);
+void NameListPage::onNameListBtnIndexChanged() {
+    const QVariant value = m_nameListTable.FieldValue(kBtnIndex);
     const int number = value.isNull() ? -1 : value.toInt();
     const int position = number < 0 ? -1 : SelectedPanels().IndexToPos(number);
-    Query_NameList.SetFieldAsString(kBtnPos, QString::number(position));
+    m_nameListTable.SetFieldAsString(kBtnPos, QString::number(position));
 }
 
 void NameListPage::EditRefused(std::exception_ptr error) {
@@ -195,7 +195,7 @@ void NameListPage::EditRefused(std::exception_ptr error) {
     } catch (const OperationAborted&) {
         // The refusal has shown its message already. The grid gets the keys again (the cell
         // editor is gone once the box has closed), so that Escape reaches the row.
-        QTimer::singleShot(0, Grid_NameList, [grid = Grid_NameList] { grid->setFocus(); });
+        QTimer::singleShot(0, m_nameListGrid, [grid = m_nameListGrid] { grid->setFocus(); });
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromLocal8Bit(e.what()));
     } catch (...) {
@@ -207,51 +207,51 @@ void NameListPage::SyncGridToTable(int row) {
     if (row < 0 || row >= m_model->rowCount()) {
         return;
     }
-    const QModelIndex current = Grid_NameList->currentIndex();
+    const QModelIndex current = m_nameListGrid->currentIndex();
     if (current.isValid() && current.row() == row) {
         return;
     }
-    const QSignalBlocker blocker(Grid_NameList->selectionModel());
+    const QSignalBlocker blocker(m_nameListGrid->selectionModel());
     const int column = current.isValid() ? current.column() : 0;
-    Grid_NameList->setCurrentIndex(m_model->index(row, column));
+    m_nameListGrid->setCurrentIndex(m_model->index(row, column));
     // With the selection's signals held the view does not scroll by itself.
-    Grid_NameList->scrollTo(m_model->index(row, column));
-    Grid_NameList->viewport()->update();
+    m_nameListGrid->scrollTo(m_model->index(row, column));
+    m_nameListGrid->viewport()->update();
 }
 
 void NameListPage::ShowPendingRow() {
-    const int row = Query_NameList.CurrentRow();
+    const int row = m_nameListTable.CurrentRow();
     if (row < 0 || row >= m_model->rowCount()) {
         return;
     }
     const QModelIndex index = m_model->index(row, m_model->ColumnOfField(kName));
     {
-        const QSignalBlocker blocker(Grid_NameList->selectionModel());
-        Grid_NameList->setCurrentIndex(index);
+        const QSignalBlocker blocker(m_nameListGrid->selectionModel());
+        m_nameListGrid->setCurrentIndex(index);
     }
-    Grid_NameList->scrollTo(index);
-    Grid_NameList->setFocus();
+    m_nameListGrid->scrollTo(index);
+    m_nameListGrid->setFocus();
 }
 
-void NameListPage::Btn_ClearNameListClick() {
+void NameListPage::onClearNameListClicked() {
     RunCommand([this] {
         {
             const InternalEditScope internal(*this);
-            const DatasetControlsDisabler frozen(Query_NameList);
-            Query_NameList.First();
-            while (!Query_NameList.Eof()) {
+            const DatasetControlsDisabler frozen(m_nameListTable);
+            m_nameListTable.First();
+            while (!m_nameListTable.Eof()) {
                 SetRowButton(-1, -1);
-                Query_NameList.Next();
+                m_nameListTable.Next();
             }
         }
-        Query_NameList.First();
+        m_nameListTable.First();
     });
 }
 
 // ---- panel configuration -------------------------------------------------------------------
 
 PanelConfig NameListPage::SelectedPanels() const {
-    return {SelectedType(CB_MType), SelectedType(CB_E1Type), SelectedType(CB_E2Type)};
+    return {SelectedType(m_mTypeCombo), SelectedType(m_e1TypeCombo), SelectedType(m_e2TypeCombo)};
 }
 
 QString NameListPage::CurrentPanelStr() const {
@@ -268,36 +268,36 @@ void NameListPage::PanelTypeChanged(QComboBox* box, PanelRole role, int& count, 
     picture->setPixmap(QPixmap::fromImage(DrawPanelPicture(type, role)));
 }
 
-void NameListPage::CB_MTypePropertiesChange() {
-    PanelTypeChanged(CB_MType, PanelRole::Main, FMTypeBtnCount, Map_KV450_1);
+void NameListPage::onMTypeChanged() {
+    PanelTypeChanged(m_mTypeCombo, PanelRole::Main, m_mTypeBtnCount, m_mainPanelPicture);
     UpdateDownloadButtons();
     Context().SetDataChanged();
 }
 
-void NameListPage::CB_E1TypePropertiesChange() {
-    PanelTypeChanged(CB_E1Type, PanelRole::Extension, FE1TypeBtnCount, Map_KV450_2);
-    if (SelectedType(CB_E1Type) == kNoPanel) {
-        if (SelectedType(CB_E2Type) != kNoPanel || CB_E2Type->currentIndex() < 0) {
-            const QSignalBlocker blocker(CB_E2Type);
-            CB_E2Type->setCurrentText(kNoPanel);
-            CB_E2TypePropertiesChange();
+void NameListPage::onE1TypeChanged() {
+    PanelTypeChanged(m_e1TypeCombo, PanelRole::Extension, m_e1TypeBtnCount, m_ext1PanelPicture);
+    if (SelectedType(m_e1TypeCombo) == kNoPanel) {
+        if (SelectedType(m_e2TypeCombo) != kNoPanel || m_e2TypeCombo->currentIndex() < 0) {
+            const QSignalBlocker blocker(m_e2TypeCombo);
+            m_e2TypeCombo->setCurrentText(kNoPanel);
+            onE2TypeChanged();
         }
-        CB_E2Type->setEnabled(false);
+        m_e2TypeCombo->setEnabled(false);
     } else {
-        CB_E2Type->setEnabled(true);
+        m_e2TypeCombo->setEnabled(true);
     }
     UpdateDownloadButtons();
     Context().SetDataChanged();
 }
 
-void NameListPage::CB_E2TypePropertiesChange() {
-    PanelTypeChanged(CB_E2Type, PanelRole::Extension, FE2TypeBtnCount, Map_KV450_3);
+void NameListPage::onE2TypeChanged() {
+    PanelTypeChanged(m_e2TypeCombo, PanelRole::Extension, m_e2TypeBtnCount, m_ext2PanelPicture);
     UpdateDownloadButtons();
     Context().SetDataChanged();
 }
 
 void NameListPage::SetControlSelectorsEnabled(bool enabled, bool clearSelection) {
-    for (QComboBox* selector : {ICB_Cancel, ICB_GM}) {
+    for (QComboBox* selector : {m_cancelButtonCombo, m_manageButtonCombo}) {
         selector->setEnabled(enabled);
         if (clearSelection) {
             selector->setCurrentIndex(-1);
@@ -305,32 +305,32 @@ void NameListPage::SetControlSelectorsEnabled(bool enabled, bool clearSelection)
     }
 }
 
-void NameListPage::Chk_GMButtonClick() {
-    const bool ticked = Chk_GMButton->isChecked();
+void NameListPage::onGMButtonClicked() {
+    const bool ticked = m_gmButtonCheck->isChecked();
     SetControlSelectorsEnabled(ticked, !ticked);
     Context().SetDataChanged();
 }
 
 std::optional<int> NameListPage::CancelButton() const {
-    return SelectedValue(ICB_Cancel);
+    return SelectedValue(m_cancelButtonCombo);
 }
 
 std::optional<int> NameListPage::ManageButton() const {
-    return SelectedValue(ICB_GM);
+    return SelectedValue(m_manageButtonCombo);
 }
 
 void NameListPage::ResetPanelConfig() {
     {
-        const QSignalBlocker m(CB_MType), e1(CB_E1Type), e2(CB_E2Type);
-        CB_MType->setCurrentText(kNoPanel);
-        CB_E1Type->setCurrentText(kNoPanel);
-        CB_E2Type->setCurrentText(kNoPanel);
+        const QSignalBlocker m(m_mTypeCombo), e1(m_e1TypeCombo), e2(m_e2TypeCombo);
+        m_mTypeCombo->setCurrentText(kNoPanel);
+        m_e1TypeCombo->setCurrentText(kNoPanel);
+        m_e2TypeCombo->setCurrentText(kNoPanel);
     }
-    FMTypeBtnCount = FE1TypeBtnCount = FE2TypeBtnCount = 0;
+    m_mTypeBtnCount = m_e1TypeBtnCount = m_e2TypeBtnCount = 0;
     m_images = ButtonImageSet{};
     m_items.Clear();
-    FillButtonCombo(ICB_Cancel, m_items);
-    FillButtonCombo(ICB_GM, m_items);
+    FillButtonCombo(m_cancelButtonCombo, m_items);
+    FillButtonCombo(m_manageButtonCombo, m_items);
     InitNameListTable();
 }
 
@@ -344,62 +344,62 @@ void NameListPage::StoreToRecord() {
 }
 
 void NameListPage::ShowNameList() {
-    TDevice_KV450& device = Context().Device();
+    DeviceRecord& device = Context().Device();
     ResetPanelConfig();
 
     // A panel string that names no known configuration shows no panels at all.
     const PanelConfig stored = PanelConfigFromString(device.NameListModel());
     {
-        const QSignalBlocker m(CB_MType), e1(CB_E1Type), e2(CB_E2Type);
-        CB_MType->setCurrentText(stored.main);
-        CB_E1Type->setCurrentText(stored.ext1);
-        CB_E2Type->setCurrentText(stored.ext2);
+        const QSignalBlocker m(m_mTypeCombo), e1(m_e1TypeCombo), e2(m_e2TypeCombo);
+        m_mTypeCombo->setCurrentText(stored.main);
+        m_e1TypeCombo->setCurrentText(stored.ext1);
+        m_e2TypeCombo->setCurrentText(stored.ext2);
     }
-    CB_MTypePropertiesChange();
-    CB_E1TypePropertiesChange();
-    CB_E2TypePropertiesChange();
+    onMTypeChanged();
+    onE1TypeChanged();
+    onE2TypeChanged();
     BuildButtonImages();
 
     const PanelConfig shown = SelectedPanels();
     {
         const InternalEditScope internal(*this);
-        const DatasetControlsDisabler frozen(Query_NameList);
-        for (const TNameListMapItem* entry : NameListItems(device)) {
+        const DatasetControlsDisabler frozen(m_nameListTable);
+        for (const NameEntry* entry : NameListItems(device)) {
             if (!entry || entry->Address() < 1 || entry->Address() > kFlatCount ||
                 !LocateUserCode(entry->Address())) {
                 continue;
             }
             const ButtonAssignment button = StoredButton(shown, entry->BtnIndex(), entry->BtnPos());
-            Query_NameList.Edit();
-            Query_NameList.SetFieldAsString(kRoomNo, entry->RoomNo());
-            Query_NameList.SetFieldAsString(kName, entry->OwnerName());
-            Query_NameList.SetFieldAsInteger(kBtnIndex, button.btnIndex);
-            Query_NameList.SetFieldAsString(kBtnPos, QString::number(button.btnPos));
-            Query_NameList.Post();
+            m_nameListTable.Edit();
+            m_nameListTable.SetFieldAsString(kRoomNo, entry->RoomNo());
+            m_nameListTable.SetFieldAsString(kName, entry->OwnerName());
+            m_nameListTable.SetFieldAsInteger(kBtnIndex, button.btnIndex);
+            m_nameListTable.SetFieldAsString(kBtnPos, QString::number(button.btnPos));
+            m_nameListTable.Post();
         }
     }
 
     const bool control = device.CancelBtnPos() >= 0 || device.GMBtnPos() >= 0;
-    Chk_GMButton->setChecked(control);
+    m_gmButtonCheck->setChecked(control);
     SetControlSelectorsEnabled(control, true);
     const int cancel = shown.PosToIndex(device.CancelBtnPos());
     const int manage = shown.PosToIndex(device.GMBtnPos());
     if (device.CancelBtnPos() >= 0 && cancel >= 1) {
-        SelectValue(ICB_Cancel, cancel);
+        SelectValue(m_cancelButtonCombo, cancel);
     }
     if (device.GMBtnPos() >= 0 && manage >= 1) {
-        SelectValue(ICB_GM, manage);
+        SelectValue(m_manageButtonCombo, manage);
     }
 
-    FMTypeBtnCount = shown.MainCount();
-    FE1TypeBtnCount = shown.Ext1Count();
-    FE2TypeBtnCount = shown.Ext2Count();
-    SetDownloadButtonsEnabled(FMTypeBtnCount + FE1TypeBtnCount + FE2TypeBtnCount >= 1);
-    Query_NameList.First();
+    m_mTypeBtnCount = shown.MainCount();
+    m_e1TypeBtnCount = shown.Ext1Count();
+    m_e2TypeBtnCount = shown.Ext2Count();
+    SetDownloadButtonsEnabled(m_mTypeBtnCount + m_e1TypeBtnCount + m_e2TypeBtnCount >= 1);
+    m_nameListTable.First();
 }
 
 void NameListPage::StoreNameList() {
-    TDevice_KV450& device = Context().Device();
+    DeviceRecord& device = Context().Device();
     // A row still being edited is posted first; a row the table refuses is settled with the
     // user (discard its edit, or go back to it and stop the caller here).
     ResolvePendingRow();
@@ -407,18 +407,18 @@ void NameListPage::StoreNameList() {
     const PanelConfig panels = SelectedPanels();
     device.SetNameListModel(panels.PanelString());
     device.ClearNameList();
-    const int address = Query_NameList.FieldIndex(kAddress);
-    const int roomNo = Query_NameList.FieldIndex(kRoomNo);
-    const int name = Query_NameList.FieldIndex(kName);
-    const int btnIndex = Query_NameList.FieldIndex(kBtnIndex);
-    const int btnPos = Query_NameList.FieldIndex(kBtnPos);
-    for (int row = 0; row < Query_NameList.RecordCount(); ++row) {
-        auto item = std::make_unique<TNameListMapItem>();
-        item->SetOwnerName(Query_NameList.RowValue(row, name).toString());
-        item->SetAddress(Query_NameList.RowValue(row, address).toString().toInt());
-        item->SetRoomNo(Query_NameList.RowValue(row, roomNo).toString());
-        const QVariant index = Query_NameList.RowValue(row, btnIndex);
-        const QVariant pos = Query_NameList.RowValue(row, btnPos);
+    const int address = m_nameListTable.FieldIndex(kAddress);
+    const int roomNo = m_nameListTable.FieldIndex(kRoomNo);
+    const int name = m_nameListTable.FieldIndex(kName);
+    const int btnIndex = m_nameListTable.FieldIndex(kBtnIndex);
+    const int btnPos = m_nameListTable.FieldIndex(kBtnPos);
+    for (int row = 0; row < m_nameListTable.RecordCount(); ++row) {
+        auto item = std::make_unique<NameEntry>();
+        item->SetOwnerName(m_nameListTable.RowValue(row, name).toString());
+        item->SetAddress(m_nameListTable.RowValue(row, address).toString().toInt());
+        item->SetRoomNo(m_nameListTable.RowValue(row, roomNo).toString());
+        const QVariant index = m_nameListTable.RowValue(row, btnIndex);
+        const QVariant pos = m_nameListTable.RowValue(row, btnPos);
         const int position = pos.isNull() ? -1 : pos.toString().toInt();
         // A button number whose position is unknown names no button on the door station.
         item->SetBtnIndex(position < 0 || index.isNull() ? -1 : index.toInt());
@@ -430,7 +430,7 @@ void NameListPage::StoreNameList() {
     };
     device.SetCancelBtnPos(positionOf(CancelButton()));
     device.SetGMBtnPos(positionOf(ManageButton()));
-    Query_NameList.First();
+    m_nameListTable.First();
 }
 
 // ---- call-button layout --------------------------------------------------------------------
@@ -445,15 +445,15 @@ void NameListPage::BuildButtonImages() {
     }
     m_items.Add({-1, QString(), {}, {}});
     RefreshItemTexts();
-    FillButtonCombo(ICB_Cancel, m_items);
-    FillButtonCombo(ICB_GM, m_items);
+    FillButtonCombo(m_cancelButtonCombo, m_items);
+    FillButtonCombo(m_manageButtonCombo, m_items);
     const QSize small = m_items.SmallSize();
     if (small.isValid()) {
         const QSize icon(small.width() * kSelectorIconHeight / small.height(), kSelectorIconHeight);
-        ICB_Cancel->setIconSize(icon);
-        ICB_GM->setIconSize(icon);
+        m_cancelButtonCombo->setIconSize(icon);
+        m_manageButtonCombo->setIconSize(icon);
     }
-    Grid_NameList->viewport()->update();
+    m_nameListGrid->viewport()->update();
 }
 
 void NameListPage::RefreshItemTexts() {
@@ -465,14 +465,14 @@ void NameListPage::RefreshItemTexts() {
         texts.Add(std::move(copy));
     }
     m_items = std::move(texts);
-    for (QComboBox* selector : {ICB_Cancel, ICB_GM}) {
+    for (QComboBox* selector : {m_cancelButtonCombo, m_manageButtonCombo}) {
         for (int i = 0; i < selector->count(); ++i) {
             if (const ButtonItem* item = m_items.Find(selector->itemData(i).toInt())) {
                 selector->setItemText(i, item->text);
             }
         }
     }
-    Grid_NameList->viewport()->update();
+    m_nameListGrid->viewport()->update();
 }
 
 void NameListPage::SetDownloadButtonsEnabled(bool enabled) {
@@ -487,7 +487,7 @@ void NameListPage::ShowDownloadButtonsState() {
                            : !m_panelsAssigned ? QStringLiteral("%1 (%2)").arg(
                                                      Lang("APP_NoneButton"), Lang("Btn_AutoGrid"))
                                                : QString();
-    for (QPushButton* button : {Btn_DownloadMap, Btn_DownloadNameList})
+    for (QPushButton* button : {m_downloadMapButton, m_downloadNameListButton})
         SetEnabledWithReason(button, reason.isEmpty(), reason);
 }
 
@@ -500,43 +500,43 @@ void NameListPage::UpdateDownloadButtons() {
     SetDownloadButtonsEnabled(CurrentPanelStr() == Context().SavePanelStr());
 }
 
-void NameListPage::Btn_AutoGridClick() {
+void NameListPage::onAutoGridClicked() {
     RunCommand([this] {
         const PanelConfig panels = SelectedPanels();
-        const bool control = Chk_GMButton->isChecked();
+        const bool control = m_gmButtonCheck->isChecked();
         const AutoAssignment assignment =
-            AutoAssignButtons(panels, Edit_StartUserCode->value(), control);
+            AutoAssignButtons(panels, m_startUserCodeEdit->value(), control);
         if (assignment.tooManyButtons) {
             ShowErrorAndAbort(Lang("APP_BtnCountExceed"));
         }
-        if (assignment.start != Edit_StartUserCode->value()) {
-            Edit_StartUserCode->setValue(assignment.start);
+        if (assignment.start != m_startUserCodeEdit->value()) {
+            m_startUserCodeEdit->setValue(assignment.start);
         }
         SetControlSelectorsEnabled(control, true);
         BuildButtonImages();
         {
             const InternalEditScope internal(*this);
             {
-                const DatasetControlsDisabler frozen(Query_NameList);
-                Query_NameList.First();
-                while (!Query_NameList.Eof()) {
-                    const int userCode = Query_NameList.FieldAsString(kAddress).toInt();
+                const DatasetControlsDisabler frozen(m_nameListTable);
+                m_nameListTable.First();
+                while (!m_nameListTable.Eof()) {
+                    const int userCode = m_nameListTable.FieldAsString(kAddress).toInt();
                     ButtonAssignment button;
                     if (userCode >= 1 && userCode <= kFlatCount) {
                         button = assignment.rows[userCode - 1];
                     }
                     SetRowButton(button.btnIndex, button.btnPos);
-                    Query_NameList.Next();
+                    m_nameListTable.Next();
                 }
             }
             LocateUserCode(assignment.start);
         }
         if (control) {
             if (assignment.cancelButton) {
-                SelectValue(ICB_Cancel, *assignment.cancelButton);
+                SelectValue(m_cancelButtonCombo, *assignment.cancelButton);
             }
             if (assignment.manageButton) {
-                SelectValue(ICB_GM, *assignment.manageButton);
+                SelectValue(m_manageButtonCombo, *assignment.manageButton);
             }
         }
         SetDownloadButtonsEnabled(true);
@@ -549,19 +549,19 @@ void NameListPage::CheckButtonPositions() {
     ResolvePendingRow();
     const PanelConfig panels = SelectedPanels();
     QList<int> rows;
-    const int btnIndex = Query_NameList.FieldIndex(kBtnIndex);
-    for (int row = 0; row < Query_NameList.RecordCount(); ++row) {
-        const QVariant value = Query_NameList.RowValue(row, btnIndex);
+    const int btnIndex = m_nameListTable.FieldIndex(kBtnIndex);
+    for (int row = 0; row < m_nameListTable.RecordCount(); ++row) {
+        const QVariant value = m_nameListTable.RowValue(row, btnIndex);
         rows.append(value.isNull() ? -1 : value.toInt());
     }
-    ::CheckButtonPositions(panels.Total(), rows, Chk_GMButton->isChecked(), CancelButton(),
+    ::CheckButtonPositions(panels.Total(), rows, m_gmButtonCheck->isChecked(), CancelButton(),
                            ManageButton());
-    Query_NameList.First();
+    m_nameListTable.First();
 }
 
 // ---- downloads -----------------------------------------------------------------------------
 
-void NameListPage::Btn_DownloadMapClick() {
+void NameListPage::onDownloadMapClicked() {
     RunStationCommand(
         Context(), "APP_DownloadSucc",
         [this] {
@@ -571,7 +571,7 @@ void NameListPage::Btn_DownloadMapClick() {
         [this] { CheckButtonPositions(); });
 }
 
-void NameListPage::Btn_DownloadNameListClick() {
+void NameListPage::onDownloadNameListClicked() {
     RunStationCommand(
         Context(), "APP_DownloadSucc",
         [this] {

@@ -59,24 +59,24 @@ public:
     void CheckButtonPositions();
 
     // Handlers.
-    void CB_MTypePropertiesChange();
-    void CB_E1TypePropertiesChange();
-    void CB_E2TypePropertiesChange();
-    void Chk_GMButtonClick();
-    void Btn_ClearNameListClick();
-    void Btn_AutoGridClick();
-    void Btn_DownloadMapClick();
-    void Btn_DownloadNameListClick();
-    void Query_NameListBeforePost();
-    void Query_NameListAfterPost();
-    void Query_NameListBtnIndexChange();
+    void onMTypeChanged();
+    void onE1TypeChanged();
+    void onE2TypeChanged();
+    void onGMButtonClicked();
+    void onClearNameListClicked();
+    void onAutoGridClicked();
+    void onDownloadMapClicked();
+    void onDownloadNameListClicked();
+    void onNameListBeforePost();
+    void onNameListAfterPost();
+    void onNameListBtnIndexChanged();
 
     // Name list exchange and printing (NameListExchangeActions.cpp).
-    void Btn_ExportNameListClick();
-    void Btn_ImportNameListClick();
-    void Btn_SortByRoomNoClick();
-    void Btn_SortByNameClick();
-    void Btn_PrintClick();
+    void onExportNameListClicked();
+    void onImportNameListClicked();
+    void onSortByRoomNoClicked();
+    void onSortByNameClicked();
+    void onPrintClicked();
     // The record made current (every page stored), then the device report of it.
     Report BuildPrintReport();
     // A row still being edited: posted when the table takes it; a row it would refuse (too
@@ -88,8 +88,8 @@ public:
 
     // Set while the program itself writes rows: no length check before a post. Import and sort
     // of the name list use it too.
-    bool InternalEdit() const { return FInternalEdit; }
-    void SetInternalEdit(bool on) { FInternalEdit = on; }
+    bool InternalEdit() const { return m_internalEdit; }
+    void SetInternalEdit(bool on) { m_internalEdit = on; }
 
     // The selectors' button numbers: empty when nothing is selected, -1 for "None".
     std::optional<int> CancelButton() const;
@@ -98,44 +98,44 @@ public:
     const ButtonItemList& ButtonItems() const { return m_items; }
     RecordTableModel* NameListModel() const { return m_model; }
 
-    int FMTypeBtnCount = 0;
-    int FE1TypeBtnCount = 0;
-    int FE2TypeBtnCount = 0;
+    int m_mTypeBtnCount = 0;
+    int m_e1TypeBtnCount = 0;
+    int m_e2TypeBtnCount = 0;
 
-    TMySimpleADODataset Query_NameList{QStringLiteral("Query_NameList")};
+    RecordTable m_nameListTable{QStringLiteral("Query_NameList")};
 
 private:
-    NameListGrid* Grid_NameList = nullptr;
+    NameListGrid* m_nameListGrid = nullptr;
 
-    QGroupBox* GB_NameListConfigPanel = nullptr;
-    QLabel* Label_PMainPanel = nullptr;
-    QLabel* Label_PExtendPanel1 = nullptr;
-    QLabel* Label_PExtendPanel2 = nullptr;
-    QComboBox* CB_MType = nullptr;
-    QComboBox* CB_E1Type = nullptr;
-    QComboBox* CB_E2Type = nullptr;
-    QLabel* Map_KV450_1 = nullptr;
-    QLabel* Map_KV450_2 = nullptr;
-    QLabel* Map_KV450_3 = nullptr;
-    QCheckBox* Chk_GMButton = nullptr;
-    QLabel* Label_PCancelBtn = nullptr;
-    QLabel* Label_PManageBtn = nullptr;
-    QComboBox* ICB_Cancel = nullptr;
-    QComboBox* ICB_GM = nullptr;
-    QLabel* Label_PUserCodeStart = nullptr;
-    QSpinBox* Edit_StartUserCode = nullptr;
-    QPushButton* Btn_AutoGrid = nullptr;
-    QPushButton* Btn_ClearNameList = nullptr;
+    QGroupBox* m_nameListConfigPanelGroup = nullptr;
+    QLabel* m_mainPanelCaption = nullptr;
+    QLabel* m_extendPanel1Caption = nullptr;
+    QLabel* m_extendPanel2Caption = nullptr;
+    QComboBox* m_mTypeCombo = nullptr;
+    QComboBox* m_e1TypeCombo = nullptr;
+    QComboBox* m_e2TypeCombo = nullptr;
+    QLabel* m_mainPanelPicture = nullptr;
+    QLabel* m_ext1PanelPicture = nullptr;
+    QLabel* m_ext2PanelPicture = nullptr;
+    QCheckBox* m_gmButtonCheck = nullptr;
+    QLabel* m_cancelBtnCaption = nullptr;
+    QLabel* m_manageBtnCaption = nullptr;
+    QComboBox* m_cancelButtonCombo = nullptr;
+    QComboBox* m_manageButtonCombo = nullptr;
+    QLabel* m_userCodeStartCaption = nullptr;
+    QSpinBox* m_startUserCodeEdit = nullptr;
+    QPushButton* m_autoGridButton = nullptr;
+    QPushButton* m_clearNameListButton = nullptr;
 
-    QPushButton* Btn_Print = nullptr;
-    QPushButton* Btn_DownloadMap = nullptr;
-    QPushButton* Btn_DownloadNameList = nullptr;
-    QPushButton* Btn_ExportNameList = nullptr;
-    QPushButton* Btn_ImportNameList = nullptr;
-    QPushButton* Btn_SortByRoomNo = nullptr;
-    QPushButton* Btn_SortByName = nullptr;
+    QPushButton* m_printButton = nullptr;
+    QPushButton* m_downloadMapButton = nullptr;
+    QPushButton* m_downloadNameListButton = nullptr;
+    QPushButton* m_exportNameListButton = nullptr;
+    QPushButton* m_importNameListButton = nullptr;
+    QPushButton* m_sortByRoomNoButton = nullptr;
+    QPushButton* m_sortByNameButton = nullptr;
 
-    // Scope in which FInternalEdit is set; the previous value comes back afterwards.
+    // Scope in which m_internalEdit is set; the previous value comes back afterwards.
     class InternalEditScope;
 
     void DeclareTable();
@@ -165,7 +165,7 @@ private:
     // Brings the table's current row into view in the grid, with the focus.
     void ShowPendingRow();
 
-    bool FInternalEdit = false;
+    bool m_internalEdit = false;
     bool m_linked = false;
     bool m_panelsAssigned = false;
     ButtonImageSet m_images;

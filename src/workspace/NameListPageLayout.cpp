@@ -78,36 +78,36 @@ int SelectorHeightWithPictures(const QComboBox* box, int iconHeight) {
 }  // namespace
 
 void NameListPage::BuildGrid() {
-    Grid_NameList = new NameListGrid(this);
-    Grid_NameList->setObjectName("Grid_NameList");
-    m_model = new RecordTableModel(Query_NameList);
+    m_nameListGrid = new NameListGrid(this);
+    m_nameListGrid->setObjectName("Grid_NameList");
+    m_model = new RecordTableModel(m_nameListTable);
     m_model->SetVisibleFields({kAddress, kRoomNo, kName, kFDDip, kBtnIndex});
     m_model->SetColumnPresentation(kFDDip, ColumnPresentation::Picture);
     m_model->SetColumnPresentation(kBtnIndex, ColumnPresentation::Picture);
     m_model->SetEditErrorHandler([this](std::exception_ptr error) { EditRefused(error); });
-    Grid_NameList->setModel(m_model);
+    m_nameListGrid->setModel(m_model);
 
-    auto* text = new TextCellDelegate(Grid_NameList);
-    Grid_NameList->setItemDelegate(text);
-    Grid_NameList->setItemDelegateForColumn(m_model->ColumnOfField(kFDDip),
-                                            new DipPictureDelegate(Grid_NameList));
-    Grid_NameList->setItemDelegateForColumn(m_model->ColumnOfField(kBtnIndex),
-                                            new ButtonPositionDelegate(m_items, Grid_NameList));
+    auto* text = new TextCellDelegate(m_nameListGrid);
+    m_nameListGrid->setItemDelegate(text);
+    m_nameListGrid->setItemDelegateForColumn(m_model->ColumnOfField(kFDDip),
+                                            new DipPictureDelegate(m_nameListGrid));
+    m_nameListGrid->setItemDelegateForColumn(m_model->ColumnOfField(kBtnIndex),
+                                            new ButtonPositionDelegate(m_items, m_nameListGrid));
 
-    Grid_NameList->setSortingEnabled(false);
-    Grid_NameList->setTabKeyNavigation(true);
-    Grid_NameList->setSelectionBehavior(QAbstractItemView::SelectItems);
-    Grid_NameList->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid_NameList->setEditTriggers(
+    m_nameListGrid->setSortingEnabled(false);
+    m_nameListGrid->setTabKeyNavigation(true);
+    m_nameListGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_nameListGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_nameListGrid->setEditTriggers(
         QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
         QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    Grid_NameList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    Grid_NameList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    Grid_NameList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Grid_NameList->verticalHeader()->setVisible(false);
-    Grid_NameList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Grid_NameList->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
-    QHeaderView* header = Grid_NameList->horizontalHeader();
+    m_nameListGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_nameListGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_nameListGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_nameListGrid->verticalHeader()->setVisible(false);
+    m_nameListGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_nameListGrid->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
+    QHeaderView* header = m_nameListGrid->horizontalHeader();
     header->setSectionsMovable(false);
     header->setSectionsClickable(false);
     // The user may widen a column; a text wider than its cell shows whole in its tool tip.
@@ -119,19 +119,19 @@ void NameListPage::BuildGrid() {
     header->setMinimumSectionSize(30);
     FitGridColumns();
     // The grid takes the width the panel configuration leaves; wider columns scroll.
-    Grid_NameList->setMinimumWidth(kGridMinimumWidth);
+    m_nameListGrid->setMinimumWidth(kGridMinimumWidth);
 
     // The grid's current row and the table's current row go together; a row the table does
     // not let go (a refused post) keeps the grid on it.
     connect(m_model, &RecordTableModel::currentRowChanged, this,
             [this](int row) { SyncGridToTable(row); });
-    connect(Grid_NameList, &NameListGrid::RowEditCancelled, this, [this] { CancelPendingRow(); });
+    connect(m_nameListGrid, &NameListGrid::RowEditCancelled, this, [this] { CancelPendingRow(); });
     connect(m_model, &QAbstractItemModel::modelReset, this,
-            [this] { SyncGridToTable(Query_NameList.CurrentRow()); });
-    connect(Grid_NameList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { SyncGridToTable(m_nameListTable.CurrentRow()); });
+    connect(m_nameListGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid() && !m_model->MoveToRow(current.row())) {
-                    SyncGridToTable(Query_NameList.CurrentRow());
+                    SyncGridToTable(m_nameListTable.CurrentRow());
                 }
             });
 }
@@ -141,162 +141,162 @@ void NameListPage::FitGridColumns() {
     // the button column stays in view beside them. Longer names show whole in the tool tip, or
     // the user widens the column (the grid then scrolls sideways). A caption wider than its
     // column widens it (a caption breaks into two lines between words).
-    const QFontMetrics metrics = Grid_NameList->fontMetrics();
+    const QFontMetrics metrics = m_nameListGrid->fontMetrics();
     const int cellPadding = 10;
     const int roomWidth = metrics.horizontalAdvance(QString(kRoomNoMaxLength, u'0')) + cellPadding;
     const int nameWidth = metrics.averageCharWidth() * kShownNameLength + cellPadding;
     for (auto [field, columnWidth] :
          {std::pair{kAddress, 46}, std::pair{kRoomNo, roomWidth}, std::pair{kName, nameWidth},
           std::pair{kFDDip, kDipGridSize.width() + 6}}) {
-        FitHeaderSection(*Grid_NameList->horizontalHeader(), m_model->ColumnOfField(field),
+        FitHeaderSection(*m_nameListGrid->horizontalHeader(), m_model->ColumnOfField(field),
                          columnWidth);
     }
 }
 
 void NameListPage::ArrangePanelButtons() {
     QBoxLayout* row = m_panelButtons;
-    const QMargins margins = GB_NameListConfigPanel->layout()->contentsMargins();
+    const QMargins margins = m_nameListConfigPanelGroup->layout()->contentsMargins();
     const int room = kConfigPanelWidth - margins.left() - margins.right() - 4;
     const bool sideBySide =
-        Btn_AutoGrid->sizeHint().width() + row->spacing() + Btn_ClearNameList->sizeHint().width() <=
+        m_autoGridButton->sizeHint().width() + row->spacing() + m_clearNameListButton->sizeHint().width() <=
         room;
     row->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 QWidget* NameListPage::BuildConfigPanel() {
-    GB_NameListConfigPanel = new QGroupBox(this);
-    GB_NameListConfigPanel->setObjectName("GB_NameListConfigPanel");
-    GB_NameListConfigPanel->setFixedWidth(kConfigPanelWidth);
-    auto* column = new QVBoxLayout(GB_NameListConfigPanel);
+    m_nameListConfigPanelGroup = new QGroupBox(this);
+    m_nameListConfigPanelGroup->setObjectName("GB_NameListConfigPanel");
+    m_nameListConfigPanelGroup->setFixedWidth(kConfigPanelWidth);
+    auto* column = new QVBoxLayout(m_nameListConfigPanelGroup);
     column->setContentsMargins(8, 6, 8, 8);
     column->setSpacing(5);
 
-    Label_PMainPanel = MakeCaption(GB_NameListConfigPanel, "Label_PMainPanel");
-    Label_PExtendPanel1 = MakeCaption(GB_NameListConfigPanel, "Label_PExtendPanel1");
-    Label_PExtendPanel2 = MakeCaption(GB_NameListConfigPanel, "Label_PExtendPanel2");
+    m_mainPanelCaption = MakeCaption(m_nameListConfigPanelGroup, "Label_PMainPanel");
+    m_extendPanel1Caption = MakeCaption(m_nameListConfigPanelGroup, "Label_PExtendPanel1");
+    m_extendPanel2Caption = MakeCaption(m_nameListConfigPanelGroup, "Label_PExtendPanel2");
     // Beside the panel pictures the captions have little room: a long one breaks into lines.
-    for (QLabel* caption : {Label_PMainPanel, Label_PExtendPanel1, Label_PExtendPanel2})
+    for (QLabel* caption : {m_mainPanelCaption, m_extendPanel1Caption, m_extendPanel2Caption})
         caption->setWordWrap(true);
-    CB_MType = MakeTypeBox(GB_NameListConfigPanel, "CB_MType", PanelRole::Main);
-    CB_E1Type = MakeTypeBox(GB_NameListConfigPanel, "CB_E1Type", PanelRole::Extension);
-    CB_E2Type = MakeTypeBox(GB_NameListConfigPanel, "CB_E2Type", PanelRole::Extension);
+    m_mTypeCombo = MakeTypeBox(m_nameListConfigPanelGroup, "CB_MType", PanelRole::Main);
+    m_e1TypeCombo = MakeTypeBox(m_nameListConfigPanelGroup, "CB_E1Type", PanelRole::Extension);
+    m_e2TypeCombo = MakeTypeBox(m_nameListConfigPanelGroup, "CB_E2Type", PanelRole::Extension);
     auto* boxes = new QVBoxLayout;
     boxes->setSpacing(0);
     for (auto [caption, box] :
-         {std::pair{Label_PMainPanel, CB_MType}, std::pair{Label_PExtendPanel1, CB_E1Type},
-          std::pair{Label_PExtendPanel2, CB_E2Type}}) {
+         {std::pair{m_mainPanelCaption, m_mTypeCombo}, std::pair{m_extendPanel1Caption, m_e1TypeCombo},
+          std::pair{m_extendPanel2Caption, m_e2TypeCombo}}) {
         boxes->addWidget(caption);
         boxes->addWidget(box);
     }
     boxes->addStretch(1);
 
-    Map_KV450_1 = MakePanelPicture(GB_NameListConfigPanel, "Map_KV450_1");
-    Map_KV450_2 = MakePanelPicture(GB_NameListConfigPanel, "Map_KV450_2");
-    Map_KV450_3 = MakePanelPicture(GB_NameListConfigPanel, "Map_KV450_3");
+    m_mainPanelPicture = MakePanelPicture(m_nameListConfigPanelGroup, "Map_KV450_1");
+    m_ext1PanelPicture = MakePanelPicture(m_nameListConfigPanelGroup, "Map_KV450_2");
+    m_ext2PanelPicture = MakePanelPicture(m_nameListConfigPanelGroup, "Map_KV450_3");
     auto* top = new QHBoxLayout;
     top->setSpacing(2);
     top->addLayout(boxes, 1);
     top->addSpacing(2);
-    for (QLabel* picture : {Map_KV450_1, Map_KV450_2, Map_KV450_3}) {
+    for (QLabel* picture : {m_mainPanelPicture, m_ext1PanelPicture, m_ext2PanelPicture}) {
         top->addWidget(picture, 0, Qt::AlignTop);
     }
     column->addLayout(top);
 
-    Chk_GMButton = new QCheckBox(GB_NameListConfigPanel);
-    Chk_GMButton->setObjectName("Chk_GMButton");
-    column->addWidget(Chk_GMButton);
+    m_gmButtonCheck = new QCheckBox(m_nameListConfigPanelGroup);
+    m_gmButtonCheck->setObjectName("Chk_GMButton");
+    column->addWidget(m_gmButtonCheck);
 
-    Label_PCancelBtn = MakeCaption(GB_NameListConfigPanel, "Label_PCancelBtn");
-    Label_PManageBtn = MakeCaption(GB_NameListConfigPanel, "Label_PManageBtn");
-    ICB_Cancel = new QComboBox(GB_NameListConfigPanel);
-    ICB_Cancel->setObjectName("ICB_Cancel");
-    ICB_GM = new QComboBox(GB_NameListConfigPanel);
-    ICB_GM->setObjectName("ICB_GM");
-    for (QComboBox* selector : {ICB_Cancel, ICB_GM})
+    m_cancelBtnCaption = MakeCaption(m_nameListConfigPanelGroup, "Label_PCancelBtn");
+    m_manageBtnCaption = MakeCaption(m_nameListConfigPanelGroup, "Label_PManageBtn");
+    m_cancelButtonCombo = new QComboBox(m_nameListConfigPanelGroup);
+    m_cancelButtonCombo->setObjectName("ICB_Cancel");
+    m_manageButtonCombo = new QComboBox(m_nameListConfigPanelGroup);
+    m_manageButtonCombo->setObjectName("ICB_GM");
+    for (QComboBox* selector : {m_cancelButtonCombo, m_manageButtonCombo})
         selector->setMinimumHeight(SelectorHeightWithPictures(selector, kSelectorIconHeight));
-    Label_PUserCodeStart = MakeCaption(GB_NameListConfigPanel, "Label_PUserCodeStart");
-    Edit_StartUserCode = new QSpinBox(GB_NameListConfigPanel);
-    Edit_StartUserCode->setObjectName("Edit_StartUserCode");
-    Edit_StartUserCode->setRange(1, kFlatCount);
-    Edit_StartUserCode->setValue(1);
+    m_userCodeStartCaption = MakeCaption(m_nameListConfigPanelGroup, "Label_PUserCodeStart");
+    m_startUserCodeEdit = new QSpinBox(m_nameListConfigPanelGroup);
+    m_startUserCodeEdit->setObjectName("Edit_StartUserCode");
+    m_startUserCodeEdit->setRange(1, kFlatCount);
+    m_startUserCodeEdit->setValue(1);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
-    grid->addWidget(Label_PCancelBtn, 0, 0);
-    grid->addWidget(ICB_Cancel, 0, 1);
-    grid->addWidget(Label_PManageBtn, 1, 0);
-    grid->addWidget(ICB_GM, 1, 1);
-    grid->addWidget(Label_PUserCodeStart, 2, 0);
-    grid->addWidget(Edit_StartUserCode, 2, 1);
+    grid->addWidget(m_cancelBtnCaption, 0, 0);
+    grid->addWidget(m_cancelButtonCombo, 0, 1);
+    grid->addWidget(m_manageBtnCaption, 1, 0);
+    grid->addWidget(m_manageButtonCombo, 1, 1);
+    grid->addWidget(m_userCodeStartCaption, 2, 0);
+    grid->addWidget(m_startUserCodeEdit, 2, 1);
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
 
-    Btn_AutoGrid = MakePageButton(GB_NameListConfigPanel, "Btn_AutoGrid", 0);
-    Btn_ClearNameList = MakePageButton(GB_NameListConfigPanel, "Btn_ClearNameList", 0);
+    m_autoGridButton = MakePageButton(m_nameListConfigPanelGroup, "Btn_AutoGrid", 0);
+    m_clearNameListButton = MakePageButton(m_nameListConfigPanelGroup, "Btn_ClearNameList", 0);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
-    buttons->addWidget(Btn_AutoGrid);
-    buttons->addWidget(Btn_ClearNameList);
+    buttons->addWidget(m_autoGridButton);
+    buttons->addWidget(m_clearNameListButton);
     m_panelButtons = buttons;
     column->addLayout(buttons);
-    return GB_NameListConfigPanel;
+    return m_nameListConfigPanelGroup;
 }
 
 QLayout* NameListPage::BuildDownloadButtons() {
-    Btn_DownloadMap = MakePageButton(this, "Btn_DownloadMap", 0);
-    Btn_DownloadNameList = MakePageButton(this, "Btn_DownloadNameList", 0);
+    m_downloadMapButton = MakePageButton(this, "Btn_DownloadMap", 0);
+    m_downloadNameListButton = MakePageButton(this, "Btn_DownloadNameList", 0);
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(Btn_DownloadMap, 1);
-    row->addWidget(Btn_DownloadNameList, 1);
+    row->addWidget(m_downloadMapButton, 1);
+    row->addWidget(m_downloadNameListButton, 1);
     return row;
 }
 
 QLayout* NameListPage::BuildButtonBar() {
-    Btn_ExportNameList = MakePageButton(this, "Btn_ExportNameList", 110);
-    Btn_ImportNameList = MakePageButton(this, "Btn_ImportNameList", 110);
-    Btn_SortByRoomNo = MakePageButton(this, "Btn_SortByRoomNo", 110);
-    Btn_SortByName = MakePageButton(this, "Btn_SortByName", 110);
-    Btn_Print = MakePageButton(this, "Btn_Print", 90);
+    m_exportNameListButton = MakePageButton(this, "Btn_ExportNameList", 110);
+    m_importNameListButton = MakePageButton(this, "Btn_ImportNameList", 110);
+    m_sortByRoomNoButton = MakePageButton(this, "Btn_SortByRoomNo", 110);
+    m_sortByNameButton = MakePageButton(this, "Btn_SortByName", 110);
+    m_printButton = MakePageButton(this, "Btn_Print", 90);
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     for (QPushButton* button :
-         {Btn_ExportNameList, Btn_ImportNameList, Btn_SortByRoomNo, Btn_SortByName}) {
+         {m_exportNameListButton, m_importNameListButton, m_sortByRoomNoButton, m_sortByNameButton}) {
         row->addWidget(button);
     }
     row->addStretch(1);
-    row->addWidget(Btn_Print);
+    row->addWidget(m_printButton);
     return row;
 }
 
 void NameListPage::ApplyLanguage() {
     WorkPageBase::ApplyLanguage();
-    GB_NameListConfigPanel->setTitle(Lang("Label_GBNameListConfigPanel"));
-    Label_PMainPanel->setText(Lang("Label_PMainPanel"));
-    Label_PExtendPanel1->setText(Lang("Label_PExtendPanel1"));
-    Label_PExtendPanel2->setText(Lang("Label_PExtendPanel2"));
-    Chk_GMButton->setText(Lang("Label_ChkGMButton"));
-    Label_PCancelBtn->setText(Lang("Label_PCancelBtn"));
-    Label_PManageBtn->setText(Lang("Label_PManageBtn"));
-    Label_PUserCodeStart->setText(Lang("Label_PUserCodeStart"));
-    Btn_AutoGrid->setText(Lang("Btn_AutoGrid"));
-    Btn_ClearNameList->setText(Lang("Btn_ClearNameList"));
-    Btn_Print->setText(Lang("Btn_Print"));
-    Btn_DownloadMap->setText(ButtonCaption(Lang("Btn_DownloadMap")));
-    Btn_DownloadNameList->setText(ButtonCaption(Lang("Btn_DownloadNameList")));
+    m_nameListConfigPanelGroup->setTitle(Lang("Label_GBNameListConfigPanel"));
+    m_mainPanelCaption->setText(Lang("Label_PMainPanel"));
+    m_extendPanel1Caption->setText(Lang("Label_PExtendPanel1"));
+    m_extendPanel2Caption->setText(Lang("Label_PExtendPanel2"));
+    m_gmButtonCheck->setText(Lang("Label_ChkGMButton"));
+    m_cancelBtnCaption->setText(Lang("Label_PCancelBtn"));
+    m_manageBtnCaption->setText(Lang("Label_PManageBtn"));
+    m_userCodeStartCaption->setText(Lang("Label_PUserCodeStart"));
+    m_autoGridButton->setText(Lang("Btn_AutoGrid"));
+    m_clearNameListButton->setText(Lang("Btn_ClearNameList"));
+    m_printButton->setText(Lang("Btn_Print"));
+    m_downloadMapButton->setText(ButtonCaption(Lang("Btn_DownloadMap")));
+    m_downloadNameListButton->setText(ButtonCaption(Lang("Btn_DownloadNameList")));
     // A caption of two lines gets their height, also where the panel above needs more room.
-    for (QPushButton* button : {Btn_DownloadMap, Btn_DownloadNameList})
+    for (QPushButton* button : {m_downloadMapButton, m_downloadNameListButton})
         button->setMinimumHeight(std::max(kPageButtonHeight, button->sizeHint().height()));
     ShowDownloadButtonsState();
-    Btn_ExportNameList->setText(Lang("Btn_ExportNameList"));
-    Btn_ImportNameList->setText(Lang("Btn_ImportNameList"));
-    Btn_SortByRoomNo->setText(Lang("Btn_SortByRoomNo"));
-    Btn_SortByName->setText(Lang("Btn_SortByName"));
-    Query_NameList.SetDisplayLabel(kAddress, Lang("Field_Query_NameListAddress"));
-    Query_NameList.SetDisplayLabel(kRoomNo, Lang("Field_Query_NameListRoom"));
-    Query_NameList.SetDisplayLabel(kName, Lang("Field_Query_NameListName"));
-    Query_NameList.SetDisplayLabel(kFDDip, Lang("Field_Query_NameListFDDIP"));
-    Query_NameList.SetDisplayLabel(kBtnIndex, Lang("Field_Query_NameListBtnIndex"));
+    m_exportNameListButton->setText(Lang("Btn_ExportNameList"));
+    m_importNameListButton->setText(Lang("Btn_ImportNameList"));
+    m_sortByRoomNoButton->setText(Lang("Btn_SortByRoomNo"));
+    m_sortByNameButton->setText(Lang("Btn_SortByName"));
+    m_nameListTable.SetDisplayLabel(kAddress, Lang("Field_Query_NameListAddress"));
+    m_nameListTable.SetDisplayLabel(kRoomNo, Lang("Field_Query_NameListRoom"));
+    m_nameListTable.SetDisplayLabel(kName, Lang("Field_Query_NameListName"));
+    m_nameListTable.SetDisplayLabel(kFDDip, Lang("Field_Query_NameListFDDIP"));
+    m_nameListTable.SetDisplayLabel(kBtnIndex, Lang("Field_Query_NameListBtnIndex"));
     FitGridColumns();
     ArrangePanelButtons();
     RefreshItemTexts();

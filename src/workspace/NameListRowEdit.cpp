@@ -14,22 +14,22 @@ namespace {
 
 constexpr int kMaxRoomAndNameLength = 18;
 
-bool Editing(const TMySimpleADODataset& table) {
+bool Editing(const RecordTable& table) {
     return table.State() == DatasetState::Edit || table.State() == DatasetState::Insert;
 }
 
 }  // namespace
 
 bool NameListPage::PendingRowFits() const {
-    return Query_NameList.FieldAsString(kRoomNo).size() +
-               Query_NameList.FieldAsString(kName).size() <=
+    return m_nameListTable.FieldAsString(kRoomNo).size() +
+               m_nameListTable.FieldAsString(kName).size() <=
            kMaxRoomAndNameLength;
 }
 
 QString NameListPage::PendingRowText() const {
     return QStringLiteral("%1 %2: \"%3\" \"%4\"")
-        .arg(Lang("Field_Query_NameListAddress"), Query_NameList.FieldAsString(kAddress),
-             Query_NameList.FieldAsString(kRoomNo), Query_NameList.FieldAsString(kName));
+        .arg(Lang("Field_Query_NameListAddress"), m_nameListTable.FieldAsString(kAddress),
+             m_nameListTable.FieldAsString(kRoomNo), m_nameListTable.FieldAsString(kName));
 }
 
 QString NameListPage::RowRefusedText() const {
@@ -40,15 +40,15 @@ QString NameListPage::RowRefusedText() const {
 }
 
 void NameListPage::CancelPendingRow() {
-    if (Editing(Query_NameList))
-        Query_NameList.Cancel();
+    if (Editing(m_nameListTable))
+        m_nameListTable.Cancel();
 }
 
 void NameListPage::ResolvePendingRow() {
-    if (!Editing(Query_NameList))
+    if (!Editing(m_nameListTable))
         return;
-    if (FInternalEdit || !Query_NameList.Modified() || PendingRowFits()) {
-        Query_NameList.CheckBrowseMode();
+    if (m_internalEdit || !m_nameListTable.Modified() || PendingRowFits()) {
+        m_nameListTable.CheckBrowseMode();
         return;
     }
     // The row would be refused again: say which one, and let the user choose.
@@ -56,7 +56,7 @@ void NameListPage::ResolvePendingRow() {
         Lang("APP_NameRoomNoLengthExceed") + QStringLiteral("\n\n") + PendingRowText() +
         QStringLiteral("\n\nYes: discard the edit of this row and go on.\nNo: go back to the row.");
     if (ConfirmYesNo(question)) {
-        Query_NameList.Cancel();
+        m_nameListTable.Cancel();
         return;
     }
     ShowPendingRow();

@@ -1,6 +1,6 @@
 #include "ParamPage.h"
 
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DownloadOps.h"
 #include "EnabledWithReason.h"
 #include "LanguageTexts.h"
@@ -56,28 +56,28 @@ ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     page->setContentsMargins(12, 12, 12, 12);
     page->setSpacing(12);
 
-    GB_DevParam = new QGroupBox(this);
-    GB_DevParam->setObjectName("GB_DevParam");
-    auto* grid = new QGridLayout(GB_DevParam);
+    m_devParamGroup = new QGroupBox(this);
+    m_devParamGroup->setObjectName("GB_DevParam");
+    auto* grid = new QGridLayout(m_devParamGroup);
     grid->setContentsMargins(14, 14, 14, 12);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
 
     int r = 0;
     for (const ParamSpec& param : ParamTable()) {
-        Row row{&param, nullptr, nullptr, MakeCaption(GB_DevParam, param.captionKey),
-                MakeCaption(GB_DevParam, param.descriptionKey)};
+        Row row{&param, nullptr, nullptr, MakeCaption(m_devParamGroup, param.captionKey),
+                MakeCaption(m_devParamGroup, param.descriptionKey)};
         QWidget* editor = nullptr;
         const std::size_t index = m_rows.size();
         if (param.IsChoice()) {
-            row.box = MakeBox(GB_DevParam, param);
+            row.box = MakeBox(m_devParamGroup, param);
             connect(row.box, &QComboBox::currentIndexChanged, this,
                     [this] { Context().SetDataChanged(); });
             // A choice made by the user corrects a value from the file.
             connect(row.box, &QComboBox::activated, this, [this, index] { Unmark(index); });
             editor = row.box;
         } else {
-            row.spin = MakeSpin(GB_DevParam, param);
+            row.spin = MakeSpin(m_devParamGroup, param);
             connect(row.spin, &QSpinBox::valueChanged, this,
                     [this] { Context().SetDataChanged(); });
             connect(row.spin, &QSpinBox::valueChanged, this, [this, index] {
@@ -98,34 +98,34 @@ ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
         ++r;
     }
     grid->setColumnStretch(2, 1);
-    page->addWidget(GB_DevParam);
+    page->addWidget(m_devParamGroup);
 
     auto* actions = new QGridLayout;
     actions->setContentsMargins(14, 0, 14, 0);
     actions->setHorizontalSpacing(12);
     actions->setVerticalSpacing(8);
-    Btn_ResetParams = MakePageButton(this, "Btn_ResetParams", 170);
-    Btn_ParameterDownload = MakePageButton(this, "Btn_ParameterDownload", 170);
-    Label_PRestoreToDefault = MakeCaption(this, "Label_PRestoreToDefault");
-    Label_PDownLoadParam = MakeCaption(this, "Label_PDownLoadParam");
-    Label_PRestoreToDefault->setWordWrap(true);
-    Label_PDownLoadParam->setWordWrap(true);
-    actions->addWidget(Btn_ResetParams, 0, 0);
-    actions->addWidget(Label_PRestoreToDefault, 0, 1);
-    actions->addWidget(Btn_ParameterDownload, 1, 0);
-    actions->addWidget(Label_PDownLoadParam, 1, 1);
+    m_resetParamsButton = MakePageButton(this, "Btn_ResetParams", 170);
+    m_parameterDownloadButton = MakePageButton(this, "Btn_ParameterDownload", 170);
+    m_restoreToDefaultCaption = MakeCaption(this, "Label_PRestoreToDefault");
+    m_downloadParamCaption = MakeCaption(this, "Label_PDownLoadParam");
+    m_restoreToDefaultCaption->setWordWrap(true);
+    m_downloadParamCaption->setWordWrap(true);
+    actions->addWidget(m_resetParamsButton, 0, 0);
+    actions->addWidget(m_restoreToDefaultCaption, 0, 1);
+    actions->addWidget(m_parameterDownloadButton, 1, 0);
+    actions->addWidget(m_downloadParamCaption, 1, 1);
     actions->setColumnStretch(1, 1);
     page->addLayout(actions);
     page->addStretch(1);
 
-    connect(Btn_ParameterDownload, &QPushButton::clicked, this,
-            [this] { Btn_ParameterDownloadClick(); });
-    connect(Btn_ResetParams, &QPushButton::clicked, this, [this] { Btn_ResetParamsClick(); });
+    connect(m_parameterDownloadButton, &QPushButton::clicked, this,
+            [this] { onParameterDownloadClicked(); });
+    connect(m_resetParamsButton, &QPushButton::clicked, this, [this] { onResetParamsClicked(); });
 }
 
 void ParamPage::ApplyLanguage() {
     WorkPageBase::ApplyLanguage();
-    GB_DevParam->setTitle(Lang("Label_GBDevParam"));
+    m_devParamGroup->setTitle(Lang("Label_GBDevParam"));
     for (Row& row : m_rows) {
         row.caption->setText(Lang(row.param->captionKey));
         row.description->setText(Lang(row.param->descriptionKey));
@@ -135,16 +135,16 @@ void ParamPage::ApplyLanguage() {
         if (row.outOfRange)
             Mark(row, ParamValue(Context().Device(), *row.param));
     }
-    Btn_ResetParams->setText(Lang("Btn_ResetParams"));
-    Btn_ParameterDownload->setText(Lang("Btn_ParameterDownload"));
-    Label_PRestoreToDefault->setText(Lang("Label_PRestoreToDefault"));
-    Label_PDownLoadParam->setText(Lang("Label_PDownLoadParam"));
-    SetEnabledWithReason(Btn_ParameterDownload, m_linked, NoStationReason());
+    m_resetParamsButton->setText(Lang("Btn_ResetParams"));
+    m_parameterDownloadButton->setText(Lang("Btn_ParameterDownload"));
+    m_restoreToDefaultCaption->setText(Lang("Label_PRestoreToDefault"));
+    m_downloadParamCaption->setText(Lang("Label_PDownLoadParam"));
+    SetEnabledWithReason(m_parameterDownloadButton, m_linked, NoStationReason());
 }
 
 void ParamPage::LinkChanged(bool linked) {
     m_linked = linked;
-    SetEnabledWithReason(Btn_ParameterDownload, linked, NoStationReason());
+    SetEnabledWithReason(m_parameterDownloadButton, linked, NoStationReason());
 }
 
 void ParamPage::RecordChanged(RecordParts parts) {
@@ -205,13 +205,13 @@ void ParamPage::Unmark(std::size_t index) {
 }
 
 void ParamPage::ShowParams() {
-    const TDevice_KV450& device = Context().Device();
+    const DeviceRecord& device = Context().Device();
     for (Row& row : m_rows)
         ShowValue(row, ParamValue(device, *row.param));
 }
 
 void ParamPage::StoreParams() {
-    TDevice_KV450& device = Context().Device();
+    DeviceRecord& device = Context().Device();
     for (Row& row : m_rows) {
         if (row.outOfRange)
             continue;  // the record keeps the file's value until the user corrects it
@@ -251,11 +251,11 @@ void ParamPage::RestoreDefaults() {
         ShowValue(row, row.param->defaultValue);
 }
 
-void ParamPage::Btn_ResetParamsClick() {
+void ParamPage::onResetParamsClicked() {
     RestoreDefaults();
 }
 
-void ParamPage::Btn_ParameterDownloadClick() {
+void ParamPage::onParameterDownloadClicked() {
     // The edits reach the record even when nothing can be sent.
     StoreParams();
     RunStationCommand(

@@ -30,8 +30,8 @@ public:
     // The default values into the editors (nothing sent, record unchanged).
     void RestoreDefaults();
 
-    void Btn_ParameterDownloadClick();
-    void Btn_ResetParamsClick();
+    void onParameterDownloadClicked();
+    void onResetParamsClicked();
 
 private:
     struct Row {
@@ -50,11 +50,11 @@ private:
     // The typed values put to a bound since the last call, as a message; empty when none.
     QString TakeCorrections();
 
-    QGroupBox* GB_DevParam = nullptr;
-    QPushButton* Btn_ParameterDownload = nullptr;
-    QPushButton* Btn_ResetParams = nullptr;
-    QLabel* Label_PDownLoadParam = nullptr;
-    QLabel* Label_PRestoreToDefault = nullptr;
+    QGroupBox* m_devParamGroup = nullptr;
+    QPushButton* m_parameterDownloadButton = nullptr;
+    QPushButton* m_resetParamsButton = nullptr;
+    QLabel* m_downloadParamCaption = nullptr;
+    QLabel* m_restoreToDefaultCaption = nullptr;
     std::vector<Row> m_rows;
     bool m_linked = false;
     bool m_showing = false;

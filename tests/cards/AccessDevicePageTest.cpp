@@ -28,11 +28,11 @@ protected:
     // Restore From File of `count` cards, the card view answered with `viewResult`.
     void Restore(int count, int viewResult = QDialog::Accepted) {
         prompter.PlanOpenFile(CardFile(count));
-        SetFormExecHook([this, viewResult](TBaseForm& form) {
-            auto& view = dynamic_cast<TCardViewForm&>(form);
+        SetFormExecHook([this, viewResult](BaseForm& form) {
+            auto& view = dynamic_cast<CardViewDialog&>(form);
             shownCards = view.CardNos();
-            viewMasters = {view.Label_MCardAdd->text(), view.Label_MCardDel->text()};
-            viewHasCancel = !view.Btn_Cancel->isHidden();
+            viewMasters = {view.m_masterCardAddLabel->text(), view.m_masterCardDeleteLabel->text()};
+            viewHasCancel = !view.m_cancelButton->isHidden();
             return viewResult;
         });
         Click("Btn_RestoreAccess");
@@ -92,18 +92,18 @@ TEST_F(DevicePageTest, CardViewDeletesSelectedRowsFromTheLast) {
     MakePage();
     QStringList left;
     QString countShown;
-    SetFormExecHook([&](TBaseForm& form) {
-        auto& view = dynamic_cast<TCardViewForm&>(form);
-        EXPECT_TRUE(view.Btn_Cancel->isHidden());
-        EXPECT_EQ(view.Btn_OK->text(), QStringLiteral("Close"));
-        EXPECT_EQ(view.Label_CardCount->text(), QStringLiteral("5"));
+    SetFormExecHook([&](BaseForm& form) {
+        auto& view = dynamic_cast<CardViewDialog&>(form);
+        EXPECT_TRUE(view.m_cancelButton->isHidden());
+        EXPECT_EQ(view.m_okButton->text(), QStringLiteral("Close"));
+        EXPECT_EQ(view.m_cardCountLabel->text(), QStringLiteral("5"));
         for (int row : {1, 2, 4})
-            view.Grid_Access->item(row, 0)->setCheckState(Qt::Checked);
+            view.m_accessGrid->item(row, 0)->setCheckState(Qt::Checked);
         context->codes.clear();
         prompter.PlanYesNo(true);
-        view.Btn_DeleteClick();
+        view.onDeleteClicked();
         left = view.CardNos();
-        countShown = view.Label_CardCount->text();
+        countShown = view.m_cardCountLabel->text();
         return int(QDialog::Accepted);
     });
     Click("Btn_DeleteAccess");
@@ -138,21 +138,21 @@ TEST_F(DevicePageTest, CardViewDeletionCases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         prompter.Clear();
-        auto view = CreateForm<TCardViewForm>(c.linked ? *context : unlinked, nullptr);
+        auto view = CreateForm<CardViewDialog>(c.linked ? *context : unlinked, nullptr);
         view->SetCardList(MakeCards(3));
         view->SetDeleted(true);
-        EXPECT_EQ(view->Btn_Delete->isEnabled(), c.linked);
-        EXPECT_EQ(view->Btn_Delete->toolTip().isEmpty(), c.linked);
-        view->Btn_SelAllClick();
-        view->Btn_UnSelAllClick();
+        EXPECT_EQ(view->m_deleteButton->isEnabled(), c.linked);
+        EXPECT_EQ(view->m_deleteButton->toolTip().isEmpty(), c.linked);
+        view->onSelectAllClicked();
+        view->onDeselectAllClicked();
         if (c.selectFirst)
-            view->Grid_Access->item(0, 0)->setCheckState(Qt::Checked);
+            view->m_accessGrid->item(0, 0)->setCheckState(Qt::Checked);
         prompter.PlanYesNo(true);
-        view->Btn_DeleteClick();
+        view->onDeleteClicked();
         EXPECT_EQ(prompter.Count(Kind::YesNo), 1) << "asked first";
         EXPECT_EQ(prompter.Texts(c.linked ? Kind::Info : Kind::Error), QStringList{c.message});
-        EXPECT_EQ(view->Grid_Access->rowCount(), c.rowsLeft);
-        EXPECT_EQ(view->Label_CardCount->text(), QString::number(c.rowsLeft));
+        EXPECT_EQ(view->m_accessGrid->rowCount(), c.rowsLeft);
+        EXPECT_EQ(view->m_cardCountLabel->text(), QString::number(c.rowsLeft));
     }
 }
 
@@ -160,13 +160,13 @@ TEST_F(DevicePageTest, ViewModeShowsOnlyClose) {
     StartStation(StationWithCards(0));
     MakePage();
     bool checked = false;
-    SetFormExecHook([&](TBaseForm& form) {
-        auto& view = dynamic_cast<TCardViewForm&>(form);
-        EXPECT_TRUE(view.Btn_Delete->isHidden());
-        EXPECT_TRUE(view.Btn_SelAll->isHidden());
-        EXPECT_TRUE(view.Grid_Access->isColumnHidden(0));
-        EXPECT_TRUE(view.Btn_Cancel->isHidden());
-        EXPECT_EQ(view.Label_CardCount->text(), QStringLiteral("0"));
+    SetFormExecHook([&](BaseForm& form) {
+        auto& view = dynamic_cast<CardViewDialog&>(form);
+        EXPECT_TRUE(view.m_deleteButton->isHidden());
+        EXPECT_TRUE(view.m_selectAllButton->isHidden());
+        EXPECT_TRUE(view.m_accessGrid->isColumnHidden(0));
+        EXPECT_TRUE(view.m_cancelButton->isHidden());
+        EXPECT_EQ(view.m_cardCountLabel->text(), QStringLiteral("0"));
         checked = true;
         return int(QDialog::Rejected);
     });
@@ -181,32 +181,32 @@ TEST_F(DevicePageTest, InputDialogTakesTheSwipedCardAndAddsIt) {
     StartStation(StationWithCards(0));
     MakePage();
     int showings = 0;
-    SetFormExecHook([&](TBaseForm& form) {
-        auto& input = dynamic_cast<TAccessCardInputForm&>(form);
+    SetFormExecHook([&](BaseForm& form) {
+        auto& input = dynamic_cast<CardInputDialog&>(form);
         if (++showings > 1) {
-            EXPECT_TRUE(input.Edit_CardNo->text().isEmpty());
-            EXPECT_EQ(input.CB_UserCode->currentData().toString(), QStringLiteral("05"));
+            EXPECT_TRUE(input.m_cardNoEdit->text().isEmpty());
+            EXPECT_EQ(input.m_userCodeCombo->currentData().toString(), QStringLiteral("05"));
             return int(QDialog::Rejected);
         }
         input.show();  // activation: the reader is reset and polled
-        EXPECT_TRUE(input.ScanTimer->IsRunning());
+        EXPECT_TRUE(input.m_scanTimer->IsRunning());
         {
             BusyGuard busy;  // an operation runs: no poll
             Station().Swipe(1234567);
             Settle(600);
-            EXPECT_TRUE(input.Edit_CardNo->text().isEmpty());
+            EXPECT_TRUE(input.m_cardNoEdit->text().isEmpty());
         }
-        EXPECT_TRUE(WaitUntil([&] { return input.Edit_CardNo->text() == "01234567"; }));
+        EXPECT_TRUE(WaitUntil([&] { return input.m_cardNoEdit->text() == "01234567"; }));
         EXPECT_EQ(Station().State().swipedCard, DeviceState::kNoCard) << "reported once";
 
         // A number the checks refuse keeps the dialog open and the reader polled.
-        input.Edit_CardNo->setText("16777215");
-        input.Btn_OK->click();
+        input.m_cardNoEdit->setText("16777215");
+        input.m_okButton->click();
         EXPECT_EQ(prompter.Texts(Kind::Error), QStringList{"Card No. outside the normal range!"});
-        EXPECT_TRUE(input.ScanTimer->IsRunning());
-        input.Edit_CardNo->setText("01234567");
-        input.CB_UserCode->setCurrentIndex(5);
-        input.Btn_OK->click();
+        EXPECT_TRUE(input.m_scanTimer->IsRunning());
+        input.m_cardNoEdit->setText("01234567");
+        input.m_userCodeCombo->setCurrentIndex(5);
+        input.m_okButton->click();
         input.hide();
         return input.result();
     });
@@ -224,25 +224,25 @@ TEST_F(DevicePageTest, MasterCardDialogFollowsTheFocus) {
     StartStation(StationWithCards(0));
     MakePage();
     bool worked = false;
-    SetFormExecHook([&](TBaseForm& form) {
-        auto& masters = dynamic_cast<TMCardSettingForm&>(form);
-        EXPECT_EQ(masters.Edit_CardAdd->text(), QStringLiteral("11111111"));
+    SetFormExecHook([&](BaseForm& form) {
+        auto& masters = dynamic_cast<MasterCardDialog&>(form);
+        EXPECT_EQ(masters.m_cardAddEdit->text(), QStringLiteral("11111111"));
         masters.show();
         masters.activateWindow();
-        EXPECT_TRUE(WaitUntil([&] { return masters.Edit_CardAdd->hasFocus(); }));
+        EXPECT_TRUE(WaitUntil([&] { return masters.m_cardAddEdit->hasFocus(); }));
         Station().Swipe(701);
-        EXPECT_TRUE(WaitUntil([&] { return masters.Edit_CardAdd->text() == "00000701"; }));
-        EXPECT_TRUE(masters.Edit_CardDel->hasFocus());
+        EXPECT_TRUE(WaitUntil([&] { return masters.m_cardAddEdit->text() == "00000701"; }));
+        EXPECT_TRUE(masters.m_cardDelEdit->hasFocus());
         Station().Swipe(701);
-        EXPECT_TRUE(WaitUntil([&] { return masters.Edit_CardDel->text() == "00000701"; }));
-        masters.Btn_Cancel->setFocus();
+        EXPECT_TRUE(WaitUntil([&] { return masters.m_cardDelEdit->text() == "00000701"; }));
+        masters.m_cancelButton->setFocus();
         Station().Swipe(702);
         EXPECT_TRUE(
             WaitUntil([&] { return Station().State().swipedCard == DeviceState::kNoCard; }));
         Settle(300);
-        EXPECT_EQ(masters.Edit_CardAdd->text(), QStringLiteral("00000701"));
-        EXPECT_EQ(masters.Edit_CardDel->text(), QStringLiteral("00000701"));
-        masters.Btn_OK->click();
+        EXPECT_EQ(masters.m_cardAddEdit->text(), QStringLiteral("00000701"));
+        EXPECT_EQ(masters.m_cardDelEdit->text(), QStringLiteral("00000701"));
+        masters.m_okButton->click();
         worked = true;
         masters.hide();
         return masters.result();
@@ -261,7 +261,7 @@ TEST_F(DevicePageTest, BackupThenClearAfterTheQuestion) {
     Click("Btn_BackupAccess");
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Backup access data completed"});
     QString add, del;
-    const TCardList saved = LoadCardFile(Path("backup.acd"), add, del);
+    const CardList saved = LoadCardFile(Path("backup.acd"), add, del);
     ASSERT_EQ(saved.size(), 3u);
     EXPECT_EQ(saved[2].CardNo(), QStringLiteral("10000002"));
     EXPECT_EQ(add, QStringLiteral("11111111"));
@@ -285,7 +285,7 @@ TEST_F(DevicePageTest, ButtonsWaitForALinkedStation) {
         EXPECT_EQ(button->toolTip(), QStringLiteral("The device not connected")) << name;
     }
     // Called all the same (the link went meanwhile): the message, nothing sent.
-    Device().Btn_ClearCardClick();
+    Device().onClearCardClicked();
     EXPECT_EQ(prompter.Texts(Kind::Error), QStringList{"The device not connected"});
     EXPECT_TRUE(context->codes.empty());
 }

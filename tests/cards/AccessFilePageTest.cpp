@@ -3,9 +3,9 @@
 // window.
 
 #include "CardsTestSupport.h"
-#include "DefDeviceWorkFrame.h"
+#include "WorkspaceFrame.h"
 #include "LanguageTexts.h"
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
 
@@ -43,7 +43,7 @@ protected:
         file.write(bytes);
         return file.fileName();
     }
-    QString CardFile(const char* name, const TCardList& cards) {
+    QString CardFile(const char* name, const CardList& cards) {
         SaveCardFile(Path(name), cards, QString(), QString());
         return Path(name);
     }
@@ -241,7 +241,7 @@ TEST_F(FilePageTest, StationControlsWaitForALinkAndDownloadSaysSo) {
         EXPECT_EQ(Child<QPushButton>(page, name)->toolTip(), "The device not connected");
     }
     EXPECT_FALSE(Child<QCheckBox>(page, "Chk_ScanFromDevice")->isEnabled());
-    File().Btn_DownloadFileClick();
+    File().onDownloadFileClicked();
     EXPECT_EQ(prompter.Texts(Kind::Error), QStringList{"The device not connected"});
     EXPECT_EQ(prompter.Count(Kind::Info), 0);
 }
@@ -276,7 +276,7 @@ TEST_F(FilePageTest, ScanFromDeviceActsOnlyWhileTheSubPageShows) {
 
 TEST_F(FilePageTest, UserCodesShowTheFlatOfTheNameList) {
     MakePage();
-    auto item = std::make_unique<TNameListMapItem>();
+    auto item = std::make_unique<NameEntry>();
     item->SetAddress(1);
     item->SetRoomNo("101");
     item->SetOwnerName("Alice");
@@ -301,7 +301,7 @@ protected:
         SetProgramFolder(dir.path());
         CurrentLanguageTexts() = LanguageTexts();
         settings = std::make_unique<Settings>(dir.path(), dir.filePath("user"));
-        form = std::make_unique<TMainForm>(*settings, QStringLiteral("/nonexistent/ttyKV450"));
+        form = std::make_unique<MainWindow>(*settings, QStringLiteral("/nonexistent/ttyKV450"));
     }
     void TearDown() override {
         form.reset();
@@ -313,12 +313,12 @@ protected:
     ScriptedPrompter prompter;
     ScopedPrompter scopedPrompter{prompter};
     ScopedFormHook forms;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(CardsWindowTest, ClosingWithAnUnsavedCardListAsksFirst) {
     auto* access = dynamic_cast<AccessPage*>(
-        form->DefDeviceWorkFrame()->Page(TDefDeviceWorkFrame::kPageAccess));
+        form->DefDeviceWorkFrame()->Page(WorkspaceFrame::kPageAccess));
     ASSERT_NE(access, nullptr);
     Child<QLineEdit>(access, "Edit_QuickCardNo")->setText("00000601");
     access->FilePage().QuickScanInput();
@@ -333,7 +333,7 @@ TEST_F(CardsWindowTest, ClosingWithAnUnsavedCardListAsksFirst) {
     prompter.PlanSaveFile(path);
     EXPECT_TRUE(form->close());
     QString add, del;
-    const TCardList saved = LoadCardFile(path, add, del);
+    const CardList saved = LoadCardFile(path, add, del);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].CardNo(), QStringLiteral("00000601"));
 }

@@ -3,11 +3,11 @@
 
 #include "CardDialogs.h"
 #include "CardsTestSupport.h"
-#include "DefDeviceWorkFrame.h"
+#include "WorkspaceFrame.h"
 #include "LangDefaults.h"
 #include "LayoutCheck.h"
 #include "LanguageTexts.h"
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
 
@@ -49,11 +49,11 @@ protected:
 
 TEST_F(LongTextsTest, BothSubPagesFitTheMainWindow) {
     Settings settings(dir.path(), dir.path());
-    TMainForm form(settings, QStringLiteral("/nonexistent/ttyKV450"));
-    TDefDeviceWorkFrame* frame = form.DefDeviceWorkFrame();
+    MainWindow form(settings, QStringLiteral("/nonexistent/ttyKV450"));
+    WorkspaceFrame* frame = form.DefDeviceWorkFrame();
     frame->ApplyLanguage();
     form.show();
-    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageAccess);
+    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageAccess);
     auto* pager = Child<QTabWidget>(&form, "AccessPager");
     for (int sub : {AccessPage::kSubPageDevice, AccessPage::kSubPageFile}) {
         pager->setCurrentIndex(sub);
@@ -71,12 +71,12 @@ TEST_F(LongTextsTest, BothSubPagesFitTheMainWindow) {
 TEST_F(LongTextsTest, DialogsFitTheirTexts) {
     BusLink noStation;
     TestPageContext context(noStation);
-    auto input = CreateForm<TAccessCardInputForm>(context, nullptr);
-    auto master = CreateForm<TMCardSettingForm>(context, nullptr, MasterCards{});
-    auto view = CreateForm<TCardViewForm>(context, nullptr);
+    auto input = CreateForm<CardInputDialog>(context, nullptr);
+    auto master = CreateForm<MasterCardDialog>(context, nullptr, MasterCards{});
+    auto view = CreateForm<CardViewDialog>(context, nullptr);
     view->SetCardList(MakeCards(3));
     view->SetDeleted(true);
-    for (TBaseForm* form : std::initializer_list<TBaseForm*>{&*input, &*master, &*view}) {
+    for (BaseForm* form : std::initializer_list<BaseForm*>{&*input, &*master, &*view}) {
         form->show();
         Settle(20);
         const QStringList misfits = Misfits(form, form);

@@ -10,7 +10,7 @@
 #include "BusyGuard.h"
 #include "CardFile.h"
 #include "CardsCommon.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DeviceFileError.h"
 #include "PageContext.h"
 #include "WindowTestSupport.h"
@@ -32,11 +32,11 @@ class TestPageContext : public PageContext {
 public:
     explicit TestPageContext(BusLink& link) : m_link(link), m_progress(*this) {}
 
-    TDevice_KV450& Device() override { return device; }
+    DeviceRecord& Device() override { return device; }
     bool DeviceLinked() const override { return m_link.DeviceLinked(); }
     BusLink& Link() const override { return m_link; }
     CommandRunner Runner() const override {
-        return [this, run = m_link.Runner()](TBaseDeviceCmd& request) {
+        return [this, run = m_link.Runner()](DeviceCommand& request) {
             if (beforeExchange)
                 beforeExchange(request.CmdCode());
             codes.push_back(request.CmdCode());
@@ -58,7 +58,7 @@ public:
     void SetSavePanelStr(const QString&) override {}
     QWidget* DialogOwner() const override { return nullptr; }
 
-    TDevice_KV450 device;
+    DeviceRecord device;
     mutable std::vector<quint8> codes;
     std::function<void(quint8 code)> beforeExchange;
     int progressMax = 0;
@@ -88,8 +88,8 @@ inline QString CardText(qint64 n) {
 }
 
 // `count` cards 2000000, 2000001 ... with user codes cycling 00 to 32 and owners "Owner n".
-inline TCardList MakeCards(int count, qint64 first = 2000000) {
-    TCardList cards;
+inline CardList MakeCards(int count, qint64 first = 2000000) {
+    CardList cards;
     for (int i = 0; i < count; ++i)
         cards.emplace_back(QStringLiteral("%1").arg(i % 33, 2, 10, QLatin1Char('0')),
                            CardText(first + i), QStringLiteral("Owner %1").arg(i));
@@ -130,8 +130,8 @@ protected:
         if (!link)
             link = std::make_unique<SimLink>();  // never started: no station
         context = std::make_unique<TestPageContext>(*link);
-        context->device.SetMCard_Add(QStringLiteral("11111111"));
-        context->device.SetMCard_Del(QStringLiteral("00000000"));
+        context->device.SetMasterCardAdd(QStringLiteral("11111111"));
+        context->device.SetMasterCardDelete(QStringLiteral("00000000"));
         host = std::make_unique<QWidget>();
         page = new AccessPage(*context, host.get());
         page->ApplyLanguage();

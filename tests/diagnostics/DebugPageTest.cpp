@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr auto kDebug = TDefDeviceWorkFrame::kPageDebug;
+constexpr auto kDebug = WorkspaceFrame::kPageDebug;
 
 class DebugPageTest : public DiagnosticsPageTest {
 protected:
@@ -33,9 +33,9 @@ protected:
     }
     // Names for user codes 1 and 5 in the record, as the NameList page shows them.
     void GiveNames() {
-        TNameList names;
+        NameEntryList names;
         for (auto [code, room, name] : {std::tuple{1, "0101", "Adams"}, {5, "0201", "Clark"}}) {
-            auto item = std::make_unique<TNameListMapItem>();
+            auto item = std::make_unique<NameEntry>();
             item->SetAddress(code);
             item->SetRoomNo(QString::fromLatin1(room));
             item->SetOwnerName(QString::fromLatin1(name));
@@ -46,7 +46,7 @@ protected:
     }
     QStringList ExportLines(const QString& path) {
         prompter.PlanSaveFile(path);
-        Debug().Btn_ExportDebugClick();
+        Debug().onExportDebugClicked();
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         QString text = QString::fromLatin1(file.readAll());
@@ -95,7 +95,7 @@ TEST_F(DebugPageTest, StartAboveEndSendsNothingAndSaysSo) {
     EXPECT_FALSE(check->isEnabled());
     EXPECT_EQ(check->toolTip(), Lang("APP_StartAboveEnd"));
     link.Station().ClearReceivedFrames();
-    Debug().Btn_DiagnoseClick();  // even when called
+    Debug().onDiagnoseClicked();  // even when called
     Settle(200);
     EXPECT_TRUE(link.Station().ReceivedRequests().empty());
     EXPECT_EQ(Grid()->model()->rowCount(), 0);
@@ -124,7 +124,7 @@ TEST_F(DebugPageTest, ExportsFourFieldsAfterOnlineCheckAndSixAfterDiagnose) {
             << c.button;
     }
     // A cancelled dialog writes nothing.
-    Debug().Btn_ExportDebugClick();
+    Debug().onExportDebugClicked();
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::SaveFile).last(),
               QStringLiteral("Export Diagnose Result"));
 }
@@ -158,12 +158,12 @@ TEST_F(DebugPageTest, DiagnoseShowsVoltagesAndChartAndPrintsTheReportToPdf) {
 }
 
 // A frame whose progress step aborts the command after a few rows, as a failure would.
-class AbortingFrame : public TDefDeviceWorkFrame {
+class AbortingFrame : public WorkspaceFrame {
 public:
-    AbortingFrame(BusLink& link, int steps) : TDefDeviceWorkFrame(nullptr, link), m_steps(steps) {}
+    AbortingFrame(BusLink& link, int steps) : WorkspaceFrame(nullptr, link), m_steps(steps) {}
     void StepProgress(int n) override {
         detectDevDuring.push_back(Link().DetectDev());
-        TDefDeviceWorkFrame::StepProgress(n);
+        WorkspaceFrame::StepProgress(n);
         if (--m_steps < 0)
             SilentAbort();
     }
@@ -175,7 +175,7 @@ private:
 
 TEST_F(DebugPageTest, AnAbortedCheckKeepsItsRowsSaysSoAndTurnsDetectDevBackOn) {
     auto* made = CreateFrame<AbortingFrame>(link, 3);  // position 0, then two rows
-    Open(std::unique_ptr<TDefDeviceWorkFrame>(made));
+    Open(std::unique_ptr<WorkspaceFrame>(made));
     SetRange(1, 8);
     On<QPushButton>(kDebug, "Btn_OnlineCheck")->click();
     EXPECT_EQ(Grid()->model()->rowCount(), 3);
@@ -191,8 +191,8 @@ TEST_F(DebugPageTest, AnAbortedCheckKeepsItsRowsSaysSoAndTurnsDetectDevBackOn) {
 }
 
 TEST_F(DebugPageTest, WithoutALinkedStationTheChecksAreUnavailableAndSayWhy) {
-    auto made = std::unique_ptr<TDefDeviceWorkFrame>(
-        CreateFrame<TDefDeviceWorkFrame>(nullptr, link));  // the link is never started
+    auto made = std::unique_ptr<WorkspaceFrame>(
+        CreateFrame<WorkspaceFrame>(nullptr, link));  // the link is never started
     frame = std::move(made);
     frame->SetLinkState(false);
     for (const char* name : {"Btn_OnlineCheck", "Btn_Diagnose"}) {

@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "DefDeviceWorkFrame.h"
+#include "WorkspaceFrame.h"
 #include "LangDefaults.h"
 #include "LanguageTexts.h"
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "Settings.h"
 #include "SimulatedDoorStation.h"
 #include "TracePage.h"
@@ -44,13 +44,13 @@ TEST(DiagnosticsLayout, BothPagesFitTheMainWindowWithLongerTexts) {
     ASSERT_TRUE(station.Start());
     station.SetTraceInterval(0);
     {
-        TMainForm form(settings, station.DevicePath());
-        TDefDeviceWorkFrame* frame = form.DefDeviceWorkFrame();
+        MainWindow form(settings, station.DevicePath());
+        WorkspaceFrame* frame = form.DefDeviceWorkFrame();
         frame->ApplyLanguage();
         form.show();
         form.Activated();
         ASSERT_TRUE(WaitUntil([&] {
-            form.RS485MonTimerTimer();
+            form.onLinkMonitorTimer();
             return frame->DeviceLinked() && prompter.History().size() >= 1;
         }));
         const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
@@ -62,21 +62,21 @@ TEST(DiagnosticsLayout, BothPagesFitTheMainWindowWithLongerTexts) {
                 form.grab().save(QDir(shotDir).filePath(QString::fromLatin1(shot) + ".png"));
         };
 
-        frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageDebug);
-        QWidget* debug = frame->Page(TDefDeviceWorkFrame::kPageDebug);
-        look(TDefDeviceWorkFrame::kPageDebug, "debug_long_empty");
+        frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageDebug);
+        QWidget* debug = frame->Page(WorkspaceFrame::kPageDebug);
+        look(WorkspaceFrame::kPageDebug, "debug_long_empty");
         Child<QSpinBox>(debug, "Edit_EndAddr")->setValue(32);
         Child<QAbstractButton>(debug, "Btn_Diagnose")->click();
-        look(TDefDeviceWorkFrame::kPageDebug, "debug_long_diagnose");
+        look(WorkspaceFrame::kPageDebug, "debug_long_diagnose");
 
-        frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageTrace);
-        auto* trace = static_cast<TracePage*>(frame->Page(TDefDeviceWorkFrame::kPageTrace));
-        trace->Btn_StartTraceClick();
+        frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageTrace);
+        auto* trace = static_cast<TracePage*>(frame->Page(WorkspaceFrame::kPageTrace));
+        trace->onStartTraceClicked();
         for (int i = 0; i < 5; ++i)
             station.InjectGeneratedTrace();
         ASSERT_TRUE(WaitUntil([&] { return trace->Table().Store().Size() == 5; }));
-        look(TDefDeviceWorkFrame::kPageTrace, "trace_long");
-        trace->Btn_StopTraceClick();
+        look(WorkspaceFrame::kPageTrace, "trace_long");
+        trace->onStopTraceClicked();
         form.close();
     }
     CurrentLanguageTexts() = LanguageTexts();

@@ -7,8 +7,8 @@
 #include <QTabWidget>
 #include <memory>
 
-#include "DefDeviceWorkFrame.h"
-#include "Device.h"
+#include "WorkspaceFrame.h"
+#include "DeviceRecord.h"
 #include "WindowTestSupport.h"
 
 class DiagnosticsPageTest : public ::testing::Test {
@@ -16,17 +16,17 @@ protected:
     void SetUp() override { WindowTestApp(); }
 
     // Links the station and makes the frame (a frame made by the test, when given).
-    void Open(std::unique_ptr<TDefDeviceWorkFrame> made = nullptr) {
+    void Open(std::unique_ptr<WorkspaceFrame> made = nullptr) {
         ASSERT_TRUE(link.Start());
         frame = made ? std::move(made)
-                     : std::unique_ptr<TDefDeviceWorkFrame>(
-                           CreateFrame<TDefDeviceWorkFrame>(nullptr, link));
+                     : std::unique_ptr<WorkspaceFrame>(
+                           CreateFrame<WorkspaceFrame>(nullptr, link));
         frame->SetLinkState(true);
     }
 
-    QWidget* Page(TDefDeviceWorkFrame::PageIndex index) const { return frame->Page(index); }
+    QWidget* Page(WorkspaceFrame::PageIndex index) const { return frame->Page(index); }
     template <class T>
-    T* On(TDefDeviceWorkFrame::PageIndex index, const char* name) const {
+    T* On(WorkspaceFrame::PageIndex index, const char* name) const {
         return Child<T>(Page(index), name);
     }
 
@@ -34,5 +34,5 @@ protected:
     ScopedPrompter scopedPrompter{prompter};
     ScopedFormHook forms;
     SimLink link;
-    std::unique_ptr<TDefDeviceWorkFrame> frame;
+    std::unique_ptr<WorkspaceFrame> frame;
 };

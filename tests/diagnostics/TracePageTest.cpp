@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr auto kTrace = TDefDeviceWorkFrame::kPageTrace;
+constexpr auto kTrace = WorkspaceFrame::kPageTrace;
 
 // A traced transfer: status "0" (success), source, destination, command code, two data bytes.
 QByteArray TracePayload(int src, int dest, int code) {
@@ -82,7 +82,7 @@ TEST_F(TracePageTest, StopKeepsTheRecordsStillCaptured) {
         Settle(300);
         EXPECT_EQ(Rows(), 0);
     }
-    Trace().Btn_StopTraceClick();
+    Trace().onStopTraceClicked();
     EXPECT_EQ(Rows(), 4);
     EXPECT_FALSE(link.Tracing());
 }
@@ -91,7 +91,7 @@ TEST_F(TracePageTest, AFailingStopKeepsThePageAndSaysTryAgain) {
     Click("Btn_StartTrace");
     ASSERT_TRUE(Send(1, 1));
     link.Station().UpdateFaults([](SimFaults& f) { f.refuseAck = true; });
-    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageInfo);  // leaving stops first
+    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageInfo);  // leaving stops first
     EXPECT_EQ(frame->Pager()->currentIndex(), kTrace);
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Info),
               QStringList{Lang("APP_StopTraceAgain")});
@@ -103,8 +103,8 @@ TEST_F(TracePageTest, AFailingStopKeepsThePageAndSaysTryAgain) {
     EXPECT_EQ(Rows(), 1);
 
     link.Station().ClearFaults();
-    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageInfo);
-    EXPECT_EQ(frame->Pager()->currentIndex(), int(TDefDeviceWorkFrame::kPageInfo));
+    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageInfo);
+    EXPECT_EQ(frame->Pager()->currentIndex(), int(WorkspaceFrame::kPageInfo));
     EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::Info), 1);
 }
 

@@ -4,7 +4,7 @@
 
 #include "CommShared.h"
 #include "CommThread.h"
-#include "InfoCmds.h"
+#include "InfoCommands.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +22,10 @@ protected:
 
     // Builds the thread on `port`; it starts in StartLinked.
     void MakeThread(std::unique_ptr<BytePort> port) {
-        thread = std::make_unique<TRS485CommThread>(std::move(port), shared);
-        thread->SetNewDeviceCallback([this](std::unique_ptr<TDeviceCmd_37_R> model) {
+        thread = std::make_unique<CommThread>(std::move(port), shared);
+        thread->SetNewDeviceCallback([this](std::unique_ptr<Reply37Model> model) {
             std::lock_guard lock(mutex);
-            models.push_back(model->Modal());
+            models.push_back(model->Model());
         });
     }
 
@@ -41,8 +41,8 @@ protected:
             << thread->PortError().toStdString();
     }
 
-    TCommShared shared;
-    std::unique_ptr<TRS485CommThread> thread;
+    CommShared shared;
+    std::unique_ptr<CommThread> thread;
     std::mutex mutex;
     std::vector<QString> models;
 };

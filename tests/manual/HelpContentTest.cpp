@@ -3,7 +3,7 @@
 // one, else the English one; without a manual it does nothing.
 
 #include "LanguageTexts.h"
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
 #include "WindowTestSupport.h"
@@ -78,7 +78,7 @@ TEST(HelpContent, OpensTheManualBesideTheProgramOrInstalled) {
         OpenedUrls opened;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
         {
-            TMainForm form(settings, QStringLiteral("/nonexistent/ttyKV450"));
+            MainWindow form(settings, QStringLiteral("/nonexistent/ttyKV450"));
             // The language in force (its texts do not matter here).
             CurrentLanguageTexts().SetCurrentLanguage(QString::fromLatin1(c.language));
             prompter.Clear();

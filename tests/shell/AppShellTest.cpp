@@ -3,11 +3,11 @@
 
 #include "Abort.h"
 #include "BusyGuard.h"
-#include "CommSettingForm.h"
+#include "ComSettingsDialog.h"
 #include "SplashWindow.h"
 #include "Startup.h"
 #include "StatusPictures.h"
-#include "ViewLogForm.h"
+#include "LogViewDialog.h"
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -191,26 +191,26 @@ TEST(BusyGuardTest, ModalBoxShownWhileBusyCanBeAnswered) {
 TEST(CommSettingFormTest, ShowsTheStoredPortAndStoresTheChosenOne) {
     WindowTestApp();
     auto mapper = [](int port) { return QStringLiteral("/dev/ttyUSB%1").arg(port - 1); };
-    auto form = CreateForm<TCommSettingForm>(nullptr, 4, 9615, QString(), mapper);
+    auto form = CreateForm<ComSettingsDialog>(nullptr, 4, 9615, QString(), mapper);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Com Setting"));
-    EXPECT_EQ(form->Label_ComPort->text(), QStringLiteral("Com Port:"));
-    EXPECT_EQ(form->Btn_OK->text(), QStringLiteral("OK"));
-    EXPECT_EQ(form->Btn_Cancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(form->m_comPortLabel->text(), QStringLiteral("Com Port:"));
+    EXPECT_EQ(form->m_okButton->text(), QStringLiteral("OK"));
+    EXPECT_EQ(form->m_cancelButton->text(), QStringLiteral("Cancel"));
     // At least the standard 60 by 25, and as wide as its text needs.
-    EXPECT_EQ(form->Btn_OK->height(), 25);
-    EXPECT_GE(form->Btn_OK->width(), 60);
-    EXPECT_GE(form->Btn_OK->width(), form->Btn_OK->sizeHint().width());
-    EXPECT_GE(form->Btn_Cancel->width(), form->Btn_Cancel->sizeHint().width());
-    EXPECT_LT(form->Btn_OK->geometry().right(), form->Btn_Cancel->x()) << "OK left of Cancel";
-    ASSERT_EQ(form->Edit_ComPort->count(), 12);
-    EXPECT_EQ(form->Edit_ComPort->itemText(11), QStringLiteral("COM12"));
-    EXPECT_EQ(form->Edit_ComPort->currentText(), QStringLiteral("COM4"));
-    EXPECT_EQ(form->Label_ComDevice->text(), QStringLiteral("ttyUSB3"));
-    EXPECT_TRUE(form->Edit_BaudRate->isHidden());
-    EXPECT_TRUE(form->Label_BaudRate->isHidden());
+    EXPECT_EQ(form->m_okButton->height(), 25);
+    EXPECT_GE(form->m_okButton->width(), 60);
+    EXPECT_GE(form->m_okButton->width(), form->m_okButton->sizeHint().width());
+    EXPECT_GE(form->m_cancelButton->width(), form->m_cancelButton->sizeHint().width());
+    EXPECT_LT(form->m_okButton->geometry().right(), form->m_cancelButton->x()) << "OK left of Cancel";
+    ASSERT_EQ(form->m_comPortEdit->count(), 12);
+    EXPECT_EQ(form->m_comPortEdit->itemText(11), QStringLiteral("COM12"));
+    EXPECT_EQ(form->m_comPortEdit->currentText(), QStringLiteral("COM4"));
+    EXPECT_EQ(form->m_comDeviceLabel->text(), QStringLiteral("ttyUSB3"));
+    EXPECT_TRUE(form->m_baudRateEdit->isHidden());
+    EXPECT_TRUE(form->m_baudRateLabel->isHidden());
 
-    form->Edit_ComPort->setCurrentIndex(6);
-    form->Btn_OK->click();
+    form->m_comPortEdit->setCurrentIndex(6);
+    form->m_okButton->click();
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(form->ComPort(), 7);
     EXPECT_EQ(form->BaudRate(), 9615);
@@ -220,52 +220,52 @@ TEST(CommSettingFormTest, ShowsTheStoredPortAndStoresTheChosenOne) {
 TEST(CommSettingFormTest, PortOutsideTheListShowsNoEntryAndNeverStoresZero) {
     WindowTestApp();
     auto form =
-        CreateForm<TCommSettingForm>(nullptr, 15, 9615, QStringLiteral("/dev/pts/9"), nullptr);
-    EXPECT_EQ(form->Edit_ComPort->currentIndex(), -1);
-    EXPECT_EQ(form->Edit_DevicePath->currentText(), QStringLiteral("/dev/pts/9"));
+        CreateForm<ComSettingsDialog>(nullptr, 15, 9615, QStringLiteral("/dev/pts/9"), nullptr);
+    EXPECT_EQ(form->m_comPortEdit->currentIndex(), -1);
+    EXPECT_EQ(form->m_devicePathEdit->currentText(), QStringLiteral("/dev/pts/9"));
     // Nothing chosen: OK is not offered, so port 0 cannot be stored.
-    EXPECT_FALSE(form->Btn_OK->isEnabled());
-    form->Btn_OK->click();
+    EXPECT_FALSE(form->m_okButton->isEnabled());
+    form->m_okButton->click();
     EXPECT_EQ(form->result(), 0);
     EXPECT_EQ(form->ComPort(), 15) << "unchanged until a port is chosen";
 
-    auto cancelled = CreateForm<TCommSettingForm>(nullptr, 2, 9615, QString(), nullptr);
-    cancelled->Edit_ComPort->setCurrentIndex(8);
-    cancelled->Btn_Cancel->click();
+    auto cancelled = CreateForm<ComSettingsDialog>(nullptr, 2, 9615, QString(), nullptr);
+    cancelled->m_comPortEdit->setCurrentIndex(8);
+    cancelled->m_cancelButton->click();
     EXPECT_EQ(cancelled->result(), QDialog::Rejected);
     EXPECT_EQ(cancelled->ComPort(), 2);
 }
 
 TEST(ViewLogFormTest, ShowsTheLinesAndOnlyOk) {
     WindowTestApp();
-    auto form = CreateForm<TViewLogForm>(nullptr, QStringList{"1000:   0A", "1003:   0B"});
+    auto form = CreateForm<LogViewDialog>(nullptr, QStringList{"1000:   0A", "1003:   0B"});
     EXPECT_EQ(form->windowTitle(), QStringLiteral("View Log"));
-    EXPECT_EQ(form->LogList->toPlainText(), QStringLiteral("1000:   0A\n1003:   0B"));
+    EXPECT_EQ(form->m_logList->toPlainText(), QStringLiteral("1000:   0A\n1003:   0B"));
     EXPECT_EQ(form->size(), QSize(406, 235));
-    EXPECT_TRUE(form->Btn_Cancel->isHidden());
-    form->Btn_OK->click();
+    EXPECT_TRUE(form->m_cancelButton->isHidden());
+    form->m_okButton->click();
     EXPECT_EQ(form->result(), QDialog::Accepted);
 }
 
 TEST(SplashWindowTest, CentresACustomPictureAndKeepsItsTexts) {
     WindowTestApp();
-    EXPECT_EQ(TSplashWindow::PicturePos(QSize(200, 100)), QPoint(50, 40));
-    EXPECT_EQ(TSplashWindow::PicturePos(QSize(301, 181)), QPoint(0, 0));
-    EXPECT_EQ(TSplashWindow::PicturePos(QSize(99, 99)), QPoint(100, 40));
+    EXPECT_EQ(SplashWindow::PicturePos(QSize(200, 100)), QPoint(50, 40));
+    EXPECT_EQ(SplashWindow::PicturePos(QSize(301, 181)), QPoint(0, 0));
+    EXPECT_EQ(SplashWindow::PicturePos(QSize(99, 99)), QPoint(100, 40));
 
     QTemporaryDir dir;
     const QString bmp = dir.filePath("Splash.bmp");
     QImage image(200, 100, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(bmp, "BMP"));
-    TSplashWindow custom(bmp);
+    SplashWindow custom(bmp);
     EXPECT_TRUE(custom.HasCustomPicture());
     EXPECT_EQ(custom.size(), QSize(300, 180));
     EXPECT_EQ(custom.Heading(), QStringLiteral("VQ-CONFIG For KV450"));
     EXPECT_EQ(custom.LoadingText(), QStringLiteral("Loading..."));
     EXPECT_EQ(custom.grab().toImage().pixelColor(150, 90), QColor(Qt::red));
 
-    TSplashWindow builtIn;
+    SplashWindow builtIn;
     EXPECT_FALSE(builtIn.HasCustomPicture());
 }
 

@@ -7,14 +7,14 @@
 #include "BusyGuard.h"
 #include "CardDialogs.h"
 #include "ComPortMap.h"
-#include "CommSettingForm.h"
-#include "DefDeviceWorkFrame.h"
+#include "ComSettingsDialog.h"
+#include "WorkspaceFrame.h"
 #include "LanguageTexts.h"
 #include "LayoutCheck.h"
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "Settings.h"
 #include "SimulatedDoorStation.h"
-#include "ViewLogForm.h"
+#include "LogViewDialog.h"
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ class LanguageFitTest : public ::testing::Test {
 public:
     // Shows every page of the window, and both sub-pages of Access Control, calling `look` with
     // a name for each view.
-    static void ForEachView(TMainForm& form, const std::function<void(const QString&)>& look);
+    static void ForEachView(MainWindow& form, const std::function<void(const QString&)>& look);
 
 protected:
     void SetUp() override {
@@ -60,7 +60,7 @@ protected:
     }
 
     // The whole window in every view, in the language now in force.
-    static QStringList WindowMisfits(TMainForm& form, const QString& shotPrefix = QString()) {
+    static QStringList WindowMisfits(MainWindow& form, const QString& shotPrefix = QString()) {
         QStringList misfits;
         const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
         ForEachView(form, [&](const QString& view) {
@@ -73,10 +73,10 @@ protected:
     }
 
     // Every dialog of the program, created in the language now in force.
-    QStringList DialogMisfits(TMainForm& form, const QString& shotPrefix = QString()) {
+    QStringList DialogMisfits(MainWindow& form, const QString& shotPrefix = QString()) {
         QStringList misfits;
         const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
-        auto look = [&](TBaseForm& dialog) {
+        auto look = [&](BaseForm& dialog) {
             dialog.show();
             Settle(20);
             for (const QString& misfit : Misfits(&dialog, &dialog))
@@ -87,16 +87,16 @@ protected:
             dialog.hide();
         };
         PageContext& context = *form.DefDeviceWorkFrame();
-        look(*CreateForm<TCommSettingForm>(&form, 4, 9615, QString(), ComPortDevicePath));
-        look(*CreateForm<TViewLogForm>(&form, QStringList{QStringLiteral("a log line")}));
-        look(*CreateForm<TAccessCardInputForm>(context, &form));
-        look(*CreateForm<TMCardSettingForm>(context, &form, MasterCards{}));
-        TCardList cards;
+        look(*CreateForm<ComSettingsDialog>(&form, 4, 9615, QString(), ComPortDevicePath));
+        look(*CreateForm<LogViewDialog>(&form, QStringList{QStringLiteral("a log line")}));
+        look(*CreateForm<CardInputDialog>(context, &form));
+        look(*CreateForm<MasterCardDialog>(context, &form, MasterCards{}));
+        CardList cards;
         for (int i = 0; i < 3; ++i)
             cards.emplace_back(QStringLiteral("0%1").arg(i + 1), QStringLiteral("1000000%1").arg(i),
                                QString());
         for (bool deleted : {false, true}) {
-            auto view = CreateForm<TCardViewForm>(context, &form);
+            auto view = CreateForm<CardViewDialog>(context, &form);
             view->SetCardList(cards);
             view->SetMasterCards(QStringLiteral("12345678"), QStringLiteral("87654321"));
             view->SetDeleted(deleted);
@@ -114,12 +114,12 @@ protected:
     ScopedFormHook forms;
 };
 
-void LanguageFitTest::ForEachView(TMainForm& form,
+void LanguageFitTest::ForEachView(MainWindow& form,
                                   const std::function<void(const QString&)>& look) {
     QTabWidget* pager = form.DefDeviceWorkFrame()->Pager();
     for (int page = 0; page < pager->count(); ++page) {
         pager->setCurrentIndex(page);
-        if (page == TDefDeviceWorkFrame::kPageAccess) {
+        if (page == WorkspaceFrame::kPageAccess) {
             auto* sub = Child<QTabWidget>(&form, "AccessPager");
             for (int i = 0; i < sub->count(); ++i) {
                 sub->setCurrentIndex(i);
@@ -138,7 +138,7 @@ void LanguageFitTest::ForEachView(TMainForm& form,
 TEST_F(LanguageFitTest, EveryPageAndDialogFitsInEveryShippedLanguage) {
     SimulatedDoorStation station;
     ASSERT_TRUE(station.Start());
-    TMainForm form(*settings, station.DevicePath());
+    MainWindow form(*settings, station.DevicePath());
     form.show();
     auto checkAll = [&](const char* state) {
         for (const QString& code : kLanguageCodes) {
@@ -162,14 +162,14 @@ TEST_F(LanguageFitTest, EveryPageAndDialogFitsInEveryShippedLanguage) {
     prompter.PlanYesNo(true);
     form.Activated();
     ASSERT_TRUE(WaitUntil([&] {
-        form.RS485MonTimerTimer();
+        form.onLinkMonitorTimer();
         return form.DefDeviceWorkFrame()->DeviceLinked() && !prompter.History().empty();
     }));
     ASSERT_TRUE(WaitUntil([] { return !BusyGuard::Active(); }));
     Settle(100);
     // A diagnosis fills the Debug page and shows its voltage columns.
-    form.DefDeviceWorkFrame()->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageDebug);
-    QWidget* debug = form.DefDeviceWorkFrame()->Page(TDefDeviceWorkFrame::kPageDebug);
+    form.DefDeviceWorkFrame()->Pager()->setCurrentIndex(WorkspaceFrame::kPageDebug);
+    QWidget* debug = form.DefDeviceWorkFrame()->Page(WorkspaceFrame::kPageDebug);
     Child<QSpinBox>(debug, "Edit_EndAddr")->setValue(32);
     Child<QAbstractButton>(debug, "Btn_Diagnose")->click();
     Settle(50);
@@ -180,8 +180,8 @@ TEST_F(LanguageFitTest, EveryPageAndDialogFitsInEveryShippedLanguage) {
 
 // Where each named control of the window sits, view by view.
 QMap<QString, QRect> Geometries(
-    TMainForm& form,
-    const std::function<void(TMainForm&, const std::function<void(const QString&)>&)>& each) {
+    MainWindow& form,
+    const std::function<void(MainWindow&, const std::function<void(const QString&)>&)>& each) {
     QMap<QString, QRect> placed;
     each(form, [&](const QString& view) {
         for (QWidget* w : form.findChildren<QWidget*>()) {
@@ -214,7 +214,7 @@ QStringList Moved(const QMap<QString, QRect>& expected, const QMap<QString, QRec
 // sit in the end.
 QMap<QString, QRect> LayoutAfter(Settings& settings, const QString& start,
                                  const QStringList& switches) {
-    TMainForm form(settings, QStringLiteral("/nonexistent/ttyKV450"));
+    MainWindow form(settings, QStringLiteral("/nonexistent/ttyKV450"));
     form.SelectLanguage(start);
     form.show();
     Settle(30);

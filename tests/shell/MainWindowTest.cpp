@@ -3,18 +3,18 @@
 
 #include "BusyGuard.h"
 #include "ComPortMap.h"
-#include "CommSettingForm.h"
-#include "DefDeviceWorkFrame.h"
-#include "Device.h"
-#include "InfoCmds.h"
+#include "ComSettingsDialog.h"
+#include "WorkspaceFrame.h"
+#include "DeviceRecord.h"
+#include "InfoCommands.h"
 #include "InfoPage.h"
 #include "LanguageTexts.h"
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "Settings.h"
 #include "Startup.h"
 #include "StatusPanel.h"
 #include "StatusPictures.h"
-#include "ViewLogForm.h"
+#include "LogViewDialog.h"
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ protected:
     }
 
     void MakeForm(const QString& port = QStringLiteral("/nonexistent/ttyKV450")) {
-        form = std::make_unique<TMainForm>(*settings, port);
+        form = std::make_unique<MainWindow>(*settings, port);
     }
 
     QTemporaryDir dir;
@@ -71,7 +71,7 @@ protected:
     ScriptedPrompter prompter;
     ScopedPrompter scopedPrompter{prompter};
     ScopedFormHook forms;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(MainWindowTest, FirstStartChoosesTheLocaleLanguageOnlyWithItsFile) {
@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, FirstStartChoosesTheLocaleLanguageOnlyWithItsFile) {
 
     MakeForm();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("KV450-Konfig - UnNamed"));
-    EXPECT_EQ(form->MM_File->title(), QStringLiteral("&Datei"));
+    EXPECT_EQ(form->m_fileMenu->title(), QStringLiteral("&Datei"));
     EXPECT_TRUE(form->LanguageAction("DEU")->isChecked());
     EXPECT_EQ(settings->PortNum(), 1);
 }
@@ -108,9 +108,9 @@ TEST_F(MainWindowTest, StoredSettingsAreReadAndTheWindowIsLaidOut) {
     EXPECT_EQ(form->centralWidget()->objectName(), QStringLiteral("DefDeviceWorkFrame"));
     EXPECT_EQ(form->width(), 761);
     EXPECT_EQ(form->height() - form->menuBar()->sizeHint().height(), 608);
-    EXPECT_EQ(form->statusBar()->height(), TMainForm::kStatusBarHeight);
+    EXPECT_EQ(form->statusBar()->height(), MainWindow::kStatusBarHeight);
     EXPECT_TRUE(form->LanguageAction("ENU")->isChecked());
-    EXPECT_FALSE(form->MM_Help_ViewLog->isVisible());
+    EXPECT_FALSE(form->m_helpViewLogAction->isVisible());
     EXPECT_EQ(form->Panel(0)->Text(), QStringLiteral("Com"));
     EXPECT_EQ(form->Panel(1)->Text(), QStringLiteral("Device"));
     EXPECT_GE(form->Panel(2)->width(), 200);
@@ -124,24 +124,24 @@ TEST_F(MainWindowTest, ClosedPortBlinksAndAsksForTheDevice) {
     MakeForm();
     form->Activated();
     ASSERT_TRUE(form->Link().Running());
-    EXPECT_TRUE(form->RS485MonTimer->isActive());
+    EXPECT_TRUE(form->m_linkMonitorTimer->isActive());
     ASSERT_TRUE(WaitUntil([&] { return !form->Link().PortError().isEmpty(); }));
-    form->RS485MonTimerTimer();
+    form->onLinkMonitorTimer();
     EXPECT_EQ(form->Panel(0)->Picture(), kPicPortClosed);
     EXPECT_EQ(form->Panel(1)->Picture(), kPicDeviceUnlinked);
     EXPECT_FALSE(form->Panel(0)->toolTip().isEmpty()) << "the reason the port is closed";
-    EXPECT_TRUE(form->ComUnlinkTimer->isActive());
-    EXPECT_TRUE(form->DevUnlinkTimer->isActive());
-    QWidget* info = form->DefDeviceWorkFrame()->Page(TDefDeviceWorkFrame::kPageInfo);
+    EXPECT_TRUE(form->m_portBlinkTimer->isActive());
+    EXPECT_TRUE(form->m_linkBlinkTimer->isActive());
+    QWidget* info = form->DefDeviceWorkFrame()->Page(WorkspaceFrame::kPageInfo);
     EXPECT_FALSE(Child<QLabel>(&*info, "Label_PDevUnLink")->isHidden());
     EXPECT_TRUE(Child<QLabel>(&*info, "Label_PDevLink")->isHidden());
     EXPECT_EQ(Child<QLabel>(&*info, "Label_Model")->text(), QStringLiteral("Unknown"));
 
     // Blinking: picture and text off, then on again.
-    form->ComUnlinkTimerTimer();
+    form->onPortBlinkTimer();
     EXPECT_EQ(form->Panel(0)->Picture(), -1);
     EXPECT_TRUE(form->Panel(0)->Text().isEmpty());
-    form->ComUnlinkTimerTimer();
+    form->onPortBlinkTimer();
     EXPECT_EQ(form->Panel(0)->Picture(), kPicPortClosed);
     EXPECT_EQ(form->Panel(0)->Text(), QStringLiteral("Com"));
 }
@@ -155,12 +155,12 @@ TEST_F(MainWindowTest, LinkedStationShowsBothPanelsAndIsReadOnce) {
     // The new-device notification arrives, the scripted answer is No: only
     // the device and access information are read.
     ASSERT_TRUE(WaitUntil([&] { return prompter.Count(Kind::YesNo) == 1; }));
-    form->RS485MonTimerTimer();
+    form->onLinkMonitorTimer();
     EXPECT_EQ(form->Panel(0)->Picture(), kPicPortOpen);
     EXPECT_EQ(form->Panel(1)->Picture(), kPicDeviceLinked);
-    EXPECT_FALSE(form->ComUnlinkTimer->isActive());
-    EXPECT_FALSE(form->DevUnlinkTimer->isActive());
-    QWidget* info = form->DefDeviceWorkFrame()->Page(TDefDeviceWorkFrame::kPageInfo);
+    EXPECT_FALSE(form->m_portBlinkTimer->isActive());
+    EXPECT_FALSE(form->m_linkBlinkTimer->isActive());
+    QWidget* info = form->DefDeviceWorkFrame()->Page(WorkspaceFrame::kPageInfo);
     EXPECT_FALSE(Child<QLabel>(&*info, "Label_PDevLink")->isHidden());
     EXPECT_TRUE(Child<QLabel>(&*info, "Label_PDevUnLink")->isHidden());
     EXPECT_EQ(Child<QLabel>(&*info, "Label_Serial")->text(),
@@ -170,17 +170,17 @@ TEST_F(MainWindowTest, LinkedStationShowsBothPanelsAndIsReadOnce) {
     // View Log takes the traffic lines ("tick:   HEX") and empties the log.
     QString logText;
     {
-        ScopedFormHook hook([&](TBaseForm& base) {
-            logText = dynamic_cast<TViewLogForm&>(base).LogList->toPlainText();
+        ScopedFormHook hook([&](BaseForm& base) {
+            logText = dynamic_cast<LogViewDialog&>(base).m_logList->toPlainText();
             return int(QDialog::Accepted);
         });
-        form->MM_Help_ViewLogClick();
+        form->onHelpViewLog();
     }
     EXPECT_TRUE(logText.contains(QStringLiteral(":   "))) << logText.left(200).toStdString();
 
     // The line goes down: the next tick clears the information once.
     form->StopCommThread();
-    form->RS485MonTimerTimer();
+    form->onLinkMonitorTimer();
     EXPECT_EQ(Child<QLabel>(&*info, "Label_Serial")->text(), QStringLiteral("Unknown"));
     EXPECT_EQ(form->Panel(0)->Picture(), kPicPortClosed);
 }
@@ -196,10 +196,10 @@ TEST_F(MainWindowTest, StationOfAnotherModelIsRefusedOncePerLink) {
     EXPECT_EQ(prompter.Texts(Kind::Error),
               QStringList{"Invalid device model,Please connect valid device"});
     EXPECT_FALSE(form->DeviceLinked());
-    form->RS485MonTimerTimer();
+    form->onLinkMonitorTimer();
     EXPECT_EQ(form->Panel(0)->Picture(), kPicPortOpen);
     EXPECT_EQ(form->Panel(1)->Picture(), kPicDeviceUnlinked);
-    EXPECT_TRUE(form->DevUnlinkTimer->isActive());
+    EXPECT_TRUE(form->m_linkBlinkTimer->isActive());
     Settle(1500);
     EXPECT_EQ(prompter.Count(Kind::Error), 1);
     EXPECT_EQ(prompter.Count(Kind::YesNo), 0);
@@ -207,9 +207,9 @@ TEST_F(MainWindowTest, StationOfAnotherModelIsRefusedOncePerLink) {
 
 TEST_F(MainWindowTest, NewDeviceModelCheckTakesTheFirstFiveCharacters) {
     MakeForm();
-    auto reply = std::make_unique<TDeviceCmd_37_R>();
-    reply->SetModal(QStringLiteral("KV45"));
-    form->WM_NewDevice(std::move(reply));
+    auto reply = std::make_unique<Reply37Model>();
+    reply->SetModel(QStringLiteral("KV45"));
+    form->onNewDevice(std::move(reply));
     EXPECT_EQ(prompter.Texts(Kind::Error),
               QStringList{"Invalid device model,Please connect valid device"});
 }
@@ -236,7 +236,7 @@ TEST_F(MainWindowTest, SavePromptNoClosesWithoutSaving) {
               QStringList{"The device data has changed,Do you want save?"});
     EXPECT_EQ(prompter.Count(Kind::SaveFile), 0);
     EXPECT_FALSE(form->Link().Running());
-    EXPECT_FALSE(form->RS485MonTimer->isActive());
+    EXPECT_FALSE(form->m_linkMonitorTimer->isActive());
 }
 
 TEST_F(MainWindowTest, SavePromptYesThenCancelledSaveAsKeepsTheWindow) {
@@ -246,21 +246,21 @@ TEST_F(MainWindowTest, SavePromptYesThenCancelledSaveAsKeepsTheWindow) {
     prompter.PlanYesNoCancel(YesNoCancel::Yes);
     EXPECT_FALSE(form->close());
     EXPECT_EQ(prompter.Texts(Kind::SaveFile), QStringList{"Save"});
-    EXPECT_TRUE(form->RS485MonTimer->isActive());
+    EXPECT_TRUE(form->m_linkMonitorTimer->isActive());
     EXPECT_TRUE(form->Link().Running());
     EXPECT_TRUE(form->DefDeviceWorkFrame()->DataChanged());
 
     // The same question before New: Cancel in Save As keeps the workspace.
     form->DefDeviceWorkFrame()->Device().SetProjectName("kept");
     prompter.PlanYesNoCancel(YesNoCancel::Yes);
-    form->MM_File_NewClick();
+    form->onFileNew();
     EXPECT_EQ(form->DefDeviceWorkFrame()->Device().ProjectName(), QStringLiteral("kept"));
 
     // Yes with a file: saved, then New runs.
     const QString path = dir.filePath("before-new.ddx");
     prompter.PlanYesNoCancel(YesNoCancel::Yes);
     prompter.PlanSaveFile(path);
-    form->MM_File_NewClick();
+    form->onFileNew();
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_FALSE(form->DefDeviceWorkFrame()->DataChanged());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("KV450-Config - UnNamed"));
@@ -272,14 +272,14 @@ TEST_F(MainWindowTest, ComSettingsShowTheStoredPortAndStoreTheChosenOne) {
     form->Activated();
     ASSERT_TRUE(form->Link().Running());
     QString shown;
-    ScopedFormHook hook([&](TBaseForm& base) {
-        auto& dialog = dynamic_cast<TCommSettingForm&>(base);
-        shown = dialog.Edit_ComPort->currentText();
-        dialog.Edit_ComPort->setCurrentIndex(6);
-        dialog.Btn_OK->click();
+    ScopedFormHook hook([&](BaseForm& base) {
+        auto& dialog = dynamic_cast<ComSettingsDialog&>(base);
+        shown = dialog.m_comPortEdit->currentText();
+        dialog.m_comPortEdit->setCurrentIndex(6);
+        dialog.m_okButton->click();
         return dialog.result();
     });
-    form->MM_Setting_ComClick();
+    form->onSettingsCom();
     EXPECT_EQ(shown, QStringLiteral("COM4"));
     EXPECT_EQ(settings->PortNum(), 7);
     EXPECT_TRUE(ReadFile(settings->WritePath()).contains("PortNum=\"7\""));
@@ -295,10 +295,10 @@ TEST_F(MainWindowTest, LanguageSwitchReappliesTextsAndIsStored) {
     MakeForm();
     EXPECT_TRUE(form->LanguageAction("DEU")->isVisible());
     form->SelectLanguage(QStringLiteral("DEU"));
-    EXPECT_EQ(form->MM_File->title(), QStringLiteral("&Datei"));
+    EXPECT_EQ(form->m_fileMenu->title(), QStringLiteral("&Datei"));
     EXPECT_EQ(form->LanguageAction("DEU")->text(), QStringLiteral("Deutsch"));
     EXPECT_TRUE(form->LanguageAction("DEU")->isChecked());
-    TDefDeviceWorkFrame* frame = form->DefDeviceWorkFrame();
+    WorkspaceFrame* frame = form->DefDeviceWorkFrame();
     EXPECT_EQ(frame->Pager()->tabText(0), QStringLiteral("Informationen"));
     EXPECT_EQ(Child<QPushButton>(&*frame, "Btn_Upload")->text(), QStringLiteral("Hochladen"));
     EXPECT_EQ(Child<QLabel>(&*frame, "Label_Model")->text(), QStringLiteral("Unbekannt"));
@@ -311,7 +311,7 @@ TEST_F(MainWindowTest, LanguageSwitchReappliesTextsAndIsStored) {
         ADD_FAILURE() << "Qt's German translation is not installed (qt6-translations-l10n)";
 
     form->SelectLanguage(QStringLiteral("ENU"));
-    EXPECT_EQ(form->MM_File->title(), QStringLiteral("&File"));
+    EXPECT_EQ(form->m_fileMenu->title(), QStringLiteral("&File"));
     EXPECT_EQ(frame->Pager()->tabText(0), QStringLiteral("Information"));
     EXPECT_FALSE(form->QtTextsTranslated());
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));

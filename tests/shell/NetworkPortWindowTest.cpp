@@ -2,9 +2,9 @@
 // field and Config.xml keeps it; the window links through the simulated station's listener
 // and the port panel names the address.
 
-#include "CommSettingForm.h"
+#include "ComSettingsDialog.h"
 #include "LanguageTexts.h"
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "Ser2netServer.h"
 #include "Settings.h"
 #include "StationListener.h"
@@ -52,19 +52,19 @@ protected:
     ScopedPrompter scopedPrompter{prompter};
     SimulatedDoorStation station;
     std::unique_ptr<StationListener> listener;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(NetworkPortWindow, DialogStoresTheAddressAndTheWindowLinksThroughIt) {
-    form = std::make_unique<TMainForm>(*settings, QStringLiteral("/nonexistent/ttyKV450"));
+    form = std::make_unique<MainWindow>(*settings, QStringLiteral("/nonexistent/ttyKV450"));
     form->Activated();
-    ScopedFormHook hook([&](TBaseForm& base) {
-        auto& dialog = dynamic_cast<TCommSettingForm&>(base);
-        dialog.Edit_DevicePath->setCurrentText(QStringLiteral(" ") + listener->Address());
-        dialog.Btn_OK->click();
+    ScopedFormHook hook([&](BaseForm& base) {
+        auto& dialog = dynamic_cast<ComSettingsDialog&>(base);
+        dialog.m_devicePathEdit->setCurrentText(QStringLiteral(" ") + listener->Address());
+        dialog.m_okButton->click();
         return dialog.result();
     });
-    form->MM_Setting_ComClick();
+    form->onSettingsCom();
     EXPECT_EQ(settings->Device(), listener->Address());
     QFile config(settings->WritePath());
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
@@ -73,7 +73,7 @@ TEST_F(NetworkPortWindow, DialogStoresTheAddressAndTheWindowLinksThroughIt) {
     ASSERT_TRUE(form->Link().Running());
     ASSERT_TRUE(WaitUntil([&] { return form->DeviceLinked(); }))
         << form->Link().PortError().toStdString();
-    form->RS485MonTimerTimer();
+    form->onLinkMonitorTimer();
     EXPECT_EQ(form->Panel(0)->toolTip(), listener->Address());
     EXPECT_EQ(listener->RequestedBaud(), 9615);
 }
@@ -87,11 +87,11 @@ TEST_F(NetworkPortWindow, PortOptionThroughSer2net) {
     Ser2netServer ser2net;
     QString error;
     ASSERT_TRUE(ser2net.Start(station.DevicePath(), true, &error)) << error.toStdString();
-    form = std::make_unique<TMainForm>(*settings, ser2net.Address());
+    form = std::make_unique<MainWindow>(*settings, ser2net.Address());
     form->Activated();
     ASSERT_TRUE(WaitUntil([&] { return form->DeviceLinked(); }))
         << form->Link().PortError().toStdString();
-    form->RS485MonTimerTimer();
+    form->onLinkMonitorTimer();
     EXPECT_EQ(form->Panel(0)->toolTip(), ser2net.Address());
     EXPECT_TRUE(form->Link().DeviceType().startsWith(QLatin1String("KV450")));
 }

@@ -3,12 +3,12 @@
 // says which port wins, and boxes titled with the application's title.
 
 #include "BusyGuard.h"
-#include "CommSettingForm.h"
-#include "DefDeviceWorkFrame.h"
-#include "Device.h"
+#include "ComSettingsDialog.h"
+#include "WorkspaceFrame.h"
+#include "DeviceRecord.h"
 #include "InfoPage.h"
 #include "LanguageTexts.h"
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "Settings.h"
 #include "StatusPanel.h"
 #include "StatusPictures.h"
@@ -41,7 +41,7 @@ protected:
         SetProgramFolder(QString());
     }
     void MakeForm(const QString& port = QStringLiteral("/nonexistent/ttyKV450")) {
-        form = std::make_unique<TMainForm>(*settings, port);
+        form = std::make_unique<MainWindow>(*settings, port);
     }
 
     QTemporaryDir dir;
@@ -49,20 +49,20 @@ protected:
     ScriptedPrompter prompter;
     ScopedPrompter scopedPrompter{prompter};
     ScopedFormHook forms;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(ShellFeedbackTest, CancelInTheSaveQuestionAbandonsTheCommand) {
     MakeForm();
     form->Activated();
-    TDefDeviceWorkFrame* frame = form->DefDeviceWorkFrame();
+    WorkspaceFrame* frame = form->DefDeviceWorkFrame();
     frame->Device().SetProjectName("kept");
     const struct {
         const char* command;
         std::function<void()> run;
     } commands[] = {
-        {"New", [&] { form->MM_File_NewClick(); }},
-        {"Open", [&] { form->MM_File_OpenClick(); }},
+        {"New", [&] { form->onFileNew(); }},
+        {"Open", [&] { form->onFileOpen(); }},
         {"Exit", [&] { EXPECT_FALSE(form->close()); }},
     };
     for (const auto& c : commands) {
@@ -87,8 +87,8 @@ TEST_F(ShellFeedbackTest, StatusFollowsTheLinkWhileABoxIsOpen) {
     MakeForm(station.DevicePath());
     form->Activated();
     ASSERT_TRUE(WaitUntil([&] { return form->DeviceLinked(); }));
-    form->RS485MonTimerTimer();
-    QWidget* info = form->DefDeviceWorkFrame()->Page(TDefDeviceWorkFrame::kPageInfo);
+    form->onLinkMonitorTimer();
+    QWidget* info = form->DefDeviceWorkFrame()->Page(WorkspaceFrame::kPageInfo);
     auto* upload = Child<QPushButton>(form->DefDeviceWorkFrame(), "Btn_Upload");
     ASSERT_FALSE(Child<QLabel>(info, "Label_PDevLink")->isHidden());
     ASSERT_TRUE(upload->isEnabled());
@@ -97,7 +97,7 @@ TEST_F(ShellFeedbackTest, StatusFollowsTheLinkWhileABoxIsOpen) {
     BusyGuard boxOpen;
     station.Stop();
     ASSERT_TRUE(WaitUntil([&] { return !form->DeviceLinked(); }));
-    form->RS485MonTimerTimer();
+    form->onLinkMonitorTimer();
     EXPECT_EQ(form->Panel(1)->Picture(), kPicDeviceUnlinked);
     EXPECT_TRUE(Child<QLabel>(info, "Label_PDevLink")->isHidden());
     EXPECT_FALSE(Child<QLabel>(info, "Label_PDevUnLink")->isHidden());
@@ -121,7 +121,7 @@ TEST_F(ShellFeedbackTest, StatusBarNamesThePortTriedAndWhyItIsNotOpen) {
         MakeForm(c.portOverride);
         form->Activated();
         ASSERT_TRUE(WaitUntil([&] { return !form->Link().PortError().isEmpty(); }));
-        form->RS485MonTimerTimer();
+        form->onLinkMonitorTimer();
         const QString shown = form->Panel(2)->Text();
         EXPECT_TRUE(shown.startsWith(c.start)) << shown.toStdString();
         EXPECT_TRUE(shown.contains(c.contains)) << shown.toStdString();
@@ -133,23 +133,23 @@ TEST_F(ShellFeedbackTest, StatusBarNamesThePortTriedAndWhyItIsNotOpen) {
 TEST_F(ShellFeedbackTest, ComDialogChoiceClearsThePathAndOkNeedsAChoice) {
     auto mapper = [](int port) { return QStringLiteral("/dev/ttyUSB%1").arg(port - 1); };
     auto form =
-        CreateForm<TCommSettingForm>(nullptr, 2, 9615, QStringLiteral("/dev/pts/9"), mapper);
+        CreateForm<ComSettingsDialog>(nullptr, 2, 9615, QStringLiteral("/dev/pts/9"), mapper);
     // The path is the one opened, and the dialog says so beside the entry.
-    EXPECT_EQ(form->Label_ComDevice->text(), QStringLiteral("\u2192 9"));
-    EXPECT_TRUE(form->Btn_OK->isEnabled());
+    EXPECT_EQ(form->m_comDeviceLabel->text(), QStringLiteral("\u2192 9"));
+    EXPECT_TRUE(form->m_okButton->isEnabled());
 
-    form->Edit_ComPort->setCurrentIndex(2);
-    emit form->Edit_ComPort->activated(2);  // the user chooses COM3
-    EXPECT_TRUE(form->Edit_DevicePath->currentText().isEmpty());
-    EXPECT_EQ(form->Label_ComDevice->text(), QStringLiteral("ttyUSB2"));
-    form->Btn_OK->click();
+    form->m_comPortEdit->setCurrentIndex(2);
+    emit form->m_comPortEdit->activated(2);  // the user chooses COM3
+    EXPECT_TRUE(form->m_devicePathEdit->currentText().isEmpty());
+    EXPECT_EQ(form->m_comDeviceLabel->text(), QStringLiteral("ttyUSB2"));
+    form->m_okButton->click();
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(form->ComPort(), 3);
     EXPECT_TRUE(form->DevicePath().isEmpty());
 
-    auto none = CreateForm<TCommSettingForm>(nullptr, 0, 9615, QString(), mapper);
-    EXPECT_FALSE(none->Btn_OK->isEnabled());
-    EXPECT_FALSE(none->Btn_OK->toolTip().isEmpty()) << "says what is missing";
+    auto none = CreateForm<ComSettingsDialog>(nullptr, 0, 9615, QString(), mapper);
+    EXPECT_FALSE(none->m_okButton->isEnabled());
+    EXPECT_FALSE(none->m_okButton->toolTip().isEmpty()) << "says what is missing";
 }
 
 TEST_F(ShellFeedbackTest, BoxesCarryTheApplicationTitle) {

@@ -3,10 +3,10 @@
 // as a PNG for a look by eye.
 
 #include "ComPortMap.h"
-#include "CommSettingForm.h"
-#include "DefDeviceWorkFrame.h"
+#include "ComSettingsDialog.h"
+#include "WorkspaceFrame.h"
 #include "LanguageTexts.h"
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "Settings.h"
 #include "SimulatedDoorStation.h"
 #include "SplashWindow.h"
@@ -75,15 +75,15 @@ TEST(WindowLayout, EveryPageFitsItsTextsAt761By608) {
     ScopedFormHook forms;
     Settings settings(dir.path(), dir.path());
     {
-        TMainForm form(settings, QStringLiteral("/nonexistent/ttyKV450"));
+        MainWindow form(settings, QStringLiteral("/nonexistent/ttyKV450"));
         form.show();
-        TDefDeviceWorkFrame* frame = form.DefDeviceWorkFrame();
+        WorkspaceFrame* frame = form.DefDeviceWorkFrame();
         const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
         for (int i = 0; i < frame->Pager()->count(); ++i) {
             frame->Pager()->setCurrentIndex(i);
             Settle(50);
             // The NameList page checks its own layout.
-            if (i != TDefDeviceWorkFrame::kPageNameList) {
+            if (i != WorkspaceFrame::kPageNameList) {
                 EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())
                     << "page " << i << ": "
                     << ClippedTexts(frame->Pager()->widget(i)).join(", ").toStdString();
@@ -94,10 +94,10 @@ TEST(WindowLayout, EveryPageFitsItsTextsAt761By608) {
         frame->Pager()->setCurrentIndex(0);
         EXPECT_TRUE(ClippedTexts(Child<QPushButton>(&*frame, "Btn_Upload")->parentWidget()).isEmpty());
         if (!shotDir.isEmpty()) {
-            TSplashWindow splash;
+            SplashWindow splash;
             splash.grab().save(QDir(shotDir).filePath(QStringLiteral("splash.png")));
         }
-        auto com = CreateForm<TCommSettingForm>(&form, 4, 9615, QString(), ComPortDevicePath);
+        auto com = CreateForm<ComSettingsDialog>(&form, 4, 9615, QString(), ComPortDevicePath);
         com->show();
         Settle(20);
         EXPECT_TRUE(ClippedTexts(com.get()).isEmpty())
@@ -122,15 +122,15 @@ TEST(WindowLayout, PagesFilledFromTheStationStillFit) {
     SimulatedDoorStation station;
     ASSERT_TRUE(station.Start());
     {
-        TMainForm form(settings, station.DevicePath());
+        MainWindow form(settings, station.DevicePath());
         prompter.PlanYesNo(true);  // read everything of the new station
         form.show();
         form.Activated();
         ASSERT_TRUE(WaitUntil([&] { return prompter.Count(ScriptedPrompter::Kind::Info) == 1; }));
-        form.RS485MonTimerTimer();
-        TDefDeviceWorkFrame* frame = form.DefDeviceWorkFrame();
+        form.onLinkMonitorTimer();
+        WorkspaceFrame* frame = form.DefDeviceWorkFrame();
         const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
-        for (int i : {TDefDeviceWorkFrame::kPageInfo, TDefDeviceWorkFrame::kPageParam}) {
+        for (int i : {WorkspaceFrame::kPageInfo, WorkspaceFrame::kPageParam}) {
             frame->Pager()->setCurrentIndex(i);
             Settle(50);
             EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())

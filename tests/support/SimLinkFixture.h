@@ -5,7 +5,7 @@
 
 #include "BusLink.h"
 #include "CommShared.h"
-#include "InfoCmds.h"
+#include "InfoCommands.h"
 #include "SimulatedDoorStation.h"
 #include "Wait.h"
 
@@ -32,9 +32,9 @@ protected:
         ASSERT_TRUE(station->Start(&error)) << error.toStdString();
         link = std::make_unique<BusLink>(shared);
         link->SetPort(1, 9615, station->DevicePath());
-        link->SetNewDeviceCallback([this](std::unique_ptr<TDeviceCmd_37_R> model) {
+        link->SetNewDeviceCallback([this](std::unique_ptr<Reply37Model> model) {
             std::lock_guard lock(mutex);
-            models.push_back(model->Modal());
+            models.push_back(model->Model());
         });
     }
     void TearDown() override {
@@ -69,7 +69,7 @@ protected:
         station->ClearReceivedFrames();
     }
 
-    TCommShared shared;
+    CommShared shared;
     std::unique_ptr<SimulatedDoorStation> station;
     std::unique_ptr<BusLink> link;
     std::mutex mutex;

@@ -15,7 +15,7 @@ void OpsStationTest::StartStation(const DeviceState& state) {
 }
 
 CommandRunner OpsStationTest::Runner() {
-    return [this, run = m_link.Runner()](TBaseDeviceCmd& request) {
+    return [this, run = m_link.Runner()](DeviceCommand& request) {
         if (beforeExchange)
             beforeExchange(exchanges);
         ++exchanges;

@@ -40,11 +40,11 @@ inline QApplication& WindowTestApp() {
 // No modal form ever waits in a test: forms are rejected unless a test says otherwise.
 class ScopedFormHook {
 public:
-    explicit ScopedFormHook(FormExecHook hook = [](TBaseForm&) { return int(QDialog::Rejected); }) {
+    explicit ScopedFormHook(FormExecHook hook = [](BaseForm&) { return int(QDialog::Rejected); }) {
         SetFormExecHook(std::move(hook));
     }
     ~ScopedFormHook() {
-        SetFormExecHook([](TBaseForm&) { return int(QDialog::Rejected); });
+        SetFormExecHook([](BaseForm&) { return int(QDialog::Rejected); });
     }
 };
 

@@ -3,7 +3,7 @@
 
 #include "BusCodePage.h"
 #include "BusLink.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "DeviceFile.h"
 #include "FindChild.h"
 #include "NameListPage.h"
@@ -30,11 +30,11 @@ namespace {
 // The workspace as the page sees it; StoreToDevice counts the calls.
 class ExchangeContext : public PageContext {
 public:
-    TDevice_KV450& Device() override { return device; }
+    DeviceRecord& Device() override { return device; }
     bool DeviceLinked() const override { return false; }
     BusLink& Link() const override { return link; }
     CommandRunner Runner() const override {
-        return [](TBaseDeviceCmd&) { return TCmdExecuteResult{}; };
+        return [](DeviceCommand&) { return ExchangeResult{}; };
     }
     void SetDataChanged() override { ++dataChanged; }
     bool DataChanged() const override { return dataChanged > 0; }
@@ -51,7 +51,7 @@ public:
     QWidget* DialogOwner() const override { return nullptr; }
     void StoreToDevice() override { ++stored; }
 
-    TDevice_KV450 device;
+    DeviceRecord device;
     int dataChanged = 0;
     int stored = 0;
     NoProgress progress;
@@ -68,7 +68,7 @@ QString NameOf(int userCode) {
     return QStringLiteral("Resident %1").arg(userCode);
 }
 
-void FillDevice(TDevice_KV450& device) {
+void FillDevice(DeviceRecord& device) {
     device.SetModel(QStringLiteral("KV450"));
     device.SetSerial(QStringLiteral("SN-7781"));
     device.SetProjectName(QStringLiteral("Harbour View"));
@@ -77,7 +77,7 @@ void FillDevice(TDevice_KV450& device) {
     device.SetMonSpeak(1);
     device.SetMonUnLock(2);
     for (int n = 1; n <= 32; ++n) {
-        auto item = std::make_unique<TNameListMapItem>();
+        auto item = std::make_unique<NameEntry>();
         item->SetAddress(n);
         item->SetRoomNo(RoomOf(n));
         item->SetOwnerName(NameOf(n));
@@ -100,7 +100,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     QString Cell(int row, const char* field) const {
-        const auto& table = page->Query_NameList;
+        const auto& table = page->m_nameListTable;
         return table.RowValue(row, table.FieldIndex(QString::fromLatin1(field))).toString();
     }
     QString Room(int userCode) const { return Cell(userCode - 1, "RoomNo"); }
@@ -109,7 +109,7 @@ protected:
 
     // Room number and name of a row written as the grid writes them.
     void SetRow(int userCode, const QString& room, const QString& name) {
-        auto& table = page->Query_NameList;
+        auto& table = page->m_nameListTable;
         table.SetRecNo(userCode);
         table.Edit();
         table.SetFieldAsString(QStringLiteral("RoomNo"), room);
@@ -173,7 +173,7 @@ TEST_F(NameListExchangeTest, ExportThenImportRestoresEveryRowIncludingCyrillic) 
     }
     EXPECT_EQ(context.dataChanged, 32);  // each changed row marks the workspace changed
     EXPECT_FALSE(page->InternalEdit());
-    EXPECT_EQ(page->Query_NameList.RecNo(), 1);
+    EXPECT_EQ(page->m_nameListTable.RecNo(), 1);
 }
 
 // Under the Western page the export keeps a Cyrillic name (UTF-8 with a byte-order mark); the

@@ -3,9 +3,9 @@
 
 #include "BusLink.h"
 #include "ButtonPictures.h"
-#include "Device.h"
+#include "DeviceRecord.h"
 #include "FindChild.h"
-#include "InfoCmds.h"
+#include "InfoCommands.h"
 #include "NameListPage.h"
 #include "NameListTestApp.h"
 #include "PageContext.h"
@@ -39,13 +39,13 @@ public:
         QString text;
     };
 
-    TDevice_KV450& Device() override { return device; }
+    DeviceRecord& Device() override { return device; }
     bool DeviceLinked() const override { return linked; }
     BusLink& Link() const override { return link; }
     CommandRunner Runner() const override {
-        return [this](TBaseDeviceCmd& cmd) {
+        return [this](DeviceCommand& cmd) {
             Sent s{cmd.CmdCode(), 0, {}, {}, -1, {}};
-            if (auto* c33 = dynamic_cast<TDeviceCmd_33_S*>(&cmd)) {
+            if (auto* c33 = dynamic_cast<Request33WriteNameFrame*>(&cmd)) {
                 s.frameType = c33->FrameType();
                 s.mapType = c33->MapType();
                 s.mapStr = c33->MapStr();
@@ -53,8 +53,8 @@ public:
                 s.text = c33->NameStr();
             }
             sent.push_back(s);
-            TCmdExecuteResult result;
-            result.ExecuteSucc = true;
+            ExchangeResult result;
+            result.succeeded = true;
             return result;
         };
     }
@@ -70,7 +70,7 @@ public:
     void SetSavePanelStr(const QString& panelStr) override { savePanelStr = panelStr; }
     QWidget* DialogOwner() const override { return nullptr; }
 
-    TDevice_KV450 device;
+    DeviceRecord device;
     bool linked = false;
     int dataChanged = 0;
     QString savePanelStr;
@@ -79,9 +79,9 @@ public:
     mutable BusLink link;  // never started
 };
 
-std::unique_ptr<TNameListMapItem> Entry(int address, const QString& room, const QString& name,
+std::unique_ptr<NameEntry> Entry(int address, const QString& room, const QString& name,
                                         int btnIndex, int btnPos) {
-    auto item = std::make_unique<TNameListMapItem>();
+    auto item = std::make_unique<NameEntry>();
     item->SetAddress(address);
     item->SetRoomNo(room);
     item->SetOwnerName(name);
@@ -102,7 +102,7 @@ protected:
 
     // Row values by user code (the table is in user-code order unless sorted).
     QVariant Value(int userCode, const char* field) const {
-        const auto& table = page->Query_NameList;
+        const auto& table = page->m_nameListTable;
         for (int row = 0; row < table.RecordCount(); ++row) {
             if (table.RowValue(row, table.FieldIndex("Address")).toString().toInt() == userCode) {
                 return table.RowValue(row, table.FieldIndex(QString::fromLatin1(field)));
@@ -127,7 +127,7 @@ protected:
 
     void AutoPosition(int start, bool control) {
         Child<QCheckBox>(&*page, "Chk_GMButton")->setChecked(control);
-        page->Chk_GMButtonClick();
+        page->onGMButtonClicked();
         Child<QSpinBox>(&*page, "Edit_StartUserCode")->setValue(start);
         Child<QPushButton>(&*page, "Btn_AutoGrid")->click();
     }
@@ -150,20 +150,20 @@ TEST_F(NameListPageTest, StartsWithDesignValuesAnd32EmptyRows) {
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_MType")->currentText(), "S04");
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_E1Type")->currentText(), "S12");
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_E2Type")->currentText(), "---");
-    EXPECT_EQ(page->FMTypeBtnCount + page->FE1TypeBtnCount + page->FE2TypeBtnCount, 0);
+    EXPECT_EQ(page->m_mTypeBtnCount + page->m_e1TypeBtnCount + page->m_e2TypeBtnCount, 0);
     EXPECT_FALSE(DownloadsEnabled());
     EXPECT_FALSE(Child<QComboBox>(&*page, "ICB_Cancel")->isEnabled());
     EXPECT_FALSE(Child<QComboBox>(&*page, "ICB_GM")->isEnabled());
-    ASSERT_EQ(page->Query_NameList.RecordCount(), 32);
+    ASSERT_EQ(page->m_nameListTable.RecordCount(), 32);
     for (int u = 1; u <= 32; ++u) {
-        EXPECT_EQ(page->Query_NameList.RowValue(u - 1, 0).toString(),
+        EXPECT_EQ(page->m_nameListTable.RowValue(u - 1, 0).toString(),
                   QString("%1").arg(u, 2, 10, QChar('0')));
         EXPECT_EQ(Value(u, "FDDip").toString(), QString::number(u));
         EXPECT_EQ(BtnIndex(u), -1);
         EXPECT_EQ(BtnPos(u), -1);
         EXPECT_TRUE(Value(u, "RoomNo").toString().isEmpty());
     }
-    EXPECT_EQ(page->Query_NameList.RecNo(), 1);
+    EXPECT_EQ(page->m_nameListTable.RecNo(), 1);
 }
 
 // Button Auto Position for S04 + S12 (16 buttons) with the starts and options of the table.
@@ -193,7 +193,7 @@ TEST_F(NameListPageTest, AutoPositionAssignsConsecutiveButtons) {
                 EXPECT_EQ(BtnPos(u), -1) << u;
             }
         }
-        EXPECT_EQ(page->Query_NameList.FieldAsString("Address").toInt(), c.expectedStart);
+        EXPECT_EQ(page->m_nameListTable.FieldAsString("Address").toInt(), c.expectedStart);
         EXPECT_EQ(page->CancelButton(), c.control ? std::optional<int>(1) : std::nullopt);
         EXPECT_EQ(page->ManageButton(), c.control ? std::optional<int>(2) : std::nullopt);
         EXPECT_EQ(Child<QComboBox>(&*page, "ICB_Cancel")->isEnabled(), c.control);
@@ -229,7 +229,7 @@ TEST_F(NameListPageTest, PanelChangeDisablesDownloadsUntilTheLastLayoutIsBack) {
     Child<QComboBox>(&*page, "CB_E1Type")->setCurrentText("S08");
     EXPECT_FALSE(DownloadsEnabled());
     EXPECT_TRUE(Child<QPushButton>(&*page, "Btn_AutoGrid")->isEnabled());
-    EXPECT_EQ(page->FE1TypeBtnCount, 8);
+    EXPECT_EQ(page->m_e1TypeBtnCount, 8);
     // The assignment and the picture lists stay as they were.
     EXPECT_EQ(BtnIndex(16), 16);
     EXPECT_EQ(page->ButtonImages().Count(), 16);
@@ -240,12 +240,12 @@ TEST_F(NameListPageTest, PanelChangeDisablesDownloadsUntilTheLastLayoutIsBack) {
 TEST_F(NameListPageTest, NoFirstExtensionForcesAndDisablesTheSecond) {
     SelectPanels("D08", "D24", "S12");
     EXPECT_TRUE(Child<QComboBox>(&*page, "CB_E2Type")->isEnabled());
-    EXPECT_EQ(page->FE2TypeBtnCount, 12);
+    EXPECT_EQ(page->m_e2TypeBtnCount, 12);
     Child<QComboBox>(&*page, "CB_E1Type")->setCurrentText("---");
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_E2Type")->currentText(), "---");
     EXPECT_FALSE(Child<QComboBox>(&*page, "CB_E2Type")->isEnabled());
-    EXPECT_EQ(page->FE1TypeBtnCount, 0);
-    EXPECT_EQ(page->FE2TypeBtnCount, 0);
+    EXPECT_EQ(page->m_e1TypeBtnCount, 0);
+    EXPECT_EQ(page->m_e2TypeBtnCount, 0);
     EXPECT_EQ(page->CurrentPanelStr(), "1D08------");
     Child<QComboBox>(&*page, "CB_E1Type")->setCurrentText("D16");
     EXPECT_TRUE(Child<QComboBox>(&*page, "CB_E2Type")->isEnabled());
@@ -257,7 +257,7 @@ TEST_F(NameListPageTest, ClearingControlButtonEmptiesBothSelectors) {
     AutoPosition(1, true);
     ASSERT_EQ(page->CancelButton(), 1);
     Child<QCheckBox>(&*page, "Chk_GMButton")->setChecked(false);
-    page->Chk_GMButtonClick();
+    page->onGMButtonClicked();
     EXPECT_FALSE(page->CancelButton().has_value());
     EXPECT_FALSE(page->ManageButton().has_value());
     EXPECT_FALSE(Child<QComboBox>(&*page, "ICB_Cancel")->isEnabled());
@@ -299,19 +299,19 @@ TEST_F(NameListPageTest, RoomNumberAndNameTogetherAtMost18Characters) {
     EXPECT_TRUE(errors[0].contains("User Code 01"));
     EXPECT_TRUE(errors[0].contains("Escape"));
     // The row stays in editing with what was typed; the posted row is unchanged.
-    EXPECT_EQ(page->Query_NameList.State(), DatasetState::Edit);
-    EXPECT_EQ(page->Query_NameList.FieldAsString("Name"), "ABCDEFGHIJK");
-    page->Query_NameList.Cancel();
+    EXPECT_EQ(page->m_nameListTable.State(), DatasetState::Edit);
+    EXPECT_EQ(page->m_nameListTable.FieldAsString("Name"), "ABCDEFGHIJK");
+    page->m_nameListTable.Cancel();
     EXPECT_EQ(Value(1, "Name").toString(), "ABCDEFGHIJ");
 }
 
 TEST_F(NameListPageTest, ProgramWritesSkipTheLengthCheck) {
     page->SetInternalEdit(true);
-    page->Query_NameList.First();
-    page->Query_NameList.Edit();
-    page->Query_NameList.SetFieldAsString("RoomNo", "1234567890");
-    page->Query_NameList.SetFieldAsString("Name", "A name of twenty ch.");
-    page->Query_NameList.Post();
+    page->m_nameListTable.First();
+    page->m_nameListTable.Edit();
+    page->m_nameListTable.SetFieldAsString("RoomNo", "1234567890");
+    page->m_nameListTable.SetFieldAsString("Name", "A name of twenty ch.");
+    page->m_nameListTable.Post();
     page->SetInternalEdit(false);
     EXPECT_TRUE(prompter.History().empty());
     // The next manual post of that row is refused.
@@ -340,11 +340,11 @@ TEST_F(NameListPageTest, ClearCallButtonKeepsNamesAndAsksNothing) {
     }
     EXPECT_EQ(Value(2, "RoomNo").toString(), "101");
     EXPECT_TRUE(prompter.History().empty());
-    EXPECT_EQ(page->Query_NameList.RecNo(), 1);
+    EXPECT_EQ(page->m_nameListTable.RecNo(), 1);
 }
 
 TEST_F(NameListPageTest, ShowAndStoreGiveTheSameMap) {
-    TDevice_KV450& device = context.device;
+    DeviceRecord& device = context.device;
     device.SetNameListModel("3D08D24S12");
     device.AddNameListItem(Entry(1, "101", "Ann", 3, 1));
     device.AddNameListItem(Entry(7, "107", "Bob", 12, 13));
@@ -359,7 +359,7 @@ TEST_F(NameListPageTest, ShowAndStoreGiveTheSameMap) {
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_MType")->currentText(), "D08");
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_E1Type")->currentText(), "D24");
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_E2Type")->currentText(), "S12");
-    EXPECT_EQ(page->FMTypeBtnCount + page->FE1TypeBtnCount + page->FE2TypeBtnCount, 44);
+    EXPECT_EQ(page->m_mTypeBtnCount + page->m_e1TypeBtnCount + page->m_e2TypeBtnCount, 44);
     EXPECT_TRUE(DownloadsEnabled());
     EXPECT_TRUE(Child<QCheckBox>(&*page, "Chk_GMButton")->isChecked());
     EXPECT_EQ(page->CancelButton(), 1);
@@ -382,7 +382,7 @@ TEST_F(NameListPageTest, ShowAndStoreGiveTheSameMap) {
 TEST_F(NameListPageTest, UnknownPanelStringShowsNoPanelsAndNoButtons) {
     for (const char* model : {"0000000000", "2S04XYZ---", "garbage", ""}) {
         SCOPED_TRACE(model);
-        TDevice_KV450& device = context.device;
+        DeviceRecord& device = context.device;
         device.ClearNameList();
         device.SetNameListModel(QString::fromLatin1(model));
         device.AddNameListItem(Entry(2, "12", "Dora", 1, 4));
@@ -403,7 +403,7 @@ TEST_F(NameListPageTest, UnknownPanelStringShowsNoPanelsAndNoButtons) {
         EXPECT_EQ(BtnPos(2), -1);
         EXPECT_TRUE(Child<QCheckBox>(&*page, "Chk_GMButton")->isChecked());
         EXPECT_FALSE(page->CancelButton().has_value());
-        EXPECT_EQ(page->Query_NameList.RecordCount(), 32);
+        EXPECT_EQ(page->m_nameListTable.RecordCount(), 32);
         for (int u = 1; u <= 32; ++u) {
             if (u != 2) {
                 EXPECT_TRUE(Value(u, "Name").toString().isEmpty()) << u;
@@ -413,7 +413,7 @@ TEST_F(NameListPageTest, UnknownPanelStringShowsNoPanelsAndNoButtons) {
 }
 
 TEST_F(NameListPageTest, StoredPositionThatNoButtonHasShowsNoButton) {
-    TDevice_KV450& device = context.device;
+    DeviceRecord& device = context.device;
     device.SetNameListModel("2S04S12---");
     device.AddNameListItem(Entry(1, "1", "A", 1, 0));   // slot 0 is not on a single column
     device.AddNameListItem(Entry(2, "2", "B", 2, 40));  // beyond the panels

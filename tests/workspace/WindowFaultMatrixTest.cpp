@@ -12,7 +12,7 @@
 #include "CardDialogs.h"
 #include "CardFile.h"
 #include "DebugTableModel.h"
-#include "DefDeviceWorkFrame.h"
+#include "WorkspaceFrame.h"
 #include "FaultTable.h"
 #include "WindowTestSupport.h"
 
@@ -30,7 +30,7 @@
 namespace {
 
 using Kind = ScriptedPrompter::Kind;
-using Frame = TDefDeviceWorkFrame;
+using Frame = WorkspaceFrame;
 
 enum class Op {
     Upload,
@@ -172,12 +172,12 @@ protected:
         frame.reset(CreateFrame<Frame>(nullptr, link));
         frame->resize(761, 560);
         frame->SetLinkState(true);
-        TCardList cards;
+        CardList cards;
         cards.emplace_back("01", "03333333", "Owner");
         SaveCardFile(dir.filePath("restore.acd"), cards, "11111111", "22222222");
     }
     void TearDown() override {
-        SetFormExecHook([](TBaseForm&) { return int(QDialog::Rejected); });
+        SetFormExecHook([](BaseForm&) { return int(QDialog::Rejected); });
         frame.reset();
         link.Stop();
     }
@@ -235,23 +235,23 @@ protected:
                 break;
             case Op::CardRestore:
                 prompter.PlanOpenFile(dir.filePath("restore.acd"));
-                SetFormExecHook([](TBaseForm&) { return int(QDialog::Accepted); });  // the view
+                SetFormExecHook([](BaseForm&) { return int(QDialog::Accepted); });  // the view
                 break;
             case Op::AddCard: {
                 int showings = 0;
-                SetFormExecHook([&showings](TBaseForm& form) {
+                SetFormExecHook([&showings](BaseForm& form) {
                     if (++showings > 1)
                         return int(QDialog::Rejected);
-                    auto& input = dynamic_cast<TAccessCardInputForm&>(form);
-                    input.Edit_CardNo->setText("04444444");
-                    input.CB_UserCode->setCurrentIndex(5);
-                    input.Btn_OK->click();  // a failure keeps the dialog open
+                    auto& input = dynamic_cast<CardInputDialog&>(form);
+                    input.m_cardNoEdit->setText("04444444");
+                    input.m_userCodeCombo->setCurrentIndex(5);
+                    input.m_okButton->click();  // a failure keeps the dialog open
                     return input.result();
                 });
                 clock.start();
                 Button(row, row.button)->click();
                 outcome.tookMs = clock.elapsed();
-                SetFormExecHook([](TBaseForm&) { return int(QDialog::Rejected); });
+                SetFormExecHook([](BaseForm&) { return int(QDialog::Rejected); });
                 return Judge(row, outcome);
             }
             case Op::TraceStop:
@@ -264,7 +264,7 @@ protected:
         clock.start();
         Button(row, row.button)->click();
         outcome.tookMs = clock.elapsed();
-        SetFormExecHook([](TBaseForm&) { return int(QDialog::Rejected); });
+        SetFormExecHook([](BaseForm&) { return int(QDialog::Rejected); });
         return Judge(row, outcome);
     }
 

@@ -3,8 +3,8 @@
 // editors that refuse what the door station cannot hold.
 
 #include "BusyGuard.h"
-#include "DefDeviceWorkFrame.h"
-#include "Device.h"
+#include "WorkspaceFrame.h"
+#include "DeviceRecord.h"
 #include "NameListGrid.h"
 #include "NameListPage.h"
 #include "ParamPage.h"
@@ -40,7 +40,7 @@ class FeedbackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         WindowTestApp();
-        frame.reset(CreateFrame<TDefDeviceWorkFrame>(nullptr, link));
+        frame.reset(CreateFrame<WorkspaceFrame>(nullptr, link));
         frame->resize(761, 560);
         ASSERT_TRUE(dir.isValid());
     }
@@ -50,14 +50,14 @@ protected:
     }
 
     NameListPage& NameList() const {
-        return *static_cast<NameListPage*>(frame->Page(TDefDeviceWorkFrame::kPageNameList));
+        return *static_cast<NameListPage*>(frame->Page(WorkspaceFrame::kPageNameList));
     }
     bool EditCell(int userCode, const char* field, const QVariant& value) {
         RecordTableModel* model = NameList().NameListModel();
         return model->setData(model->index(userCode - 1, model->ColumnOfField(field)), value);
     }
     QString Cell(int userCode, const char* field) const {
-        const auto& table = NameList().Query_NameList;
+        const auto& table = NameList().m_nameListTable;
         return table.RowValue(userCode - 1, table.FieldIndex(field)).toString();
     }
     // A row left refused: room 12345678 with an 11-character name.
@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(EditCell(4, "RoomNo", "12345678"));
         ASSERT_TRUE(EditCell(4, "Name", "ABCDEFGHIJ"));
         ASSERT_FALSE(EditCell(4, "Name", "ABCDEFGHIJK"));
-        ASSERT_EQ(NameList().Query_NameList.State(), DatasetState::Edit);
+        ASSERT_EQ(NameList().m_nameListTable.State(), DatasetState::Edit);
         prompter.Clear();
     }
 
@@ -73,7 +73,7 @@ protected:
     ScopedPrompter scopedPrompter{prompter};
     ScopedFormHook forms;
     SimLink link;  // started by the tests that need a station
-    std::unique_ptr<TDefDeviceWorkFrame> frame;
+    std::unique_ptr<WorkspaceFrame> frame;
     QTemporaryDir dir;
 };
 
@@ -81,7 +81,7 @@ TEST_F(FeedbackTest, EscapeGivesARefusedRowItsStoredValuesBack) {
     LeaveRefusedRow();
     auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
     QTest::keyClick(grid, Qt::Key_Escape);
-    EXPECT_EQ(NameList().Query_NameList.State(), DatasetState::Browse);
+    EXPECT_EQ(NameList().m_nameListTable.State(), DatasetState::Browse);
     EXPECT_EQ(Cell(4, "Name"), "ABCDEFGHIJ");
     EXPECT_TRUE(prompter.History().empty());
 }
@@ -95,7 +95,7 @@ TEST_F(FeedbackTest, SaveMeetingARefusedRowNamesItAndOffersAWayOut) {
     EXPECT_TRUE(prompter.Texts(Kind::YesNo)[0].contains("User Code 04"));
     EXPECT_EQ(prompter.Count(Kind::SaveFile), 0) << "no file asked for before the row is settled";
     EXPECT_EQ(prompter.Count(Kind::Error), 0);
-    EXPECT_EQ(NameList().Query_NameList.FieldAsString("Name"), "ABCDEFGHIJK");
+    EXPECT_EQ(NameList().m_nameListTable.FieldAsString("Name"), "ABCDEFGHIJK");
 
     // Yes: the edit is discarded and the save goes on with the stored values.
     prompter.Clear();
@@ -105,7 +105,7 @@ TEST_F(FeedbackTest, SaveMeetingARefusedRowNamesItAndOffersAWayOut) {
     EXPECT_TRUE(RunCommand([&] { frame->SaveAs(); }));
     EXPECT_EQ(prompter.Count(Kind::Error), 0);
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_EQ(NameList().Query_NameList.State(), DatasetState::Browse);
+    EXPECT_EQ(NameList().m_nameListTable.State(), DatasetState::Browse);
     EXPECT_EQ(Cell(4, "Name"), "ABCDEFGHIJ");
 }
 
@@ -147,11 +147,11 @@ TEST_F(FeedbackTest, TypedValueOutsideTheRangeIsShownAndNotSentUnseen) {
 }
 
 TEST_F(FeedbackTest, FileValuesOutsideTheRangesAreReportedOnceAndShownUntilCorrected) {
-    TDevice_KV450 file;
+    DeviceRecord file;
     file.SetMonTime(5);
     file.SetMonUnLock(7);
     file.AddNameListItem([] {
-        auto item = std::make_unique<TNameListMapItem>();
+        auto item = std::make_unique<NameEntry>();
         item->SetAddress(2);
         item->SetRoomNo("[2]");
         item->SetOwnerName("Zo\u00eb \u65e5");
@@ -161,7 +161,7 @@ TEST_F(FeedbackTest, FileValuesOutsideTheRangesAreReportedOnceAndShownUntilCorre
     file.SaveToFile(path);
 
     frame->show();
-    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageParam);
+    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageParam);
     prompter.PlanOpenFile(path);
     ASSERT_TRUE(RunCommand([&] { frame->LoadFromFile(); }));
     ASSERT_EQ(prompter.Count(Kind::Error), 1) << "one report when the file is opened";
@@ -239,7 +239,7 @@ TEST_F(FeedbackTest, GridColumnsFitTheirLongestTextsAndResize) {
 
 TEST_F(FeedbackTest, AutoPositionBringsTheStartRowIntoView) {
     frame->show();
-    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageNameList);
+    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageNameList);
     Child<QComboBox>(&*frame, "CB_MType")->setCurrentText("S04");
     Child<QComboBox>(&*frame, "CB_E1Type")->setCurrentText("---");
     Child<QSpinBox>(&*frame, "Edit_StartUserCode")->setValue(27);

@@ -2,8 +2,8 @@
 // show, what they store and what reaches the door station.
 
 #include "ButtonNumbering.h"
-#include "DefDeviceWorkFrame.h"
-#include "Device.h"
+#include "WorkspaceFrame.h"
+#include "DeviceRecord.h"
 #include "InfoPage.h"
 #include "LanguageTexts.h"
 #include "NameListPage.h"
@@ -31,13 +31,13 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override { WindowTestApp(); }
 
-    std::unique_ptr<TDefDeviceWorkFrame> MakeFrame(BusLink& link) {
-        return std::unique_ptr<TDefDeviceWorkFrame>(
-            CreateFrame<TDefDeviceWorkFrame>(nullptr, link));
+    std::unique_ptr<WorkspaceFrame> MakeFrame(BusLink& link) {
+        return std::unique_ptr<WorkspaceFrame>(
+            CreateFrame<WorkspaceFrame>(nullptr, link));
     }
 
     // The operation left nothing behind.
-    static void ExpectCleanedUp(const TDefDeviceWorkFrame& frame) {
+    static void ExpectCleanedUp(const WorkspaceFrame& frame) {
         EXPECT_TRUE(Child<QProgressBar>(&frame, "ProgressBar")->isHidden());
         EXPECT_TRUE(Child<QLabel>(&frame, "Label_UploadTip")->text().isEmpty());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -96,7 +96,7 @@ TEST_F(FrameTest, DeviceInfoMapsCustomLabelsAndAccessSupport) {
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("kv450-v2=Door Station 450\r\nV2.05=Release 2.05=final\r\nno equals sign\r\n");
     }
-    TDevice_KV450& device = frame->Device();
+    DeviceRecord& device = frame->Device();
     device.SetModel("KV450-V2");
     device.SetHDVersion("HW-1");
     device.SetSoftVersion("V2.05");
@@ -135,8 +135,8 @@ TEST_F(FrameTest, DeviceInfoMapsCustomLabelsAndAccessSupport) {
 TEST_F(FrameTest, ParametersShowStoreAndRestore) {
     BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
-    QWidget& page = *frame->Page(TDefDeviceWorkFrame::kPageParam);
-    TDevice_KV450& device = frame->Device();
+    QWidget& page = *frame->Page(WorkspaceFrame::kPageParam);
+    DeviceRecord& device = frame->Device();
     device.SetMonTime(120);
     device.SetMonUnLock(3);
     device.SetRingNum(4);
@@ -180,14 +180,14 @@ TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters) {
     // Reached all the same (a link lost between the click and the handler): nothing is sent.
     Child<QSpinBox>(&*frame, "Edit_WaitTime")->setValue(222);
     Child<QComboBox>(&*frame, "CB_RingNum")->setCurrentIndex(3);
-    static_cast<ParamPage*>(frame->Page(TDefDeviceWorkFrame::kPageParam))
-        ->Btn_ParameterDownloadClick();
+    static_cast<ParamPage*>(frame->Page(WorkspaceFrame::kPageParam))
+        ->onParameterDownloadClicked();
     EXPECT_EQ(frame->Device().WaitTime(), 222);
     EXPECT_EQ(frame->Device().RingNum(), 4);
 
     Child<QLineEdit>(&*frame, "Edit_ProjectName")->setText("Tower");
-    static_cast<InfoPage*>(frame->Page(TDefDeviceWorkFrame::kPageInfo))->Btn_DownloadTagsClick();
-    frame->Btn_UploadClick();
+    static_cast<InfoPage*>(frame->Page(WorkspaceFrame::kPageInfo))->onDownloadTagsClicked();
+    frame->onUploadClicked();
     EXPECT_EQ(link.Exchanges(), 0);
     EXPECT_TRUE(prompter.History().empty());
     ExpectCleanedUp(*frame);
@@ -253,8 +253,8 @@ TEST_F(FrameTest, EveryHostedPageHearsWhatTheFrameTells) {
     BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
     std::vector<RecordingPage*> pages;
-    for (auto slot : {TDefDeviceWorkFrame::kPageAccess, TDefDeviceWorkFrame::kPageDebug,
-                      TDefDeviceWorkFrame::kPageTrace}) {
+    for (auto slot : {WorkspaceFrame::kPageAccess, WorkspaceFrame::kPageDebug,
+                      WorkspaceFrame::kPageTrace}) {
         pages.push_back(new RecordingPage(*frame, nullptr));
         frame->SetPage(slot, pages.back());
     }
@@ -286,21 +286,21 @@ TEST_F(FrameTest, HostedPageCanKeepItselfInFront) {
     BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
     auto* trace = new StickyPage(*frame, nullptr);
-    frame->SetPage(TDefDeviceWorkFrame::kPageTrace, trace);
-    EXPECT_EQ(frame->Page(TDefDeviceWorkFrame::kPageTrace), trace);
-    EXPECT_EQ(frame->Pager()->tabText(TDefDeviceWorkFrame::kPageTrace), QStringLiteral("Trace"));
+    frame->SetPage(WorkspaceFrame::kPageTrace, trace);
+    EXPECT_EQ(frame->Page(WorkspaceFrame::kPageTrace), trace);
+    EXPECT_EQ(frame->Pager()->tabText(WorkspaceFrame::kPageTrace), QStringLiteral("Trace"));
 
-    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageTrace);
+    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageTrace);
     EXPECT_EQ(trace->entered, 1);
     EXPECT_TRUE(Child<QPushButton>(&*frame, "Btn_Upload")->isHidden());
-    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageInfo);
+    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageInfo);
     EXPECT_EQ(trace->leaveAsked, 1);
-    EXPECT_EQ(frame->Pager()->currentIndex(), TDefDeviceWorkFrame::kPageTrace);
+    EXPECT_EQ(frame->Pager()->currentIndex(), WorkspaceFrame::kPageTrace);
     EXPECT_TRUE(Child<QPushButton>(&*frame, "Btn_Upload")->isHidden());
 
     trace->leavable = true;
-    frame->Pager()->setCurrentIndex(TDefDeviceWorkFrame::kPageInfo);
-    EXPECT_EQ(frame->Pager()->currentIndex(), TDefDeviceWorkFrame::kPageInfo);
+    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageInfo);
+    EXPECT_EQ(frame->Pager()->currentIndex(), WorkspaceFrame::kPageInfo);
     EXPECT_FALSE(Child<QPushButton>(&*frame, "Btn_Upload")->isHidden());
     EXPECT_EQ(trace->entered, 1);
 }
@@ -315,7 +315,7 @@ TEST_F(FrameTest, SaveAsCancelledAbandonsAndSavedFileKeepsTypedTags) {
 
     // Cancelled: the command is abandoned, nothing changes.
     QString title;
-    QObject::connect(frame.get(), &TDefDeviceWorkFrame::TitleChanged,
+    QObject::connect(frame.get(), &WorkspaceFrame::TitleChanged,
                      [&](const QString& t) { title = t; });
     EXPECT_FALSE(RunCommand([&] { frame->Save(); }));
     EXPECT_TRUE(frame->DataChanged());
@@ -383,11 +383,11 @@ protected:
     }
 
     SimLink link;
-    std::unique_ptr<TDefDeviceWorkFrame> frame;
+    std::unique_ptr<WorkspaceFrame> frame;
 };
 
 TEST_F(FrameStationTest, DownloadParameterAndTagsReachTheStation) {
-    QWidget& page = *frame->Page(TDefDeviceWorkFrame::kPageParam);
+    QWidget& page = *frame->Page(WorkspaceFrame::kPageParam);
     Child<QSpinBox>(&page, "Edit_MonTime")->setValue(45);
     Child<QSpinBox>(&page, "Edit_CameraSwitchTime")->setValue(600);
     Child<QSpinBox>(&page, "Edit_WaitTime")->setValue(10);

@@ -9,10 +9,10 @@
 
 #include "BaseForms.h"
 #include "ComPortMap.h"
-#include "CommSettingForm.h"
-#include "DefDeviceWorkFrame.h"
+#include "ComSettingsDialog.h"
+#include "WorkspaceFrame.h"
 #include "LanguageTexts.h"
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "Prompter.h"
 #include "Settings.h"
 #include "SimulatedDoorStation.h"
@@ -100,7 +100,7 @@ void TakeShots(const QDir& out, const QString& language) {
 
     ShotPrompter prompter;
     ScopedPrompter scoped(prompter);
-    SetFormExecHook([](TBaseForm&) { return int(QDialog::Rejected); });
+    SetFormExecHook([](BaseForm&) { return int(QDialog::Rejected); });
 
     SimulatedDoorStation station;
     station.SetTraceInterval(40);
@@ -108,26 +108,26 @@ void TakeShots(const QDir& out, const QString& language) {
     if (!station.Start(&error))
         throw std::runtime_error("simulated door station: " + error.toStdString());
 
-    TMainForm form(settings, station.DevicePath());
+    MainWindow form(settings, station.DevicePath());
     form.show();
     form.Activated();
     WaitFor([&] { return prompter.Told(Lang("APP_UploadSucc")); }, "the upload");
-    form.RS485MonTimerTimer();
-    TDefDeviceWorkFrame& frame = *form.DefDeviceWorkFrame();
+    form.onLinkMonitorTimer();
+    WorkspaceFrame& frame = *form.DefDeviceWorkFrame();
     QTabWidget& pager = *frame.Pager();
     const auto show = [&](int page) {
         pager.setCurrentIndex(page);
         Settle();
     };
 
-    show(TDefDeviceWorkFrame::kPageInfo);
+    show(WorkspaceFrame::kPageInfo);
     Save(form, out, "page-info.png");
-    show(TDefDeviceWorkFrame::kPageParam);
+    show(WorkspaceFrame::kPageParam);
     Save(form, out, "page-param.png");
-    show(TDefDeviceWorkFrame::kPageNameList);
+    show(WorkspaceFrame::kPageNameList);
     Save(form, out, "page-namelist.png");
 
-    show(TDefDeviceWorkFrame::kPageAccess);
+    show(WorkspaceFrame::kPageAccess);
     auto& accessPager = *Find<QTabWidget>(form, "AccessPager");
     accessPager.setCurrentIndex(0);
     Settle();
@@ -141,7 +141,7 @@ void TakeShots(const QDir& out, const QString& language) {
     Save(form, out, "page-access-file.png");
     accessPager.setCurrentIndex(0);
 
-    show(TDefDeviceWorkFrame::kPageDebug);
+    show(WorkspaceFrame::kPageDebug);
     Find<QPushButton>(form, "Btn_Diagnose")->click();
     auto& debugGrid = *Find<QTableView>(form, "Grid_Debug");
     WaitFor([&] { return debugGrid.model()->rowCount() >= 8; }, "the diagnosis");
@@ -149,7 +149,7 @@ void TakeShots(const QDir& out, const QString& language) {
     Settle();
     Save(form, out, "page-debug.png");
 
-    show(TDefDeviceWorkFrame::kPageTrace);
+    show(WorkspaceFrame::kPageTrace);
     Find<QPushButton>(form, "Btn_StartTrace")->click();
     auto& traceGrid = *Find<QTableView>(form, "Grid_Trace");
     WaitFor([&] { return traceGrid.model()->rowCount() >= 12; }, "trace records");
@@ -157,8 +157,8 @@ void TakeShots(const QDir& out, const QString& language) {
     Settle();
     Save(form, out, "page-trace.png");
 
-    show(TDefDeviceWorkFrame::kPageInfo);
-    auto com = CreateForm<TCommSettingForm>(&form, settings.PortNum(), settings.BaudRate(),
+    show(WorkspaceFrame::kPageInfo);
+    auto com = CreateForm<ComSettingsDialog>(&form, settings.PortNum(), settings.BaudRate(),
                                             QString(), ComPortDevicePath);
     com->show();
     Settle();

@@ -1,0 +1,18 @@
+#pragma once
+// "View Log": the communication log lines, one per line.
+
+#include "BaseForms.h"
+
+#include <QStringList>
+
+class QPlainTextEdit;
+
+class LogViewDialog : public BaseBoxForm {
+    Q_OBJECT
+public:
+    LogViewDialog(QWidget* owner, const QStringList& lines);
+    // Keeps the inherited texts (the caption is fixed) and centres OK under the list.
+    void ApplyLanguage() override;
+
+    QPlainTextEdit* m_logList = nullptr;
+};

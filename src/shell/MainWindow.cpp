@@ -1,0 +1,491 @@
+#include "MainWindow.h"
+
+#include "Abort.h"
+#include "BusCodePage.h"
+#include "BusyGuard.h"
+#include "ComPortMap.h"
+#include "ComSettingsDialog.h"
+#include "WorkspaceFrame.h"
+#include "InfoCommands.h"
+#include "LanguageTexts.h"
+#include "Settings.h"
+#include "StatusPanel.h"
+#include "StatusPictures.h"
+#include "LogViewDialog.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+constexpr int kMonitorIntervalMs = 100;
+constexpr int kBlinkIntervalMs = 500;
+constexpr int kNewDeviceRetryMs = 100;
+}  // namespace
+
+MainWindow::MainWindow(Settings& settings, const QString& portOverride)
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                               Qt::MSWindowsFixedSizeDialogHint),
+      m_settings(settings),
+      m_portOverride(portOverride),
+      m_languages{{{"ENU", "Language_English", nullptr},
+                   {"FRA", "Language_French", nullptr},
+                   {"DEU", "Language_German", nullptr},
+                   {"ITA", "Language_Italian", nullptr},
+                   {"PTG", "Language_Portuguese", nullptr},
+                   {"ESP", "Language_Spanish", nullptr},
+                   {"TRK", "Language_Turkish", nullptr},
+                   {"SKY", "Language_Slovak", nullptr},
+                   {"RUS", "Language_Russian", nullptr}}} {
+    setObjectName("MainForm");
+    setWindowIcon(QIcon(DoorStationPicture(64)));
+    BuildMenus();
+    BuildStatusBar();
+
+    m_workspace = CreateFrame<WorkspaceFrame>(this, m_link);
+    setCentralWidget(m_workspace);
+    connect(m_workspace, &WorkspaceFrame::TitleChanged, this,
+            [this](const QString& t) { SetTitle(t); });
+
+    m_linkMonitorTimer = new QTimer(this);
+    m_linkMonitorTimer->setObjectName("RS485MonTimer");
+    m_linkMonitorTimer->setInterval(kMonitorIntervalMs);
+    connect(m_linkMonitorTimer, &QTimer::timeout, this, [this] { onLinkMonitorTimer(); });
+    m_portBlinkTimer = new QTimer(this);
+    m_portBlinkTimer->setObjectName("ComUnlinkTimer");
+    m_portBlinkTimer->setInterval(kBlinkIntervalMs);
+    connect(m_portBlinkTimer, &QTimer::timeout, this, [this] { onPortBlinkTimer(); });
+    m_linkBlinkTimer = new QTimer(this);
+    m_linkBlinkTimer->setObjectName("DevUnlinkTimer");
+    m_linkBlinkTimer->setInterval(kBlinkIntervalMs);
+    connect(m_linkBlinkTimer, &QTimer::timeout, this, [this] { onLinkBlinkTimer(); });
+
+    // The thread reports a new link on its own thread; the window takes the
+    // reply over on the user-interface thread.
+    m_link.SetNewDeviceCallback([this](std::unique_ptr<Reply37Model> reply) {
+        auto carried = std::make_shared<std::unique_ptr<Reply37Model>>(std::move(reply));
+        QMetaObject::invokeMethod(
+            this, [this, carried] { onNewDevice(std::move(*carried)); }, Qt::QueuedConnection);
+    });
+
+    LoadSettings(m_settings);
+    ApplyBusCodePage();
+    ApplyQtTexts();
+    MarkCurrentLanguage();
+    ApplyLanguage();
+    m_workspace->ApplyLanguage();
+    Panel(0)->SetText(Lang("APP_Com"));
+    Panel(1)->SetText(Lang("APP_Device"));
+    SetTitle(ApplicationTitleText(QString()));
+
+    // Client area of 761 by 608 below the menu bar.
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+MainWindow::~MainWindow() {
+    m_linkMonitorTimer->stop();
+    m_link.Stop();
+}
+
+void MainWindow::BuildMenus() {
+    m_fileMenu = menuBar()->addMenu(QString());
+    m_fileMenu->setObjectName("MM_File");
+    m_fileNewAction = m_fileMenu->addAction(QString(), this, [this] { onFileNew(); });
+    m_fileNewAction->setObjectName("MM_File_New");
+    m_fileNewAction->setShortcut(QKeySequence::New);
+    m_fileOpenAction = m_fileMenu->addAction(QString(), this, [this] { onFileOpen(); });
+    m_fileOpenAction->setObjectName("MM_File_Open");
+    m_fileOpenAction->setShortcut(QKeySequence::Open);
+    m_fileSaveAction = m_fileMenu->addAction(QString(), this, [this] { onFileSave(); });
+    m_fileSaveAction->setObjectName("MM_File_Save");
+    m_fileSaveAction->setShortcut(QKeySequence::Save);
+    m_fileSaveAsAction = m_fileMenu->addAction(QString(), this, [this] { onFileSaveAs(); });
+    m_fileSaveAsAction->setObjectName("MM_File_SaveAs");
+    m_fileMenu->addSeparator();
+    m_fileExitAction = m_fileMenu->addAction(QString(), this, [this] { close(); });
+    m_fileExitAction->setObjectName("MM_File_Exit");
+
+    m_settingsMenu = menuBar()->addMenu(QString());
+    m_settingsMenu->setObjectName("MM_Setting");
+    m_settingsComAction = m_settingsMenu->addAction(QString(), this, [this] { onSettingsCom(); });
+    m_settingsComAction->setObjectName("MM_Setting_Com");
+    m_languageMenu = m_settingsMenu->addMenu(QString());
+    m_languageMenu->setObjectName("MM_Setting_Language");
+    m_languageGroup = new QActionGroup(this);
+    m_languageGroup->setExclusive(true);
+    for (LanguageEntry& entry : m_languages) {
+        const QString code = QString::fromLatin1(entry.code);
+        entry.action =
+            m_languageMenu->addAction(QString(), this, [this, code] { SelectLanguage(code); });
+        entry.action->setObjectName(QStringLiteral("MM_Language_%1").arg(code));
+        entry.action->setCheckable(true);
+        m_languageGroup->addAction(entry.action);
+    }
+
+    m_helpMenu = menuBar()->addMenu(QString());
+    m_helpMenu->setObjectName("MM_Help");
+    m_helpContentAction = m_helpMenu->addAction(QString(), this, [this] { onHelpContent(); });
+    m_helpContentAction->setObjectName("MM_Help_Content");
+    m_helpContentAction->setShortcut(QKeySequence::HelpContents);
+    m_helpViewLogAction = m_helpMenu->addAction(QString(), this, [this] { onHelpViewLog(); });
+    m_helpViewLogAction->setObjectName("MM_Help_ViewLog");
+    m_helpViewLogAction->setVisible(false);
+}
+
+void MainWindow::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setFixedHeight(kStatusBarHeight);
+    bar->setSizeGripEnabled(false);
+    const int widths[] = {100, 100, 200};
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        m_panels[i] = new StatusPanel(bar, widths[i]);
+        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        const bool portState = i == 2;
+        if (portState) {
+            // At least 200 wide, the rest of the bar: the port tried and its state.
+            m_panels[i]->setMinimumWidth(widths[i]);
+            m_panels[i]->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+        bar->addWidget(m_panels[i], portState ? 1 : 0);
+    }
+}
+
+void MainWindow::ApplyLanguage() {
+    m_fileMenu->setTitle(Lang("Label_MM_File"));
+    m_settingsMenu->setTitle(Lang("Label_MM_Setting"));
+    m_helpMenu->setTitle(Lang("Label_MM_Help"));
+    m_fileNewAction->setText(Lang("Label_MM_File_New"));
+    m_fileOpenAction->setText(Lang("Label_MM_File_Open"));
+    m_fileSaveAction->setText(Lang("Label_MM_File_Save"));
+    m_fileSaveAsAction->setText(Lang("Label_MM_File_SaveAs"));
+    m_fileExitAction->setText(Lang("Label_MM_File_Exit"));
+    m_settingsComAction->setText(Lang("Label_MM_Setting_Com"));
+    m_languageMenu->setTitle(Lang("Label_MM_Setting_Language"));
+    m_helpContentAction->setText(Lang("Label_MM_Help_Content"));
+    m_helpViewLogAction->setText(Lang("Label_MM_Help_ViewLog"));
+    for (LanguageEntry& entry : m_languages) {
+        const QString caption = Lang(entry.captionKey);
+        entry.action->setText(caption);
+        entry.action->setVisible(!caption.isEmpty() &&
+                                 !FindLanguageFile(QString::fromLatin1(entry.code)).isEmpty());
+    }
+}
+
+QAction* MainWindow::LanguageAction(const QString& code) const {
+    for (const LanguageEntry& entry : m_languages)
+        if (code.compare(QLatin1String(entry.code), Qt::CaseInsensitive) == 0)
+            return entry.action;
+    return nullptr;
+}
+
+void MainWindow::MarkCurrentLanguage() {
+    QAction* action = LanguageAction(CurrentLanguageTexts().CurrentCode());
+    if (!action)
+        action = LanguageAction(QStringLiteral("ENU"));
+    action->setChecked(true);
+}
+
+void MainWindow::ApplyQtTexts() {
+    m_qtTexts.Apply(CurrentLanguageTexts().CurrentCode());
+}
+
+void MainWindow::ApplyBusCodePage() {
+    const QByteArray page = m_settings.CodePage().isEmpty()
+                                ? BusCodePageForLanguage(CurrentLanguageTexts().CurrentCode())
+                                : m_settings.CodePage();
+    if (!SetBusCodePage(page))
+        SetBusCodePage(BusCodePageForLanguage(CurrentLanguageTexts().CurrentCode()));
+}
+
+void MainWindow::SetTitle(const QString& title) {
+    setWindowTitle(title);
+}
+
+bool MainWindow::StartSimulation(QString* error) {
+    m_link.SetPort(m_settings.PortNum(), m_settings.BaudRate(), QString());
+    if (!m_link.StartSimulation(error))
+        return false;
+    m_portOverride = m_link.DevicePath();
+    return true;
+}
+
+void MainWindow::ApplyPortSettings() {
+    m_link.SetPort(m_settings.PortNum(), m_settings.BaudRate(),
+                   m_portOverride.isEmpty() ? m_settings.Device() : m_portOverride);
+}
+
+void MainWindow::StartCommThread() {
+    ApplyPortSettings();
+    m_link.Start();
+}
+
+void MainWindow::StopCommThread() {
+    m_link.Stop();
+}
+
+void MainWindow::Activated() {
+    if (m_closed)
+        return;
+    StartCommThread();
+    m_linkMonitorTimer->start();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Activated();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (m_splash)
+        m_splash->hide();
+    // Without a window manager the window may never be activated; the link
+    // must come up all the same.
+    QTimer::singleShot(0, this, [this] { Activated(); });
+}
+
+void MainWindow::onLinkMonitorTimer() {
+    // The status follows the link also while an operation runs or a box is open: nothing here
+    // starts an exchange (a new station is taken up by onNewDevice, which waits for the
+    // operation to end), so there is nothing to hold off.
+    ShowPortState();
+    if (!m_link.PortOpen()) {
+        if (m_portBlinkTimer->isActive())
+            return;
+        Panel(0)->SetPicture(kPicPortClosed);
+        Panel(0)->SetText(Lang("APP_Com"));
+        Panel(1)->SetPicture(kPicDeviceUnlinked);
+        Panel(1)->SetText(Lang("APP_Device"));
+        m_workspace->SetLinkState(false);
+        m_portBlinkTimer->start();
+        m_linkBlinkTimer->start();
+        return;
+    }
+    if (m_portBlinkTimer->isActive())
+        m_portBlinkTimer->stop();
+    if (Panel(0)->Picture() != kPicPortOpen)
+        Panel(0)->SetPicture(kPicPortOpen);
+    if (Panel(0)->Text() != Lang("APP_Com"))
+        Panel(0)->SetText(Lang("APP_Com"));
+    if (DeviceLinked()) {
+        if (m_linkBlinkTimer->isActive())
+            m_linkBlinkTimer->stop();
+        if (Panel(1)->Picture() != kPicDeviceLinked)
+            Panel(1)->SetPicture(kPicDeviceLinked);
+        if (Panel(1)->Text() != Lang("APP_Device"))
+            Panel(1)->SetText(Lang("APP_Device"));
+        m_workspace->SetLinkState(true);
+        return;
+    }
+    if (m_linkBlinkTimer->isActive())
+        return;
+    Panel(1)->SetPicture(kPicDeviceUnlinked);
+    Panel(1)->SetText(Lang("APP_Device"));
+    m_linkBlinkTimer->start();
+    m_workspace->SetLinkState(false);
+}
+
+QString MainWindow::PortStateText() const {
+    if (!m_link.Running())
+        return QString();
+    // "COM1 /dev/ttyUSB0: No such file or directory (no such device)": the port tried and why
+    // it is not open; once open, the device in use.
+    const bool byNumber = m_portOverride.isEmpty() && m_settings.Device().isEmpty();
+    const QString port = byNumber ? QStringLiteral("COM%1 ").arg(m_settings.PortNum()) : QString();
+    if (m_link.PortOpen())
+        return port + m_link.PortDescription();
+    const QString error = m_link.PortError();
+    if (error.startsWith(port.trimmed() + QLatin1Char(':')))
+        return error;  // "COM0: no such port" names the port already
+    return port + (error.isEmpty() ? m_link.DevicePath() : error);
+}
+
+void MainWindow::ShowPortState() {
+    const QString text = PortStateText();
+    if (Panel(0)->toolTip() != text)
+        Panel(0)->setToolTip(text);
+    if (Panel(2)->Text() != text) {
+        Panel(2)->SetText(text);
+        Panel(2)->setToolTip(text);
+    }
+}
+
+void MainWindow::Blink(StatusPanel* panel, int picture, const char* textKey) {
+    // Blinks also while a box is open: the state shown is the state now.
+    if (panel->Picture() < 0) {
+        panel->SetPicture(picture);
+        panel->SetText(Lang(textKey));
+    } else {
+        panel->SetPicture(-1);
+        panel->SetText(QString());
+    }
+}
+
+void MainWindow::onPortBlinkTimer() {
+    Blink(Panel(0), kPicPortClosed, "APP_Com");
+}
+void MainWindow::onLinkBlinkTimer() {
+    Blink(Panel(1), kPicDeviceUnlinked, "APP_Device");
+}
+
+void MainWindow::onNewDevice(std::unique_ptr<Reply37Model> reply) {
+    if (!reply || m_closed)
+        return;
+    if (BusyGuard::Active() || m_handlingNewDevice) {
+        // An operation or an earlier new-device question is under way: keep
+        // the latest notification and handle it once that has ended.
+        const bool scheduled = m_pendingNewDevice != nullptr;
+        m_pendingNewDevice = std::move(reply);
+        if (!scheduled)
+            QTimer::singleShot(kNewDeviceRetryMs, this,
+                               [this] { onNewDevice(std::move(m_pendingNewDevice)); });
+        return;
+    }
+    m_handlingNewDevice = true;
+    RunCommand([&] {
+        if (!BusLink::IsValidModel(reply->Model())) {
+            ShowErrorBox(Lang("APP_InvalidDeviceLink"));
+            return;
+        }
+        m_workspace->CheckNewDevice();
+    });
+    m_handlingNewDevice = false;
+}
+
+void MainWindow::SavePrompt() {
+    m_workspace->QueryPagesSave();
+    if (!m_workspace->DataChanged())
+        return;
+    // Cancel is the way back for a New, Open or Exit chosen by mistake.
+    switch (AskYesNoCancel(Lang("APP_ConfirmFileSave"))) {
+        case YesNoCancel::Yes:
+            m_workspace->Save();
+            break;
+        case YesNoCancel::No:
+            break;
+        case YesNoCancel::Cancel:
+            SilentAbort();
+    }
+}
+
+void MainWindow::onFileNew() {
+    RunCommand([this] {
+        SavePrompt();
+        m_workspace->NewDevice();
+        SetTitle(ApplicationTitleText(QString()));
+    });
+}
+
+void MainWindow::onFileOpen() {
+    RunCommand([this] {
+        SavePrompt();
+        m_workspace->LoadFromFile();
+    });
+}
+
+void MainWindow::onFileSave() {
+    RunCommand([this] { m_workspace->Save(); });
+}
+
+void MainWindow::onFileSaveAs() {
+    RunCommand([this] { m_workspace->SaveAs(); });
+}
+
+void MainWindow::onSettingsCom() {
+    RunCommand([this] {
+        auto form = CreateForm<ComSettingsDialog>(this, m_settings.PortNum(), m_settings.BaudRate(),
+                                                 m_settings.Device(), ComPortDevicePath);
+        if (ExecForm(*form) != QDialog::Accepted)
+            return;
+        const bool changed =
+            form->ComPort() != m_settings.PortNum() || form->DevicePath() != m_settings.Device();
+        m_settings.SetPortNum(form->ComPort());
+        m_settings.SetBaudRate(form->BaudRate());
+        m_settings.SetDevice(form->DevicePath());
+        // A port chosen here replaces the one given on the command line.
+        if (changed)
+            m_portOverride.clear();
+        QString error;
+        if (!m_settings.SaveSettings(&error))
+            ShowErrorBox(error);
+        if (m_link.Running()) {
+            StopCommThread();
+            StartCommThread();
+        }
+    });
+}
+
+void MainWindow::SelectLanguage(const QString& code) {
+    RunCommand([&] {
+        ::SelectLanguage(CurrentLanguageTexts(), code);
+        ApplyBusCodePage();
+        ApplyQtTexts();
+        ApplyLanguage();
+        m_workspace->ApplyLanguage();
+        MarkCurrentLanguage();
+        m_settings.SetLanguage(CurrentLanguageTexts().CurrentCode());
+        QString error;
+        if (!m_settings.SaveSettings(&error))
+            ShowErrorBox(error);
+    });
+}
+
+void MainWindow::onHelpContent() {
+    // The manual in the language in force when there is one ("VQConfig_KV450.DEU.pdf"),
+    // otherwise the English one.
+    QString file = FindProgramFile(
+        QStringLiteral("VQConfig_KV450.%1.pdf").arg(CurrentLanguageTexts().CurrentCode()));
+    if (file.isEmpty())
+        file = FindProgramFile(QStringLiteral("VQConfig_KV450.pdf"));
+    // Never silent: a missing manual or a desktop without a PDF viewer is said,
+    // with the path so the installer can open the manual another way.
+    if (file.isEmpty()) {
+        ShowErrorBox(Lang("APP_ManualNotFound"));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        ShowErrorBox(Lang("APP_ManualNoViewer") + u'\n' + QDir::toNativeSeparators(file));
+}
+
+void MainWindow::onHelpViewLog() {
+    RunCommand([this] {
+        auto form = CreateForm<LogViewDialog>(this, m_link.TakeLogLines());
+        ExecForm(*form);
+    });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    // Not in the middle of an exchange: the operation must end first.
+    if (BusyGuard::Active() || !RunCommand([this] { SavePrompt(); })) {
+        event->ignore();
+        return;
+    }
+    m_linkMonitorTimer->stop();
+    StopCommThread();
+    m_workspace->Closing();
+    m_closed = true;
+    event->accept();
+}

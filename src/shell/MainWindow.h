@@ -1,0 +1,131 @@
+#pragma once
+// MainWindow: the one top-level window. Hosts the workspace frame, owns the
+// communication thread, shows the port and link state in the status bar,
+// reacts to a newly linked door station and carries the menus.
+
+#include "BusLink.h"
+#include "QtTranslations.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QTimer;
+class Settings;
+class StatusPanel;
+class WorkspaceFrame;
+class Reply37Model;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 761;
+    static constexpr int kClientHeight = 608;
+    static constexpr int kStatusBarHeight = 22;
+    static constexpr int kLanguageCount = 9;
+
+    // portOverride: a device path used for this run instead of the settings
+    // (--port, --simulate).
+    MainWindow(Settings& settings, const QString& portOverride = QString());
+    ~MainWindow() override;
+
+    void ApplyLanguage();
+
+    // The bus link: the communication thread and, with --simulate, the station in software.
+    BusLink& Link() { return m_link; }
+    bool DeviceLinked() const { return m_link.DeviceLinked(); }
+    // Starts a simulated door station inside the program and links to it from then on.
+    bool StartSimulation(QString* error);
+
+    void StartCommThread();
+    void StopCommThread();
+    WorkspaceFrame* DefDeviceWorkFrame() const { return m_workspace; }
+
+    // Hidden when the window is first shown.
+    void SetSplash(QWidget* splash) { m_splash = splash; }
+
+    // The window became active: start the thread and the link monitor.
+    void Activated();
+
+    // Handlers, callable directly by tests.
+    void onLinkMonitorTimer();
+    void onPortBlinkTimer();
+    void onLinkBlinkTimer();
+    void onNewDevice(std::unique_ptr<Reply37Model> reply);
+    void onFileNew();
+    void onFileOpen();
+    void onFileSave();
+    void onFileSaveAs();
+    void onSettingsCom();
+    void SelectLanguage(const QString& code);
+    void onHelpContent();
+    void onHelpViewLog();
+    // The save questions before New, Open and closing; aborts (silently) when
+    // the command is to be abandoned.
+    void SavePrompt();
+
+    StatusPanel* Panel(int index) const { return m_panels.at(static_cast<std::size_t>(index)); }
+    QAction* LanguageAction(const QString& code) const;
+    QString PortOverride() const { return m_portOverride; }
+    // Whether Qt's own texts (standard buttons, dialogs) are translated now.
+    bool QtTextsTranslated() const { return m_qtTexts.Installed(); }
+
+    QTimer* m_linkMonitorTimer = nullptr;
+    QTimer* m_portBlinkTimer = nullptr;
+    QTimer* m_linkBlinkTimer = nullptr;
+
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_settingsMenu = nullptr;
+    QMenu* m_languageMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QAction* m_fileNewAction = nullptr;
+    QAction* m_fileOpenAction = nullptr;
+    QAction* m_fileSaveAction = nullptr;
+    QAction* m_fileSaveAsAction = nullptr;
+    QAction* m_fileExitAction = nullptr;
+    QAction* m_settingsComAction = nullptr;
+    QAction* m_helpContentAction = nullptr;
+    QAction* m_helpViewLogAction = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct LanguageEntry {
+        const char* code;
+        const char* captionKey;
+        QAction* action;
+    };
+
+    void BuildMenus();
+    void BuildStatusBar();
+    void MarkCurrentLanguage();
+    void ApplyPortSettings();
+    void ApplyBusCodePage();
+    void ApplyQtTexts();
+    void SetTitle(const QString& title);
+    void Blink(StatusPanel* panel, int picture, const char* textKey);
+    // The port tried and why it is not open, or the device open (panel 2 and the port tip).
+    QString PortStateText() const;
+    void ShowPortState();
+
+    Settings& m_settings;
+    QString m_portOverride;
+    BusLink m_link;
+    QtTranslations m_qtTexts;
+    WorkspaceFrame* m_workspace = nullptr;
+    std::array<StatusPanel*, 3> m_panels{};
+    std::array<LanguageEntry, kLanguageCount> m_languages;
+    QActionGroup* m_languageGroup = nullptr;
+    QWidget* m_splash = nullptr;
+    std::unique_ptr<Reply37Model> m_pendingNewDevice;
+    bool m_handlingNewDevice = false;
+    bool m_shown = false;
+    bool m_closed = false;
+};

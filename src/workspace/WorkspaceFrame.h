@@ -1,0 +1,127 @@
+#pragma once
+// The device workspace: owns the device record, the pager with the six pages
+// and the bottom bar (Upload button, tip label, progress bar). The pages are
+// classes of their own and reach the workspace through PageContext.
+
+#include "BaseForms.h"
+#include "PageContext.h"
+#include "WorkPageBase.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class BusLink;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class DeviceRecord;
+
+class WorkspaceFrame : public BaseFrame, public PageContext {
+    Q_OBJECT
+public:
+    enum PageIndex {
+        kPageInfo = 0,
+        kPageParam,
+        kPageNameList,
+        kPageAccess,
+        kPageDebug,
+        kPageTrace,
+        kPageCount
+    };
+
+    WorkspaceFrame(QWidget* owner, BusLink& link);
+    ~WorkspaceFrame() override;
+
+    void ApplyLanguage() override;
+
+    // File commands. Save and SaveAs abort silently (OperationAborted) when
+    // the Save As dialog is cancelled, so the caller's command ends too; a
+    // file that cannot be read or written ends it with its Failure.
+    void NewDevice();
+    void LoadFromFile();
+    void Save();
+    void SaveAs();
+    // Copies what the pages hold into the record (each page its part).
+    void StoreToDevice() override;
+    // Every page shows `parts` of the record again.
+    void ShowRecord(RecordParts parts);
+
+    // A door station of the right model has just been detected.
+    void CheckNewDevice();
+    // The main window's link state; the pages hear of each change.
+    void SetLinkState(bool linked);
+
+    void onUploadClicked();
+
+    // The pages' own save questions before New, Open and closing (may abort
+    // the command).
+    void QueryPagesSave();
+    // The main window is closing: the pages stop their timers.
+    void Closing();
+
+    // The display text of a reported model or version string.
+    QString GetCusLabel(const QString& reported) const override;
+    // Reads "CusLabel.ini" lines name=value (first "=" separates, names
+    // without regard to case). A missing file means no mapping.
+    void LoadCusLabels(const QString& fileName);
+
+    // PageContext
+    DeviceRecord& Device() override { return *m_device; }
+    bool DeviceLinked() const override;
+    BusLink& Link() const override { return m_link; }
+    CommandRunner Runner() const override;
+    void SetDataChanged() override { m_dataChanged = true; }
+    void ClearDataChanged() { m_dataChanged = false; }
+    bool DataChanged() const override { return m_dataChanged; }
+    void SetProgressMax(int maximum) override;
+    void StepProgress(int n) override;
+    void SetTipText(const QString& text) override;
+    void FinishProgress() override;
+    OpProgress& Progress() override;
+    QString SavePanelStr() const override { return m_savePanelStr; }
+    void SetSavePanelStr(const QString& panelStr) override { m_savePanelStr = panelStr; }
+    QWidget* DialogOwner() const override;
+
+    // Installs the real page of a slot (Access Control, Debug, Trace) in place
+    // of its placeholder; the frame owns it from then on.
+    void SetPage(PageIndex index, WorkPageBase* page);
+    WorkPageBase* Page(int index) const;
+    QTabWidget* Pager() const { return m_pager; }
+
+signals:
+    // The application title changed (a file was opened or saved, or New).
+    void TitleChanged(const QString& title);
+
+private:
+    class BarProgress;
+
+    // Runs `hook` on every page, in pager order.
+    template <class Hook>
+    void ForEachPage(Hook&& hook) const {
+        for (int i = 0; i < kPageCount; ++i)
+            hook(*Page(i));
+    }
+
+    void PageChanged(int index);
+    // The panel string of the panels the NameList page shows for the record.
+    QString ShownPanelStr() const;
+    void SetTitleFile(const QString& fileName);
+
+    QTabWidget* m_pager = nullptr;
+    QPushButton* m_uploadButton = nullptr;
+    QLabel* m_uploadTipLabel = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+
+    BusLink& m_link;
+    bool m_dataChanged = false;
+    int m_linkState = -1;  // unknown until the main window first tells
+    std::unique_ptr<DeviceRecord> m_device;
+    std::unique_ptr<BarProgress> m_progress;
+    QString m_savePanelStr;
+    std::optional<QHash<QString, QString>> m_cusLabels;
+    int m_currentPage = kPageInfo;
+    bool m_switching = false;
+};

@@ -1,0 +1,227 @@
+// kv450ctl check, diagnose and trace run as a program against a simulated door station.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "CtlRun.h"
+#include "DeviceRecord.h"
+#include "DeviceFile.h"
+#include "SimulatedDoorStation.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+const QString kCheckHeader = QStringLiteral("User Code\tRoom No.\tName Lable\tOnline");
+const QString kDiagnoseHeader =
+    QStringLiteral("User Code\tRoom No.\tName Lable\tWorking Voltage\tStandby Voltage\tOnline");
+
+class Station {
+public:
+    explicit Station(const DeviceState& state) : sim(state) {
+        sim.SetTraceInterval(0);  // trace frames only when injected
+        QString error;
+        started = sim.Start(&error);
+        EXPECT_TRUE(started) << error.toStdString();
+    }
+    QStringList PortArgs(const QStringList& args) const {
+        return QStringList{QStringLiteral("--port"), sim.DevicePath()} + args;
+    }
+    CtlRun Run(const QStringList& args) const { return Ctl(PortArgs(args)); }
+    SimulatedDoorStation sim;
+    bool started = false;
+};
+
+QString Lines(const QStringList& lines) {
+    return lines.join('\n') + '\n';
+}
+
+TEST(CliCheck, DefaultRangeOfTheSimulatedStationPrintsTheExportText) {
+    const CtlRun run = Ctl({"--simulate", "check"});
+    // User code 7's answer cannot be read: every line is printed, and the run fails.
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.err, "kv450ctl: 1 of 8 user codes gave no valid answer (Error)\n");
+    EXPECT_EQ(run.out, Lines({kCheckHeader, "01\t\t\tOnline", "02\t\t\tOnline", "03\t\t\tOnline",
+                              "04\t\t\tOnline", "05\t\t\tOffline", "06\t\t\tOnline",
+                              "07\t\t\tError", "08\t\t\tOnline"}));
+}
+
+TEST(CliCheck, DiagnoseWithNamesFromADeviceFile) {
+    DeviceState state = DeviceState::Blank();
+    state.Monitor(1) = SimMonitor{true, 655, 128};  // 20.04 V standby, 2.475 V working
+    state.Monitor(3) = SimMonitor{true, 0, 600};    // standby not measured
+    state.Monitor(4) = SimMonitor{true, 1, 1, SimMonitorAnswer::Garbled};
+    Station station(state);
+    ASSERT_TRUE(station.started);
+
+    QTemporaryDir dir;
+    const QString ddx = dir.filePath(QStringLiteral("names.ddx"));
+    DeviceRecord device;
+    for (int a : {1, 2}) {
+        auto item = std::make_unique<NameEntry>();
+        item->SetAddress(a);
+        item->SetRoomNo(QStringLiteral("010%1").arg(a));
+        item->SetOwnerName(QStringLiteral("Flat %1").arg(a));
+        device.AddNameListItem(std::move(item));
+    }
+    SaveDeviceFile(device, ddx);
+
+    const CtlRun run = station.Run({"diagnose", "1-4", "--names", ddx});
+    EXPECT_EQ(run.exitCode, 1) << "user code 4 gave no valid answer";
+    EXPECT_EQ(run.out, Lines({kDiagnoseHeader, "01\t0101\tFlat 1\t2.48\t20.04\tOnline",
+                              "02\t0102\tFlat 2\t\t\tOffline", "03\t\t\t18.24\t\tOnline",
+                              "04\t\t\t\t\tError"}));
+
+    const CtlRun json = station.Run({"diagnose", "3", "--json"});
+    EXPECT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonObject doc = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(doc.value("command").toString(), QStringLiteral("diagnose"));
+    const QJsonArray rows = doc.value("rows").toArray();
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows.at(0).toObject();
+    EXPECT_EQ(row.value("address").toString(), QStringLiteral("03"));
+    EXPECT_EQ(row.value("state").toString(), QStringLiteral("Online"));
+    EXPECT_DOUBLE_EQ(row.value("workVoltage").toDouble(), 18.24);
+    EXPECT_TRUE(row.value("standbyVoltage").isNull());
+}
+
+TEST(CliCheck, RangeEdgesAndUsageErrors) {
+    Station station(DeviceState::Defaults());
+    ASSERT_TRUE(station.started);
+    const CtlRun last = station.Run({"check", "32-32"});
+    EXPECT_EQ(last.exitCode, 0) << last.err.toStdString();
+    EXPECT_EQ(last.out, Lines({kCheckHeader, "32\t\t\tOnline"}));
+    station.sim.ClearReceivedFrames();
+    const CtlRun none = station.Run({"check", "9-8"});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.out, Lines({kCheckHeader}));
+    for (const QByteArray& request : station.sim.ReceivedRequests())
+        EXPECT_NE(quint8(request.at(1)), 0x95) << "start above end sends nothing";
+
+    const QList<QStringList> usage = {
+        {"check", "0-5"},      {"check", "1-33"},       {"check", "a-b"},
+        {"check", "1-2", "3"}, {"diagnose", "--names"}, {"trace", "--seconds", "x"},
+        {"trace", "extra"},    {"trace", "-o"},
+    };
+    for (const QStringList& args : usage) {
+        const CtlRun run = station.Run(args);
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << args.join(' ').toStdString();
+    }
+    const CtlRun missing = station.Run({"check", "--names", "/nonexistent/names.ddx"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(missing.err.isEmpty());
+}
+
+// kv450ctl trace started in the background; the test injects frames once the trace is on.
+class TraceRun {
+public:
+    TraceRun(Station& station, const QStringList& args) : m_station(station) {
+        station.sim.ClearReceivedFrames();
+        m_process.start(QStringLiteral(KV450CTL_PATH), station.PortArgs(args));
+    }
+    ~TraceRun() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    bool WaitForStart() { return m_station.sim.WaitForRequest(0x90, 20000); }
+    void Interrupt() { ::kill(pid_t(m_process.processId()), SIGINT); }
+    bool WaitForOutputLines(int count) {
+        for (int i = 0; i < 100 && m_out.count('\n') < count; ++i) {
+            m_process.waitForReadyRead(200);
+            m_out += QString::fromUtf8(m_process.readAllStandardOutput());
+        }
+        return m_out.count('\n') >= count;
+    }
+    CtlRun Finish() {
+        CtlRun run;
+        if (!m_process.waitForFinished(30000))
+            return run;
+        run.exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -2;
+        run.out = m_out + QString::fromUtf8(m_process.readAllStandardOutput());
+        run.err = QString::fromUtf8(m_process.readAllStandardError());
+        return run;
+    }
+
+private:
+    Station& m_station;
+    QProcess m_process;
+    QString m_out;
+};
+
+const QRegularExpression kTimeField(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"));
+
+TEST(CliTrace, PrintsEachTracedFrameAndWritesTheExportForNSeconds) {
+    Station station(DeviceState::Defaults());
+    ASSERT_TRUE(station.started);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("trace.TXT"));
+    TraceRun trace(station, {"trace", "--seconds", "3", "-o", file});
+    ASSERT_TRUE(trace.WaitForStart());
+    station.sim.InjectTrace(QByteArray::fromHex("30300501310AFF"));
+    station.sim.InjectTrace(QByteArray::fromHex("30310105"));  // too short: empty fields
+    station.sim.InjectTrace(QByteArray::fromHex("3032000721"));
+    const CtlRun run = trace.Finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(station.sim.WaitForRequest(0x92, 1000)) << "the stop was sent";
+
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << run.out.toStdString();
+    const QStringList expected[] = {{"1", "Success", "05", "01", "31", "0AFF"},
+                                    {"2", "Test", "", "", "", ""},
+                                    {"3", "Test", "00", "07", "21", ""}};
+    for (int i = 0; i < 3; ++i) {
+        QStringList fields = lines[i].split('\t');
+        ASSERT_EQ(fields.size(), 7) << lines[i].toStdString();
+        EXPECT_TRUE(kTimeField.match(fields.takeAt(1)).hasMatch()) << lines[i].toStdString();
+        EXPECT_EQ(fields, expected[i]);
+    }
+
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(exported.readAll()),
+              QStringLiteral("No.\tTime\tTransfer Statu\tSource Address\tDestination Address\t"
+                             "Command Code\tCommand Data\r\n") +
+                  lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+TEST(CliTrace, CtrlCStillStopsTheTrace) {
+    Station station(DeviceState::Defaults());
+    ASSERT_TRUE(station.started);
+    TraceRun trace(station, {"trace"});
+    ASSERT_TRUE(trace.WaitForStart());
+    station.sim.InjectTrace(QByteArray::fromHex("30300501310AFF"));
+    ASSERT_TRUE(trace.WaitForOutputLines(1));
+    trace.Interrupt();
+    const CtlRun run = trace.Finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(station.sim.WaitForRequest(0x92, 1000)) << "the stop was sent";
+    EXPECT_FALSE(station.sim.State().tracing);
+    EXPECT_EQ(run.out.count('\n'), 1);
+}
+
+TEST(CliTrace, AFailedStopIsReportedWithExitOne) {
+    Station station(DeviceState::Defaults());
+    ASSERT_TRUE(station.started);
+    station.sim.UpdateFaults([](SimFaults& f) { f.quietAfterCode = 0x90; });
+    const CtlRun run = station.Run({"trace", "--seconds", "0"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Stop trace failed,Please try again!")))
+        << run.err.toStdString();
+}
+
+}  // namespace

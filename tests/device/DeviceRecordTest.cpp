@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "DeviceRecord.h"
+
+namespace {
+
+std::unique_ptr<NameEntry> Entry(int address, int btnIndex, int btnPos) {
+    auto item = std::make_unique<NameEntry>();
+    item->SetAddress(address);
+    item->SetBtnIndex(btnIndex);
+    item->SetBtnPos(btnPos);
+    return item;
+}
+
+void ExpectInitValues(const DeviceRecord& d) {
+    EXPECT_EQ(d.MonTime(), 30);
+    EXPECT_EQ(d.CamSwitchTime(), 40);
+    EXPECT_TRUE(d.ProjectName().isEmpty());
+    EXPECT_TRUE(d.DeviceName().isEmpty());
+    EXPECT_EQ(d.UnLockTime(), 5);
+    EXPECT_EQ(d.WaitTime(), 30);
+    EXPECT_EQ(d.TalkTime(), 90);
+    EXPECT_EQ(d.MonSpeak(), 1);
+    EXPECT_EQ(d.MonUnLock(), 1);
+    EXPECT_TRUE(d.SoftVersion().isEmpty());
+    EXPECT_TRUE(d.Serial().isEmpty());
+    EXPECT_TRUE(d.HDVersion().isEmpty());
+    EXPECT_TRUE(d.DeviceFile().isEmpty());
+    EXPECT_EQ(d.NameListModel(), QStringLiteral("0000000000"));
+    EXPECT_TRUE(d.NameList().empty());
+    EXPECT_EQ(d.CancelBtnPos(), -1);
+    EXPECT_EQ(d.GMBtnPos(), -1);
+    EXPECT_EQ(d.UnLockRelay(), 0);
+    EXPECT_EQ(d.StandbyVoltage(), -1.0);
+    EXPECT_EQ(d.WorkVoltage(), -1.0);
+    EXPECT_EQ(d.RingNum(), 1);
+}
+
+}  // namespace
+
+TEST(DeviceRecord, FreshRecordHasInitValuesAndEmptySummary) {
+    DeviceRecord d;
+    ExpectInitValues(d);
+    EXPECT_TRUE(d.Model().isEmpty());
+    EXPECT_EQ(d.CardCount(), 0);
+    EXPECT_FALSE(d.HaveAccess());
+    EXPECT_TRUE(d.MasterCardAdd().isEmpty());
+    EXPECT_TRUE(d.MasterCardDelete().isEmpty());
+    EXPECT_FALSE(d.DataChanged());
+}
+
+TEST(DeviceRecord, InitKeepsModelCardSummaryAndDataChangedOnly) {
+    DeviceRecord d;
+    d.SetMonTime(100);
+    d.SetCamSwitchTime(7);
+    d.SetProjectName(QStringLiteral("P"));
+    d.SetDeviceName(QStringLiteral("D"));
+    d.SetUnLockTime(9);
+    d.SetWaitTime(11);
+    d.SetTalkTime(12);
+    d.SetMonSpeak(0);
+    d.SetMonUnLock(3);
+    d.SetSoftVersion(QStringLiteral("1.2"));
+    d.SetModel(QStringLiteral("KV450-M"));
+    d.SetSerial(QStringLiteral("SN"));
+    d.SetHDVersion(QStringLiteral("H1"));
+    d.SetDeviceFile(QStringLiteral("/tmp/x.ddx"));
+    d.SetNameListModel(QStringLiteral("2S04S12---"));
+    d.AddNameListItem(Entry(1, 1, 4));
+    d.SetCancelBtnPos(4);
+    d.SetGMBtnPos(5);
+    d.SetUnLockRelay(1);
+    d.SetCardCount(17);
+    d.SetHaveAccess(true);
+    d.SetMasterCardAdd(QStringLiteral("00000001"));
+    d.SetMasterCardDelete(QStringLiteral("00000002"));
+    d.SetStandbyVoltage(13.5);
+    d.SetWorkVoltage(12.0);
+    d.SetRingNum(4);
+    d.SetDataChanged(true);
+
+    d.Init();
+
+    ExpectInitValues(d);
+    EXPECT_EQ(d.Model(), QStringLiteral("KV450-M"));
+    EXPECT_EQ(d.CardCount(), 17);
+    EXPECT_TRUE(d.HaveAccess());
+    EXPECT_EQ(d.MasterCardAdd(), QStringLiteral("00000001"));
+    EXPECT_EQ(d.MasterCardDelete(), QStringLiteral("00000002"));
+    EXPECT_TRUE(d.DataChanged());
+}
+
+TEST(DeviceRecord, SetNameListTakesOverTheSameObjectsAndEmptiesTheGivenList) {
+    DeviceRecord d;
+    d.AddNameListItem(Entry(9, 1, 1));  // replaced
+    NameEntryList list;
+    std::vector<const NameEntry*> objects;
+    for (int address : {3, 1, 2}) {
+        list.push_back(Entry(address, -1, -1));
+        objects.push_back(list.back().get());
+    }
+    d.SetNameList(list);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(NameListItems(d), objects);
+
+    d.SetNameList(NameEntryList{});
+    EXPECT_TRUE(d.NameList().empty());
+}
+
+TEST(DeviceRecord, CallButtonMap) {
+    const QByteArray none(34, char(0xFF));
+    DeviceRecord d;
+    EXPECT_EQ(d.GetNameListMapStr(), none);
+
+    // Addresses 3 (position 5) and 32 (position 0), cancel 7, no manage button.
+    d.AddNameListItem(Entry(3, 2, 5));
+    d.AddNameListItem(Entry(32, 1, 0));
+    d.SetCancelBtnPos(7);
+    QByteArray expected = none;
+    expected[2] = 0x35;
+    expected[31] = 0x30;
+    expected[32] = 0x37;
+    EXPECT_EQ(d.GetNameListMapStr(), expected);
+
+    // No button number: the byte stays free whatever the position says. Addresses outside
+    // 1..32 are not placed; a later entry of the same address wins.
+    d.AddNameListItem(Entry(4, -1, 6));
+    d.AddNameListItem(Entry(0, 1, 6));
+    d.AddNameListItem(Entry(33, 1, 6));
+    d.AddNameListItem(Entry(3, 5, 9));
+    d.SetGMBtnPos(8);
+    expected[2] = 0x39;
+    expected[33] = 0x38;
+    EXPECT_EQ(d.GetNameListMapStr(), expected);
+}
+
+TEST(DeviceRecord, CallButtonMapNeverSendsAnUnrepresentablePosition) {
+    DeviceRecord d;
+    d.AddNameListItem(Entry(1, 3, -1));    // a number without a position
+    d.AddNameListItem(Entry(2, 3, 300));   // would wrap around a byte
+    d.AddNameListItem(Entry(5, 3, 0xCF));  // would become 0xFF itself
+    d.AddNameListItem(Entry(6, 3, 0xCE));  // the largest position that fits
+    const QByteArray map = d.GetNameListMapStr();
+    EXPECT_EQ(map.size(), 34);
+    EXPECT_EQ(quint8(map[0]), 0xFF);
+    EXPECT_EQ(quint8(map[1]), 0xFF);
+    EXPECT_EQ(quint8(map[4]), 0xFF);
+    EXPECT_EQ(quint8(map[5]), 0xFE);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "DeviceCommand.h"
+#include "Frame.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <ostream>
+
+// "31 30 6A" -> bytes
+inline QByteArray Hex(const char* text) {
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+inline std::unique_ptr<DeviceCommand> ReplyFor(quint8 code, const QByteArray& payload) {
+    return ParseReply(BuildFrameBytes(code, payload));
+}
+
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << bytes.toHex(' ').toStdString();
+}
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}

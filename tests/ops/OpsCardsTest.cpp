@@ -1,0 +1,306 @@
+// The card operations against the simulated door station.
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "CardCommands.h"
+#include "CardFile.h"
+#include "CardOps.h"
+#include "StationFixture.h"
+
+// Readable QString values in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+QString Card(qint64 n) {
+    return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
+}
+
+// A station holding `count` cards 10000000, 10000001 ... with user codes cycling 0 to 32.
+DeviceState StationWithCards(int count) {
+    DeviceState s = DeviceState::Blank();
+    for (int i = 0; i < count; ++i)
+        s.AddCard(10000000 + i, i % 33);
+    s.masterCardAdd = 11111111;
+    return s;
+}
+
+CardList FileCards(int count) {
+    CardList cards;
+    for (int i = 0; i < count; ++i)
+        cards.emplace_back(QStringLiteral("%1").arg(i % 33, 2, 10, QLatin1Char('0')),
+                           Card(2000000 + i));
+    return cards;
+}
+
+// The codes of the requests the operation sent, in order.
+template <class Sent>
+std::vector<quint8> Codes(const std::vector<Sent>& sent) {
+    std::vector<quint8> codes;
+    for (const auto& s : sent)
+        codes.push_back(s.code);
+    return codes;
+}
+
+template <class F>
+std::optional<OpFailure> FailureOf(F&& op) {
+    try {
+        op();
+    } catch (const OpFailure& failure) {
+        return failure;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Backs a station with `count` cards up and checks the exchanges, the progress and the file.
+class CardBackupTest : public OpsStationTest {
+protected:
+    void CheckBackup(int count) {
+        StartStation(StationWithCards(count));
+        QTemporaryDir dir;
+        RecordingProgress progress;
+        const QString file = dir.filePath(QStringLiteral("backup.acd"));
+        const auto read = BackupCardsToFile(Runner(), file, progress);
+        ASSERT_TRUE(read.has_value());
+
+        // 0xC0, then one 0xC1 per 15 slots until every card arrived; none for no cards.
+        const size_t frames = count == 0 ? 0 : kCardReadFrames;
+        ASSERT_EQ(sent.size(), 1 + frames);
+        EXPECT_EQ(sent.front().code, 0xC0);
+        for (size_t i = 1; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i].code, 0xC1);
+            EXPECT_EQ(sent[i].head.at(1), char(0x30 + i - 1));
+            EXPECT_EQ(sent[i].timeOut, 10000);
+        }
+        EXPECT_EQ(progress.maximum, count);
+        EXPECT_EQ(progress.position, count);
+        EXPECT_EQ(progress.doneCalls, 1);
+
+        QString add, del;
+        const CardList saved = LoadCardFile(file, add, del);
+        EXPECT_EQ(add, "11111111");
+        EXPECT_EQ(del, "00000000");
+        const auto expected = Station().State().Cards();
+        ASSERT_EQ(saved.size(), expected.size());
+        for (size_t i = 0; i < saved.size(); ++i) {
+            EXPECT_EQ(saved[i].CardNo(), Card(expected[i].first));
+            EXPECT_EQ(saved[i].UserCode(),
+                      QStringLiteral("%1").arg(expected[i].second, 2, 10, QLatin1Char('0')));
+        }
+    }
+};
+
+TEST_F(CardBackupTest, NoCards) {
+    CheckBackup(0);
+}
+
+TEST_F(CardBackupTest, AThousandCards) {
+    CheckBackup(1000);
+}
+
+TEST_F(OpsStationTest, ReadingSkipsDeletedSlotsAndStopsOnceEveryCardArrived) {
+    DeviceState s = StationWithCards(40);
+    s.DeleteCard(10000001);
+    StartStation(s);
+    RecordingProgress progress;
+    const auto read = ReadDeviceCardList(Runner(), progress);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->cards.size(), 39u);
+    EXPECT_EQ(read->cards[1].CardNo(), "10000002");
+    EXPECT_EQ(Codes(sent), (std::vector<quint8>{0xC0, 0xC1, 0xC1, 0xC1}));
+    EXPECT_EQ(progress.steps, QStringList{"Uploading"});
+}
+
+TEST_F(OpsStationTest, StationGoingQuietMidBackupLeavesNoFile) {
+    StartStation(StationWithCards(100));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("never.acd");
+    Station().UpdateFaults([](SimFaults& f) { f.quietAfterCode = 0xC1; });
+    RecordingProgress progress;
+    const auto failure = FailureOf([&] { BackupCardsToFile(Runner(), file, progress); });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->Text(), "Upload failed,Please try again!");
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(OpsStationTest, RestoreOfSixteenCardsClearsThenWritesTwoFrames) {
+    StartStation(StationWithCards(5));
+    const CardList cards = FileCards(16);
+    RecordingProgress progress;
+    EXPECT_EQ(RestoreCards(Runner(), cards, progress), 16);
+
+    EXPECT_EQ(Codes(sent), (std::vector<quint8>{0xC2, 0xC4, 0xC4}));
+    EXPECT_EQ(sent[1].head.at(1), char(0x30 + 15));
+    EXPECT_EQ(sent[2].head.at(1), char(0x30 + 1));
+    for (const auto& s : sent) {
+        EXPECT_EQ(s.timeOut, 10000);
+        EXPECT_TRUE(s.wantReply);
+    }
+    EXPECT_EQ(progress.maximum, 5);
+    EXPECT_EQ(progress.steps, QStringList{"Downloading"});
+    EXPECT_EQ(progress.doneCalls, 1);
+
+    const auto after = Station().State();
+    ASSERT_EQ(after.CardCount(), 16);
+    EXPECT_EQ(after.Cards().front(), std::make_pair(qint64(2000000), 0));
+    EXPECT_EQ(after.Cards().back(), std::make_pair(qint64(2000015), 15));
+    EXPECT_EQ(after.masterCardAdd, 11111111) << "master cards are not written";
+}
+
+TEST_F(OpsStationTest, RestoreOfNoCardsOnlyClears) {
+    StartStation(StationWithCards(5));
+    RecordingProgress progress;
+    EXPECT_EQ(RestoreCards(Runner(), {}, progress), 0);
+    EXPECT_EQ(Codes(sent), std::vector<quint8>{0xC2});
+    EXPECT_EQ(progress.maximum, 3);
+    EXPECT_EQ(Station().State().CardCount(), 0);
+
+    // The card file page's download of an empty list sends nothing at all.
+    sent.clear();
+    EXPECT_EQ(DownloadCardsToDevice(Runner(), {}, progress), 0);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(OpsStationTest, RefusedSecondFrameSaysHowManyCardsWereWritten) {
+    StartStation(StationWithCards(5));
+    beforeExchange = [this](int n) {
+        if (n == 2)  // the second 0xC4, after the clear and the first frame
+            Station().UpdateFaults([](SimFaults& f) { f.refusedCardCode = "0"; });
+    };
+    RecordingProgress progress;
+    try {
+        RestoreCards(Runner(), FileCards(16), progress);
+        FAIL() << "the restore succeeded";
+    } catch (const CardBatchFailure& failure) {
+        EXPECT_EQ(failure.Text(), "Download failed,Please try again! Code:30");
+        EXPECT_EQ(failure.cardsDone, 15);
+        EXPECT_EQ(failure.cardsTotal, 16);
+    }
+    EXPECT_EQ(Station().State().CardCount(), 15);
+    EXPECT_EQ(progress.doneCalls, 0) << "the caller hides the progress";
+}
+
+TEST_F(OpsStationTest, FailuresOfClearAndWriteBeforeAnyCard) {
+    StartStation(StationWithCards(5));
+    // A refused clear stops before any card: the station keeps its own.
+    Station().UpdateFaults([](SimFaults& f) { f.refusedCardCode = "2"; });
+    RecordingProgress progress;
+    auto failure = FailureOf([&] { RestoreCards(Runner(), FileCards(3), progress); });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->Text(), "Clear Access Data Failure,Please try again!");
+    EXPECT_EQ(Station().State().CardCount(), 5);
+
+    // A list with a card the station cannot take is refused before the clear.
+    Station().ClearFaults();
+    sent.clear();
+    CardList bad = FileCards(3);
+    bad.emplace_back("01", "1234");
+    failure = FailureOf([&] { RestoreCards(Runner(), bad, progress); });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->Text(), "Card No. length must be 8! (1234)");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Station().State().CardCount(), 5);
+
+    // A frame without any answer: the message without a code, nothing counted.
+    Station().UpdateFaults([](SimFaults& f) { f.quietAfterCode = 0xC2; });
+    try {
+        RestoreCards(Runner(), FileCards(3), progress);
+        FAIL() << "the restore succeeded";
+    } catch (const CardBatchFailure& batch) {
+        EXPECT_EQ(batch.Text(), "Download failed,Please try again!");
+        EXPECT_EQ(batch.cardsDone, 0);
+    }
+}
+
+TEST_F(OpsStationTest, SingleCardsMasterCardsAndTheirRefusals) {
+    StartStation(StationWithCards(2));
+    const CommandRunner run = Runner();
+    AddSingleCard(run, " 00000042 ", "32");
+    DeleteCardFromDevice(run, true, "10000000");
+    SetMasterCards(run, {"00000007", "00000007"});  // equal master cards are accepted
+    EXPECT_EQ(Codes(sent), (std::vector<quint8>{0xC7, 0xC3, 0xC5, 0xC6}));
+    for (const auto& s : sent)
+        EXPECT_EQ(s.timeOut, 2000);
+    auto state = Station().State();
+    EXPECT_TRUE(state.HasCard(42));
+    EXPECT_FALSE(state.HasCard(10000000));
+    EXPECT_EQ(state.masterCardAdd, 7);
+    EXPECT_EQ(state.masterCardDel, 7);
+    const MasterCards masters = ReadMasterCards(run);
+    EXPECT_EQ(masters.add, "00000007");
+
+    // Refused with the code character "2": the message and " Code:32".
+    Station().UpdateFaults([](SimFaults& f) { f.refusedCardCode = "2"; });
+    const std::function<void()> refused[] = {
+        [&] { AddSingleCard(run, "00000043", "00"); },
+        [&] { DeleteCardFromDevice(run, true, "10000001"); },
+        [&] { WriteAddMasterCard(run, "00000001"); },
+        [&] { WriteDeleteMasterCard(run, "00000001"); },
+    };
+    for (const auto& op : refused) {
+        const auto failure = FailureOf(op);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->Text(), "Download failed,Please try again! Code:32");
+    }
+}
+
+TEST_F(OpsStationTest, DeletingWithoutALinkIsNotASuccess) {
+    StartStation(StationWithCards(3));
+    try {
+        DeleteCardsFromDevice(Runner(), false, {"10000000", "10000001"});
+        FAIL() << "the delete succeeded";
+    } catch (const CardBatchFailure& failure) {
+        EXPECT_EQ(failure.LanguageKey(), "APP_DeviceOnlineError");
+        EXPECT_EQ(failure.cardsDone, 0);
+    }
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Station().State().CardCount(), 3);
+
+    // A station that stops answering part-way: the cards deleted so far are counted.
+    beforeExchange = [this](int n) {
+        if (n == 2)
+            Station().UpdateFaults([](SimFaults& f) { f.refuseAck = f.noReply = true; });
+    };
+    try {
+        DeleteCardsFromDevice(Runner(), true, {"10000000", "10000001", "10000002"});
+        FAIL() << "the delete succeeded";
+    } catch (const CardBatchFailure& failure) {
+        EXPECT_EQ(failure.Text(), "Download failed,Please try again!");
+        EXPECT_EQ(failure.cardsDone, 2);
+    }
+}
+
+TEST_F(OpsStationTest, AccessChecksAndTheCardReader) {
+    DeviceState s = StationWithCards(1);
+    StartStation(s);
+    const CommandRunner run = Runner();
+    EXPECT_EQ(ReadSwipedCard(run), "");
+    Station().Swipe(12345678);
+    const SwipeReading reading = PollCardReader(run);
+    EXPECT_EQ(reading.cardNo, "12345678");
+    EXPECT_FALSE(reading.resetFailed);
+    EXPECT_EQ(PollCardReader(run).cardNo, "") << "one swipe is reported once";
+    EXPECT_EQ(sent[1].timeOut, 500);
+    EXPECT_EQ(sent[2].code, 0xC9);
+    EXPECT_EQ(sent[2].timeOut, 10000);
+
+    Station().UpdateState([](DeviceState& st) { st.haveAccess = false; });
+    EXPECT_FALSE(ResetCardScan(run));
+    EXPECT_EQ(FailureOf([&] { CheckAccessSupported(run); })->LanguageKey(), "APP_NotSupportAccess");
+    EXPECT_EQ(FailureOf([&] { ReadMasterCards(run); })->LanguageKey(), "APP_NotSupportAccess");
+    RecordingProgress progress;
+    sent.clear();
+    EXPECT_FALSE(ReadDeviceCardList(run, progress).has_value());
+    EXPECT_EQ(Codes(sent), std::vector<quint8>{0xC0});
+    EXPECT_EQ(FailureOf([] { CheckDeviceLinked(false); })->LanguageKey(), "APP_DeviceOnlineError");
+
+    Station().UpdateFaults([](SimFaults& f) { f.noReadyByte = true; });
+    EXPECT_EQ(FailureOf([&] { CheckAccessSupported(run); })->LanguageKey(), "APP_CommunicationFailure");
+}

@@ -1,0 +1,132 @@
+// What a device file or an import may bring in that the door station cannot take: found when it
+// comes in, named, and mended so that the station gets what the user saw; and the serial number
+// of a station kept as it is sent.
+
+#include "BusCodePage.h"
+#include "DeviceRecord.h"
+#include "DeviceInfoOps.h"
+#include "DownloadOps.h"
+#include "LanguageTexts.h"
+#include "ParamTable.h"
+#include "RecordChecks.h"
+#include "StationFixture.h"
+#include "UploadOps.h"
+
+namespace {
+
+class CodePage {
+public:
+    explicit CodePage(const char* page) { SetBusCodePage(page); }
+    ~CodePage() { SetBusCodePage("windows-1252"); }
+};
+
+std::unique_ptr<NameEntry> Entry(int address, const QString& room, const QString& name) {
+    auto item = std::make_unique<NameEntry>();
+    item->SetAddress(address);
+    item->SetRoomNo(room);
+    item->SetOwnerName(name);
+    return item;
+}
+
+TEST(RecordTextMends, RoomBracketsAndCharactersOutsideTheCodePage) {
+    const CodePage page("windows-1252");
+    const struct {
+        QString room, name, room2, name2;
+    } cases[] = {
+        {"0102", "Zo\u00eb M\u00fcller \u20ac", "0102", "Zo\u00eb M\u00fcller \u20ac"},  // fits
+        {"[1]", "Ann", "(1)", "Ann"},
+        {"A]B", "x]y", "A)B", "x]y"},  // a "]" in a name does no harm
+        {"12", "\u65e5\u672c \u03a9", "12", "?? ?"},
+        {"\u03a9", "", "?", ""},
+    };
+    for (const auto& c : cases) {
+        DeviceRecord device;
+        device.AddNameListItem(Entry(7, c.room, c.name));
+        const TextMends mends = MendRecordTexts(device);
+        EXPECT_EQ(device.NameList()[0]->RoomNo(), c.room2);
+        EXPECT_EQ(device.NameList()[0]->OwnerName(), c.name2);
+        const std::size_t expected = (c.room != c.room2 ? 1u : 0u) + (c.name != c.name2 ? 1u : 0u);
+        ASSERT_EQ(mends.size(), expected) << c.room.toStdString();
+        // The message names every entry changed, with what it was and what it is now.
+        const QString message = TextMendMessage(mends);
+        for (const TextMend& m : mends) {
+            EXPECT_TRUE(m.where.startsWith("User Code 07, ")) << m.where.toStdString();
+            EXPECT_TRUE(message.contains(m.before));
+        }
+        EXPECT_EQ(message.isEmpty(), mends.empty());
+    }
+
+    // The tags too; under another code page other characters fit.
+    DeviceRecord device;
+    device.SetProjectName("\u0411\u043b\u043e\u043a");
+    EXPECT_EQ(MendRecordTexts(device).size(), 1u);
+    EXPECT_EQ(device.ProjectName(), "????");
+    const CodePage cyrillic("windows-1251");
+    device.SetProjectName("\u0411\u043b\u043e\u043a");
+    EXPECT_TRUE(MendRecordTexts(device).empty());
+}
+
+TEST(RecordTextMends, ImportedRowsAreMendedAndNamed) {
+    const CodePage page("windows-1252");
+    NameListRows rows(32);
+    for (int i = 0; i < 32; ++i)
+        rows[std::size_t(i)].address = QStringLiteral("%1").arg(i + 1, 2, 10, QChar(u'0'));
+    const QByteArray file =
+        "\xEF\xBB\xBF" + QStringLiteral("[12] Ann\r\n\u65e5 Bob\r\nok fine\r\n").toUtf8();
+    const NameListImportResult result = ImportNameListBytes(file, false, rows);
+    EXPECT_EQ(rows[0].roomNo, "(12)");
+    EXPECT_EQ(rows[1].roomNo, "?");
+    EXPECT_EQ(rows[2].roomNo, "ok");
+    ASSERT_EQ(result.mends.size(), 2u);
+    EXPECT_EQ(result.mends[0].where, "User Code 01, Room No.");
+    EXPECT_EQ(result.mends[1].where, "User Code 02, Room No.");
+}
+
+TEST(ParamRanges, EachFieldWithItsRangeInTheCurrentLanguage) {
+    DeviceRecord device;
+    EXPECT_TRUE(ParamRangeProblems(device).isEmpty());
+    EXPECT_TRUE(ParamRangeMessage({}).isEmpty());
+    device.SetMonTime(5);
+    device.SetMonUnLock(7);
+    const QStringList problems = ParamRangeProblems(device);
+    EXPECT_EQ(problems,
+              (QStringList{"Monitor Timing: 5 (6 - 600)",
+                           "Mon Unlock: 7 (0 Disable, 1 Enable, 2 Enable and close, 3 Enable and "
+                           "close in 5s)"}));
+}
+
+// A room number with "]" would be split wrongly by the next upload; mended on the way in, the
+// entry survives download and upload unchanged.
+TEST_F(OpsStationTest, MendedEntryComesBackAsItWasSent) {
+    StartStation(DeviceState::Defaults());
+    DeviceRecord device;
+    device.AddNameListItem(Entry(3, "1]2", "Ann"));
+    ASSERT_EQ(MendRecordTexts(device).size(), 1u);
+    RecordingProgress progress;
+    DownloadNameListAndUpdate(Runner(), device, progress, {});
+    DeviceRecord uploaded;
+    UploadAll(Runner(), uploaded, progress);
+    bool found = false;
+    for (const NameEntry* item : NameListItems(uploaded)) {
+        if (item->Address() == 3) {
+            found = true;
+            EXPECT_EQ(item->RoomNo(), "1)2");
+            EXPECT_EQ(item->OwnerName(), "Ann");
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+// A serial number that is not all digits is kept (trimmed), so a new station of that kind is
+// told apart from the one in the record.
+TEST_F(OpsStationTest, SerialWithLettersIsKept) {
+    DeviceState state = DeviceState::Defaults();
+    state.serial = "1217AB345 ";
+    StartStation(state);
+    DeviceRecord device;
+    device.SetSerial("1217000001");
+    ReadDeviceInfo(Runner(), device);
+    EXPECT_EQ(device.Serial(), "1217AB345");
+}
+
+}  // namespace
