@@ -59,7 +59,6 @@ private:
 };
 
 NameListPage::NameListPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
-    setObjectName("Page_NameList");
     DeclareTable();
     BuildGrid();
 

@@ -4,6 +4,7 @@
 
 #include "BusyGuard.h"
 #include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 #include "DeviceRecord.h"
 #include "NameListGrid.h"
 #include "NameListPage.h"
@@ -50,7 +51,7 @@ protected:
     }
 
     NameListPage& NameList() const {
-        return *static_cast<NameListPage*>(frame->Page(WorkspaceFrame::kPageNameList));
+        return *static_cast<NameListPage*>(frame->Page(PageIndexOf("Page_NameList")));
     }
     bool EditCell(int userCode, const char* field, const QVariant& value) {
         RecordTableModel* model = NameList().NameListModel();
@@ -161,7 +162,7 @@ TEST_F(FeedbackTest, FileValuesOutsideTheRangesAreReportedOnceAndShownUntilCorre
     file.SaveToFile(path);
 
     frame->show();
-    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageParam);
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Param"));
     prompter.PlanOpenFile(path);
     ASSERT_TRUE(RunCommand([&] { frame->LoadFromFile(); }));
     ASSERT_EQ(prompter.Count(Kind::Error), 1) << "one report when the file is opened";
@@ -239,7 +240,7 @@ TEST_F(FeedbackTest, GridColumnsFitTheirLongestTextsAndResize) {
 
 TEST_F(FeedbackTest, AutoPositionBringsTheStartRowIntoView) {
     frame->show();
-    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageNameList);
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_NameList"));
     Child<QComboBox>(&*frame, "CB_MType")->setCurrentText("S04");
     Child<QComboBox>(&*frame, "CB_E1Type")->setCurrentText("---");
     Child<QSpinBox>(&*frame, "Edit_StartUserCode")->setValue(27);
