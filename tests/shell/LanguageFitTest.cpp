@@ -1,8 +1,8 @@
-// Every page and dialog in each shipped language of the Language menu, in the main window at its fixed
-// size: no text wider than its control, nothing overlapping, nothing outside the window; and a
-// switch back to a shorter language gives the layout of starting in it. One window, the
-// languages switched in a loop. With KV450_SHOT_DIR set, the pages in German and Russian are
-// also written there as PNG files for a look by eye.
+// Every page and dialog in each shipped language of the Language menu, in the main window at its
+// fixed size: no text wider than its control, nothing overlapping, nothing outside the window; and
+// a switch back to a shorter language gives the layout of starting in it. One window, the languages
+// switched in a loop. With KV450_SHOT_DIR set, the pages in German and Russian are also written
+// there as PNG files for a look by eye.
 
 #include "BusyGuard.h"
 #include "CardDialogs.h"

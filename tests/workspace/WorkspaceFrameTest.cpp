@@ -187,8 +187,7 @@ TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters) {
     // Reached all the same (a link lost between the click and the handler): nothing is sent.
     Child<QSpinBox>(&*frame, "Edit_WaitTime")->setValue(222);
     Child<QComboBox>(&*frame, "CB_RingNum")->setCurrentIndex(3);
-    static_cast<ParamPage*>(frame->Page(PageIndexOf("Page_Param")))
-        ->onParameterDownloadClicked();
+    static_cast<ParamPage*>(frame->Page(PageIndexOf("Page_Param")))->onParameterDownloadClicked();
     EXPECT_EQ(frame->Device().WaitTime(), 222);
     EXPECT_EQ(frame->Device().RingNum(), 4);
 
@@ -260,8 +259,8 @@ TEST_F(FrameTest, EveryHostedPageHearsWhatTheFrameTells) {
     BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
     std::vector<RecordingPage*> pages;
-    for (auto slot : {PageIndexOf("Page_Access"), PageIndexOf("Page_Debug"),
-                      PageIndexOf("Page_Trace")}) {
+    for (auto slot :
+         {PageIndexOf("Page_Access"), PageIndexOf("Page_Debug"), PageIndexOf("Page_Trace")}) {
         pages.push_back(new RecordingPage(*frame, nullptr));
         frame->SetPage(slot, pages.back());
     }
