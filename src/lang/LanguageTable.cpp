@@ -127,9 +127,8 @@ std::vector<const LanguageTableEntry*> MenuLanguages() {
         if (language.menuCaptionKey != nullptr)
             menu.push_back(&language);
     }
-    std::stable_sort(menu.begin(), menu.end(), [](const auto* a, const auto* b) {
-        return a->menuPlace < b->menuPlace;
-    });
+    std::stable_sort(menu.begin(), menu.end(),
+                     [](const auto* a, const auto* b) { return a->menuPlace < b->menuPlace; });
     return menu;
 }
 

@@ -3,14 +3,16 @@
 // editors that refuse what the door station cannot hold.
 
 #include "BusyGuard.h"
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
 #include "DeviceRecord.h"
+#include "NameListEditor.h"
 #include "NameListGrid.h"
 #include "NameListPage.h"
+#include "PanelSetupBox.h"
 #include "ParamPage.h"
 #include "RecordTableModel.h"
 #include "WindowTestSupport.h"
+#include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -54,11 +56,11 @@ protected:
         return *static_cast<NameListPage*>(frame->Page(PageIndexOf("Page_NameList")));
     }
     bool EditCell(int userCode, const char* field, const QVariant& value) {
-        RecordTableModel* model = NameList().NameListModel();
+        RecordTableModel* model = NameList().Editor().NameListModel();
         return model->setData(model->index(userCode - 1, model->ColumnOfField(field)), value);
     }
     QString Cell(int userCode, const char* field) const {
-        const auto& table = NameList().m_nameListTable;
+        const auto& table = NameList().Editor().m_nameListTable;
         return table.RowValue(userCode - 1, table.FieldIndex(field)).toString();
     }
     // A row left refused: room 12345678 with an 11-character name.
@@ -66,7 +68,7 @@ protected:
         ASSERT_TRUE(EditCell(4, "RoomNo", "12345678"));
         ASSERT_TRUE(EditCell(4, "Name", "ABCDEFGHIJ"));
         ASSERT_FALSE(EditCell(4, "Name", "ABCDEFGHIJK"));
-        ASSERT_EQ(NameList().m_nameListTable.State(), DatasetState::Edit);
+        ASSERT_EQ(NameList().Editor().m_nameListTable.State(), DatasetState::Edit);
         prompter.Clear();
     }
 
@@ -82,7 +84,7 @@ TEST_F(FeedbackTest, EscapeGivesARefusedRowItsStoredValuesBack) {
     LeaveRefusedRow();
     auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
     QTest::keyClick(grid, Qt::Key_Escape);
-    EXPECT_EQ(NameList().m_nameListTable.State(), DatasetState::Browse);
+    EXPECT_EQ(NameList().Editor().m_nameListTable.State(), DatasetState::Browse);
     EXPECT_EQ(Cell(4, "Name"), "ABCDEFGHIJ");
     EXPECT_TRUE(prompter.History().empty());
 }
@@ -96,7 +98,7 @@ TEST_F(FeedbackTest, SaveMeetingARefusedRowNamesItAndOffersAWayOut) {
     EXPECT_TRUE(prompter.Texts(Kind::YesNo)[0].contains("User Code 04"));
     EXPECT_EQ(prompter.Count(Kind::SaveFile), 0) << "no file asked for before the row is settled";
     EXPECT_EQ(prompter.Count(Kind::Error), 0);
-    EXPECT_EQ(NameList().m_nameListTable.FieldAsString("Name"), "ABCDEFGHIJK");
+    EXPECT_EQ(NameList().Editor().m_nameListTable.FieldAsString("Name"), "ABCDEFGHIJK");
 
     // Yes: the edit is discarded and the save goes on with the stored values.
     prompter.Clear();
@@ -106,15 +108,15 @@ TEST_F(FeedbackTest, SaveMeetingARefusedRowNamesItAndOffersAWayOut) {
     EXPECT_TRUE(RunCommand([&] { frame->SaveAs(); }));
     EXPECT_EQ(prompter.Count(Kind::Error), 0);
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_EQ(NameList().m_nameListTable.State(), DatasetState::Browse);
+    EXPECT_EQ(NameList().Editor().m_nameListTable.State(), DatasetState::Browse);
     EXPECT_EQ(Cell(4, "Name"), "ABCDEFGHIJ");
 }
 
 TEST_F(FeedbackTest, StationButtonsAreOfferedOnlyWithALinkAndSayWhy) {
     const char* const buttons[] = {"Btn_Upload", "Btn_DownloadTags", "Btn_ParameterDownload",
                                    "Btn_DownloadMap", "Btn_DownloadNameList"};
-    frame->SetSavePanelStr(NameList().CurrentPanelStr());
-    NameList().UpdateDownloadButtons();
+    frame->SetSavePanelStr(NameList().Panels().CurrentPanelStr());
+    NameList().Panels().UpdatePanelsAssigned();
     for (const bool linked : {false, true, false}) {
         frame->SetLinkState(linked);
         for (const char* name : buttons) {
@@ -205,7 +207,7 @@ TEST_F(FeedbackTest, TextEditorsRefuseWhatTheBusCodePageCannotHold) {
 
     // The grid's editors: room numbers refuse brackets too, names do not.
     auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
-    RecordTableModel* model = NameList().NameListModel();
+    RecordTableModel* model = NameList().Editor().NameListModel();
     const struct {
         const char* field;
         QString typed;
@@ -225,7 +227,7 @@ TEST_F(FeedbackTest, TextEditorsRefuseWhatTheBusCodePageCannotHold) {
 
 TEST_F(FeedbackTest, GridColumnsFitTheirLongestTextsAndResize) {
     auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
-    RecordTableModel* model = NameList().NameListModel();
+    RecordTableModel* model = NameList().Editor().NameListModel();
     QHeaderView* header = grid->horizontalHeader();
     const QFontMetrics metrics = grid->fontMetrics();
     const int room = model->ColumnOfField("RoomNo");
@@ -246,7 +248,7 @@ TEST_F(FeedbackTest, AutoPositionBringsTheStartRowIntoView) {
     Child<QSpinBox>(&*frame, "Edit_StartUserCode")->setValue(27);
     Child<QPushButton>(&*frame, "Btn_AutoGrid")->click();
     auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
-    const QModelIndex start = NameList().NameListModel()->index(26, 0);
+    const QModelIndex start = NameList().Editor().NameListModel()->index(26, 0);
     ASSERT_TRUE(prompter.History().empty());
     EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(start)))
         << "row 27 is in view";
