@@ -26,6 +26,7 @@
 #include "BenchStation.h"
 #include "CommShared.h"
 #include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 #include "Frame.h"
 #include "SimulatedDoorStation.h"
 #include "TracePage.h"
@@ -129,8 +130,8 @@ int main(int argc, char** argv) {
     frame->SetLinkState(true);
     frame->resize(1100, 700);
     frame->show();
-    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageTrace);
-    auto* page = static_cast<TracePage*>(frame->Page(WorkspaceFrame::kPageTrace));
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Trace"));
+    auto* page = static_cast<TracePage*>(frame->Page(PageIndexOf("Page_Trace")));
     app.traceTimer = page->findChild<QTimer*>(QStringLiteral("TraceTimer"));
     RunEvents(200);
 

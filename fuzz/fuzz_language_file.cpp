@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(texts.LoadLanguageFile(path));
     texts.ReadLanguageStrings();
     FUZZ_CHECK(texts.SetCurrentLanguage(code));
-    for (std::size_t i = 0; i < kLangTextCount; ++i) {
+    for (std::size_t i = 0; i < LangDefaults().size(); ++i) {
         (void)FormatLangNumber(texts.Text(int(i)), 42);
     }
     for (int i = 0; i < kLanguageCount; ++i) {

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 AccessPage::AccessPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
-    setObjectName("Page_Access");
     m_subPager = new QTabWidget(this);
     m_subPager->setObjectName("AccessPager");
     m_deviceSubPage = new AccessDevicePage(context, m_subPager);

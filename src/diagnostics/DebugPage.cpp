@@ -53,7 +53,6 @@ QString TwoDigits(int userCode) {
 }  // namespace
 
 DebugPage::DebugPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
-    setObjectName("Page_Debug");
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(8, 8, 8, 8);
     page->setSpacing(6);

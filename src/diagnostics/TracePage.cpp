@@ -57,7 +57,6 @@ bool AtBottom(const QTableView& view) {
 }  // namespace
 
 TracePage::TracePage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
-    setObjectName("Page_Trace");
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(8, 8, 8, 8);
     page->setSpacing(6);

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<LangEntry, kLangTextCount> kDefaults{{
+constexpr LangEntry kDefaults[] = {
     {"ApplicationTitle", "KV450-Config"},
     {"App_SplashAppName", "VQ-CONFIG For KV450"},
     {"App_SplashLoading", "Loading..."},
@@ -344,10 +344,10 @@ constexpr std::array<LangEntry, kLangTextCount> kDefaults{{
      "The user manual (VQConfig_KV450.pdf) is not installed beside the program."},
     {"APP_ManualNoViewer",
      "No program for PDF files is set up on this computer. Open the user manual yourself:"},
-}};
+};
 
 }  // namespace
 
-const std::array<LangEntry, kLangTextCount>& LangDefaults() {
+std::span<const LangEntry> LangDefaults() {
     return kDefaults;
 }

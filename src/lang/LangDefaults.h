@@ -1,7 +1,6 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include <span>
 
 // One entry of the text table: the name a language file uses for it and the
 // compiled-in English text (UTF-8).
@@ -10,7 +9,6 @@ struct LangEntry {
     const char* text;
 };
 
-inline constexpr std::size_t kLangTextCount = 333;
-
-// The 333 texts in their fixed order.
-const std::array<LangEntry, kLangTextCount>& LangDefaults();
+// The texts in their fixed order; the index of a text is its position. How many there are is
+// the table's size: adding a text is adding its line to the table.
+std::span<const LangEntry> LangDefaults();

@@ -1,22 +1,9 @@
 #include "LanguageTable.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
-
-constexpr std::array<LanguageTableEntry, kLanguageCount> kLanguages{{
-    {"ENU", "English"},
-    {"CHS", "Chinese (Simplified)"},
-    {"CHT", "Chinese (Traditional)"},
-    {"DEU", "German"},
-    {"ESP", "Spanish"},
-    {"FRA", "Frensh"},
-    {"ITA", "Italian"},
-    {"PTG", "Portuguese"},
-    {"RUS", "Russian"},
-    {"TRK", "Turkish"},
-    {"SKY", "Slovak"},
-}};
 
 struct TerritoryCode {
     QLocale::Territory territory;
@@ -118,12 +105,12 @@ QString ChineseAbbreviation(const QLocale& locale) {
 }  // namespace
 
 const LanguageTableEntry& LanguageTableAt(int index) {
-    return kLanguages.at(static_cast<std::size_t>(index));
+    return kLanguageTable.at(static_cast<std::size_t>(index));
 }
 
 int LanguageIndexOf(const QString& code) {
     for (int i = 0; i < kLanguageCount; ++i) {
-        if (code.compare(QLatin1String(kLanguages[static_cast<std::size_t>(i)].code),
+        if (code.compare(QLatin1String(kLanguageTable[static_cast<std::size_t>(i)].code),
                          Qt::CaseInsensitive) == 0)
             return i;
     }
@@ -132,6 +119,17 @@ int LanguageIndexOf(const QString& code) {
 
 bool IsValidLanguageCode(const QString& code) {
     return LanguageIndexOf(code) >= 0;
+}
+
+std::vector<const LanguageTableEntry*> MenuLanguages() {
+    std::vector<const LanguageTableEntry*> menu;
+    for (const LanguageTableEntry& language : kLanguageTable) {
+        if (language.menuCaptionKey != nullptr)
+            menu.push_back(&language);
+    }
+    std::stable_sort(menu.begin(), menu.end(),
+                     [](const auto* a, const auto* b) { return a->menuPlace < b->menuPlace; });
+    return menu;
 }
 
 QString CanonicalLanguageCode(const QString& code) {

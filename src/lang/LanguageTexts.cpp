@@ -20,7 +20,7 @@ constexpr qint64 kMaxLanguageFileSize = kMaxInputFileBytes;
 const QHash<QString, int>& KeyIndexes() {
     static const QHash<QString, int> indexes = [] {
         QHash<QString, int> map;
-        const auto& defaults = LangDefaults();
+        const auto defaults = LangDefaults();
         for (std::size_t i = 0; i < defaults.size(); ++i)
             map.insert(QString::fromUtf8(defaults[i].key), static_cast<int>(i));
         return map;
@@ -85,9 +85,9 @@ void ReportLineProblems(const QString& fileName, const LanguageLines& lines) {
 }  // namespace
 
 LanguageTexts::LanguageTexts() : m_code(QString::fromLatin1(LanguageTableAt(0).code)) {
-    const auto& defaults = LangDefaults();
-    for (std::size_t i = 0; i < defaults.size(); ++i)
-        m_texts[i] = QString::fromUtf8(defaults[i].text);
+    m_texts.reserve(LangDefaults().size());
+    for (const LangEntry& entry : LangDefaults())
+        m_texts.push_back(QString::fromUtf8(entry.text));
     for (int i = 0; i < kLanguageCount; ++i)
         m_displayNames[static_cast<std::size_t>(i)] =
             QString::fromUtf8(LanguageTableAt(i).displayName);
@@ -98,7 +98,7 @@ int LanguageTexts::KeyIndex(QStringView key) {
 }
 
 QString LanguageTexts::Text(int index) const {
-    if (index < 0 || index >= static_cast<int>(kLangTextCount))
+    if (index < 0 || index >= static_cast<int>(m_texts.size()))
         return {};
     return m_texts[static_cast<std::size_t>(index)];
 }
@@ -147,7 +147,7 @@ bool LanguageTexts::LoadLanguageFile(const QString& fileName, const QByteArray& 
 }
 
 void LanguageTexts::ReadLanguageStrings() {
-    const auto& defaults = LangDefaults();
+    const auto defaults = LangDefaults();
     for (std::size_t i = 0; i < defaults.size(); ++i) {
         auto text = m_lines.Find(QString::fromUtf8(defaults[i].key));
         const bool usable = text && KeepsPlaceholders(static_cast<int>(i), *text);

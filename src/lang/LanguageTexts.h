@@ -9,8 +9,9 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
-// The text table of the running program: the 333 texts, the language in force
+// The text table of the running program: the texts of LangDefaults, the language in force
 // and the display names of the language table.
 //
 // Texts start as the compiled-in English defaults. LoadLanguageFile reads the
@@ -41,8 +42,8 @@ public:
 
     // Reads a language file. Returns false and changes nothing when the file does
     // not exist or cannot be read. Otherwise replaces the loaded lines by the
-    // file's, renames the language table entries named by "Language0" to
-    // "Language10" lines, and returns true. codePage is used for a file without a
+    // file's, renames the language table entries named by "Language0", "Language1" ...
+    // lines, and returns true. codePage is used for a file without a
     // byte-order mark that is not valid UTF-8; empty means the code page of the
     // language named by the file's suffix.
     bool LoadLanguageFile(const QString& fileName, const QByteArray& codePage = {});
@@ -54,7 +55,7 @@ public:
     const LanguageLines& LoadedLines() const { return m_lines; }
 
 private:
-    std::array<QString, kLangTextCount> m_texts;
+    std::vector<QString> m_texts;  // one text for each entry of LangDefaults
     std::array<QString, kLanguageCount> m_displayNames;
     LanguageLines m_lines;
     QString m_code;

@@ -37,16 +37,7 @@ MainWindow::MainWindow(Settings& settings, const QString& portOverride)
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                                Qt::MSWindowsFixedSizeDialogHint),
       m_settings(settings),
-      m_portOverride(portOverride),
-      m_languages{{{"ENU", "Language_English", nullptr},
-                   {"FRA", "Language_French", nullptr},
-                   {"DEU", "Language_German", nullptr},
-                   {"ITA", "Language_Italian", nullptr},
-                   {"PTG", "Language_Portuguese", nullptr},
-                   {"ESP", "Language_Spanish", nullptr},
-                   {"TRK", "Language_Turkish", nullptr},
-                   {"SKY", "Language_Slovak", nullptr},
-                   {"RUS", "Language_Russian", nullptr}}} {
+      m_portOverride(portOverride) {
     setObjectName("MainForm");
     setWindowIcon(QIcon(DoorStationPicture(64)));
     BuildMenus();
@@ -128,13 +119,14 @@ void MainWindow::BuildMenus() {
     m_languageMenu->setObjectName("MM_Setting_Language");
     m_languageGroup = new QActionGroup(this);
     m_languageGroup->setExclusive(true);
-    for (LanguageEntry& entry : m_languages) {
-        const QString code = QString::fromLatin1(entry.code);
-        entry.action =
+    for (const LanguageTableEntry* language : MenuLanguages()) {
+        const QString code = QString::fromLatin1(language->code);
+        QAction* action =
             m_languageMenu->addAction(QString(), this, [this, code] { SelectLanguage(code); });
-        entry.action->setObjectName(QStringLiteral("MM_Language_%1").arg(code));
-        entry.action->setCheckable(true);
-        m_languageGroup->addAction(entry.action);
+        action->setObjectName(QStringLiteral("MM_Language_%1").arg(code));
+        action->setCheckable(true);
+        m_languageGroup->addAction(action);
+        m_languages.push_back({language, action});
     }
 
     m_helpMenu = menuBar()->addMenu(QString());
@@ -178,17 +170,18 @@ void MainWindow::ApplyLanguage() {
     m_languageMenu->setTitle(Lang("Label_MM_Setting_Language"));
     m_helpContentAction->setText(Lang("Label_MM_Help_Content"));
     m_helpViewLogAction->setText(Lang("Label_MM_Help_ViewLog"));
-    for (LanguageEntry& entry : m_languages) {
-        const QString caption = Lang(entry.captionKey);
+    for (const LanguageEntry& entry : m_languages) {
+        const QString caption = Lang(entry.language->menuCaptionKey);
         entry.action->setText(caption);
-        entry.action->setVisible(!caption.isEmpty() &&
-                                 !FindLanguageFile(QString::fromLatin1(entry.code)).isEmpty());
+        entry.action->setVisible(
+            !caption.isEmpty() &&
+            !FindLanguageFile(QString::fromLatin1(entry.language->code)).isEmpty());
     }
 }
 
 QAction* MainWindow::LanguageAction(const QString& code) const {
     for (const LanguageEntry& entry : m_languages)
-        if (code.compare(QLatin1String(entry.code), Qt::CaseInsensitive) == 0)
+        if (code.compare(QLatin1String(entry.language->code), Qt::CaseInsensitive) == 0)
             return entry.action;
     return nullptr;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -19,6 +20,7 @@ class Settings;
 class StatusPanel;
 class WorkspaceFrame;
 class Reply37Model;
+struct LanguageTableEntry;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -26,7 +28,6 @@ public:
     static constexpr int kClientWidth = 761;
     static constexpr int kClientHeight = 608;
     static constexpr int kStatusBarHeight = 22;
-    static constexpr int kLanguageCount = 9;
 
     // portOverride: a device path used for this run instead of the settings
     // (--port, --simulate).
@@ -97,9 +98,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // An entry of the Language menu: a language of the language table and its action.
     struct LanguageEntry {
-        const char* code;
-        const char* captionKey;
+        const LanguageTableEntry* language;
         QAction* action;
     };
 
@@ -121,7 +122,7 @@ private:
     QtTranslations m_qtTexts;
     WorkspaceFrame* m_workspace = nullptr;
     std::array<StatusPanel*, 3> m_panels{};
-    std::array<LanguageEntry, kLanguageCount> m_languages;
+    std::vector<LanguageEntry> m_languages;
     QActionGroup* m_languageGroup = nullptr;
     QWidget* m_splash = nullptr;
     std::unique_ptr<Reply37Model> m_pendingNewDevice;

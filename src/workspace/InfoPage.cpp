@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 
 InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
-    setObjectName("Page_Info");
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(12, 12, 12, 12);
     page->setSpacing(12);

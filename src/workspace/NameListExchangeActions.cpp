@@ -1,17 +1,14 @@
-// The NameList page's buttons that work on the name list without the door station: export to
-// and import from a text file (or a spreadsheet's CSV file), sorting by room number or name,
-// and the printed device report.
+// The name list buttons that work without the door station: export to and import from a text
+// file (or a spreadsheet's CSV file), sorting by room number or name.
 
-#include "NameListPage.h"
+#include "NameListEditor.h"
 
 #include "Abort.h"
 #include "BusyGuard.h"
-#include "DeviceReportSources.h"
 #include "NameListExchange.h"
 #include "PageContext.h"
 #include "Prompter.h"
 #include "RecordChecks.h"
-#include "ReportPreview.h"
 
 #include <QPushButton>
 #include <QStringList>
@@ -29,22 +26,6 @@ FileDialogRequest ImportDialog() {
     return {QStringLiteral("Import Name List"),
             QStringLiteral("Text File|*.TXT|CSV File|*.CSV|All File(*.*)|*.*"), kTextSuffix, true};
 }
-
-// Set while the page writes rows itself (no length check before a post); the previous value
-// comes back on every way out.
-class InternalEditOn {
-public:
-    explicit InternalEditOn(NameListPage& page) : m_page(page), m_previous(page.InternalEdit()) {
-        m_page.SetInternalEdit(true);
-    }
-    ~InternalEditOn() { m_page.SetInternalEdit(m_previous); }
-    InternalEditOn(const InternalEditOn&) = delete;
-    InternalEditOn& operator=(const InternalEditOn&) = delete;
-
-private:
-    NameListPage& m_page;
-    bool m_previous;
-};
 
 // "03, 07, 12": the user codes of rows (0-based table rows).
 QString UserCodes(const NameListRows& rows, const std::vector<int>& indexes) {
@@ -87,29 +68,26 @@ QString ImportNotes(const NameListRows& rows, const NameListImportResult& result
 
 }  // namespace
 
-void NameListPage::ConnectExchangeButtons() {
-    connect(m_exportNameListButton, &QPushButton::clicked, this, [this] { onExportNameListClicked(); });
-    connect(m_importNameListButton, &QPushButton::clicked, this, [this] { onImportNameListClicked(); });
+void NameListEditor::ConnectExchangeButtons() {
+    connect(m_exportNameListButton, &QPushButton::clicked, this,
+            [this] { onExportNameListClicked(); });
+    connect(m_importNameListButton, &QPushButton::clicked, this,
+            [this] { onImportNameListClicked(); });
     connect(m_sortByRoomNoButton, &QPushButton::clicked, this, [this] { onSortByRoomNoClicked(); });
     connect(m_sortByNameButton, &QPushButton::clicked, this, [this] { onSortByNameClicked(); });
-    connect(m_printButton, &QPushButton::clicked, this, [this] { onPrintClicked(); });
-    for (QPushButton* button :
-         {m_exportNameListButton, m_importNameListButton, m_sortByRoomNoButton, m_sortByNameButton, m_printButton}) {
-        button->setEnabled(true);
-    }
 }
 
-void NameListPage::onExportNameListClicked() {
+void NameListEditor::onExportNameListClicked() {
     RunCommand([this] {
         const QString chosen =
-            CurrentPrompter().SaveFileName(Context().DialogOwner(), ExportDialog());
+            CurrentPrompter().SaveFileName(m_context.DialogOwner(), ExportDialog());
         if (chosen.isEmpty()) {
             return;
         }
         // A row still being edited is posted first (its own checks may stop the export).
         m_nameListTable.CheckBrowseMode();
         {
-            const InternalEditOn internal(*this);
+            const InternalEditScope internal(*this);
             const WaitCursor wait;
             ExportNameList(WithDefaultSuffix(chosen, kTextSuffix),
                            ReadNameListRows(m_nameListTable));
@@ -118,10 +96,10 @@ void NameListPage::onExportNameListClicked() {
     });
 }
 
-void NameListPage::onImportNameListClicked() {
+void NameListEditor::onImportNameListClicked() {
     RunCommand([this] {
         const QString fileName =
-            CurrentPrompter().OpenFileName(Context().DialogOwner(), ImportDialog());
+            CurrentPrompter().OpenFileName(m_context.DialogOwner(), ImportDialog());
         if (fileName.isEmpty()) {
             return;
         }
@@ -130,7 +108,7 @@ void NameListPage::onImportNameListClicked() {
         // A file that cannot be read throws here, before any row is touched.
         const NameListImportResult result = ImportNameList(fileName, rows);
         {
-            const InternalEditOn internal(*this);
+            const InternalEditScope internal(*this);
             // Each posted row marks the workspace changed (afterPost).
             WriteNameListRows(m_nameListTable, rows, result.changedRows);
         }
@@ -142,45 +120,23 @@ void NameListPage::onImportNameListClicked() {
     });
 }
 
-namespace {
-
-void SortRows(NameListPage& page, NameListSortKey key) {
-    RunCommand([&page, key] {
-        page.m_nameListTable.CheckBrowseMode();
-        NameListRows rows = ReadNameListRows(page.m_nameListTable);
+void NameListEditor::SortRows(NameListSortKey key) {
+    RunCommand([this, key] {
+        m_nameListTable.CheckBrowseMode();
+        NameListRows rows = ReadNameListRows(m_nameListTable);
         const std::vector<int> changed = SortNameList(rows, key);
         {
-            const InternalEditOn internal(page);
-            WriteNameListRows(page.m_nameListTable, rows, changed);
+            const InternalEditScope internal(*this);
+            WriteNameListRows(m_nameListTable, rows, changed);
         }
-        page.m_nameListTable.First();
+        m_nameListTable.First();
     });
 }
 
-}  // namespace
-
-void NameListPage::onSortByRoomNoClicked() {
-    SortRows(*this, NameListSortKey::RoomNo);
+void NameListEditor::onSortByRoomNoClicked() {
+    SortRows(NameListSortKey::RoomNo);
 }
 
-void NameListPage::onSortByNameClicked() {
-    SortRows(*this, NameListSortKey::Name);
-}
-
-Report NameListPage::BuildPrintReport() {
-    // The name list first (a row being edited that cannot be posted stops printing here),
-    // then every other page's part, so the report shows the editors as they are now.
-    StoreNameList();
-    Context().StoreToDevice();
-    PageContext& context = Context();
-    return DeviceReportOf(context.Device(), [&context](const QString& reported) {
-        return context.GetCusLabel(reported);
-    });
-}
-
-void NameListPage::onPrintClicked() {
-    RunCommand([this] {
-        const Report report = BuildPrintReport();
-        ShowReportPreview(report, Context().DialogOwner());
-    });
+void NameListEditor::onSortByNameClicked() {
+    SortRows(NameListSortKey::Name);
 }

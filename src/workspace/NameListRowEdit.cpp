@@ -1,8 +1,8 @@
-// The NameList page's way out of a row the table refuses (room number plus name too long):
+// The name list editor's way out of a row the table refuses (room number plus name too long):
 // Escape gives the row its stored values back, and a save, download or close that meets such a
 // row says which row it is and offers to discard its edit or to go back to it.
 
-#include "NameListPage.h"
+#include "NameListEditor.h"
 
 #include "Abort.h"
 #include "LanguageTexts.h"
@@ -20,31 +20,31 @@ bool Editing(const RecordTable& table) {
 
 }  // namespace
 
-bool NameListPage::PendingRowFits() const {
+bool NameListEditor::PendingRowFits() const {
     return m_nameListTable.FieldAsString(kRoomNo).size() +
                m_nameListTable.FieldAsString(kName).size() <=
            kMaxRoomAndNameLength;
 }
 
-QString NameListPage::PendingRowText() const {
+QString NameListEditor::PendingRowText() const {
     return QStringLiteral("%1 %2: \"%3\" \"%4\"")
         .arg(Lang("Field_Query_NameListAddress"), m_nameListTable.FieldAsString(kAddress),
              m_nameListTable.FieldAsString(kRoomNo), m_nameListTable.FieldAsString(kName));
 }
 
-QString NameListPage::RowRefusedText() const {
+QString NameListEditor::RowRefusedText() const {
     return Lang("APP_NameRoomNoLengthExceed") + QStringLiteral("\n\n") + PendingRowText() +
            QStringLiteral(
                "\n\nShorten the room number or the name, or press Escape to give "
                "the row its stored values back.");
 }
 
-void NameListPage::CancelPendingRow() {
+void NameListEditor::CancelPendingRow() {
     if (Editing(m_nameListTable))
         m_nameListTable.Cancel();
 }
 
-void NameListPage::ResolvePendingRow() {
+void NameListEditor::ResolvePendingRow() {
     if (!Editing(m_nameListTable))
         return;
     if (m_internalEdit || !m_nameListTable.Modified() || PendingRowFits()) {

@@ -51,7 +51,6 @@ QComboBox* MakeBox(QWidget* parent, const ParamSpec& param) {
 }  // namespace
 
 ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
-    setObjectName("Page_Param");
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(12, 12, 12, 12);
     page->setSpacing(12);
@@ -121,6 +120,8 @@ ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     connect(m_parameterDownloadButton, &QPushButton::clicked, this,
             [this] { onParameterDownloadClicked(); });
     connect(m_resetParamsButton, &QPushButton::clicked, this, [this] { onResetParamsClicked(); });
+    // The page starts with the default values (nothing sent, record unchanged).
+    RestoreDefaults();
 }
 
 void ParamPage::ApplyLanguage() {

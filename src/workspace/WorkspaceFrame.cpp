@@ -1,23 +1,17 @@
 #include "WorkspaceFrame.h"
 
-#include "AccessPage.h"
 #include "BusLink.h"
 #include "ButtonLayout.h"
-#include "DebugPage.h"
 #include "DeviceRecord.h"
 #include "DeviceFileError.h"
 #include "DeviceInfoOps.h"
 #include "EnabledWithReason.h"
-#include "InfoPage.h"
 #include "LanguageTexts.h"
-#include "NameListPage.h"
-#include "ParamPage.h"
 #include "RecordChecks.h"
 #include "Settings.h"
-#include "ShellPages.h"
 #include "TextFit.h"
-#include "TracePage.h"
 #include "UploadOps.h"
+#include "WorkspacePages.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -34,8 +28,15 @@
 
 namespace {
 
-const char* const kPageKeys[] = {"Label_PageInfo",   "Label_PageParam", "Label_PageNameList",
-                                 "Label_PageAccess", "Label_PageDebug", "Label_PageTrace"};
+const WorkspacePage& PageRow(int index) {
+    return kWorkspacePages.at(static_cast<std::size_t>(index));
+}
+
+// A page in its slot carries the object name of the slot's row.
+WorkPageBase* NamedPage(WorkPageBase* page, int index) {
+    page->setObjectName(QString::fromLatin1(PageRow(index).objectName));
+    return page;
+}
 
 FileDialogRequest OpenDeviceDialog() {
     return {QStringLiteral("Open"), QStringLiteral("Device File(*.ddx)|*.ddx|All File(*.*)|*.*"),
@@ -99,12 +100,8 @@ WorkspaceFrame::WorkspaceFrame(QWidget* owner, BusLink& link)
     m_pager->setDocumentMode(false);
     layout->addWidget(m_pager, 1);
 
-    auto* paramPage = new ParamPage(*this, m_pager);
-    for (WorkPageBase* page : std::initializer_list<WorkPageBase*>{
-             new InfoPage(*this, m_pager), paramPage, new NameListPage(*this, m_pager),
-             new AccessPage(*this, m_pager), new DebugPage(*this, m_pager),
-             new TracePage(*this, m_pager)})
-        m_pager->addTab(page, QString());
+    for (int i = 0; i < static_cast<int>(kWorkspacePages.size()); ++i)
+        m_pager->addTab(NamedPage(PageRow(i).create(*this, m_pager), i), QString());
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(2, 2, 2, 2);
@@ -133,7 +130,6 @@ WorkspaceFrame::WorkspaceFrame(QWidget* owner, BusLink& link)
 
     // Nothing that talks to the door station is offered before a station is linked.
     SetEnabledWithReason(m_uploadButton, false, NoStationReason());
-    paramPage->RestoreDefaults();
     m_dataChanged = false;
     m_savePanelStr.clear();
     LoadCusLabels(FindProgramFile(QStringLiteral("CusLabel.ini")));
@@ -143,8 +139,8 @@ WorkspaceFrame::~WorkspaceFrame() = default;
 
 void WorkspaceFrame::ApplyLanguage() {
     BaseFrame::ApplyLanguage();
-    for (int i = 0; i < kPageCount; ++i)
-        m_pager->setTabText(i, Lang(kPageKeys[i]));
+    for (int i = 0; i < PageCount(); ++i)
+        m_pager->setTabText(i, Lang(PageRow(i).captionKey));
     m_uploadButton->setText(Lang("Btn_Upload"));
     SetHint(m_uploadButton, Lang("Btn_UploadHint"));
     SetEnabledWithReason(m_uploadButton, m_linkState == 1, NoStationReason());
@@ -155,16 +151,20 @@ void WorkspaceFrame::ApplyLanguage() {
         ForgetSizeHints(*box);
 }
 
+int WorkspaceFrame::PageCount() const {
+    return m_pager->count();
+}
+
 WorkPageBase* WorkspaceFrame::Page(int index) const {
     return qobject_cast<WorkPageBase*>(m_pager->widget(index));
 }
 
-void WorkspaceFrame::SetPage(PageIndex index, WorkPageBase* page) {
+void WorkspaceFrame::SetPage(int index, WorkPageBase* page) {
     WorkPageBase* old = Page(index);
     const bool current = m_pager->currentIndex() == index;
     m_switching = true;
     m_pager->removeTab(index);
-    m_pager->insertTab(index, page, Lang(kPageKeys[index]));
+    m_pager->insertTab(index, NamedPage(page, index), Lang(PageRow(index).captionKey));
     if (current)
         m_pager->setCurrentIndex(index);
     m_switching = false;

@@ -1,7 +1,7 @@
 #pragma once
-// The device workspace: owns the device record, the pager with the six pages
-// and the bottom bar (Upload button, tip label, progress bar). The pages are
-// classes of their own and reach the workspace through PageContext.
+// The device workspace: owns the device record, the pager with the pages of
+// WorkspacePages.h and the bottom bar (Upload button, tip label, progress bar).
+// The pages are classes of their own and reach the workspace through PageContext.
 
 #include "BaseForms.h"
 #include "PageContext.h"
@@ -22,16 +22,6 @@ class DeviceRecord;
 class WorkspaceFrame : public BaseFrame, public PageContext {
     Q_OBJECT
 public:
-    enum PageIndex {
-        kPageInfo = 0,
-        kPageParam,
-        kPageNameList,
-        kPageAccess,
-        kPageDebug,
-        kPageTrace,
-        kPageCount
-    };
-
     WorkspaceFrame(QWidget* owner, BusLink& link);
     ~WorkspaceFrame() override;
 
@@ -85,9 +75,9 @@ public:
     void SetSavePanelStr(const QString& panelStr) override { m_savePanelStr = panelStr; }
     QWidget* DialogOwner() const override;
 
-    // Installs the real page of a slot (Access Control, Debug, Trace) in place
-    // of its placeholder; the frame owns it from then on.
-    void SetPage(PageIndex index, WorkPageBase* page);
+    // Puts `page` in the pager at `index` (PageIndexOf) in place of the page there, with
+    // that row's object name and caption; the frame owns it from then on.
+    void SetPage(int index, WorkPageBase* page);
     WorkPageBase* Page(int index) const;
     QTabWidget* Pager() const { return m_pager; }
 
@@ -101,9 +91,10 @@ private:
     // Runs `hook` on every page, in pager order.
     template <class Hook>
     void ForEachPage(Hook&& hook) const {
-        for (int i = 0; i < kPageCount; ++i)
+        for (int i = 0; i < PageCount(); ++i)
             hook(*Page(i));
     }
+    int PageCount() const;
 
     void PageChanged(int index);
     // The panel string of the panels the NameList page shows for the record.
@@ -122,6 +113,6 @@ private:
     std::unique_ptr<BarProgress> m_progress;
     QString m_savePanelStr;
     std::optional<QHash<QString, QString>> m_cusLabels;
-    int m_currentPage = kPageInfo;
+    int m_currentPage = 0;
     bool m_switching = false;
 };

@@ -4,6 +4,7 @@
 
 #include "CardsTestSupport.h"
 #include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 #include "LanguageTexts.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
@@ -318,7 +319,7 @@ protected:
 
 TEST_F(CardsWindowTest, ClosingWithAnUnsavedCardListAsksFirst) {
     auto* access = dynamic_cast<AccessPage*>(
-        form->DefDeviceWorkFrame()->Page(WorkspaceFrame::kPageAccess));
+        form->DefDeviceWorkFrame()->Page(PageIndexOf("Page_Access")));
     ASSERT_NE(access, nullptr);
     Child<QLineEdit>(access, "Edit_QuickCardNo")->setText("00000601");
     access->FilePage().QuickScanInput();

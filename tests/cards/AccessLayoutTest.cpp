@@ -4,6 +4,7 @@
 #include "CardDialogs.h"
 #include "CardsTestSupport.h"
 #include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 #include "LangDefaults.h"
 #include "LayoutCheck.h"
 #include "LanguageTexts.h"
@@ -53,7 +54,7 @@ TEST_F(LongTextsTest, BothSubPagesFitTheMainWindow) {
     WorkspaceFrame* frame = form.DefDeviceWorkFrame();
     frame->ApplyLanguage();
     form.show();
-    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageAccess);
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Access"));
     auto* pager = Child<QTabWidget>(&form, "AccessPager");
     for (int sub : {AccessPage::kSubPageDevice, AccessPage::kSubPageFile}) {
         pager->setCurrentIndex(sub);

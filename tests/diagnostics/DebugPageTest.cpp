@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr auto kDebug = WorkspaceFrame::kPageDebug;
+constexpr auto kDebug = PageIndexOf("Page_Debug");
 
 class DebugPageTest : public DiagnosticsPageTest {
 protected:

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 #include "LangDefaults.h"
 #include "LanguageTexts.h"
 #include "MainWindow.h"
@@ -62,20 +63,20 @@ TEST(DiagnosticsLayout, BothPagesFitTheMainWindowWithLongerTexts) {
                 form.grab().save(QDir(shotDir).filePath(QString::fromLatin1(shot) + ".png"));
         };
 
-        frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageDebug);
-        QWidget* debug = frame->Page(WorkspaceFrame::kPageDebug);
-        look(WorkspaceFrame::kPageDebug, "debug_long_empty");
+        frame->Pager()->setCurrentIndex(PageIndexOf("Page_Debug"));
+        QWidget* debug = frame->Page(PageIndexOf("Page_Debug"));
+        look(PageIndexOf("Page_Debug"), "debug_long_empty");
         Child<QSpinBox>(debug, "Edit_EndAddr")->setValue(32);
         Child<QAbstractButton>(debug, "Btn_Diagnose")->click();
-        look(WorkspaceFrame::kPageDebug, "debug_long_diagnose");
+        look(PageIndexOf("Page_Debug"), "debug_long_diagnose");
 
-        frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageTrace);
-        auto* trace = static_cast<TracePage*>(frame->Page(WorkspaceFrame::kPageTrace));
+        frame->Pager()->setCurrentIndex(PageIndexOf("Page_Trace"));
+        auto* trace = static_cast<TracePage*>(frame->Page(PageIndexOf("Page_Trace")));
         trace->onStartTraceClicked();
         for (int i = 0; i < 5; ++i)
             station.InjectGeneratedTrace();
         ASSERT_TRUE(WaitUntil([&] { return trace->Table().Store().Size() == 5; }));
-        look(WorkspaceFrame::kPageTrace, "trace_long");
+        look(PageIndexOf("Page_Trace"), "trace_long");
         trace->onStopTraceClicked();
         form.close();
     }

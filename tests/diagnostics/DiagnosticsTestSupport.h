@@ -7,8 +7,9 @@
 #include <QTabWidget>
 #include <memory>
 
-#include "WorkspaceFrame.h"
 #include "DeviceRecord.h"
+#include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 #include "WindowTestSupport.h"
 
 class DiagnosticsPageTest : public ::testing::Test {
@@ -24,9 +25,9 @@ protected:
         frame->SetLinkState(true);
     }
 
-    QWidget* Page(WorkspaceFrame::PageIndex index) const { return frame->Page(index); }
+    QWidget* Page(int index) const { return frame->Page(index); }
     template <class T>
-    T* On(WorkspaceFrame::PageIndex index, const char* name) const {
+    T* On(int index, const char* name) const {
         return Child<T>(Page(index), name);
     }
 

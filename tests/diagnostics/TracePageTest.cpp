@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr auto kTrace = WorkspaceFrame::kPageTrace;
+constexpr auto kTrace = PageIndexOf("Page_Trace");
 
 // A traced transfer: status "0" (success), source, destination, command code, two data bytes.
 QByteArray TracePayload(int src, int dest, int code) {
@@ -91,7 +91,7 @@ TEST_F(TracePageTest, AFailingStopKeepsThePageAndSaysTryAgain) {
     Click("Btn_StartTrace");
     ASSERT_TRUE(Send(1, 1));
     link.Station().UpdateFaults([](SimFaults& f) { f.refuseAck = true; });
-    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageInfo);  // leaving stops first
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Info"));  // leaving stops first
     EXPECT_EQ(frame->Pager()->currentIndex(), kTrace);
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Info),
               QStringList{Lang("APP_StopTraceAgain")});
@@ -103,8 +103,8 @@ TEST_F(TracePageTest, AFailingStopKeepsThePageAndSaysTryAgain) {
     EXPECT_EQ(Rows(), 1);
 
     link.Station().ClearFaults();
-    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageInfo);
-    EXPECT_EQ(frame->Pager()->currentIndex(), int(WorkspaceFrame::kPageInfo));
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Info"));
+    EXPECT_EQ(frame->Pager()->currentIndex(), int(PageIndexOf("Page_Info")));
     EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::Info), 1);
 }
 

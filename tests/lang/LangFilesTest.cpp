@@ -139,7 +139,7 @@ TEST(LanguageFile, NoFileAtAllGivesTheEnglishTexts) {
     LanguageTexts texts;
     EXPECT_FALSE(texts.LoadLanguageFile(Fixture("no_such_file.FRA")));
     texts.ReadLanguageStrings();
-    for (std::size_t i = 0; i < kLangTextCount; ++i)
+    for (std::size_t i = 0; i < LangDefaults().size(); ++i)
         EXPECT_EQ(texts.Text(static_cast<int>(i)), QString::fromUtf8(LangDefaults()[i].text));
 }
 

@@ -23,8 +23,8 @@ TEST(ShippedLanguageFile, HasTheTableKeysInOrderWithBomAndCrLf) {
     EXPECT_FALSE(QByteArray(body).replace("\r\n", "").contains('\r'));
 
     const QList<QByteArray> lines = body.split('\n');
-    ASSERT_EQ(lines.size(), static_cast<qsizetype>(kLangTextCount));
-    for (std::size_t i = 0; i < kLangTextCount; ++i) {
+    ASSERT_EQ(std::size_t(lines.size()), LangDefaults().size());
+    for (std::size_t i = 0; i < LangDefaults().size(); ++i) {
         EXPECT_TRUE(
             lines[static_cast<qsizetype>(i)].startsWith(QByteArray(LangDefaults()[i].key) + '='))
             << i;
@@ -34,7 +34,7 @@ TEST(ShippedLanguageFile, HasTheTableKeysInOrderWithBomAndCrLf) {
 TEST(ShippedLanguageFile, ReadsBackEveryText) {
     LanguageTexts texts;
     ASSERT_TRUE(texts.LoadLanguageFile(kShipped));
-    EXPECT_EQ(texts.LoadedLines().Count(), 333);
+    EXPECT_EQ(std::size_t(texts.LoadedLines().Count()), LangDefaults().size());
     for (const LangEntry& entry : LangDefaults()) {
         const auto text = texts.LoadedLines().Find(QString::fromUtf8(entry.key));
         ASSERT_TRUE(text.has_value()) << entry.key;

@@ -19,7 +19,7 @@ TEST(LangDefaults, KeysAreUniqueAndEveryTextIsSet) {
         EXPECT_FALSE(QString::fromUtf8(entry.text).isEmpty()) << entry.key;
         EXPECT_FALSE(key.contains(u'=')) << entry.key;
     }
-    EXPECT_EQ(seen.size(), 333);
+    EXPECT_EQ(std::size_t(seen.size()), LangDefaults().size());
 }
 
 TEST(LangDefaults, FixedPositions) {
@@ -65,6 +65,20 @@ TEST(LanguageTable, CodesAndNames) {
     EXPECT_EQ(LanguageIndexOf(QStringLiteral("DEU ")), -1);
     EXPECT_EQ(LanguageIndexOf(QString()), -1);
     EXPECT_EQ(CanonicalLanguageCode(QStringLiteral("sKy")), QStringLiteral("SKY"));
+}
+
+// The Language menu is built from the table: its languages in the menu's order, each caption a
+// text of the text table (a caption key that is no key would show as the key itself).
+TEST(LanguageTable, MenuLanguagesInMenuOrderWithTheirCaptions) {
+    const char* expected[] = {"ENU", "FRA", "DEU", "ITA", "PTG", "ESP", "TRK", "SKY", "RUS"};
+    const std::vector<const LanguageTableEntry*> menu = MenuLanguages();
+    ASSERT_EQ(menu.size(), std::size(expected));
+    for (std::size_t i = 0; i < menu.size(); ++i) {
+        EXPECT_STREQ(menu[i]->code, expected[i]) << i;
+        EXPECT_GE(LanguageTexts::KeyIndex(QString::fromLatin1(menu[i]->menuCaptionKey)), 0)
+            << menu[i]->code;
+    }
+    EXPECT_STREQ(menu[2]->menuCaptionKey, "Language_German");
 }
 
 TEST(LocaleRule, WindowsStyleAbbreviations) {

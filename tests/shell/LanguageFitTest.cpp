@@ -1,14 +1,15 @@
-// Every page and dialog in each of the nine shipped languages, in the main window at its fixed
-// size: no text wider than its control, nothing overlapping, nothing outside the window; and a
-// switch back to a shorter language gives the layout of starting in it. One window, the
-// languages switched in a loop. With KV450_SHOT_DIR set, the pages in German and Russian are
-// also written there as PNG files for a look by eye.
+// Every page and dialog in each shipped language of the Language menu, in the main window at its
+// fixed size: no text wider than its control, nothing overlapping, nothing outside the window; and
+// a switch back to a shorter language gives the layout of starting in it. One window, the languages
+// switched in a loop. With KV450_SHOT_DIR set, the pages in German and Russian are also written
+// there as PNG files for a look by eye.
 
 #include "BusyGuard.h"
 #include "CardDialogs.h"
 #include "ComPortMap.h"
 #include "ComSettingsDialog.h"
 #include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 #include "LanguageTexts.h"
 #include "LayoutCheck.h"
 #include "MainWindow.h"
@@ -32,7 +33,15 @@
 
 namespace {
 
-const QStringList kLanguageCodes{"ENU", "FRA", "DEU", "ITA", "PTG", "ESP", "TRK", "SKY", "RUS"};
+// The languages of the Language menu, each shipped with its language file.
+QStringList MenuLanguageCodes() {
+    QStringList codes;
+    for (const LanguageTableEntry* language : MenuLanguages())
+        codes << QString::fromLatin1(language->code);
+    return codes;
+}
+
+const QStringList kLanguageCodes = MenuLanguageCodes();
 
 class LanguageFitTest : public ::testing::Test {
 public:
@@ -119,7 +128,7 @@ void LanguageFitTest::ForEachView(MainWindow& form,
     QTabWidget* pager = form.DefDeviceWorkFrame()->Pager();
     for (int page = 0; page < pager->count(); ++page) {
         pager->setCurrentIndex(page);
-        if (page == WorkspaceFrame::kPageAccess) {
+        if (page == PageIndexOf("Page_Access")) {
             auto* sub = Child<QTabWidget>(&form, "AccessPager");
             for (int i = 0; i < sub->count(); ++i) {
                 sub->setCurrentIndex(i);
@@ -168,8 +177,8 @@ TEST_F(LanguageFitTest, EveryPageAndDialogFitsInEveryShippedLanguage) {
     ASSERT_TRUE(WaitUntil([] { return !BusyGuard::Active(); }));
     Settle(100);
     // A diagnosis fills the Debug page and shows its voltage columns.
-    form.DefDeviceWorkFrame()->Pager()->setCurrentIndex(WorkspaceFrame::kPageDebug);
-    QWidget* debug = form.DefDeviceWorkFrame()->Page(WorkspaceFrame::kPageDebug);
+    form.DefDeviceWorkFrame()->Pager()->setCurrentIndex(PageIndexOf("Page_Debug"));
+    QWidget* debug = form.DefDeviceWorkFrame()->Page(PageIndexOf("Page_Debug"));
     Child<QSpinBox>(debug, "Edit_EndAddr")->setValue(32);
     Child<QAbstractButton>(debug, "Btn_Diagnose")->click();
     Settle(50);

@@ -5,6 +5,7 @@
 #include "ComPortMap.h"
 #include "ComSettingsDialog.h"
 #include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 #include "DeviceRecord.h"
 #include "InfoCommands.h"
 #include "InfoPage.h"
@@ -132,7 +133,7 @@ TEST_F(MainWindowTest, ClosedPortBlinksAndAsksForTheDevice) {
     EXPECT_FALSE(form->Panel(0)->toolTip().isEmpty()) << "the reason the port is closed";
     EXPECT_TRUE(form->m_portBlinkTimer->isActive());
     EXPECT_TRUE(form->m_linkBlinkTimer->isActive());
-    QWidget* info = form->DefDeviceWorkFrame()->Page(WorkspaceFrame::kPageInfo);
+    QWidget* info = form->DefDeviceWorkFrame()->Page(PageIndexOf("Page_Info"));
     EXPECT_FALSE(Child<QLabel>(&*info, "Label_PDevUnLink")->isHidden());
     EXPECT_TRUE(Child<QLabel>(&*info, "Label_PDevLink")->isHidden());
     EXPECT_EQ(Child<QLabel>(&*info, "Label_Model")->text(), QStringLiteral("Unknown"));
@@ -160,7 +161,7 @@ TEST_F(MainWindowTest, LinkedStationShowsBothPanelsAndIsReadOnce) {
     EXPECT_EQ(form->Panel(1)->Picture(), kPicDeviceLinked);
     EXPECT_FALSE(form->m_portBlinkTimer->isActive());
     EXPECT_FALSE(form->m_linkBlinkTimer->isActive());
-    QWidget* info = form->DefDeviceWorkFrame()->Page(WorkspaceFrame::kPageInfo);
+    QWidget* info = form->DefDeviceWorkFrame()->Page(PageIndexOf("Page_Info"));
     EXPECT_FALSE(Child<QLabel>(&*info, "Label_PDevLink")->isHidden());
     EXPECT_TRUE(Child<QLabel>(&*info, "Label_PDevUnLink")->isHidden());
     EXPECT_EQ(Child<QLabel>(&*info, "Label_Serial")->text(),

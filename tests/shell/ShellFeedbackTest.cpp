@@ -5,6 +5,7 @@
 #include "BusyGuard.h"
 #include "ComSettingsDialog.h"
 #include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 #include "DeviceRecord.h"
 #include "InfoPage.h"
 #include "LanguageTexts.h"
@@ -88,7 +89,7 @@ TEST_F(ShellFeedbackTest, StatusFollowsTheLinkWhileABoxIsOpen) {
     form->Activated();
     ASSERT_TRUE(WaitUntil([&] { return form->DeviceLinked(); }));
     form->onLinkMonitorTimer();
-    QWidget* info = form->DefDeviceWorkFrame()->Page(WorkspaceFrame::kPageInfo);
+    QWidget* info = form->DefDeviceWorkFrame()->Page(PageIndexOf("Page_Info"));
     auto* upload = Child<QPushButton>(form->DefDeviceWorkFrame(), "Btn_Upload");
     ASSERT_FALSE(Child<QLabel>(info, "Label_PDevLink")->isHidden());
     ASSERT_TRUE(upload->isEnabled());

@@ -5,6 +5,7 @@
 #include "ComPortMap.h"
 #include "ComSettingsDialog.h"
 #include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 #include "LanguageTexts.h"
 #include "MainWindow.h"
 #include "Settings.h"
@@ -83,7 +84,7 @@ TEST(WindowLayout, EveryPageFitsItsTextsAt761By608) {
             frame->Pager()->setCurrentIndex(i);
             Settle(50);
             // The NameList page checks its own layout.
-            if (i != WorkspaceFrame::kPageNameList) {
+            if (i != PageIndexOf("Page_NameList")) {
                 EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())
                     << "page " << i << ": "
                     << ClippedTexts(frame->Pager()->widget(i)).join(", ").toStdString();
@@ -130,7 +131,7 @@ TEST(WindowLayout, PagesFilledFromTheStationStillFit) {
         form.onLinkMonitorTimer();
         WorkspaceFrame* frame = form.DefDeviceWorkFrame();
         const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
-        for (int i : {WorkspaceFrame::kPageInfo, WorkspaceFrame::kPageParam}) {
+        for (int i : {PageIndexOf("Page_Info"), PageIndexOf("Page_Param")}) {
             frame->Pager()->setCurrentIndex(i);
             Settle(50);
             EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())

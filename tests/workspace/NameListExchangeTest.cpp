@@ -3,12 +3,14 @@
 
 #include "BusCodePage.h"
 #include "BusLink.h"
-#include "DeviceRecord.h"
 #include "DeviceFile.h"
+#include "DeviceRecord.h"
 #include "FindChild.h"
+#include "NameListEditor.h"
 #include "NameListPage.h"
 #include "NameListTestApp.h"
 #include "PageContext.h"
+#include "PanelSetupBox.h"
 #include "PdfText.h"
 #include "ReportRenderer.h"
 #include "ScriptedPrompter.h"
@@ -100,7 +102,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     QString Cell(int row, const char* field) const {
-        const auto& table = page->m_nameListTable;
+        const auto& table = page->Editor().m_nameListTable;
         return table.RowValue(row, table.FieldIndex(QString::fromLatin1(field))).toString();
     }
     QString Room(int userCode) const { return Cell(userCode - 1, "RoomNo"); }
@@ -109,7 +111,7 @@ protected:
 
     // Room number and name of a row written as the grid writes them.
     void SetRow(int userCode, const QString& room, const QString& name) {
-        auto& table = page->m_nameListTable;
+        auto& table = page->Editor().m_nameListTable;
         table.SetRecNo(userCode);
         table.Edit();
         table.SetFieldAsString(QStringLiteral("RoomNo"), room);
@@ -154,7 +156,7 @@ TEST_F(NameListExchangeTest, ExportThenImportRestoresEveryRowIncludingCyrillic) 
               QStringList{QStringLiteral("Export Name List")});
     EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::Error), 0);
     ASSERT_TRUE(QFile::exists(chosen + QStringLiteral(".TXT")));
-    EXPECT_FALSE(page->InternalEdit());
+    EXPECT_FALSE(page->Editor().InternalEdit());
 
     // Everything else is overwritten, then read back from the file.
     for (int u = 1; u <= 32; ++u)
@@ -172,8 +174,8 @@ TEST_F(NameListExchangeTest, ExportThenImportRestoresEveryRowIncludingCyrillic) 
         EXPECT_EQ(Button(u), u);
     }
     EXPECT_EQ(context.dataChanged, 32);  // each changed row marks the workspace changed
-    EXPECT_FALSE(page->InternalEdit());
-    EXPECT_EQ(page->m_nameListTable.RecNo(), 1);
+    EXPECT_FALSE(page->Editor().InternalEdit());
+    EXPECT_EQ(page->Editor().m_nameListTable.RecNo(), 1);
 }
 
 // Under the Western page the export keeps a Cyrillic name (UTF-8 with a byte-order mark); the
@@ -293,7 +295,7 @@ TEST_F(NameListExchangeTest, AFileThatCannotBeReadOrWrittenChangesNothing) {
 
     EXPECT_EQ(Room(1) + Name(1) + Room(32) + Name(32), before);
     EXPECT_EQ(context.dataChanged, 0);
-    EXPECT_FALSE(page->InternalEdit());
+    EXPECT_FALSE(page->Editor().InternalEdit());
 }
 
 TEST_F(NameListExchangeTest, PrintShowsTheReportOfTheRecordAsThePageHoldsIt) {

@@ -2,13 +2,16 @@
 // checks before a download, and the record shown and stored again.
 
 #include "BusLink.h"
+#include "ButtonChoices.h"
 #include "ButtonPictures.h"
 #include "DeviceRecord.h"
 #include "FindChild.h"
 #include "InfoCommands.h"
+#include "NameListEditor.h"
 #include "NameListPage.h"
 #include "NameListTestApp.h"
 #include "PageContext.h"
+#include "PanelSetupBox.h"
 #include "RecordTableModel.h"
 #include "ScriptedPrompter.h"
 
@@ -102,7 +105,7 @@ protected:
 
     // Row values by user code (the table is in user-code order unless sorted).
     QVariant Value(int userCode, const char* field) const {
-        const auto& table = page->m_nameListTable;
+        const auto& table = page->Editor().m_nameListTable;
         for (int row = 0; row < table.RecordCount(); ++row) {
             if (table.RowValue(row, table.FieldIndex("Address")).toString().toInt() == userCode) {
                 return table.RowValue(row, table.FieldIndex(QString::fromLatin1(field)));
@@ -115,7 +118,7 @@ protected:
 
     // An edit of one cell through the grid's model, as the grid makes it.
     bool EditCell(int userCode, const char* field, const QVariant& value) {
-        RecordTableModel* model = page->NameListModel();
+        RecordTableModel* model = page->Editor().NameListModel();
         return model->setData(model->index(userCode - 1, model->ColumnOfField(field)), value);
     }
 
@@ -127,7 +130,7 @@ protected:
 
     void AutoPosition(int start, bool control) {
         Child<QCheckBox>(&*page, "Chk_GMButton")->setChecked(control);
-        page->onGMButtonClicked();
+        page->Panels().onGMButtonClicked();
         Child<QSpinBox>(&*page, "Edit_StartUserCode")->setValue(start);
         Child<QPushButton>(&*page, "Btn_AutoGrid")->click();
     }
@@ -150,20 +153,22 @@ TEST_F(NameListPageTest, StartsWithDesignValuesAnd32EmptyRows) {
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_MType")->currentText(), "S04");
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_E1Type")->currentText(), "S12");
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_E2Type")->currentText(), "---");
-    EXPECT_EQ(page->m_mTypeBtnCount + page->m_e1TypeBtnCount + page->m_e2TypeBtnCount, 0);
+    EXPECT_EQ(page->Panels().m_mTypeBtnCount + page->Panels().m_e1TypeBtnCount +
+                  page->Panels().m_e2TypeBtnCount,
+              0);
     EXPECT_FALSE(DownloadsEnabled());
     EXPECT_FALSE(Child<QComboBox>(&*page, "ICB_Cancel")->isEnabled());
     EXPECT_FALSE(Child<QComboBox>(&*page, "ICB_GM")->isEnabled());
-    ASSERT_EQ(page->m_nameListTable.RecordCount(), 32);
+    ASSERT_EQ(page->Editor().m_nameListTable.RecordCount(), 32);
     for (int u = 1; u <= 32; ++u) {
-        EXPECT_EQ(page->m_nameListTable.RowValue(u - 1, 0).toString(),
+        EXPECT_EQ(page->Editor().m_nameListTable.RowValue(u - 1, 0).toString(),
                   QString("%1").arg(u, 2, 10, QChar('0')));
         EXPECT_EQ(Value(u, "FDDip").toString(), QString::number(u));
         EXPECT_EQ(BtnIndex(u), -1);
         EXPECT_EQ(BtnPos(u), -1);
         EXPECT_TRUE(Value(u, "RoomNo").toString().isEmpty());
     }
-    EXPECT_EQ(page->m_nameListTable.RecNo(), 1);
+    EXPECT_EQ(page->Editor().m_nameListTable.RecNo(), 1);
 }
 
 // Button Auto Position for S04 + S12 (16 buttons) with the starts and options of the table.
@@ -193,15 +198,15 @@ TEST_F(NameListPageTest, AutoPositionAssignsConsecutiveButtons) {
                 EXPECT_EQ(BtnPos(u), -1) << u;
             }
         }
-        EXPECT_EQ(page->m_nameListTable.FieldAsString("Address").toInt(), c.expectedStart);
-        EXPECT_EQ(page->CancelButton(), c.control ? std::optional<int>(1) : std::nullopt);
-        EXPECT_EQ(page->ManageButton(), c.control ? std::optional<int>(2) : std::nullopt);
+        EXPECT_EQ(page->Editor().m_nameListTable.FieldAsString("Address").toInt(), c.expectedStart);
+        EXPECT_EQ(page->Panels().CancelButton(), c.control ? std::optional<int>(1) : std::nullopt);
+        EXPECT_EQ(page->Panels().ManageButton(), c.control ? std::optional<int>(2) : std::nullopt);
         EXPECT_EQ(Child<QComboBox>(&*page, "ICB_Cancel")->isEnabled(), c.control);
         EXPECT_TRUE(DownloadsEnabled());
         EXPECT_EQ(context.savePanelStr, "2S04S12---");
         EXPECT_GT(context.dataChanged, 0);
         // The picture lists follow the configuration: 16 buttons and None.
-        EXPECT_EQ(page->ButtonImages().Count(), 16);
+        EXPECT_EQ(page->Panels().ButtonImages().Count(), 16);
         ASSERT_EQ(Child<QComboBox>(&*page, "ICB_Cancel")->count(), 17);
         EXPECT_EQ(Child<QComboBox>(&*page, "ICB_Cancel")->itemText(0), " [BUTTON-1]");
         EXPECT_EQ(Child<QComboBox>(&*page, "ICB_Cancel")->itemText(16), " None");
@@ -229,10 +234,10 @@ TEST_F(NameListPageTest, PanelChangeDisablesDownloadsUntilTheLastLayoutIsBack) {
     Child<QComboBox>(&*page, "CB_E1Type")->setCurrentText("S08");
     EXPECT_FALSE(DownloadsEnabled());
     EXPECT_TRUE(Child<QPushButton>(&*page, "Btn_AutoGrid")->isEnabled());
-    EXPECT_EQ(page->m_e1TypeBtnCount, 8);
+    EXPECT_EQ(page->Panels().m_e1TypeBtnCount, 8);
     // The assignment and the picture lists stay as they were.
     EXPECT_EQ(BtnIndex(16), 16);
-    EXPECT_EQ(page->ButtonImages().Count(), 16);
+    EXPECT_EQ(page->Panels().ButtonImages().Count(), 16);
     Child<QComboBox>(&*page, "CB_E1Type")->setCurrentText("S12");
     EXPECT_TRUE(DownloadsEnabled());
 }
@@ -240,13 +245,13 @@ TEST_F(NameListPageTest, PanelChangeDisablesDownloadsUntilTheLastLayoutIsBack) {
 TEST_F(NameListPageTest, NoFirstExtensionForcesAndDisablesTheSecond) {
     SelectPanels("D08", "D24", "S12");
     EXPECT_TRUE(Child<QComboBox>(&*page, "CB_E2Type")->isEnabled());
-    EXPECT_EQ(page->m_e2TypeBtnCount, 12);
+    EXPECT_EQ(page->Panels().m_e2TypeBtnCount, 12);
     Child<QComboBox>(&*page, "CB_E1Type")->setCurrentText("---");
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_E2Type")->currentText(), "---");
     EXPECT_FALSE(Child<QComboBox>(&*page, "CB_E2Type")->isEnabled());
-    EXPECT_EQ(page->m_e1TypeBtnCount, 0);
-    EXPECT_EQ(page->m_e2TypeBtnCount, 0);
-    EXPECT_EQ(page->CurrentPanelStr(), "1D08------");
+    EXPECT_EQ(page->Panels().m_e1TypeBtnCount, 0);
+    EXPECT_EQ(page->Panels().m_e2TypeBtnCount, 0);
+    EXPECT_EQ(page->Panels().CurrentPanelStr(), "1D08------");
     Child<QComboBox>(&*page, "CB_E1Type")->setCurrentText("D16");
     EXPECT_TRUE(Child<QComboBox>(&*page, "CB_E2Type")->isEnabled());
     EXPECT_FALSE(Child<QLabel>(&*page, "Map_KV450_2")->pixmap().isNull());
@@ -255,11 +260,11 @@ TEST_F(NameListPageTest, NoFirstExtensionForcesAndDisablesTheSecond) {
 TEST_F(NameListPageTest, ClearingControlButtonEmptiesBothSelectors) {
     SelectPanels("S04", "S12", "---");
     AutoPosition(1, true);
-    ASSERT_EQ(page->CancelButton(), 1);
+    ASSERT_EQ(page->Panels().CancelButton(), 1);
     Child<QCheckBox>(&*page, "Chk_GMButton")->setChecked(false);
-    page->onGMButtonClicked();
-    EXPECT_FALSE(page->CancelButton().has_value());
-    EXPECT_FALSE(page->ManageButton().has_value());
+    page->Panels().onGMButtonClicked();
+    EXPECT_FALSE(page->Panels().CancelButton().has_value());
+    EXPECT_FALSE(page->Panels().ManageButton().has_value());
     EXPECT_FALSE(Child<QComboBox>(&*page, "ICB_Cancel")->isEnabled());
 }
 
@@ -299,20 +304,20 @@ TEST_F(NameListPageTest, RoomNumberAndNameTogetherAtMost18Characters) {
     EXPECT_TRUE(errors[0].contains("User Code 01"));
     EXPECT_TRUE(errors[0].contains("Escape"));
     // The row stays in editing with what was typed; the posted row is unchanged.
-    EXPECT_EQ(page->m_nameListTable.State(), DatasetState::Edit);
-    EXPECT_EQ(page->m_nameListTable.FieldAsString("Name"), "ABCDEFGHIJK");
-    page->m_nameListTable.Cancel();
+    EXPECT_EQ(page->Editor().m_nameListTable.State(), DatasetState::Edit);
+    EXPECT_EQ(page->Editor().m_nameListTable.FieldAsString("Name"), "ABCDEFGHIJK");
+    page->Editor().m_nameListTable.Cancel();
     EXPECT_EQ(Value(1, "Name").toString(), "ABCDEFGHIJ");
 }
 
 TEST_F(NameListPageTest, ProgramWritesSkipTheLengthCheck) {
-    page->SetInternalEdit(true);
-    page->m_nameListTable.First();
-    page->m_nameListTable.Edit();
-    page->m_nameListTable.SetFieldAsString("RoomNo", "1234567890");
-    page->m_nameListTable.SetFieldAsString("Name", "A name of twenty ch.");
-    page->m_nameListTable.Post();
-    page->SetInternalEdit(false);
+    page->Editor().SetInternalEdit(true);
+    page->Editor().m_nameListTable.First();
+    page->Editor().m_nameListTable.Edit();
+    page->Editor().m_nameListTable.SetFieldAsString("RoomNo", "1234567890");
+    page->Editor().m_nameListTable.SetFieldAsString("Name", "A name of twenty ch.");
+    page->Editor().m_nameListTable.Post();
+    page->Editor().SetInternalEdit(false);
     EXPECT_TRUE(prompter.History().empty());
     // The next manual post of that row is refused.
     EXPECT_FALSE(EditCell(1, "RoomNo", "123456789"));
@@ -340,7 +345,7 @@ TEST_F(NameListPageTest, ClearCallButtonKeepsNamesAndAsksNothing) {
     }
     EXPECT_EQ(Value(2, "RoomNo").toString(), "101");
     EXPECT_TRUE(prompter.History().empty());
-    EXPECT_EQ(page->m_nameListTable.RecNo(), 1);
+    EXPECT_EQ(page->Editor().m_nameListTable.RecNo(), 1);
 }
 
 TEST_F(NameListPageTest, ShowAndStoreGiveTheSameMap) {
@@ -359,16 +364,18 @@ TEST_F(NameListPageTest, ShowAndStoreGiveTheSameMap) {
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_MType")->currentText(), "D08");
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_E1Type")->currentText(), "D24");
     EXPECT_EQ(Child<QComboBox>(&*page, "CB_E2Type")->currentText(), "S12");
-    EXPECT_EQ(page->m_mTypeBtnCount + page->m_e1TypeBtnCount + page->m_e2TypeBtnCount, 44);
+    EXPECT_EQ(page->Panels().m_mTypeBtnCount + page->Panels().m_e1TypeBtnCount +
+                  page->Panels().m_e2TypeBtnCount,
+              44);
     EXPECT_TRUE(DownloadsEnabled());
     EXPECT_TRUE(Child<QCheckBox>(&*page, "Chk_GMButton")->isChecked());
-    EXPECT_EQ(page->CancelButton(), 1);
-    EXPECT_EQ(page->ManageButton(), 2);
+    EXPECT_EQ(page->Panels().CancelButton(), 1);
+    EXPECT_EQ(page->Panels().ManageButton(), 2);
     EXPECT_EQ(Value(7, "RoomNo").toString(), "107");
     EXPECT_EQ(Value(7, "Name").toString(), "Bob");
     EXPECT_EQ(BtnIndex(7), 12);
     EXPECT_EQ(BtnPos(32), 55);
-    EXPECT_EQ(page->ButtonImages().Count(), 44);
+    EXPECT_EQ(page->Panels().ButtonImages().Count(), 44);
     EXPECT_FALSE(Child<QLabel>(&*page, "Map_KV450_3")->pixmap().isNull());
 
     page->StoreNameList();
@@ -395,15 +402,15 @@ TEST_F(NameListPageTest, UnknownPanelStringShowsNoPanelsAndNoButtons) {
               Child<QComboBox>(&*page, "CB_E2Type")}) {
             EXPECT_EQ(box->currentText(), "---");
         }
-        EXPECT_EQ(page->ButtonImages().Count(), 0);
-        EXPECT_EQ(page->ButtonItems().Items().size(), 1u);  // only None
+        EXPECT_EQ(page->Panels().ButtonImages().Count(), 0);
+        EXPECT_EQ(page->Panels().ButtonItems().Items().size(), 1u);  // only None
         EXPECT_FALSE(DownloadsEnabled());
         EXPECT_EQ(Value(2, "Name").toString(), "Dora");
         EXPECT_EQ(BtnIndex(2), -1);
         EXPECT_EQ(BtnPos(2), -1);
         EXPECT_TRUE(Child<QCheckBox>(&*page, "Chk_GMButton")->isChecked());
-        EXPECT_FALSE(page->CancelButton().has_value());
-        EXPECT_EQ(page->m_nameListTable.RecordCount(), 32);
+        EXPECT_FALSE(page->Panels().CancelButton().has_value());
+        EXPECT_EQ(page->Editor().m_nameListTable.RecordCount(), 32);
         for (int u = 1; u <= 32; ++u) {
             if (u != 2) {
                 EXPECT_TRUE(Value(u, "Name").toString().isEmpty()) << u;
@@ -424,7 +431,7 @@ TEST_F(NameListPageTest, StoredPositionThatNoButtonHasShowsNoButton) {
     EXPECT_EQ(BtnIndex(2), -1);
     EXPECT_EQ(BtnIndex(3), 3);
     EXPECT_EQ(BtnPos(3), 6);
-    EXPECT_FALSE(page->ManageButton().has_value());
+    EXPECT_FALSE(page->Panels().ManageButton().has_value());
 }
 
 TEST_F(NameListPageTest, DownloadChecksRefuseBadAssignments) {
@@ -535,7 +542,7 @@ TEST_F(NameListPageTest, GridPaintsTheRowPictures) {
     SelectPanels("S04", "S12", "---");
     AutoPosition(1, false);
     page->show();
-    RecordTableModel* model = page->NameListModel();
+    RecordTableModel* model = page->Editor().NameListModel();
     QTableView* grid = Child<NameListGrid>(&*page, "Grid_NameList");
     const QImage shot = grid->viewport()->grab().toImage();
     const auto countPixels = [&](const QRect& cell, auto predicate) {
@@ -560,7 +567,7 @@ TEST_F(NameListPageTest, GridPaintsTheRowPictures) {
 
 TEST_F(NameListPageTest, EnterMovesToTheNextCell) {
     page->show();
-    RecordTableModel* model = page->NameListModel();
+    RecordTableModel* model = page->Editor().NameListModel();
     QTableView* grid = Child<NameListGrid>(&*page, "Grid_NameList");
     const int room = model->ColumnOfField("RoomNo");
     grid->setCurrentIndex(model->index(2, room));
@@ -585,7 +592,7 @@ TEST_F(NameListPageTest, ButtonCellEditorOffersThePictureList) {
     SelectPanels("S04", "S12", "---");
     AutoPosition(1, false);
     page->show();
-    RecordTableModel* model = page->NameListModel();
+    RecordTableModel* model = page->Editor().NameListModel();
     QTableView* grid = Child<NameListGrid>(&*page, "Grid_NameList");
     const QModelIndex cell = model->index(19, model->ColumnOfField("BtnIndex"));
     grid->setCurrentIndex(cell);
@@ -601,6 +608,79 @@ TEST_F(NameListPageTest, ButtonCellEditorOffersThePictureList) {
     emit editor->activated(4);
     EXPECT_EQ(BtnIndex(20), 5);
     EXPECT_EQ(BtnPos(20), 12);
+}
+
+// The name list editor alone, with panel choices set by the test: where a button sits and
+// which control buttons count, it asks of the choices and of nothing else.
+class FixedChoices : public ButtonChoices {
+public:
+    PanelConfig SelectedPanels() const override { return panels; }
+    bool ControlButtonsOn() const override { return control; }
+    std::optional<int> CancelButton() const override { return cancel; }
+    std::optional<int> ManageButton() const override { return manage; }
+
+    PanelConfig panels{QStringLiteral("S04"), QStringLiteral("S12"), QStringLiteral("---")};
+    bool control = false;
+    std::optional<int> cancel;
+    std::optional<int> manage;
+};
+
+class NameListEditorTest : public ::testing::Test {
+protected:
+    NameListEditorTest() : scope(prompter) {
+        editor = std::make_unique<NameListEditor>(context, &host);
+        editor->SetButtonChoices(choices);
+        editor->InitNameListTable();
+    }
+
+    bool EditButton(int userCode, int number) {
+        RecordTableModel* model = editor->NameListModel();
+        return model->setData(model->index(userCode - 1, model->ColumnOfField("BtnIndex")), number);
+    }
+    int BtnPos(int userCode) const {
+        const RecordTable& table = editor->m_nameListTable;
+        return table.RowValue(userCode - 1, table.FieldIndex("BtnPos")).toString().toInt();
+    }
+
+    QApplication& app = NameListTestApp();  // before any widget
+    ScriptedPrompter prompter;
+    ScopedPrompter scope;
+    FakeContext context;
+    FixedChoices choices;
+    QWidget host;  // the page: holds the grid, outlives the editor
+    std::unique_ptr<NameListEditor> editor;
+};
+
+TEST_F(NameListEditorTest, ButtonPositionIsWhereTheChosenPanelsHaveIt) {
+    const PanelConfig single{QStringLiteral("S04"), QStringLiteral("S12"), QStringLiteral("---")};
+    const PanelConfig dual{QStringLiteral("D08"), QStringLiteral("D24"), QStringLiteral("S04")};
+    ASSERT_NE(single.IndexToPos(3), dual.IndexToPos(3));
+    for (const PanelConfig& panels : {single, dual}) {
+        SCOPED_TRACE(panels.PanelString().toStdString());
+        choices.panels = panels;
+        ASSERT_TRUE(EditButton(5, 3));
+        EXPECT_EQ(BtnPos(5), panels.IndexToPos(3));
+        ASSERT_TRUE(EditButton(5, -1));
+        EXPECT_EQ(BtnPos(5), -1);
+    }
+}
+
+TEST_F(NameListEditorTest, CheckCountsTheControlButtonsOnlyWhenTicked) {
+    ASSERT_TRUE(EditButton(1, 3));
+    choices.cancel = 3;
+    choices.manage = 4;
+    EXPECT_TRUE(RunCommand([this] { editor->CheckButtonPositions(); }));
+    choices.control = true;
+    EXPECT_FALSE(RunCommand([this] { editor->CheckButtonPositions(); }));
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
+              QStringList{"The button position duplicate!"});
+    // No panels chosen: nothing to send to.
+    prompter.Clear();
+    choices.panels =
+        PanelConfig{QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---")};
+    choices.control = false;
+    EXPECT_FALSE(RunCommand([this] { editor->CheckButtonPositions(); }));
+    EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::Error), 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "CardFile.h"
 #include "DebugTableModel.h"
 #include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 #include "FaultTable.h"
 #include "WindowTestSupport.h"
 
@@ -47,7 +48,7 @@ enum class Op {
 struct Row {
     Op op;
     const char* name;
-    Frame::PageIndex page;
+    int page;
     const char* button;   // enabled again after a failure
     quint8 armAfter;      // 0: the faults start at once; else once this request was answered
     quint8 code;          // the first request the faults meet
@@ -66,7 +67,7 @@ const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
         {Op::Upload,
          "upload",
-         Frame::kPageInfo,
+         PageIndexOf("Page_Info"),
          "Btn_Upload",
          0,
          0x31,
@@ -75,7 +76,7 @@ const std::vector<Row>& Rows() {
          {kRefused, kNoReady, kHangUp}},
         {Op::ParameterDownload,
          "parameter download",
-         Frame::kPageParam,
+         PageIndexOf("Page_Param"),
          "Btn_ParameterDownload",
          0,
          0x30,
@@ -85,7 +86,7 @@ const std::vector<Row>& Rows() {
         // After the clearing of the name list: the message says what the station holds.
         {Op::NameListDownload,
          "name-list download",
-         Frame::kPageNameList,
+         PageIndexOf("Page_NameList"),
          "Btn_DownloadNameList",
          0x35,
          0x33,
@@ -95,7 +96,7 @@ const std::vector<Row>& Rows() {
         // The card operations: after the access query (0xC0); the card read asks it again.
         {Op::CardBackup,
          "card backup",
-         Frame::kPageAccess,
+         PageIndexOf("Page_Access"),
          "Btn_BackupAccess",
          0xC0,
          0xC1,
@@ -107,7 +108,7 @@ const std::vector<Row>& Rows() {
         // silent station there.
         {Op::CardRestore,
          "card restore",
-         Frame::kPageAccess,
+         PageIndexOf("Page_Access"),
          "Btn_RestoreAccess",
          0xC0,
          0xC2,
@@ -116,7 +117,7 @@ const std::vector<Row>& Rows() {
          {kRefused, kHangUp, kCardCode}},
         {Op::AddCard,
          "add card",
-         Frame::kPageAccess,
+         PageIndexOf("Page_Access"),
          "Btn_AddAccess",
          0xC0,
          0xC7,
@@ -126,7 +127,7 @@ const std::vector<Row>& Rows() {
         // A check goes on past a failed exchange; the row says Error, no box.
         {Op::OnlineCheck,
          "online check",
-         Frame::kPageDebug,
+         PageIndexOf("Page_Debug"),
          "Btn_OnlineCheck",
          0,
          0x95,
@@ -135,7 +136,7 @@ const std::vector<Row>& Rows() {
          {kRefused, kNoReady, kHangUp}},
         {Op::Diagnose,
          "diagnose",
-         Frame::kPageDebug,
+         PageIndexOf("Page_Debug"),
          "Btn_Diagnose",
          0,
          0x97,
@@ -145,7 +146,7 @@ const std::vector<Row>& Rows() {
         // The stop once the start went through; a failed stop keeps Stop Trace available.
         {Op::TraceStop,
          "trace stop",
-         Frame::kPageTrace,
+         PageIndexOf("Page_Trace"),
          "Btn_StopTrace",
          0x90,
          0x92,
@@ -358,7 +359,7 @@ TEST(WindowDownloadCutOff, TheErrorBoxSaysWhatTheStationHolds) {
     ASSERT_TRUE(link.Start());
     std::unique_ptr<Frame> frame(CreateFrame<Frame>(nullptr, link));
     frame->SetLinkState(true);
-    QWidget* info = frame->Page(Frame::kPageInfo);
+    QWidget* info = frame->Page(PageIndexOf("Page_Info"));
     Child<QLineEdit>(info, "Edit_ProjectName")->setText("New Project");
     Child<QLineEdit>(info, "Edit_DeviceName")->setText("New Block");
     link.Station().UpdateFaults([](SimFaults& f) {

@@ -3,13 +3,16 @@
 // editors that refuse what the door station cannot hold.
 
 #include "BusyGuard.h"
-#include "WorkspaceFrame.h"
 #include "DeviceRecord.h"
+#include "NameListEditor.h"
 #include "NameListGrid.h"
 #include "NameListPage.h"
+#include "PanelSetupBox.h"
 #include "ParamPage.h"
 #include "RecordTableModel.h"
 #include "WindowTestSupport.h"
+#include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -50,14 +53,14 @@ protected:
     }
 
     NameListPage& NameList() const {
-        return *static_cast<NameListPage*>(frame->Page(WorkspaceFrame::kPageNameList));
+        return *static_cast<NameListPage*>(frame->Page(PageIndexOf("Page_NameList")));
     }
     bool EditCell(int userCode, const char* field, const QVariant& value) {
-        RecordTableModel* model = NameList().NameListModel();
+        RecordTableModel* model = NameList().Editor().NameListModel();
         return model->setData(model->index(userCode - 1, model->ColumnOfField(field)), value);
     }
     QString Cell(int userCode, const char* field) const {
-        const auto& table = NameList().m_nameListTable;
+        const auto& table = NameList().Editor().m_nameListTable;
         return table.RowValue(userCode - 1, table.FieldIndex(field)).toString();
     }
     // A row left refused: room 12345678 with an 11-character name.
@@ -65,7 +68,7 @@ protected:
         ASSERT_TRUE(EditCell(4, "RoomNo", "12345678"));
         ASSERT_TRUE(EditCell(4, "Name", "ABCDEFGHIJ"));
         ASSERT_FALSE(EditCell(4, "Name", "ABCDEFGHIJK"));
-        ASSERT_EQ(NameList().m_nameListTable.State(), DatasetState::Edit);
+        ASSERT_EQ(NameList().Editor().m_nameListTable.State(), DatasetState::Edit);
         prompter.Clear();
     }
 
@@ -81,7 +84,7 @@ TEST_F(FeedbackTest, EscapeGivesARefusedRowItsStoredValuesBack) {
     LeaveRefusedRow();
     auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
     QTest::keyClick(grid, Qt::Key_Escape);
-    EXPECT_EQ(NameList().m_nameListTable.State(), DatasetState::Browse);
+    EXPECT_EQ(NameList().Editor().m_nameListTable.State(), DatasetState::Browse);
     EXPECT_EQ(Cell(4, "Name"), "ABCDEFGHIJ");
     EXPECT_TRUE(prompter.History().empty());
 }
@@ -95,7 +98,7 @@ TEST_F(FeedbackTest, SaveMeetingARefusedRowNamesItAndOffersAWayOut) {
     EXPECT_TRUE(prompter.Texts(Kind::YesNo)[0].contains("User Code 04"));
     EXPECT_EQ(prompter.Count(Kind::SaveFile), 0) << "no file asked for before the row is settled";
     EXPECT_EQ(prompter.Count(Kind::Error), 0);
-    EXPECT_EQ(NameList().m_nameListTable.FieldAsString("Name"), "ABCDEFGHIJK");
+    EXPECT_EQ(NameList().Editor().m_nameListTable.FieldAsString("Name"), "ABCDEFGHIJK");
 
     // Yes: the edit is discarded and the save goes on with the stored values.
     prompter.Clear();
@@ -105,15 +108,15 @@ TEST_F(FeedbackTest, SaveMeetingARefusedRowNamesItAndOffersAWayOut) {
     EXPECT_TRUE(RunCommand([&] { frame->SaveAs(); }));
     EXPECT_EQ(prompter.Count(Kind::Error), 0);
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_EQ(NameList().m_nameListTable.State(), DatasetState::Browse);
+    EXPECT_EQ(NameList().Editor().m_nameListTable.State(), DatasetState::Browse);
     EXPECT_EQ(Cell(4, "Name"), "ABCDEFGHIJ");
 }
 
 TEST_F(FeedbackTest, StationButtonsAreOfferedOnlyWithALinkAndSayWhy) {
     const char* const buttons[] = {"Btn_Upload", "Btn_DownloadTags", "Btn_ParameterDownload",
                                    "Btn_DownloadMap", "Btn_DownloadNameList"};
-    frame->SetSavePanelStr(NameList().CurrentPanelStr());
-    NameList().UpdateDownloadButtons();
+    frame->SetSavePanelStr(NameList().Panels().CurrentPanelStr());
+    NameList().Panels().UpdatePanelsAssigned();
     for (const bool linked : {false, true, false}) {
         frame->SetLinkState(linked);
         for (const char* name : buttons) {
@@ -161,7 +164,7 @@ TEST_F(FeedbackTest, FileValuesOutsideTheRangesAreReportedOnceAndShownUntilCorre
     file.SaveToFile(path);
 
     frame->show();
-    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageParam);
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Param"));
     prompter.PlanOpenFile(path);
     ASSERT_TRUE(RunCommand([&] { frame->LoadFromFile(); }));
     ASSERT_EQ(prompter.Count(Kind::Error), 1) << "one report when the file is opened";
@@ -204,7 +207,7 @@ TEST_F(FeedbackTest, TextEditorsRefuseWhatTheBusCodePageCannotHold) {
 
     // The grid's editors: room numbers refuse brackets too, names do not.
     auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
-    RecordTableModel* model = NameList().NameListModel();
+    RecordTableModel* model = NameList().Editor().NameListModel();
     const struct {
         const char* field;
         QString typed;
@@ -224,7 +227,7 @@ TEST_F(FeedbackTest, TextEditorsRefuseWhatTheBusCodePageCannotHold) {
 
 TEST_F(FeedbackTest, GridColumnsFitTheirLongestTextsAndResize) {
     auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
-    RecordTableModel* model = NameList().NameListModel();
+    RecordTableModel* model = NameList().Editor().NameListModel();
     QHeaderView* header = grid->horizontalHeader();
     const QFontMetrics metrics = grid->fontMetrics();
     const int room = model->ColumnOfField("RoomNo");
@@ -239,13 +242,13 @@ TEST_F(FeedbackTest, GridColumnsFitTheirLongestTextsAndResize) {
 
 TEST_F(FeedbackTest, AutoPositionBringsTheStartRowIntoView) {
     frame->show();
-    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageNameList);
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_NameList"));
     Child<QComboBox>(&*frame, "CB_MType")->setCurrentText("S04");
     Child<QComboBox>(&*frame, "CB_E1Type")->setCurrentText("---");
     Child<QSpinBox>(&*frame, "Edit_StartUserCode")->setValue(27);
     Child<QPushButton>(&*frame, "Btn_AutoGrid")->click();
     auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
-    const QModelIndex start = NameList().NameListModel()->index(26, 0);
+    const QModelIndex start = NameList().Editor().NameListModel()->index(26, 0);
     ASSERT_TRUE(prompter.History().empty());
     EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(start)))
         << "row 27 is in view";

@@ -3,6 +3,7 @@
 
 #include "ButtonNumbering.h"
 #include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 #include "DeviceRecord.h"
 #include "InfoPage.h"
 #include "LanguageTexts.h"
@@ -72,9 +73,15 @@ TEST_F(FrameTest, CreationShowsUnknownDefaultsAndNoChange) {
     BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
     EXPECT_EQ(frame->objectName(), QStringLiteral("DefDeviceWorkFrame"));
-    EXPECT_EQ(frame->Pager()->count(), 6);
     EXPECT_EQ(frame->Pager()->currentIndex(), 0);
     EXPECT_EQ(frame->Pager()->tabText(2), QStringLiteral("NameList"));
+    // One page for each row of the page table, in its order, with the row's name and caption.
+    ASSERT_EQ(frame->Pager()->count(), static_cast<int>(kWorkspacePages.size()));
+    for (int i = 0; i < frame->Pager()->count(); ++i) {
+        const WorkspacePage& row = kWorkspacePages[static_cast<std::size_t>(i)];
+        EXPECT_EQ(frame->Page(i)->objectName(), QString::fromLatin1(row.objectName)) << i;
+        EXPECT_EQ(frame->Pager()->tabText(i), Lang(row.captionKey)) << i;
+    }
     EXPECT_EQ(Child<QLabel>(&*frame, "Label_Model")->text(), QStringLiteral("Unknown"));
     EXPECT_EQ(Child<QLabel>(&*frame, "Label_AccessCardNumber")->text(), QStringLiteral("Unknown"));
     EXPECT_EQ(Child<QSpinBox>(&*frame, "Edit_MonTime")->value(), 30);
@@ -135,7 +142,7 @@ TEST_F(FrameTest, DeviceInfoMapsCustomLabelsAndAccessSupport) {
 TEST_F(FrameTest, ParametersShowStoreAndRestore) {
     BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
-    QWidget& page = *frame->Page(WorkspaceFrame::kPageParam);
+    QWidget& page = *frame->Page(PageIndexOf("Page_Param"));
     DeviceRecord& device = frame->Device();
     device.SetMonTime(120);
     device.SetMonUnLock(3);
@@ -180,13 +187,12 @@ TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters) {
     // Reached all the same (a link lost between the click and the handler): nothing is sent.
     Child<QSpinBox>(&*frame, "Edit_WaitTime")->setValue(222);
     Child<QComboBox>(&*frame, "CB_RingNum")->setCurrentIndex(3);
-    static_cast<ParamPage*>(frame->Page(WorkspaceFrame::kPageParam))
-        ->onParameterDownloadClicked();
+    static_cast<ParamPage*>(frame->Page(PageIndexOf("Page_Param")))->onParameterDownloadClicked();
     EXPECT_EQ(frame->Device().WaitTime(), 222);
     EXPECT_EQ(frame->Device().RingNum(), 4);
 
     Child<QLineEdit>(&*frame, "Edit_ProjectName")->setText("Tower");
-    static_cast<InfoPage*>(frame->Page(WorkspaceFrame::kPageInfo))->onDownloadTagsClicked();
+    static_cast<InfoPage*>(frame->Page(PageIndexOf("Page_Info")))->onDownloadTagsClicked();
     frame->onUploadClicked();
     EXPECT_EQ(link.Exchanges(), 0);
     EXPECT_TRUE(prompter.History().empty());
@@ -253,8 +259,8 @@ TEST_F(FrameTest, EveryHostedPageHearsWhatTheFrameTells) {
     BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
     std::vector<RecordingPage*> pages;
-    for (auto slot : {WorkspaceFrame::kPageAccess, WorkspaceFrame::kPageDebug,
-                      WorkspaceFrame::kPageTrace}) {
+    for (auto slot :
+         {PageIndexOf("Page_Access"), PageIndexOf("Page_Debug"), PageIndexOf("Page_Trace")}) {
         pages.push_back(new RecordingPage(*frame, nullptr));
         frame->SetPage(slot, pages.back());
     }
@@ -286,21 +292,22 @@ TEST_F(FrameTest, HostedPageCanKeepItselfInFront) {
     BusLink link;  // never started: no station
     auto frame = MakeFrame(link);
     auto* trace = new StickyPage(*frame, nullptr);
-    frame->SetPage(WorkspaceFrame::kPageTrace, trace);
-    EXPECT_EQ(frame->Page(WorkspaceFrame::kPageTrace), trace);
-    EXPECT_EQ(frame->Pager()->tabText(WorkspaceFrame::kPageTrace), QStringLiteral("Trace"));
+    frame->SetPage(PageIndexOf("Page_Trace"), trace);
+    EXPECT_EQ(frame->Page(PageIndexOf("Page_Trace")), trace);
+    EXPECT_EQ(frame->Pager()->tabText(PageIndexOf("Page_Trace")), QStringLiteral("Trace"));
+    EXPECT_EQ(trace->objectName(), QStringLiteral("Page_Trace"));
 
-    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageTrace);
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Trace"));
     EXPECT_EQ(trace->entered, 1);
     EXPECT_TRUE(Child<QPushButton>(&*frame, "Btn_Upload")->isHidden());
-    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageInfo);
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Info"));
     EXPECT_EQ(trace->leaveAsked, 1);
-    EXPECT_EQ(frame->Pager()->currentIndex(), WorkspaceFrame::kPageTrace);
+    EXPECT_EQ(frame->Pager()->currentIndex(), PageIndexOf("Page_Trace"));
     EXPECT_TRUE(Child<QPushButton>(&*frame, "Btn_Upload")->isHidden());
 
     trace->leavable = true;
-    frame->Pager()->setCurrentIndex(WorkspaceFrame::kPageInfo);
-    EXPECT_EQ(frame->Pager()->currentIndex(), WorkspaceFrame::kPageInfo);
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Info"));
+    EXPECT_EQ(frame->Pager()->currentIndex(), PageIndexOf("Page_Info"));
     EXPECT_FALSE(Child<QPushButton>(&*frame, "Btn_Upload")->isHidden());
     EXPECT_EQ(trace->entered, 1);
 }
@@ -387,7 +394,7 @@ protected:
 };
 
 TEST_F(FrameStationTest, DownloadParameterAndTagsReachTheStation) {
-    QWidget& page = *frame->Page(WorkspaceFrame::kPageParam);
+    QWidget& page = *frame->Page(PageIndexOf("Page_Param"));
     Child<QSpinBox>(&page, "Edit_MonTime")->setValue(45);
     Child<QSpinBox>(&page, "Edit_CameraSwitchTime")->setValue(600);
     Child<QSpinBox>(&page, "Edit_WaitTime")->setValue(10);

@@ -11,6 +11,7 @@
 #include "ComPortMap.h"
 #include "ComSettingsDialog.h"
 #include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 #include "LanguageTexts.h"
 #include "MainWindow.h"
 #include "Prompter.h"
@@ -120,14 +121,14 @@ void TakeShots(const QDir& out, const QString& language) {
         Settle();
     };
 
-    show(WorkspaceFrame::kPageInfo);
+    show(PageIndexOf("Page_Info"));
     Save(form, out, "page-info.png");
-    show(WorkspaceFrame::kPageParam);
+    show(PageIndexOf("Page_Param"));
     Save(form, out, "page-param.png");
-    show(WorkspaceFrame::kPageNameList);
+    show(PageIndexOf("Page_NameList"));
     Save(form, out, "page-namelist.png");
 
-    show(WorkspaceFrame::kPageAccess);
+    show(PageIndexOf("Page_Access"));
     auto& accessPager = *Find<QTabWidget>(form, "AccessPager");
     accessPager.setCurrentIndex(0);
     Settle();
@@ -141,7 +142,7 @@ void TakeShots(const QDir& out, const QString& language) {
     Save(form, out, "page-access-file.png");
     accessPager.setCurrentIndex(0);
 
-    show(WorkspaceFrame::kPageDebug);
+    show(PageIndexOf("Page_Debug"));
     Find<QPushButton>(form, "Btn_Diagnose")->click();
     auto& debugGrid = *Find<QTableView>(form, "Grid_Debug");
     WaitFor([&] { return debugGrid.model()->rowCount() >= 8; }, "the diagnosis");
@@ -149,7 +150,7 @@ void TakeShots(const QDir& out, const QString& language) {
     Settle();
     Save(form, out, "page-debug.png");
 
-    show(WorkspaceFrame::kPageTrace);
+    show(PageIndexOf("Page_Trace"));
     Find<QPushButton>(form, "Btn_StartTrace")->click();
     auto& traceGrid = *Find<QTableView>(form, "Grid_Trace");
     WaitFor([&] { return traceGrid.model()->rowCount() >= 12; }, "trace records");
@@ -157,7 +158,7 @@ void TakeShots(const QDir& out, const QString& language) {
     Settle();
     Save(form, out, "page-trace.png");
 
-    show(WorkspaceFrame::kPageInfo);
+    show(PageIndexOf("Page_Info"));
     auto com = CreateForm<ComSettingsDialog>(&form, settings.PortNum(), settings.BaudRate(),
                                             QString(), ComPortDevicePath);
     com->show();
