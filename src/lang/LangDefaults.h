@@ -10,7 +10,7 @@ struct LangEntry {
     const char* text;
 };
 
-inline constexpr std::size_t kLangTextCount = 333;
+inline constexpr std::size_t kLangTextCount = 337;
 
-// The 333 texts in their fixed order.
+// The 337 texts in their fixed order.
 const std::array<LangEntry, kLangTextCount>& LangDefaults();

@@ -10,7 +10,7 @@
 
 #include <array>
 
-// The text table of the running program: the 333 texts, the language in force
+// The text table of the running program: the 337 texts, the language in force
 // and the display names of the language table.
 //
 // Texts start as the compiled-in English defaults. LoadLanguageFile reads the

@@ -34,7 +34,7 @@ TEST(ShippedLanguageFile, HasTheTableKeysInOrderWithBomAndCrLf) {
 TEST(ShippedLanguageFile, ReadsBackEveryText) {
     LanguageTexts texts;
     ASSERT_TRUE(texts.LoadLanguageFile(kShipped));
-    EXPECT_EQ(texts.LoadedLines().Count(), 333);
+    EXPECT_EQ(texts.LoadedLines().Count(), 337);
     for (const LangEntry& entry : LangDefaults()) {
         const auto text = texts.LoadedLines().Find(QString::fromUtf8(entry.key));
         ASSERT_TRUE(text.has_value()) << entry.key;

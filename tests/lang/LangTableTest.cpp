@@ -19,7 +19,7 @@ TEST(LangDefaults, KeysAreUniqueAndEveryTextIsSet) {
         EXPECT_FALSE(QString::fromUtf8(entry.text).isEmpty()) << entry.key;
         EXPECT_FALSE(key.contains(u'=')) << entry.key;
     }
-    EXPECT_EQ(seen.size(), 333);
+    EXPECT_EQ(seen.size(), 337);
 }
 
 TEST(LangDefaults, FixedPositions) {
