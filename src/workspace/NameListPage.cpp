@@ -4,11 +4,11 @@
 #include "ButtonCheck.h"
 #include "DeviceRecord.h"
 #include "DownloadOps.h"
-#include "EnabledWithReason.h"
 #include "LanguageTexts.h"
 #include "NameListFields.h"
 #include "PageContext.h"
 #include "RecordTableModel.h"
+#include "StationCommand.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -483,12 +483,11 @@ void NameListPage::SetDownloadButtonsEnabled(bool enabled) {
 void NameListPage::ShowDownloadButtonsState() {
     // Both downloads need a linked station and buttons assigned for the panels shown.
     // Without buttons assigned for the panels shown, Button Auto Position is what to do.
-    const QString reason = !m_linked           ? NoStationReason()
-                           : !m_panelsAssigned ? QStringLiteral("%1 (%2)").arg(
-                                                     Lang("APP_NoneButton"), Lang("Btn_AutoGrid"))
-                                               : QString();
+    QString unassigned;
+    if (!m_panelsAssigned)
+        unassigned = QStringLiteral("%1 (%2)").arg(Lang("APP_NoneButton"), Lang("Btn_AutoGrid"));
     for (QPushButton* button : {m_downloadMapButton, m_downloadNameListButton})
-        SetEnabledWithReason(button, reason.isEmpty(), reason);
+        EnableForStation(button, m_linked, unassigned);
 }
 
 void NameListPage::LinkChanged(bool linked) {
@@ -562,25 +561,27 @@ void NameListPage::CheckButtonPositions() {
 // ---- downloads -----------------------------------------------------------------------------
 
 void NameListPage::onDownloadMapClicked() {
-    RunStationCommand(
-        Context(), "APP_DownloadSucc",
-        [this] {
-            StoreNameList();
-            DownloadButtonMap(Context().Runner(), Context().Device());
-        },
-        [this] { CheckButtonPositions(); });
+    StationCommand download;
+    download.prepare = [this] { CheckButtonPositions(); };
+    download.operation = [this] {
+        StoreNameList();
+        DownloadButtonMap(Context().Runner(), Context().Device());
+    };
+    download.successKey = "APP_DownloadSucc";
+    RunStationCommand(Context(), download);
 }
 
 void NameListPage::onDownloadNameListClicked() {
-    RunStationCommand(
-        Context(), "APP_DownloadSucc",
-        [this] {
-            StoreNameList();
-            DownloadNameListAndUpdate(Context().Runner(), Context().Device(), Context().Progress(),
-                                      [](const QString& key) {
-                                          const ArrowCursor arrow;
-                                          return ConfirmYesNo(Lang(key.toLatin1().constData()));
-                                      });
-        },
-        [this] { CheckButtonPositions(); });
+    StationCommand download;
+    download.prepare = [this] { CheckButtonPositions(); };
+    download.operation = [this] {
+        StoreNameList();
+        DownloadNameListAndUpdate(Context().Runner(), Context().Device(), Context().Progress(),
+                                  [](const QString& key) {
+                                      const ArrowCursor arrow;
+                                      return ConfirmYesNo(Lang(key.toLatin1().constData()));
+                                  });
+    };
+    download.successKey = "APP_DownloadSucc";
+    RunStationCommand(Context(), download);
 }
