@@ -8,6 +8,7 @@
 #include "LanguageTexts.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
+#include "StationCommand.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -90,79 +91,81 @@ void AccessDevicePage::ApplyLanguage() {
 }
 
 void AccessDevicePage::LinkChanged(bool linked) {
-    for (QPushButton* button : findChildren<QPushButton*>()) {
-        button->setEnabled(linked);
-        button->setToolTip(linked ? QString() : Lang("APP_DeviceOnlineError"));
-    }
+    for (QPushButton* button : findChildren<QPushButton*>())
+        EnableForStation(button, linked);
 }
 
 void AccessDevicePage::onBackupAccessClicked() {
-    RunCommand([this] {
-        CheckDeviceLinked(m_context.DeviceLinked());
-        CheckAccessSupported(m_context.Runner());
-        const QString fileName =
-            CurrentPrompter().SaveFileName(m_context.DialogOwner(), SaveAccessDialog());
+    QString fileName;
+    StationCommand backup;
+    backup.prepare = [&] {
+        RequireAccessControl(m_context);
+        fileName = CurrentPrompter().SaveFileName(m_context.DialogOwner(), SaveAccessDialog());
         if (fileName.isEmpty())
-            return;
-        {
-            PageOperation op(m_context);
-            if (!BackupCardsToFile(m_context.Runner(), fileName, m_context.Progress()))
-                return;
-        }
-        ShowInfoBox(Lang("APP_BackupComplete"));
-    });
+            SilentAbort();
+    };
+    backup.operation = [&] {
+        // A station without access control after all: nothing saved, nothing said.
+        if (!BackupCardsToFile(m_context.Runner(), fileName, m_context.Progress()))
+            SilentAbort();
+    };
+    backup.successKey = "APP_BackupComplete";
+    backup.cancellable = true;
+    RunStationCommand(m_context, backup);
 }
 
 void AccessDevicePage::onRestoreAccessClicked() {
-    RunCommand([this] {
-        CheckDeviceLinked(m_context.DeviceLinked());
-        CheckAccessSupported(m_context.Runner());
+    CardList cards;
+    StationCommand restore;
+    restore.prepare = [&] {
+        RequireAccessControl(m_context);
         const QString fileName =
             CurrentPrompter().OpenFileName(m_context.DialogOwner(), OpenAccessDialog());
         if (fileName.isEmpty())
-            return;
+            SilentAbort();
         QString mCardAdd;
         QString mCardDel;
-        const CardList cards = DeviceRecord::LoadCardList(fileName, mCardAdd, mCardDel);
+        cards = DeviceRecord::LoadCardList(fileName, mCardAdd, mCardDel);
         ShowCardView(ViewMode::Download, cards, mCardAdd, mCardDel);
-        {
-            PageOperation op(m_context);
-            try {
-                // The file's master cards are shown, never written.
-                RestoreCards(m_context.Runner(), cards, m_context.Progress());
-            } catch (const CardBatchFailure& failure) {
-                // After the clear the station holds only what was written before the failure.
-                ShowErrorAndAbort(failure.WrittenText());
-            }
+    };
+    restore.operation = [&] {
+        try {
+            // The file's master cards are shown, never written.
+            RestoreCards(m_context.Runner(), cards, m_context.Progress());
+        } catch (const CardBatchFailure& failure) {
+            // After the clear the station holds only what was written before the failure.
+            ShowErrorAndAbort(failure.WrittenText());
         }
-        ShowInfoBox(Lang("APP_RestoreSucc"));
-    });
+    };
+    restore.successKey = "APP_RestoreSucc";
+    restore.cancellable = true;
+    RunStationCommand(m_context, restore);
 }
 
 void AccessDevicePage::onAddAccessClicked() {
-    RunCommand([this] {
-        CheckDeviceLinked(m_context.DeviceLinked());
-        CheckAccessSupported(m_context.Runner());
+    StationCommand add;
+    add.prepare = [this] { RequireAccessControl(m_context); };
+    add.finish = [this] {
         auto form = CreateForm<CardInputDialog>(m_context, m_context.DialogOwner());
         // Each OK has added one card; the first Cancel ends.
         do
             form->ClearCardNo();
         while (ExecForm(*form) == QDialog::Accepted);
-    });
+    };
+    RunStationCommand(m_context, add);
 }
 
 void AccessDevicePage::ShowDeviceCards(ViewMode mode) {
-    RunCommand([this, mode] {
-        CheckDeviceLinked(m_context.DeviceLinked());
-        CheckAccessSupported(m_context.Runner());
-        std::optional<DeviceCards> read;
-        {
-            PageOperation op(m_context);
-            read = ReadDeviceCardList(m_context.Runner(), m_context.Progress());
-        }
+    std::optional<DeviceCards> read;
+    StationCommand show;
+    show.prepare = [this] { RequireAccessControl(m_context); };
+    show.operation = [&] { read = ReadDeviceCardList(m_context.Runner(), m_context.Progress()); };
+    show.finish = [&] {
         if (read)
             ShowCardView(mode, read->cards, read->mCardAdd, read->mCardDel);
-    });
+    };
+    show.cancellable = true;
+    RunStationCommand(m_context, show);
 }
 
 void AccessDevicePage::onDeleteAccessClicked() {
@@ -174,32 +177,26 @@ void AccessDevicePage::onViewCardClicked() {
 }
 
 void AccessDevicePage::onClearCardClicked() {
-    RunCommand([this] {
-        CheckDeviceLinked(m_context.DeviceLinked());
-        CheckAccessSupported(m_context.Runner());
+    StationCommand clear;
+    clear.prepare = [this] {
+        RequireAccessControl(m_context);
         if (!ConfirmYesNo(Lang("APP_ConfirmClearAccessData")))
-            return;
-        {
-            BusyGuard busy;
-            WaitCursor cursor;
-            ClearDeviceCards(m_context.Runner());
-        }
-        ShowInfoBox(Lang("APP_ClearAccessDataSucc"));
-    });
+            SilentAbort();
+    };
+    clear.operation = [this] { ClearDeviceCards(m_context.Runner()); };
+    clear.successKey = "APP_ClearAccessDataSucc";
+    RunStationCommand(m_context, clear);
 }
 
 void AccessDevicePage::onSettingManagerCardClicked() {
-    RunCommand([this] {
-        CheckDeviceLinked(m_context.DeviceLinked());
-        MasterCards masters;
-        {
-            BusyGuard busy;
-            WaitCursor cursor;
-            masters = ReadMasterCards(m_context.Runner());
-        }
+    MasterCards masters;
+    StationCommand setup;
+    setup.operation = [&] { masters = ReadMasterCards(m_context.Runner()); };
+    setup.finish = [&] {
         auto form = CreateForm<MasterCardDialog>(m_context, m_context.DialogOwner(), masters);
         ExecForm(*form);
-    });
+    };
+    RunStationCommand(m_context, setup);
 }
 
 void AccessDevicePage::ShowCardView(ViewMode mode, const CardList& cards, const QString& mCardAdd,

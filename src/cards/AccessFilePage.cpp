@@ -7,6 +7,7 @@
 #include "CardsCommon.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
+#include "StationCommand.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,11 +87,9 @@ void AccessFilePage::LinkChanged(bool linked) {
 void AccessFilePage::UpdateLinkedButtons() {
     // These talk to the station: not without one.
     const bool linked = m_context.DeviceLinked();
-    for (QWidget* control : std::initializer_list<QWidget*>{m_importFromDeviceButton, m_downloadFileButton,
-                                                            m_scanFromDeviceCheck}) {
-        control->setEnabled(linked);
-        control->setToolTip(linked ? QString() : Lang("APP_DeviceOnlineError"));
-    }
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_importFromDeviceButton, m_downloadFileButton, m_scanFromDeviceCheck})
+        EnableForStation(control, linked);
 }
 
 void AccessFilePage::Shown() {
@@ -230,17 +229,16 @@ void AccessFilePage::ReportAppend(const CardFileList::AppendResult& result) {
 }
 
 void AccessFilePage::onImportFromDeviceClicked() {
-    RunCommand([this] {
-        CheckDeviceLinked(m_context.DeviceLinked());
-        CheckAccessSupported(m_context.Runner());
-        std::optional<DeviceCards> read;
-        {
-            PageOperation op(m_context);
-            read = ReadDeviceCardList(m_context.Runner(), m_context.Progress());
-        }
+    std::optional<DeviceCards> read;
+    StationCommand append;
+    append.prepare = [this] { RequireAccessControl(m_context); };
+    append.operation = [&] { read = ReadDeviceCardList(m_context.Runner(), m_context.Progress()); };
+    append.finish = [&] {
         if (read)
             ReportAppend(m_list.Append(read->cards));
-    });
+    };
+    append.cancellable = true;
+    RunStationCommand(m_context, append);
 }
 
 void AccessFilePage::onImportFromFileClicked() {
@@ -319,23 +317,23 @@ void AccessFilePage::onClearFileCardClicked() {
 }
 
 void AccessFilePage::onDownloadFileClicked() {
-    RunCommand([this] {
+    StationCommand download;
+    download.prepare = [this] {
         // An edit in progress is posted first (its checks apply); a new row without a card
         // number holds nothing to send.
         m_accessGrid->setCurrentIndex(QModelIndex());
         m_model->CancelPendingRow();
-        CheckDeviceLinked(m_context.DeviceLinked());
-        {
-            PageOperation op(m_context);
-            try {
-                DownloadCardsToDevice(m_context.Runner(), m_list.ToCardList(),
-                                      m_context.Progress());
-            } catch (const CardBatchFailure& failure) {
-                ShowErrorAndAbort(failure.WrittenText());
-            }
+    };
+    download.operation = [this] {
+        try {
+            DownloadCardsToDevice(m_context.Runner(), m_list.ToCardList(), m_context.Progress());
+        } catch (const CardBatchFailure& failure) {
+            ShowErrorAndAbort(failure.WrittenText());
         }
-        ShowInfoBox(Lang("APP_DownloadSucc"));
-    });
+    };
+    download.successKey = "APP_DownloadSucc";
+    download.cancellable = true;
+    RunStationCommand(m_context, download);
 }
 
 void AccessFilePage::QuickScanInput() {
@@ -361,18 +359,15 @@ void AccessFilePage::QuickScanInput() {
 }
 
 void AccessFilePage::onScanFromDeviceClicked() {
-    RunCommand([this] {
-        if (!m_context.DeviceLinked()) {
-            m_scanFromDeviceCheck->setChecked(false);
-            return;
-        }
-        if (!m_scanFromDeviceCheck->isChecked()) {
-            m_scanTimer->Stop();
-            return;
-        }
-        if (m_scanTimer->ResetCardScan())
-            m_scanTimer->Start();
-        else
-            m_scanFromDeviceCheck->setChecked(false);
-    });
+    if (!m_scanFromDeviceCheck->isChecked()) {
+        m_scanTimer->Stop();
+        return;
+    }
+    // The station forgets its last swipe first; polling starts only once it has.
+    bool reset = false;
+    RunStationCommand(m_context, {.operation = [&] { reset = m_scanTimer->ResetCardScan(); }});
+    if (reset)
+        m_scanTimer->Start();
+    else
+        m_scanFromDeviceCheck->setChecked(false);
 }

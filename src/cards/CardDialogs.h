@@ -106,6 +106,10 @@ public:
 
 private:
     enum Column { kColSelected = 0, kColCardNo, kColUserCode };
+    // Deletes the selected cards from the station, from the last row to the first, each row
+    // going as its card goes; a failure ends the command saying how many were deleted. Returns
+    // the number deleted.
+    int DeleteSelectedCards();
     void SelectAll(bool selected);
     void UpdateCount();
     void UpdateDeleteButton();

@@ -1,12 +1,12 @@
 // The input dialog and the master card dialog.
 
 #include "Abort.h"
-#include "BusyGuard.h"
 #include "CardDialogs.h"
 #include "CardOps.h"
 #include "CardsCommon.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
+#include "StationCommand.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -122,17 +122,16 @@ void CardInputDialog::CardSwiped(const QString& cardNo) {
 void CardInputDialog::OnOk() {
     // No poll between the check and the add command.
     PollPause pause(*m_scanTimer);
-    const bool added = RunCommand([this] {
-        CheckDeviceLinked(m_context.DeviceLinked());
-        const QString cardNo = m_cardNoEdit->text().trimmed();
+    const QString cardNo = m_cardNoEdit->text().trimmed();
+    StationCommand add;
+    add.prepare = [&] {
         RequireGood(CheckUserCardNo(cardNo, RecordMasterCards(m_context.Device())));
-        {
-            BusyGuard busy;
-            WaitCursor cursor;
-            AddSingleCard(m_context.Runner(), cardNo, ChosenUserCode(*m_userCodeCombo));
-        }
-        ShowInfoBox(Lang("APP_CardAddToDevice"));
-    });
+    };
+    add.operation = [&] {
+        AddSingleCard(m_context.Runner(), cardNo, ChosenUserCode(*m_userCodeCombo));
+    };
+    add.successKey = "APP_CardAddToDevice";
+    const bool added = RunStationCommand(m_context, add);
     if (added)
         accept();
 }
@@ -200,20 +199,17 @@ void MasterCardDialog::CardSwiped(const QString& cardNo) {
 
 void MasterCardDialog::OnOk() {
     PollPause pause(*m_scanTimer);
-    const bool written = RunCommand([this] {
-        CheckDeviceLinked(m_context.DeviceLinked());
+    const QString add = m_cardAddEdit->text().trimmed();
+    const QString del = m_cardDelEdit->text().trimmed();
+    StationCommand write;
+    write.prepare = [&] {
         // An empty field is refused: the commands carry the card as a number.
-        const QString add = m_cardAddEdit->text().trimmed();
-        const QString del = m_cardDelEdit->text().trimmed();
         RequireGood(CheckMasterCardNo(add, "APP_InputMCard_Add"));
         RequireGood(CheckMasterCardNo(del, "APP_InputMCard_Del"));
-        {
-            BusyGuard busy;
-            WaitCursor cursor;
-            SetMasterCards(m_context.Runner(), {add, del});
-        }
-        ShowInfoBox(Lang("APP_ManageCardAddSucc"));
-    });
+    };
+    write.operation = [&] { SetMasterCards(m_context.Runner(), {add, del}); };
+    write.successKey = "APP_ManageCardAddSucc";
+    const bool written = RunStationCommand(m_context, write);
     if (written)
         accept();
 }

@@ -2,13 +2,13 @@
 // deletion of the selected cards from the station.
 
 #include "Abort.h"
-#include "BusyGuard.h"
 #include "CardDialogs.h"
 #include "CardOps.h"
 #include "CardsCommon.h"
 #include "Failure.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
+#include "StationCommand.h"
 #include "TextFit.h"
 
 #include <QGridLayout>
@@ -166,9 +166,7 @@ void CardViewDialog::UpdateCount() {
 
 void CardViewDialog::UpdateDeleteButton() {
     // Deleting talks to the station: not without one.
-    const bool linked = m_context.DeviceLinked();
-    m_deleteButton->setEnabled(linked);
-    m_deleteButton->setToolTip(linked ? QString() : Lang("APP_DeviceOnlineError"));
+    EnableForStation(m_deleteButton, m_context.DeviceLinked());
 }
 
 void CardViewDialog::SelectAll(bool selected) {
@@ -179,41 +177,45 @@ void CardViewDialog::SelectAll(bool selected) {
 }
 
 void CardViewDialog::onDeleteClicked() {
-    RunCommand([this] {
+    int deleted = 0;
+    StationCommand deletion;
+    deletion.prepare = [] {
         if (!ConfirmYesNo(Lang("APP_ConfirmDeleteCards")))
-            return;
-        // Without a station nothing can be deleted, so no row may go from the list.
-        CheckDeviceLinked(m_context.DeviceLinked());
-        int selected = 0;
-        for (int row = 0; row < m_accessGrid->rowCount(); ++row)
-            selected += m_accessGrid->item(row, kColSelected)->checkState() == Qt::Checked;
-        int deleted = 0;
-        {
-            BusyGuard busy;
-            WaitCursor cursor;
-            try {
-                for (int row = m_accessGrid->rowCount() - 1; row >= 0; --row) {
-                    if (m_accessGrid->item(row, kColSelected)->checkState() != Qt::Checked)
-                        continue;
-                    DeleteCardFromDevice(m_context.Runner(), m_context.DeviceLinked(),
-                                         m_accessGrid->item(row, kColCardNo)->text());
-                    m_accessGrid->removeRow(row);
-                    ++deleted;
-                    UpdateCount();
-                }
-            } catch (const Failure& failure) {
-                QString text = failure.Text();
-                // The walk stopped part-way: say what was done.
-                if (deleted > 0)
-                    text += QStringLiteral(" (%1 of %2 selected cards were deleted.)")
-                                .arg(deleted)
-                                .arg(selected);
-                UpdateCount();
-                ShowErrorAndAbort(text);
-            }
-        }
+            SilentAbort();
+    };
+    deletion.operation = [&] { deleted = DeleteSelectedCards(); };
+    deletion.finish = [&] {
         ShowInfoBox(Lang(deleted > 0 ? "APP_DeleteComplete" : "APP_NoSelectedCard"));
         if (m_accessGrid->rowCount() > 0)
             m_accessGrid->setCurrentCell(0, kColCardNo);
-    });
+    };
+    RunStationCommand(m_context, deletion);
+}
+
+int CardViewDialog::DeleteSelectedCards() {
+    int selected = 0;
+    for (int row = 0; row < m_accessGrid->rowCount(); ++row)
+        selected += m_accessGrid->item(row, kColSelected)->checkState() == Qt::Checked;
+    int deleted = 0;
+    try {
+        for (int row = m_accessGrid->rowCount() - 1; row >= 0; --row) {
+            if (m_accessGrid->item(row, kColSelected)->checkState() != Qt::Checked)
+                continue;
+            DeleteCardFromDevice(m_context.Runner(), m_context.DeviceLinked(),
+                                 m_accessGrid->item(row, kColCardNo)->text());
+            m_accessGrid->removeRow(row);
+            ++deleted;
+            UpdateCount();
+        }
+    } catch (const Failure& failure) {
+        QString text = failure.Text();
+        // The walk stopped part-way: say what was done.
+        if (deleted > 0)
+            text += QStringLiteral(" (%1 of %2 selected cards were deleted.)")
+                        .arg(deleted)
+                        .arg(selected);
+        UpdateCount();
+        ShowErrorAndAbort(text);
+    }
+    return deleted;
 }

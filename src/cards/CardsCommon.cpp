@@ -2,10 +2,12 @@
 
 #include "Abort.h"
 #include "BusyGuard.h"
+#include "CardCommands.h"
 #include "CardOps.h"
 #include "DeviceRecord.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
+#include "StationCommand.h"
 
 #include <QComboBox>
 
@@ -56,6 +58,11 @@ void ChooseUserCode(QComboBox& box, const QString& userCode) {
 
 MasterCards RecordMasterCards(const DeviceRecord& device) {
     return {device.MasterCardAdd(), device.MasterCardDelete()};
+}
+
+void RequireAccessControl(PageContext& context) {
+    const PageOperation exchange(context);
+    CheckAccessSupported(context.Runner());
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// Pieces shared by the Access Control page and the card dialogs: the card file dialogs, the
-// user code choice texts and the card reader poll.
+// Pieces shared by the Access Control page and the card dialogs: the access control check of
+// their commands, the card file dialogs, the user code choice texts and the card reader poll.
 
 #include "CardNumbers.h"
 #include "Prompter.h"
@@ -30,6 +30,10 @@ void ChooseUserCode(QComboBox& box, const QString& userCode);
 
 // The master cards as the record last read them from the station.
 MasterCards RecordMasterCards(const DeviceRecord& device);
+
+// In the preparation of a card command: asks the station for its access control (0xC0) with
+// input held off; APP_NotSupportAccess (or the failed exchange's message) ends the command.
+void RequireAccessControl(PageContext& context);
 
 // The card file dialogs ("Access Card File|*.acd|All File|*.*") and the CSV dialogs.
 FileDialogRequest OpenAccessDialog();

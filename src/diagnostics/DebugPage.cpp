@@ -20,6 +20,7 @@
 #include "PageContext.h"
 #include "PageWidgets.h"
 #include "ReportPreview.h"
+#include "StationCommand.h"
 #include "VoltageChart.h"
 
 namespace {
@@ -199,14 +200,12 @@ void DebugPage::ShowSummary(int start, int end) {
 void DebugPage::UpdateButtons() {
     const bool aboveEnd = m_startAddrEdit->value() > m_endAddrEdit->value();
     QString why;
-    if (!Context().DeviceLinked())
-        why = NoStationReason();
-    else if (Context().Link().Tracing())
+    if (Context().Link().Tracing())
         why = Lang("APP_TraceRunning");
     else if (aboveEnd)
         why = Lang("APP_StartAboveEnd");
-    SetReason(m_onlineCheckButton, why);
-    SetReason(m_diagnoseButton, why);
+    EnableForStation(m_onlineCheckButton, Context().DeviceLinked(), why);
+    EnableForStation(m_diagnoseButton, Context().DeviceLinked(), why);
     const QString nothing = m_debugTable->Rows().empty() ? Lang("APP_NothingToOutput") : QString();
     SetReason(m_printDebugButton, nothing);
     SetReason(m_exportDebugButton, nothing);
@@ -217,35 +216,36 @@ void DebugPage::UpdateButtons() {
 }
 
 void DebugPage::RunCheck(MonitorCheckKind kind) {
-    RunCommand([this, kind] {
-        if (!Context().DeviceLinked())
-            return;
-        const int start = m_startAddrEdit->value();
-        const int end = m_endAddrEdit->value();
+    const int start = m_startAddrEdit->value();
+    const int end = m_endAddrEdit->value();
+    StationCommand check;
+    check.prepare = [&] {
         ResetDebugTable(kind);
         m_debugSummaryLabel->clear();
-        // Whatever way the check ends, the buttons follow the table.
-        struct Refresh {
-            DebugPage& page;
-            ~Refresh() { page.UpdateButtons(); }
-        } refresh{*this};
         if (start > end) {
             m_debugSummaryLabel->setText(Lang("APP_StartAboveEnd"));
-            return;
+            SilentAbort();
         }
         // The names as the NameList page holds them now.
         Context().StoreToDevice();
         ShowSummary(start, end);
+    };
+    // Each row shows as soon as it is known: a cancelled check keeps the rows checked, and the
+    // user codes after them stay out of the table.
+    check.operation = [&] {
         BusLink& link = Context().Link();
         const DetectDevSwitch detectDev = [&link](bool on) { link.SetDetectDev(on); };
-        PageOperation operation(Context());
         RunMonitorCheck(Context().Runner(), kind, start, end, NamesOfDevice(Context().Device()),
                         Context().Progress(), detectDev,
                         [this, start, end](const MonitorCheckRow& row) {
                             AppendRow(row);
                             ShowSummary(start, end);
                         });
-    });
+    };
+    check.cancellable = true;
+    RunStationCommand(Context(), check);
+    // Whatever way the check ended, the buttons follow the table.
+    UpdateButtons();
 }
 
 void DebugPage::onOnlineCheckClicked() {

@@ -22,6 +22,7 @@
 #include "PageContext.h"
 #include "PageWidgets.h"
 #include "ReportPreview.h"
+#include "StationCommand.h"
 #include "TraceFilterModel.h"
 #include "TraceTableModel.h"
 
@@ -239,15 +240,10 @@ void TracePage::ApplyFilter() {
 }
 
 void TracePage::onStartTraceClicked() {
-    RunCommand([this] {
-        if (!Context().DeviceLinked() || m_state != State::Idle)
-            return;
-        {
-            PageOperation operation(Context());
-            StartTrace(Link());
-        }
-        SetState(State::Tracing);
-    });
+    if (m_state != State::Idle)
+        return;
+    RunStationCommand(Context(), {.operation = [this] { StartTrace(Link()); },
+                                  .finish = [this] { SetState(State::Tracing); }});
 }
 
 void TracePage::onTraceTimer() {
@@ -258,21 +254,23 @@ void TracePage::onTraceTimer() {
 }
 
 void TracePage::onStopTraceClicked() {
-    RunCommand([this] {
-        if (m_state == State::Idle)
-            return;
-        m_traceTimer->stop();
-        bool stopped = false;
-        {
-            PageOperation operation(Context());
-            // The records still captured go into the table before the stop is sent.
-            stopped =
-                StopTrace(Link(), [this](const TraceRecords& records) { AppendBatch(records); });
-        }
+    if (m_state == State::Idle)
+        return;
+    bool stopped = false;
+    StationCommand stop;
+    stop.prepare = [this] { m_traceTimer->stop(); };
+    stop.operation = [&] {
+        // The records still captured go into the table before the stop is sent.
+        stopped = StopTrace(Link(), [this](const TraceRecords& records) { AppendBatch(records); });
+    };
+    stop.finish = [&] {
         SetState(stopped ? State::Idle : State::StopFailed);
         if (!stopped)
             ShowInfoBox(Lang("APP_StopTraceAgain"));
-    });
+    };
+    // Without a station too: the capture stops here whatever the station hears.
+    stop.needsLink = false;
+    RunStationCommand(Context(), stop);
 }
 
 bool TracePage::CanLeave() {

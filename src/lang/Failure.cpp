@@ -13,10 +13,12 @@ QString DefaultText(const QString& key) {
     return key;
 }
 
-QString Compose(const QString& keyText, const QString& key, const QString& detail,
-                const QString& separator) {
+QString Compose(QString keyText, const QString& key, const QString& detail,
+                const QString& separator, const QList<qint64>& numbers) {
     if (key.isEmpty())
         return detail;
+    for (const qint64 number : numbers)
+        keyText = FormatLangNumber(keyText, number);
     if (detail.isEmpty())
         return keyText;
     return keyText + separator + detail;
@@ -24,19 +26,20 @@ QString Compose(const QString& keyText, const QString& key, const QString& detai
 
 }  // namespace
 
-Failure::Failure(QString languageKey, QString detail, QString separator)
+Failure::Failure(QString languageKey, QString detail, QString separator, QList<qint64> numbers)
     : std::runtime_error(
-          Compose(DefaultText(languageKey), languageKey, detail, separator).toStdString()),
+          Compose(DefaultText(languageKey), languageKey, detail, separator, numbers).toStdString()),
       m_languageKey(std::move(languageKey)),
       m_detail(std::move(detail)),
-      m_separator(std::move(separator)) {}
+      m_separator(std::move(separator)),
+      m_numbers(std::move(numbers)) {}
 
 QString Failure::Text() const {
     const QString keyText =
         m_languageKey.isEmpty() ? QString() : Lang(m_languageKey.toUtf8().constData());
-    return Compose(keyText, m_languageKey, m_detail, m_separator);
+    return Compose(keyText, m_languageKey, m_detail, m_separator, m_numbers);
 }
 
 QString Failure::EnglishText() const {
-    return Compose(DefaultText(m_languageKey), m_languageKey, m_detail, m_separator);
+    return Compose(DefaultText(m_languageKey), m_languageKey, m_detail, m_separator, m_numbers);
 }

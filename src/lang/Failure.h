@@ -3,8 +3,10 @@
 // device or card file that cannot be read or written. It carries the language key of the
 // message and a detail appended to it ("Download failed,Please try again! Code:30",
 // "Invalid file: the UTF-16 text is truncated"). The window shows Text() in an error box, the
-// command-line tool prints it; both catch this one type.
+// command-line tool prints it; both catch this one type. A key text with "%d" takes numbers,
+// filled in order ("%d of %d cards were written").
 
+#include <QList>
 #include <QString>
 
 #include <stdexcept>
@@ -12,11 +14,13 @@
 class Failure : public std::runtime_error {
 public:
     // `separator` stands between the key's text and a detail when both are there. Without a key
-    // the detail is the whole message.
-    Failure(QString languageKey, QString detail, QString separator = {});
+    // the detail is the whole message. `numbers` fill the "%d" of the key's text in order.
+    Failure(QString languageKey, QString detail, QString separator = {},
+            QList<qint64> numbers = {});
 
     const QString& LanguageKey() const { return m_languageKey; }
     const QString& Detail() const { return m_detail; }
+    const QList<qint64>& Numbers() const { return m_numbers; }
 
     // The message in the current language.
     QString Text() const;
@@ -27,4 +31,5 @@ private:
     QString m_languageKey;
     QString m_detail;
     QString m_separator;
+    QList<qint64> m_numbers;
 };

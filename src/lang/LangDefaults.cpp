@@ -344,6 +344,13 @@ constexpr LangEntry kDefaults[] = {
      "The user manual (VQConfig_KV450.pdf) is not installed beside the program."},
     {"APP_ManualNoViewer",
      "No program for PDF files is set up on this computer. Open the user manual yourself:"},
+    {"Btn_CancelOperation", "Cancel"},
+    {"APP_MonitorCheckCancelled",
+     "Cancelled: %d of %d user codes were checked; the others were not checked."},
+    {"APP_CardReadCancelled", "Cancelled: %d of %d cards were read; the cards read were not used."},
+    {"APP_CardWriteCancelled",
+     "Cancelled: %d of %d cards were written; the others were not. The device holds only the "
+     "cards written."},
 };
 
 }  // namespace

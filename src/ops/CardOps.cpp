@@ -6,6 +6,7 @@
 #include "CardFile.h"
 #include "DeviceInfoOps.h"
 #include "LanguageTexts.h"
+#include "OpCancelled.h"
 #include "OpExchange.h"
 
 using ops_detail::Run;
@@ -112,6 +113,7 @@ std::optional<DeviceCards> ReadDeviceCardList(const CommandRunner& run, OpProgre
     read.cards.reserve(size_t(qMax(expected, 0)));
     for (int frameNo = 0; int(read.cards.size()) < expected && frameNo < kCardReadFrames;
          ++frameNo) {
+        StopIfCancelled(progress, "APP_CardReadCancelled", int(read.cards.size()), expected);
         RequestC1ReadCardFrame request;
         request.SetFrameNo(frameNo);
         const auto reply =
@@ -152,6 +154,7 @@ int WriteCardsToDevice(const CommandRunner& run, const CardList& cards, OpProgre
     progress.Progress(-1);
     int written = 0;
     for (const auto& frame : frames) {
+        StopIfCancelled(progress, "APP_CardWriteCancelled", written, int(cards.size()));
         const ExchangeResult result = run(*frame);
         const auto* reply = ReplyAs<ResultReply>(result.reply);
         if (!(result.succeeded && reply && reply->Succeeded())) {

@@ -56,7 +56,8 @@ std::unique_ptr<ReplyC0AccessInfo> CheckAccessSupported(const CommandRunner& run
 // while fewer cards than the 0xC0 card count have arrived and the frame number is at most 66.
 // Progress: maximum = the card count, position 0, tip APP_Uploading, one step per card, Done at
 // the end. Nothing when the station has no access control. A failed frame: APP_UploadFail (the
-// cards read so far are dropped).
+// cards read so far are dropped). Before each frame it asks the progress whether to stop:
+// OpCancelled APP_CardReadCancelled with the cards read and the card count (they are dropped).
 std::optional<DeviceCards> ReadDeviceCardList(const CommandRunner& run, OpProgress& progress);
 
 // 0xC2 (10000 ms): APP_ClearAccessDataFail unless a result-code reply with "1" comes back.
@@ -74,25 +75,28 @@ int WriteFrameCount(int cards);
 // progress step once they are built, one per frame accepted. A list the station cannot take
 // (CardListProblem) is refused before anything is sent. A frame without a result-code reply
 // "1": CardBatchFailure APP_DownloadFail (with " Code:XX" when a result-code reply came back)
-// counting the cards of the frames accepted before it; later frames are not sent. Master cards
-// are never written. Returns the number of cards written.
+// counting the cards of the frames accepted before it; later frames are not sent. Before each
+// frame it asks the progress whether to stop: OpCancelled APP_CardWriteCancelled with the cards
+// written and the cards of the list. Master cards are never written. Returns the number of
+// cards written.
 int WriteCardsToDevice(const CommandRunner& run, const CardList& cards, OpProgress& progress);
 
 // The progress maximum of a restore or download of n cards: ceil(n / 15) + 3.
 int RestoreProgressMaximum(int cards);
 
-// Restore From File once the user has confirmed the list (the page has run CheckDeviceLinked
-// and CheckAccessSupported first): the list is checked (CardListProblem) before anything is
+// Restore From File once the user has confirmed the list (the page has checked the link and run
+// CheckAccessSupported first): the list is checked (CardListProblem) before anything is
 // sent; progress maximum RestoreProgressMaximum(n), position 2, tip APP_Downloading;
 // ClearDeviceCards; position 3; WriteCardsToDevice; Done. An empty list clears the station and
-// writes nothing. Returns the number of cards written.
+// writes nothing. Returns the number of cards written. A cancel is taken only after the clear,
+// between frames: the station then holds the cards written and no others.
 int RestoreCards(const CommandRunner& run, const CardList& cards, OpProgress& progress);
 
 // Download To Device of the card file page: as RestoreCards for n > 0; an empty list sends
 // nothing (the page still reports APP_DownloadSucc). Returns the number of cards written.
 int DownloadCardsToDevice(const CommandRunner& run, const CardList& cards, OpProgress& progress);
 
-// Backup to File once the user has chosen the file (the page has run CheckDeviceLinked and
+// Backup to File once the user has chosen the file (the page has checked the link and run
 // CheckAccessSupported first): ReadDeviceCardList, then the card file with both master cards
 // (written whole or not at all). Nothing is written, and nothing returned, when the station
 // says it has no access control.

@@ -7,6 +7,7 @@
 
 #include "DeviceRecord.h"
 #include "LanguageTexts.h"
+#include "OpCancelled.h"
 #include "OpExchange.h"
 #include "TraceCommands.h"
 
@@ -119,9 +120,11 @@ std::vector<MonitorCheckRow> RunMonitorCheck(const CommandRunner& run, MonitorCh
     end = std::clamp(end, kFirstUserCode, kLastUserCode);
     std::vector<MonitorCheckRow> rows;
     CheckScope scope(progress, detectDev);
-    progress.SetMaximum(std::max(0, end - start + 1));
+    const int total = std::max(0, end - start + 1);
+    progress.SetMaximum(total);
     progress.Progress(0);
     for (int userCode = start; userCode <= end; ++userCode) {
+        StopIfCancelled(progress, "APP_MonitorCheckCancelled", int(rows.size()), total);
         rows.push_back(CheckMonitor(run, kind, userCode, names));
         if (onRow)
             onRow(rows.back());

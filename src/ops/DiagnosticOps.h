@@ -70,7 +70,9 @@ MonitorCheckRow CheckMonitor(const CommandRunner& run, MonitorCheckKind kind, in
 
 // The check over user codes start..end in rising order, both first limited to 1..32; nothing
 // is sent when start > end. Progress: maximum end - start + 1 (0 when start > end), position
-// 0, one step per user code, Done at every exit. Returns the rows in order.
+// 0, one step per user code, Done at every exit. Returns the rows in order. Before each user
+// code it asks the progress whether to stop: OpCancelled APP_MonitorCheckCancelled with the
+// user codes checked (their rows have reached the sink) and the number asked for.
 std::vector<MonitorCheckRow> RunMonitorCheck(const CommandRunner& run, MonitorCheckKind kind,
                                              int start, int end, const UserCodeNames& names,
                                              OpProgress& progress, const DetectDevSwitch& detectDev,

@@ -13,6 +13,8 @@ enum class UploadPart {
 };
 
 // How a bus operation reports its progress. Only Step is required; the rest default to nothing.
+// A long operation (a card list read or written, a check of the monitors) also asks
+// CancelRequested between two exchanges and stops there when it says so (OpCancelled.h).
 class OpProgress {
 public:
     virtual ~OpProgress() = default;
@@ -28,6 +30,9 @@ public:
     virtual void Done() {}
     // An upload has stored a part of the record.
     virtual void Stored(UploadPart part) { (void)part; }
+    // The user asked to stop the operation (the window's Cancel button); asked between two
+    // exchanges, never during one. A sink that offers no cancel says no.
+    virtual bool CancelRequested() { return false; }
 };
 
 // A progress sink that ignores everything.

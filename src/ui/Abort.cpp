@@ -1,6 +1,7 @@
 #include "Abort.h"
 
 #include "Failure.h"
+#include "OpCancelled.h"
 
 #include <exception>
 
@@ -31,6 +32,10 @@ bool RunCommand(const std::function<void()>& handler) {
         handler();
         return true;
     } catch (const OperationAborted&) {
+        return false;
+    } catch (const OpCancelled& cancelled) {
+        // Stopped at the user's word: what was done and what was not, no error.
+        CurrentPrompter().ShowInfoBox(cancelled.Text());
         return false;
     } catch (const Failure& failure) {
         // A bus operation or a file that failed: its message in an error box.

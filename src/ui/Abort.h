@@ -26,6 +26,7 @@ bool ConfirmYesNo(const QString& text);
 YesNoCancel AskYesNoCancel(const QString& text);
 
 // Runs one command handler. Returns true when it ran to its end, false when it
-// was aborted or failed (the failure has been shown: a Failure's message in an
-// error box, any other exception's text in a failure box).
+// was aborted, cancelled or failed (the failure has been shown: a Failure's
+// message in an error box, any other exception's text in a failure box; a
+// cancelled operation's account of what it did in an information box).
 bool RunCommand(const std::function<void()>& handler);

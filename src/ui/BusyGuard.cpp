@@ -1,20 +1,45 @@
 #include "BusyGuard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
 
 namespace {
 
+QPointer<QAbstractButton> g_reachable;
+
+// Input for the one button left within reach. The native window gets it first: a mouse event
+// there passes when it lands on the button (or ends a press begun on it), a key event when the
+// button has the focus; the button itself gets whatever reaches it.
+bool ForReachableButton(QObject* watched, QEvent* event) {
+    QAbstractButton* button = g_reachable.data();
+    if (button == nullptr || !button->isVisible() || !button->isEnabled())
+        return false;
+    if (watched == button)
+        return true;
+    const auto* window = qobject_cast<QWindow*>(watched);
+    if (window == nullptr || window != button->window()->windowHandle())
+        return false;
+    if (const auto* mouse = dynamic_cast<const QMouseEvent*>(event)) {
+        const QPoint at = button->mapFromGlobal(mouse->globalPosition().toPoint());
+        return button->rect().contains(at) || button->isDown();
+    }
+    return (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+           QApplication::focusWidget() == button;
+}
+
 // Eats user input aimed at anything but a modal window (the boxes an
 // operation shows must stay usable).
 class InputEater : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!IsUserInput(event->type()))
+        if (!IsUserInput(event->type()) || ForReachableButton(watched, event))
             return QObject::eventFilter(watched, event);
         // Input reaches the native window first and its widgets afterwards: both must pass
         // for the modal box, or the box cannot be answered and the operation never ends.
@@ -87,6 +112,14 @@ BusyGuard::~BusyGuard() {
 
 bool BusyGuard::Active() {
     return g_depth > 0;
+}
+
+ReachableWhileBusy::ReachableWhileBusy(QAbstractButton& button) {
+    g_reachable = &button;
+}
+
+ReachableWhileBusy::~ReachableWhileBusy() {
+    g_reachable.clear();
 }
 
 WaitCursor::WaitCursor() {

@@ -4,7 +4,8 @@
 // talks to the main window or the communication thread directly.
 //
 // A button that talks to the door station goes through RunStationCommand
-// below (the link check, one page operation, the failure box, the success box).
+// (StationCommand.h: the link check, one page operation, the failure box, the
+// success box, Cancel for long operations).
 
 #include "Abort.h"
 #include "BusyGuard.h"
@@ -12,7 +13,6 @@
 #include "OpProgress.h"
 
 #include <QString>
-#include <functional>
 
 class QWidget;
 class DeviceRecord;
@@ -46,6 +46,11 @@ public:
     // The same bottom bar as an OpProgress for the ops functions; Stored()
     // refreshes the pages that show the stored part.
     virtual OpProgress& Progress() = 0;
+    // The Cancel button beside the progress bar while a long operation runs:
+    // offered (an earlier click forgotten) or taken away. Progress() reports a
+    // click through OpProgress::CancelRequested. A context without one offers
+    // nothing.
+    virtual void OfferCancel(bool offered) { (void)offered; }
 
     // The display text of a model / hardware / software version string
     // ("CusLabel.ini" mapping; unchanged when not mapped).
@@ -63,28 +68,3 @@ public:
     // pages has nothing to copy.
     virtual void StoreToDevice() {}
 };
-
-// Scope of one page operation: input and scan timers held off, hourglass
-// cursor, and on every way out the progress bar hidden and the tip cleared.
-class PageOperation {
-public:
-    explicit PageOperation(PageContext& context) : m_context(context) {}
-    ~PageOperation() { m_context.FinishProgress(); }
-    PageOperation(const PageOperation&) = delete;
-    PageOperation& operator=(const PageOperation&) = delete;
-
-private:
-    PageContext& m_context;
-    BusyGuard m_busy;
-    WaitCursor m_cursor;
-};
-
-// The handler of a button that talks to the door station, as one command:
-// nothing happens without a linked station; `prepare`, when given, runs next
-// (checks that may abort with their own message); then `operation` runs as one
-// page operation, and a Failure it throws ends the command with its error box
-// (RunCommand); success ends with the text of `successKey`. Returns whether the
-// command ran to its end.
-bool RunStationCommand(PageContext& context, const char* successKey,
-                       const std::function<void()>& operation,
-                       const std::function<void()>& prepare = {});

@@ -3,10 +3,10 @@
 #include "BusTextValidator.h"
 #include "DeviceRecord.h"
 #include "DownloadOps.h"
-#include "EnabledWithReason.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
+#include "StationCommand.h"
 #include "StatusPictures.h"
 #include "SupplyVoltage.h"
 
@@ -142,7 +142,7 @@ void InfoPage::ApplyLanguage() {
     m_blockNameCaption->setText(Lang("Label_PBlockName"));
     m_downloadTagsButton->setText(Lang("Btn_DownloadTags"));
     m_clearTagsButton->setText(Lang("Btn_ClearTags"));
-    SetEnabledWithReason(m_downloadTagsButton, m_linked, NoStationReason());
+    EnableForStation(m_downloadTagsButton, m_linked);
     // "Unknown" is a text of the language too.
     if (!Context().Device().Model().isEmpty())
         ShowDeviceInfo();
@@ -165,7 +165,7 @@ void InfoPage::StoreToRecord() {
 
 void InfoPage::LinkChanged(bool linked) {
     m_linked = linked;
-    SetEnabledWithReason(m_downloadTagsButton, linked, NoStationReason());
+    EnableForStation(m_downloadTagsButton, linked);
     ShowLinkState(linked);
     if (!linked)
         ClearDevInfo();
@@ -219,11 +219,14 @@ void InfoPage::ShowLinkState(bool linked) {
 }
 
 void InfoPage::onDownloadTagsClicked() {
-    RunStationCommand(Context(), "APP_DownloadSucc", [this] {
+    StationCommand download;
+    download.operation = [this] {
         StoreTags();
         DownloadTags(Context().Runner(), Context().Device());
         m_deviceNameEdit->setText(Context().Device().DeviceName());
-    });
+    };
+    download.successKey = "APP_DownloadSucc";
+    RunStationCommand(Context(), download);
 }
 
 void InfoPage::onClearTagsClicked() {

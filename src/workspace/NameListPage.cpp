@@ -3,7 +3,6 @@
 #include "DeviceRecord.h"
 #include "DeviceReportSources.h"
 #include "DownloadOps.h"
-#include "EnabledWithReason.h"
 #include "LanguageTexts.h"
 #include "NameListEditor.h"
 #include "NameListGrid.h"
@@ -11,6 +10,7 @@
 #include "PageWidgets.h"
 #include "PanelSetupBox.h"
 #include "ReportPreview.h"
+#include "StationCommand.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -139,37 +139,37 @@ void NameListPage::LinkChanged(bool linked) {
 void NameListPage::ShowDownloadButtonsState() {
     // Both downloads need a linked station and buttons assigned for the panels shown.
     // Without buttons assigned for the panels shown, Button Auto Position is what to do.
-    const QString reason =
-        !m_linked ? NoStationReason()
-        : !m_panels->PanelsAssigned()
-            ? QStringLiteral("%1 (%2)").arg(Lang("APP_NoneButton"), Lang("Btn_AutoGrid"))
-            : QString();
+    QString unassigned;
+    if (!m_panels->PanelsAssigned())
+        unassigned = QStringLiteral("%1 (%2)").arg(Lang("APP_NoneButton"), Lang("Btn_AutoGrid"));
     for (QPushButton* button : {m_downloadMapButton, m_downloadNameListButton})
-        SetEnabledWithReason(button, reason.isEmpty(), reason);
+        EnableForStation(button, m_linked, unassigned);
 }
 
 void NameListPage::onDownloadMapClicked() {
-    RunStationCommand(
-        Context(), "APP_DownloadSucc",
-        [this] {
-            StoreNameList();
-            DownloadButtonMap(Context().Runner(), Context().Device());
-        },
-        [this] { m_editor->CheckButtonPositions(); });
+    StationCommand download;
+    download.prepare = [this] { m_editor->CheckButtonPositions(); };
+    download.operation = [this] {
+        StoreNameList();
+        DownloadButtonMap(Context().Runner(), Context().Device());
+    };
+    download.successKey = "APP_DownloadSucc";
+    RunStationCommand(Context(), download);
 }
 
 void NameListPage::onDownloadNameListClicked() {
-    RunStationCommand(
-        Context(), "APP_DownloadSucc",
-        [this] {
-            StoreNameList();
-            DownloadNameListAndUpdate(Context().Runner(), Context().Device(), Context().Progress(),
-                                      [](const QString& key) {
-                                          const ArrowCursor arrow;
-                                          return ConfirmYesNo(Lang(key.toLatin1().constData()));
-                                      });
-        },
-        [this] { m_editor->CheckButtonPositions(); });
+    StationCommand download;
+    download.prepare = [this] { m_editor->CheckButtonPositions(); };
+    download.operation = [this] {
+        StoreNameList();
+        DownloadNameListAndUpdate(Context().Runner(), Context().Device(), Context().Progress(),
+                                  [](const QString& key) {
+                                      const ArrowCursor arrow;
+                                      return ConfirmYesNo(Lang(key.toLatin1().constData()));
+                                  });
+    };
+    download.successKey = "APP_DownloadSucc";
+    RunStationCommand(Context(), download);
 }
 
 // ---- printing ------------------------------------------------------------------------------

@@ -2,13 +2,13 @@
 
 #include "DeviceRecord.h"
 #include "DownloadOps.h"
-#include "EnabledWithReason.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
 #include "ParamTable.h"
 #include "RangeSpinBox.h"
 #include "RecordChecks.h"
+#include "StationCommand.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -140,12 +140,12 @@ void ParamPage::ApplyLanguage() {
     m_parameterDownloadButton->setText(Lang("Btn_ParameterDownload"));
     m_restoreToDefaultCaption->setText(Lang("Label_PRestoreToDefault"));
     m_downloadParamCaption->setText(Lang("Label_PDownLoadParam"));
-    SetEnabledWithReason(m_parameterDownloadButton, m_linked, NoStationReason());
+    EnableForStation(m_parameterDownloadButton, m_linked);
 }
 
 void ParamPage::LinkChanged(bool linked) {
     m_linked = linked;
-    SetEnabledWithReason(m_parameterDownloadButton, linked, NoStationReason());
+    EnableForStation(m_parameterDownloadButton, linked);
 }
 
 void ParamPage::RecordChanged(RecordParts parts) {
@@ -259,16 +259,17 @@ void ParamPage::onResetParamsClicked() {
 void ParamPage::onParameterDownloadClicked() {
     // The edits reach the record even when nothing can be sent.
     StoreParams();
-    RunStationCommand(
-        Context(), "APP_DownloadSucc",
-        [this] { DownloadParameters(Context().Runner(), Context().Device()); },
-        [this] {
-            // Data the station must not get: said as what it is, not as a bus failure.
-            const QString corrected = TakeCorrections();
-            if (!corrected.isEmpty())
-                ShowErrorAndAbort(corrected);
-            const QStringList outside = ParamRangeProblems(Context().Device());
-            if (!outside.isEmpty())
-                ShowErrorAndAbort(ParamRangeMessage(outside));
-        });
+    StationCommand download;
+    download.prepare = [this] {
+        // Data the station must not get: said as what it is, not as a bus failure.
+        const QString corrected = TakeCorrections();
+        if (!corrected.isEmpty())
+            ShowErrorAndAbort(corrected);
+        const QStringList outside = ParamRangeProblems(Context().Device());
+        if (!outside.isEmpty())
+            ShowErrorAndAbort(ParamRangeMessage(outside));
+    };
+    download.operation = [this] { DownloadParameters(Context().Runner(), Context().Device()); };
+    download.successKey = "APP_DownloadSucc";
+    RunStationCommand(Context(), download);
 }

@@ -9,6 +9,7 @@
 #include "LanguageTexts.h"
 #include "RecordChecks.h"
 #include "Settings.h"
+#include "StationCommand.h"
 #include "TextFit.h"
 #include "UploadOps.h"
 #include "WorkspacePages.h"
@@ -58,6 +59,8 @@ public:
     void SetMaximum(int maximum) override { m_frame.SetProgressMax(maximum); }
     void Progress(int n) override { m_frame.StepProgress(n); }
     void Done() override { m_frame.m_progressBar->setVisible(false); }
+    // A click on Cancel is seen while a step lets pending events run (StepProgress).
+    bool CancelRequested() override { return m_frame.m_cancelRequested; }
     void Stored(UploadPart part) override {
         switch (part) {
             case UploadPart::DeviceProperty:
@@ -117,19 +120,25 @@ WorkspaceFrame::WorkspaceFrame(QWidget* owner, BusLink& link)
     m_progressBar->setFixedSize(220, 18);
     m_progressBar->setTextVisible(false);
     m_progressBar->setVisible(false);
+    m_cancelButton = new QPushButton(this);
+    m_cancelButton->setObjectName("Btn_CancelOperation");
+    m_cancelButton->setMinimumSize(80, 24);
+    m_cancelButton->setVisible(false);
     bar->addWidget(m_uploadButton);
     bar->addWidget(m_uploadTipLabel, 1);
     bar->addWidget(m_progressBar);
+    bar->addWidget(m_cancelButton);
     auto* barHolder = new QWidget(this);
     barHolder->setFixedHeight(36);
     barHolder->setLayout(bar);
     layout->addWidget(barHolder);
 
     connect(m_uploadButton, &QPushButton::clicked, this, [this] { onUploadClicked(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { onCancelOperationClicked(); });
     connect(m_pager, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
 
     // Nothing that talks to the door station is offered before a station is linked.
-    SetEnabledWithReason(m_uploadButton, false, NoStationReason());
+    EnableForStation(m_uploadButton, false);
     m_dataChanged = false;
     m_savePanelStr.clear();
     LoadCusLabels(FindProgramFile(QStringLiteral("CusLabel.ini")));
@@ -142,8 +151,9 @@ void WorkspaceFrame::ApplyLanguage() {
     for (int i = 0; i < PageCount(); ++i)
         m_pager->setTabText(i, Lang(PageRow(i).captionKey));
     m_uploadButton->setText(Lang("Btn_Upload"));
+    m_cancelButton->setText(Lang("Btn_CancelOperation"));
     SetHint(m_uploadButton, Lang("Btn_UploadHint"));
-    SetEnabledWithReason(m_uploadButton, m_linkState == 1, NoStationReason());
+    EnableForStation(m_uploadButton, m_linkState == 1);
     ForEachPage([](WorkPageBase& page) { page.ApplyLanguage(); });
     // A drop-down list keeps the size its first texts needed; after a switch it takes the
     // size of the texts now shown, as if the program had started in this language.
@@ -215,7 +225,7 @@ void WorkspaceFrame::SetLinkState(bool linked) {
     if (m_linkState == int(linked))
         return;
     m_linkState = int(linked);
-    SetEnabledWithReason(m_uploadButton, linked, NoStationReason());
+    EnableForStation(m_uploadButton, linked);
     ForEachPage([linked](WorkPageBase& page) { page.LinkChanged(linked); });
 }
 
@@ -297,11 +307,20 @@ void WorkspaceFrame::CheckNewDevice() {
 }
 
 void WorkspaceFrame::onUploadClicked() {
-    RunStationCommand(*this, "APP_UploadSucc", [this] {
+    StationCommand upload;
+    upload.operation = [this] {
         m_uploadTipLabel->setVisible(true);
         UploadAll(Runner(), *m_device, *m_progress);
         m_savePanelStr = ShownPanelStr();
-    });
+    };
+    upload.successKey = "APP_UploadSucc";
+    RunStationCommand(*this, upload);
+}
+
+void WorkspaceFrame::onCancelOperationClicked() {
+    m_cancelRequested = true;
+    // Seen: the operation stops after the exchange now running.
+    m_cancelButton->setEnabled(false);
 }
 
 QString WorkspaceFrame::ShownPanelStr() const {
@@ -343,6 +362,15 @@ void WorkspaceFrame::FinishProgress() {
 
 OpProgress& WorkspaceFrame::Progress() {
     return *m_progress;
+}
+
+void WorkspaceFrame::OfferCancel(bool offered) {
+    m_cancelRequested = false;
+    m_cancelReachable.reset();
+    m_cancelButton->setEnabled(offered);
+    m_cancelButton->setVisible(offered);
+    if (offered)
+        m_cancelReachable = std::make_unique<ReachableWhileBusy>(*m_cancelButton);
 }
 
 QString WorkspaceFrame::GetCusLabel(const QString& reported) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The device workspace: owns the device record, the pager with the pages of
-// WorkspacePages.h and the bottom bar (Upload button, tip label, progress bar).
-// The pages are classes of their own and reach the workspace through PageContext.
+// WorkspacePages.h and the bottom bar (Upload button, tip label, progress bar and the
+// Cancel button of a long operation). The pages are classes of their own and reach the
+// workspace through PageContext.
 
 #include "BaseForms.h"
 #include "PageContext.h"
@@ -13,6 +14,7 @@
 #include <optional>
 
 class BusLink;
+class ReachableWhileBusy;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -45,6 +47,9 @@ public:
     void SetLinkState(bool linked);
 
     void onUploadClicked();
+    // The Cancel button beside the progress bar: the running operation stops after its
+    // current exchange.
+    void onCancelOperationClicked();
 
     // The pages' own save questions before New, Open and closing (may abort
     // the command).
@@ -71,6 +76,7 @@ public:
     void SetTipText(const QString& text) override;
     void FinishProgress() override;
     OpProgress& Progress() override;
+    void OfferCancel(bool offered) override;
     QString SavePanelStr() const override { return m_savePanelStr; }
     void SetSavePanelStr(const QString& panelStr) override { m_savePanelStr = panelStr; }
     QWidget* DialogOwner() const override;
@@ -105,12 +111,16 @@ private:
     QPushButton* m_uploadButton = nullptr;
     QLabel* m_uploadTipLabel = nullptr;
     QProgressBar* m_progressBar = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 
     BusLink& m_link;
     bool m_dataChanged = false;
     int m_linkState = -1;  // unknown until the main window first tells
     std::unique_ptr<DeviceRecord> m_device;
     std::unique_ptr<BarProgress> m_progress;
+    // While a cancellable operation runs: the Cancel button within reach of the user.
+    std::unique_ptr<ReachableWhileBusy> m_cancelReachable;
+    bool m_cancelRequested = false;
     QString m_savePanelStr;
     std::optional<QHash<QString, QString>> m_cusLabels;
     int m_currentPage = 0;

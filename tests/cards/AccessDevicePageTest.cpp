@@ -2,12 +2,15 @@
 
 #include "CardDialogs.h"
 #include "CardsTestSupport.h"
+#include "EnabledWithReason.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -86,6 +89,47 @@ TEST_F(DevicePageTest, RestoreCancelledOrRefusedPartWay) {
     ExpectCleanedUp();
 }
 
+// A cancel during a card list write stops between two frames: the information box says how many
+// cards reached the station, which holds those and no others after its clear.
+TEST_F(DevicePageTest, CancelledCardWritesSayHowManyCardsWereWritten) {
+    StartStation(StationWithCards(5));
+    MakePage();
+    const struct {
+        const char* command;
+        std::function<void()> write;
+    } cases[] = {
+        {"Restore From File", [this] { Restore(100); }},
+        {"Download To Device",
+         [this] {
+             prompter.PlanOpenFile(CardFile(100));
+             Click("Btn_OpenAccessFile");
+             Click("Btn_DownloadFile");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        prompter.Clear();
+        context->codes.clear();
+        context->offers = 0;
+        context->progressSteps = 0;
+        // Clicked during the fifth step: positions 2 and 3, the frames built, two frames written.
+        context->cancelAtStep = 5;
+        c.write();
+        EXPECT_EQ(prompter.Count(Kind::Error), 0);
+        const QStringList infos = prompter.Texts(Kind::Info);
+        ASSERT_EQ(infos.size(), 1);
+        EXPECT_TRUE(infos[0].startsWith("Cancelled: 30 of 100 cards were written"))
+            << infos[0].toStdString();
+        EXPECT_EQ(std::count(context->codes.begin(), context->codes.end(), 0xC4), 2);
+        EXPECT_EQ(context->offers, 1) << "Cancel offered while the cards were written";
+        const DeviceState state = Station().State();
+        EXPECT_EQ(state.CardCount(), 30);
+        EXPECT_TRUE(state.HasCard(2000029));
+        EXPECT_FALSE(state.HasCard(2000030));
+        ExpectCleanedUp();
+    }
+}
+
 // The card view in mode Delete: the selected rows go from the last to the first.
 TEST_F(DevicePageTest, CardViewDeletesSelectedRowsFromTheLast) {
     StartStation(StationWithCards(5));
@@ -149,7 +193,8 @@ TEST_F(DevicePageTest, CardViewDeletionCases) {
             view->m_accessGrid->item(0, 0)->setCheckState(Qt::Checked);
         prompter.PlanYesNo(true);
         view->onDeleteClicked();
-        EXPECT_EQ(prompter.Count(Kind::YesNo), 1) << "asked first";
+        // Asked before anything is deleted; without a station there is nothing to ask.
+        EXPECT_EQ(prompter.Count(Kind::YesNo), c.linked ? 1 : 0);
         EXPECT_EQ(prompter.Texts(c.linked ? Kind::Info : Kind::Error), QStringList{c.message});
         EXPECT_EQ(view->m_accessGrid->rowCount(), c.rowsLeft);
         EXPECT_EQ(view->m_cardCountLabel->text(), QString::number(c.rowsLeft));
@@ -282,7 +327,7 @@ TEST_F(DevicePageTest, ButtonsWaitForALinkedStation) {
     for (const char* name : {"Btn_BackupAccess", "Btn_RestoreAccess", "Btn_ClearCard"}) {
         auto* button = Child<QPushButton>(page, name);
         EXPECT_FALSE(button->isEnabled()) << name;
-        EXPECT_EQ(button->toolTip(), QStringLiteral("The device not connected")) << name;
+        EXPECT_EQ(button->toolTip(), NoStationReason()) << name;
     }
     // Called all the same (the link went meanwhile): the message, nothing sent.
     Device().onClearCardClicked();

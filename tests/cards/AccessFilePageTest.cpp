@@ -3,6 +3,7 @@
 // window.
 
 #include "CardsTestSupport.h"
+#include "EnabledWithReason.h"
 #include "WorkspaceFrame.h"
 #include "WorkspacePages.h"
 #include "LanguageTexts.h"
@@ -239,7 +240,7 @@ TEST_F(FilePageTest, StationControlsWaitForALinkAndDownloadSaysSo) {
     MakePage();
     for (const char* name : {"Btn_DownloadFile", "Btn_Importfromdevice"}) {
         EXPECT_FALSE(Child<QPushButton>(page, name)->isEnabled()) << name;
-        EXPECT_EQ(Child<QPushButton>(page, name)->toolTip(), "The device not connected");
+        EXPECT_EQ(Child<QPushButton>(page, name)->toolTip(), NoStationReason());
     }
     EXPECT_FALSE(Child<QCheckBox>(page, "Chk_ScanFromDevice")->isEnabled());
     File().onDownloadFileClicked();

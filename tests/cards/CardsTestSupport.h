@@ -1,7 +1,7 @@
 #pragma once
 // The Access Control page on its own, in a page context of the test's making: a simulated
 // door station (or none), the codes of every request sent, the progress shown, a hook before
-// each exchange.
+// each exchange, the Cancel offered and a click on it at a chosen progress step.
 
 #include "AccessDevicePage.h"
 #include "AccessFilePage.h"
@@ -12,7 +12,7 @@
 #include "CardsCommon.h"
 #include "DeviceRecord.h"
 #include "DeviceFileError.h"
-#include "PageContext.h"
+#include "RecordingPageContext.h"
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +28,9 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 QT_END_NAMESPACE
 
-class TestPageContext : public PageContext {
+class TestPageContext : public RecordingPageContext {
 public:
-    explicit TestPageContext(BusLink& link) : m_link(link), m_progress(*this) {}
+    explicit TestPageContext(BusLink& link) : m_link(link) {}
 
     DeviceRecord& Device() override { return device; }
     bool DeviceLinked() const override { return m_link.DeviceLinked(); }
@@ -43,44 +43,13 @@ public:
             return run(request);
         };
     }
-    void SetDataChanged() override {}
-    bool DataChanged() const override { return false; }
-    void SetProgressMax(int maximum) override { progressMax = maximum; }
-    void StepProgress(int n) override { progressPos = n < 0 ? progressPos + 1 : n; }
-    void SetTipText(const QString& text) override { tip = text; }
-    void FinishProgress() override {
-        ++finished;
-        tip.clear();
-    }
-    OpProgress& Progress() override { return m_progress; }
-    QString GetCusLabel(const QString& reported) const override { return reported; }
-    QString SavePanelStr() const override { return {}; }
-    void SetSavePanelStr(const QString&) override {}
-    QWidget* DialogOwner() const override { return nullptr; }
 
     DeviceRecord device;
     mutable std::vector<quint8> codes;
     std::function<void(quint8 code)> beforeExchange;
-    int progressMax = 0;
-    int progressPos = 0;
-    int finished = 0;
-    QString tip;
 
 private:
-    class Recorder final : public OpProgress {
-    public:
-        explicit Recorder(TestPageContext& c) : m_c(c) {}
-        void Step(const QString& text) override { m_c.SetTipText(text); }
-        void SetMaximum(int maximum) override { m_c.SetProgressMax(maximum); }
-        void Progress(int n) override { m_c.StepProgress(n); }
-        void Done() override { m_c.FinishProgress(); }
-
-    private:
-        TestPageContext& m_c;
-    };
-
     BusLink& m_link;
-    Recorder m_progress;
 };
 
 inline QString CardText(qint64 n) {
@@ -147,6 +116,7 @@ protected:
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_FALSE(BusyGuard::Active());
         EXPECT_TRUE(context->tip.isEmpty());
+        EXPECT_FALSE(context->cancelOffered);
     }
 
     QTemporaryDir dir;

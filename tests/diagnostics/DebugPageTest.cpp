@@ -6,6 +6,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "DebugPage.h"
 #include "DebugTableModel.h"
@@ -188,6 +189,69 @@ TEST_F(DebugPageTest, AnAbortedCheckKeepsItsRowsSaysSoAndTurnsDetectDevBackOn) {
                     .startsWith(QStringLiteral("User Code 01 - 03 (01 - 08):")));
     EXPECT_TRUE(Child<QProgressBar>(frame.get(), "ProgressBar")->isHidden());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A frame whose Cancel button the user clicks during a chosen progress step, while the check
+// holds every other input off.
+class CancellingFrame : public WorkspaceFrame {
+public:
+    CancellingFrame(BusLink& link, int step) : WorkspaceFrame(nullptr, link), m_step(step) {}
+    void StepProgress(int n) override {
+        WorkspaceFrame::StepProgress(n);
+        if (++m_steps != m_step)
+            return;
+        auto* cancel = Child<QPushButton>(this, "Btn_CancelOperation");
+        cancelOffered = !cancel->isHidden() && cancel->isEnabled();
+        // The check button is out of reach meanwhile; Cancel is not.
+        QTest::mouseClick(Child<QPushButton>(this, "Btn_OnlineCheck"), Qt::LeftButton);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        // The click is seen at once; the check ends after the user code running.
+        cancelTaken = Progress().CancelRequested();
+    }
+    bool cancelOffered = false;
+    bool cancelTaken = false;
+
+private:
+    int m_step;
+    int m_steps = 0;
+};
+
+TEST_F(DebugPageTest, ACancelledDiagnoseKeepsTheRowsCheckedAndSaysWhatWasNot) {
+    auto* made = CreateFrame<CancellingFrame>(link, 4);  // position 0, then three rows
+    Open(std::unique_ptr<WorkspaceFrame>(made));
+    frame->show();
+    frame->Pager()->setCurrentIndex(kDebug);
+    SetRange(1, 8);
+    link.Station().ClearReceivedFrames();
+    On<QPushButton>(kDebug, "Btn_Diagnose")->click();
+
+    EXPECT_TRUE(made->cancelOffered);
+    EXPECT_TRUE(made->cancelTaken);
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Info),
+              QStringList{"Cancelled: 3 of 8 user codes were checked; the others were not "
+                          "checked."});
+    EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::Error), 0);
+    // The rows checked stay with their results; the user codes after them are not in the table.
+    ASSERT_EQ(Grid()->model()->rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(Cell(r, DebugTableModel::ColOnline), QStringLiteral("Online"));
+        EXPECT_FALSE(Cell(r, DebugTableModel::ColWorkVoltage).isEmpty());
+    }
+    EXPECT_EQ(On<VoltageChart>(kDebug, "Chart_Voltage")->Rows().size(), 3u);
+    EXPECT_TRUE(On<QLabel>(kDebug, "Label_DebugSummary")
+                    ->text()
+                    .startsWith(QStringLiteral("User Code 01 - 03 (01 - 08):")));
+    EXPECT_TRUE(On<QPushButton>(kDebug, "Btn_ExportDebug")->isEnabled());
+    // Nothing left busy: the link probes again, the bar and Cancel are gone, input flows.
+    EXPECT_TRUE(link.DetectDev());
+    EXPECT_TRUE(Child<QProgressBar>(frame.get(), "ProgressBar")->isHidden());
+    EXPECT_TRUE(Child<QPushButton>(frame.get(), "Btn_CancelOperation")->isHidden());
+    EXPECT_FALSE(BusyGuard::Active());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    int checks = 0;
+    for (const QByteArray& request : link.Station().ReceivedRequests())
+        checks += quint8(request.at(1)) == 0x95 || quint8(request.at(1)) == 0x97;
+    EXPECT_EQ(checks, 3) << "three user codes asked, no check started by the other click";
 }
 
 TEST_F(DebugPageTest, WithoutALinkedStationTheChecksAreUnavailableAndSayWhy) {

@@ -6,6 +6,7 @@
 #include "CardCommands.h"
 #include "CardFile.h"
 #include "CardOps.h"
+#include "OpCancelled.h"
 #include "StationFixture.h"
 
 // Readable QString values in failure messages.
@@ -45,6 +46,18 @@ std::vector<quint8> Codes(const std::vector<Sent>& sent) {
     for (const auto& s : sent)
         codes.push_back(s.code);
     return codes;
+}
+
+template <class F>
+std::optional<OpCancelled> CancelOf(F&& op) {
+    try {
+        op();
+    } catch (const OpFailure&) {
+        ADD_FAILURE() << "a cancel taken for a failure";
+    } catch (const OpCancelled& cancelled) {
+        return cancelled;
+    }
+    return std::nullopt;
 }
 
 template <class F>
@@ -185,6 +198,43 @@ TEST_F(OpsStationTest, RefusedSecondFrameSaysHowManyCardsWereWritten) {
     }
     EXPECT_EQ(Station().State().CardCount(), 15);
     EXPECT_EQ(progress.doneCalls, 0) << "the caller hides the progress";
+}
+
+// A cancel asked for during a step is taken before the next frame: the frames sent stay done.
+TEST_F(OpsStationTest, CancelledBackupStopsBetweenFramesAndSavesNothing) {
+    StartStation(StationWithCards(100));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("never.acd"));
+    RecordingProgress progress;
+    progress.cancelAtCall = 31;  // position 0, then the 30 cards of the first two frames
+    const auto cancelled = CancelOf([&] { BackupCardsToFile(Runner(), file, progress); });
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_EQ(cancelled->LanguageKey(), "APP_CardReadCancelled");
+    EXPECT_EQ(cancelled->done, 30);
+    EXPECT_EQ(cancelled->total, 100);
+    EXPECT_EQ(cancelled->Text(),
+              "Cancelled: 30 of 100 cards were read; the cards read were not used.");
+    EXPECT_EQ(Codes(sent), (std::vector<quint8>{0xC0, 0xC1, 0xC1}));
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(OpsStationTest, CancelledRestoreStopsBetweenFramesAndSaysHowManyWereWritten) {
+    StartStation(StationWithCards(5));
+    RecordingProgress progress;
+    // Positions 2 and 3, the frames built, then the first two frames accepted.
+    progress.cancelAtCall = 5;
+    const auto cancelled = CancelOf([&] { RestoreCards(Runner(), FileCards(100), progress); });
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_EQ(cancelled->LanguageKey(), "APP_CardWriteCancelled");
+    EXPECT_EQ(cancelled->done, 30);
+    EXPECT_EQ(cancelled->total, 100);
+    EXPECT_TRUE(cancelled->Text().startsWith("Cancelled: 30 of 100 cards were written"))
+        << cancelled->Text().toStdString();
+    EXPECT_EQ(Codes(sent), (std::vector<quint8>{0xC2, 0xC4, 0xC4}));
+    const auto after = Station().State();
+    EXPECT_EQ(after.CardCount(), 30) << "after the clear, the cards written and no others";
+    EXPECT_TRUE(after.HasCard(2000029));
+    EXPECT_FALSE(after.HasCard(2000030));
 }
 
 TEST_F(OpsStationTest, FailuresOfClearAndWriteBeforeAnyCard) {

@@ -10,6 +10,7 @@
 #include "DeviceRecord.h"
 #include "DiagnosticOps.h"
 #include "LanguageTexts.h"
+#include "OpCancelled.h"
 #include "StationFixture.h"
 #include "TraceCommands.h"
 #include "TraceOps.h"
@@ -160,6 +161,39 @@ TEST_F(DiagTest, AnAbortInTheRowSinkStillRestoresDetectDevAndEndsTheProgress) {
     EXPECT_EQ(sent.size(), 2u);
     EXPECT_EQ(detectDev, (std::vector<bool>{false, true}));
     EXPECT_EQ(progress.doneCalls, 1);
+}
+
+// A cancel seen during a step stops the check before the next user code; seen during the last
+// one, the check is complete and stands.
+TEST_F(DiagTest, CancelStopsBeforeTheNextUserCodeAndSaysHowManyWereChecked) {
+    StartStation(DeviceState::Defaults());
+    std::vector<int> seen;
+    progress.cancelAtCall = 4;  // position 0, then the rows of user codes 1 to 3
+    try {
+        RunMonitorCheck(
+            Runner(), Kind::Diagnose, 1, 8, {}, progress,
+            [this](bool on) { detectDev.push_back(on); },
+            [&](const MonitorCheckRow& row) { seen.push_back(row.userCode); });
+        FAIL() << "the check ran to its end";
+    } catch (const OpCancelled& cancelled) {
+        EXPECT_EQ(cancelled.LanguageKey(), "APP_MonitorCheckCancelled");
+        EXPECT_EQ(cancelled.done, 3);
+        EXPECT_EQ(cancelled.total, 8);
+        EXPECT_EQ(cancelled.Text(),
+                  "Cancelled: 3 of 8 user codes were checked; the others were "
+                  "not checked.");
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(SentAddresses(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(detectDev, (std::vector<bool>{false, true}));
+    EXPECT_EQ(progress.doneCalls, 1);
+
+    sent.clear();
+    RecordingProgress late;
+    late.cancelAtCall = 3;  // during the row of user code 2, the last one asked for
+    const auto rows = RunMonitorCheck(Runner(), Kind::OnlineCheck, 1, 2, {}, late, {});
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(SentAddresses(), (std::vector<int>{1, 2}));
 }
 
 // The trace against the station, through a bus link with a capture list of its own.

@@ -41,7 +41,8 @@ private:
     BusLink m_link;
 };
 
-// Records what an operation reports.
+// Records what an operation reports; asks to cancel from the `cancelAtCall`-th progress step on
+// (0: never), as a click on Cancel seen during that step would.
 class RecordingProgress : public OpProgress {
 public:
     void Step(const QString& text) override { steps << text; }
@@ -52,7 +53,9 @@ public:
     }
     void Done() override { ++doneCalls; }
     void Stored(UploadPart part) override { stored.push_back(part); }
+    bool CancelRequested() override { return cancelAtCall > 0 && progressCalls >= cancelAtCall; }
 
+    int cancelAtCall = 0;
     QStringList steps;
     int maximum = 0;
     int position = -1;

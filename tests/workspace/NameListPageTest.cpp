@@ -7,6 +7,7 @@
 #include "DeviceRecord.h"
 #include "FindChild.h"
 #include "InfoCommands.h"
+#include "LanguageTexts.h"
 #include "NameListEditor.h"
 #include "NameListPage.h"
 #include "NameListTestApp.h"
@@ -531,10 +532,13 @@ TEST_F(NameListPageTest, DownloadsDoNothingWithoutALinkedDevice) {
     page->LinkChanged(true);
     EXPECT_TRUE(DownloadsEnabled());
     EXPECT_TRUE(Child<QPushButton>(&*page, "Btn_DownloadMap")->toolTip().isEmpty());
+    // The context has no station: each download says so and sends nothing.
     Child<QPushButton>(&*page, "Btn_DownloadMap")->click();
     Child<QPushButton>(&*page, "Btn_DownloadNameList")->click();
     EXPECT_TRUE(context.sent.empty());
-    EXPECT_TRUE(prompter.History().empty());
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
+              QStringList(2, Lang("APP_DeviceOnlineError")));
+    EXPECT_EQ(prompter.History().size(), 2u);
 }
 
 // The grid shows the DIP switch and the call-button picture of each row.

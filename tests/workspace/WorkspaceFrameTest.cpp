@@ -184,7 +184,8 @@ TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters) {
         EXPECT_FALSE(button->isEnabled()) << name;
         EXPECT_TRUE(button->toolTip().contains("Please connect device")) << name;
     }
-    // Reached all the same (a link lost between the click and the handler): nothing is sent.
+    // Reached all the same (a link lost between the click and the handler): nothing is sent,
+    // and each says why.
     Child<QSpinBox>(&*frame, "Edit_WaitTime")->setValue(222);
     Child<QComboBox>(&*frame, "CB_RingNum")->setCurrentIndex(3);
     static_cast<ParamPage*>(frame->Page(PageIndexOf("Page_Param")))->onParameterDownloadClicked();
@@ -195,7 +196,8 @@ TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters) {
     static_cast<InfoPage*>(frame->Page(PageIndexOf("Page_Info")))->onDownloadTagsClicked();
     frame->onUploadClicked();
     EXPECT_EQ(link.Exchanges(), 0);
-    EXPECT_TRUE(prompter.History().empty());
+    EXPECT_EQ(prompter.Texts(Kind::Error), QStringList(3, Lang("APP_DeviceOnlineError")));
+    EXPECT_EQ(prompter.History().size(), 3u);
     ExpectCleanedUp(*frame);
 }
 
