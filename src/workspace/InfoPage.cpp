@@ -1,6 +1,7 @@
 #include "InfoPage.h"
 
 #include "BusTextValidator.h"
+#include "DeviceInfoOps.h"
 #include "DeviceRecord.h"
 #include "DownloadOps.h"
 #include "EnabledWithReason.h"
@@ -8,7 +9,6 @@
 #include "PageContext.h"
 #include "PageWidgets.h"
 #include "StatusPictures.h"
-#include "SupplyVoltage.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -176,7 +176,7 @@ QString InfoPage::VoltageText(double volts) {
     if (!(volts > 0))
         return Lang("APP_Unknown");
     return QLocale::system()
-        .toString(RoundVoltsToHundredths(volts), 'f', 2)
+        .toString(ShownVolts(volts), 'f', 2)
         .rightJustified(5, QLatin1Char(' '));
 }
 
