@@ -1,7 +1,6 @@
 #include "AccessDevicePage.h"
 
 #include "Abort.h"
-#include "CardCommands.h"
 #include "CardDialogs.h"
 #include "CardOps.h"
 #include "CardsCommon.h"

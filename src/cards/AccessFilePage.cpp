@@ -1,7 +1,6 @@
 #include "AccessFilePage.h"
 
 #include "Abort.h"
-#include "CardCommands.h"
 #include "CardGridModel.h"
 #include "CardOps.h"
 #include "CardsCommon.h"

@@ -2,7 +2,6 @@
 
 #include "Abort.h"
 #include "BusyGuard.h"
-#include "CardCommands.h"
 #include "CardOps.h"
 #include "DeviceRecord.h"
 #include "LanguageTexts.h"

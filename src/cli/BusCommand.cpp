@@ -5,7 +5,6 @@
 #include "CliPort.h"
 
 #include "Failure.h"
-#include "LanguageTexts.h"
 
 std::optional<int> ParseBusCommand(const QStringList& args, const QString& command,
                                    QString (*help)(), BusArgs* parsed,

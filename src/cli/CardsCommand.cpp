@@ -11,7 +11,6 @@
 
 #include "BusCommand.h"
 #include "BusCommands.h"
-#include "CardCommands.h"
 #include "CardFile.h"
 #include "CardOps.h"
 #include "LanguageTexts.h"
@@ -208,8 +207,7 @@ int Restore(const CommandRunner& run, const CardList& cards) {
 }
 
 int AddCard(const CommandRunner& run, const QString& cardNo, const QString& userCode) {
-    const auto info = CheckAccessSupported(run);
-    const QString key = CheckUserCardNo(cardNo, {info->MasterCardAdd(), info->MasterCardDelete()});
+    const QString key = CheckUserCardNo(cardNo, ReadMasterCards(run));
     if (!key.isEmpty())
         return CardNoError(key);
     AddSingleCard(run, cardNo, userCode);

@@ -10,9 +10,8 @@
 
 #include "BusCommand.h"
 #include "BusLink.h"
-#include "CommThread.h"
-#include "DeviceRecord.h"
 #include "DeviceFile.h"
+#include "DeviceRecord.h"
 #include "DiagCommands.h"
 #include "DiagnosticOps.h"
 #include "FileIo.h"

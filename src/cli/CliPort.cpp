@@ -15,7 +15,7 @@ bool OpenCliLink(BusLink& link, const CliPortChoice& choice, QString* error, int
     if (choice.simulate) {
         link.SetPort(1, 9615, QString());
         QString simError;
-        if (!link.StartSimulation(&simError, DeviceState::Defaults(), false)) {
+        if (!link.StartSimulation(&simError, false)) {
             *error = QStringLiteral("cannot start the simulated door station: ") + simError;
             return false;
         }

@@ -8,11 +8,10 @@
 #include "CardFile.h"
 #include "CliCommand.h"
 #include "CliOutput.h"
-#include "DeviceRecord.h"
 #include "DeviceFile.h"
 #include "DeviceFileError.h"
+#include "DeviceRecord.h"
 #include "FileIo.h"
-#include "LanguageTexts.h"
 #include "XmlTree.h"
 
 namespace {

@@ -11,7 +11,6 @@
 
 #include "BusCommand.h"
 #include "BusLink.h"
-#include "CommThread.h"
 #include "DiagCommands.h"
 #include "ExportText.h"
 #include "LanguageTexts.h"

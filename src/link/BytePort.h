@@ -41,4 +41,7 @@ public:
     // How much longer than on a serial line the bytes of one frame may pause: a server on
     // the network hands on what its serial port received in bursts. 0 for a serial port.
     virtual int BurstGapMs() const { return 0; }
+    // Where the port leads, for the user: the device path or the network address. Empty when
+    // the port cannot tell. Safe to call from any thread.
+    virtual QString Description() const { return QString(); }
 };

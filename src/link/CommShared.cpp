@@ -33,7 +33,7 @@ ExchangeResult CommShared::ExecuteCommand(DeviceCommand& request) {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(std::max(timeout, 0) + kCallerGraceMs);
     std::unique_lock lock(m_cacheLock);
-    m_cache.state = ccsPlaced;
+    m_cache.state = CommandCacheState::Placed;
     m_cache.request = frame;
     m_cache.replyFrame.clear();
     m_cache.timeoutMs = timeout;
@@ -41,24 +41,25 @@ ExchangeResult CommShared::ExecuteCommand(DeviceCommand& request) {
     m_cache.wantsReply = request.WantReturnData();
     m_cache.sendTick = 0;
     m_cache.placeTick = GetTickCount32();
-    m_cache.Serial = ++m_nextSerial;
+    m_cache.serial = ++m_nextSerial;
     lock.unlock();
     Wake();
     lock.lock();
 
     const bool ended = m_cacheChanged.wait_until(lock, deadline, [this] {
-        return m_cache.state == ccsReturn || m_cache.state == ccsTimeOut;
+        return m_cache.state == CommandCacheState::Returned ||
+               m_cache.state == CommandCacheState::TimedOut;
     });
     ExchangeResult result;
     QByteArray reply;
-    if (ended && m_cache.state == ccsReturn) {
+    if (ended && m_cache.state == CommandCacheState::Returned) {
         reply = m_cache.replyFrame;
         result.succeeded = true;
     } else {
         result.timedOut = true;
         result.errorText = ended ? m_cache.replyFrame : QByteArray();
     }
-    m_cache.state = ccsNone;
+    m_cache.state = CommandCacheState::None;
     lock.unlock();
 
     if (result.succeeded && request.WantReturnData()) {

@@ -24,12 +24,14 @@ struct ExchangeResult {
     QByteArray errorText;          // reserved; empty in every outcome
 };
 
-enum CommandCacheState { ccsNone, ccsPlaced, ccsSending, ccsReturn, ccsTimeOut };
+// Where the placed command stands: placed by a caller, being sent (or its reply awaited),
+// returned with its outcome, or given up.
+enum class CommandCacheState { None, Placed, Sending, Returned, TimedOut };
 
 struct CommandCache {
     QByteArray request;   // the complete request frame
     int timeoutMs = 0;  // the request's TimeOutLen, ms
-    CommandCacheState state = ccsNone;
+    CommandCacheState state = CommandCacheState::None;
     QByteArray replyFrame;  // the reply frame once received
     int tries = 0;      // transmissions made so far
     bool wantsReply = false;
@@ -37,7 +39,7 @@ struct CommandCache {
     quint32 placeTick = 0;  // when the caller placed the command
     // Which placement this is; an outcome of an earlier placement (its caller has given up)
     // never lands on a later one.
-    quint64 Serial = 0;
+    quint64 serial = 0;
 };
 
 class CommShared {

@@ -3,11 +3,11 @@
 #include "Codecs.h"
 #include "Frame.h"
 #include "PortFactory.h"
-#include "SerialPort.h"
 
 #include <poll.h>
 
 #include <exception>
+#include <utility>
 
 using namespace commtiming;
 
@@ -21,35 +21,18 @@ quint32 Ms(milliseconds d) {
 
 CommThread::CommThread() : CommThread(CommUnit()) {}
 
-CommThread::CommThread(CommShared& shared)
-    : CommThread(MakeBytePort(QString(), SerialPort::kDefaultBaud), shared) {
-    m_portByPath = true;
-}
+CommThread::CommThread(CommShared& shared) : CommThread(PortSettings(), shared) {}
+
+CommThread::CommThread(const PortSettings& settings, CommShared& shared)
+    : m_port(MakeBytePort(settings)),
+      m_portBySettings(true),
+      m_shared(shared),
+      m_baud(settings.baud),
+      m_comPort(settings.comPort),
+      m_devicePath(settings.devicePath) {}
 
 CommThread::CommThread(std::unique_ptr<BytePort> port, CommShared& shared)
-    : m_shared(shared) {
-    AdoptPort(std::move(port));
-}
-
-void CommThread::AdoptPort(std::unique_ptr<BytePort> port) {
-    m_port = std::move(port);
-    m_serial = dynamic_cast<SerialPort*>(m_port.get());
-    m_net = dynamic_cast<NetPort*>(m_port.get());
-    // A port of the caller's keeps the path it was given until SetDevicePath.
-    if (m_serial != nullptr) {
-        m_serial->SetComPort(m_comPort);
-        m_serial->SetBaud(m_baud);
-        if (!m_devicePath.isEmpty()) {
-            m_serial->SetDevicePath(m_devicePath);
-        }
-    }
-    if (m_net != nullptr) {
-        m_net->SetBaud(m_baud);
-        if (!m_devicePath.isEmpty()) {
-            m_net->SetAddress(m_devicePath);
-        }
-    }
-}
+    : m_port(std::move(port)), m_shared(shared) {}
 
 CommThread::~CommThread() {
     Stop();
@@ -57,34 +40,53 @@ CommThread::~CommThread() {
 
 void CommThread::SetComPort(int comPort) {
     m_comPort = comPort;
-    if (m_serial != nullptr) {
-        m_serial->SetComPort(comPort);
-    }
+    RenewPort();
 }
 
 void CommThread::SetBaud(int baud) {
     m_baud = baud;
-    if (m_serial != nullptr) {
-        m_serial->SetBaud(baud);
-    }
-    if (m_net != nullptr) {
-        m_net->SetBaud(baud);
-    }
+    RenewPort();
 }
 
 void CommThread::SetDevicePath(const QString& path) {
     m_devicePath = path;
-    const bool network = PortKindOf(path) == PortKind::Network;
-    if (m_portByPath && network != (m_net != nullptr)) {
-        AdoptPort(MakeBytePort(path, m_baud));
+    RenewPort();
+}
+
+void CommThread::RenewPort() {
+    if (!m_portBySettings) {
         return;
     }
-    if (m_serial != nullptr) {
-        m_serial->SetDevicePath(path);
+    std::unique_ptr<BytePort> port = MakeBytePort({m_comPort, m_baud.load(), m_devicePath});
+    const bool running = m_thread.joinable();
+    std::unique_ptr<BytePort> replaced;  // closed and freed outside the lock
+    {
+        std::lock_guard lock(m_portLock);
+        if (running) {
+            m_renewedPort = std::move(port);
+        } else {
+            replaced = std::exchange(m_port, std::move(port));
+            m_renewedPort.reset();  // left over from before the last Stop
+        }
     }
-    if (m_net != nullptr) {
-        m_net->SetAddress(path);
+    if (running) {
+        m_shared.Wake();
     }
+}
+
+void CommThread::TakeRenewedPort() {
+    std::unique_ptr<BytePort> replaced;
+    {
+        std::lock_guard lock(m_portLock);
+        if (!m_renewedPort) {
+            return;
+        }
+        replaced = std::exchange(m_port, std::move(m_renewedPort));
+    }
+    replaced->Close();
+    // The station on the old port is out of reach; the new port is opened at once.
+    NotePortState();
+    m_openTried = false;
 }
 
 void CommThread::SetNewDeviceCallback(NewDeviceCallback callback) {
@@ -111,6 +113,7 @@ void CommThread::Stop() {
 }
 
 bool CommThread::Connected() const {
+    std::lock_guard lock(m_portLock);
     return m_port->Opened();
 }
 
@@ -125,14 +128,17 @@ void CommThread::SetDeviceType(const QString& type) {
 }
 
 QString CommThread::PortError() const {
+    std::lock_guard lock(m_portLock);
     return m_port->LastOpenError();
 }
 
 QString CommThread::PortDescription() const {
-    if (m_net != nullptr) {
-        return m_net->Address();
+    QString description;
+    {
+        std::lock_guard lock(m_portLock);
+        description = m_port->Description();
     }
-    return m_serial != nullptr ? m_serial->EffectivePath() : m_devicePath;
+    return description.isEmpty() ? m_devicePath : description;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -143,11 +149,12 @@ void CommThread::Execute() {
     SetDeviceType(QString());
     m_linkCheckDue = true;
     m_isNewDeviceLink = false;
-    m_wantDataReturnType = wdrNone;
+    m_wantDataReturnType = ExpectedReply::None;
     m_wasOpen = false;
     m_openTried = false;
     m_isRunning = true;
     while (!m_terminated) {
+        TakeRenewedPort();
         if (!m_port->Opened()) {
             TryOpen();
         }
@@ -199,7 +206,8 @@ void CommThread::RunCycle() {
     if (m_deviceLinked) {
         if (CommandWaiting()) {
             SendCachedCommand();
-        } else if (m_isNewDeviceLink && m_detectDev && m_wantDataReturnType == wdrNone) {
+        } else if (m_isNewDeviceLink && m_detectDev &&
+                   m_wantDataReturnType == ExpectedReply::None) {
             // Not while a command's reply is awaited: the model request would take over the
             // reply wait and the command would be left hanging until its caller gives up.
             RequestDeviceType();
@@ -351,18 +359,18 @@ void CommThread::ReceiveAndDispatch() {
         return;
     }
     switch (m_wantDataReturnType) {
-        case wdrNone:
+        case ExpectedReply::None:
             break;
-        case wdrCommand:
+        case ExpectedReply::Command:
             if (code == m_wantDataReturnCode) {
                 StoreCommandReply(read.frame);
-                m_wantDataReturnType = wdrNone;
+                m_wantDataReturnType = ExpectedReply::None;
             }
             break;
-        case wdrDevType:
+        case ExpectedReply::DeviceType:
             if (code == m_wantDataReturnCode) {
                 HandleDeviceTypeReply(read.frame);
-                m_wantDataReturnType = wdrNone;
+                m_wantDataReturnType = ExpectedReply::None;
             }
             break;
     }
@@ -399,11 +407,11 @@ bool CommThread::IsBusBusy() {
 }
 
 bool CommThread::CommandWaiting() {
-    if (m_wantDataReturnType != wdrNone) {
+    if (m_wantDataReturnType != ExpectedReply::None) {
         return false;
     }
     return m_shared.WithCache([](CommandCache& cache) {
-        if (cache.state != ccsPlaced || cache.tries >= kMaxTransmissions) {
+        if (cache.state != CommandCacheState::Placed || cache.tries >= kMaxTransmissions) {
             return false;
         }
         return !(cache.tries > 0 && TickDiff(cache.sendTick) < Ms(kRetransmitGap));
@@ -422,16 +430,16 @@ void CommThread::SendCachedCommand() {
     };
     const Taken taken = m_shared.WithCache([this](CommandCache& cache) {
         Taken t;
-        if (cache.state != ccsPlaced) {
+        if (cache.state != CommandCacheState::Placed) {
             return t;  // the caller gave up meanwhile
         }
         t.frame = cache.request;
         m_cmdExecuteTimeOut = cache.timeoutMs == 0 ? Ms(kDefaultReplyWait)
                                                        : quint32(std::max(cache.timeoutMs, 0));
-        cache.state = ccsSending;
+        cache.state = CommandCacheState::Sending;
         ++cache.tries;
         t.wantReturn = cache.wantsReply;
-        t.serial = cache.Serial;
+        t.serial = cache.serial;
         t.valid = true;
         return t;
     });
@@ -446,19 +454,19 @@ void CommThread::SendCachedCommand() {
     const quint32 now = GetTickCount32();
     if (!acked) {
         m_shared.WithCache([&](CommandCache& cache) {
-            if (cache.Serial == taken.serial && cache.state == ccsSending) {
-                cache.state = ccsPlaced;
+            if (cache.serial == taken.serial && cache.state == CommandCacheState::Sending) {
+                cache.state = CommandCacheState::Placed;
                 cache.sendTick = now;
             }
         });
     } else if (taken.wantReturn) {
-        m_wantDataReturnType = wdrCommand;
+        m_wantDataReturnType = ExpectedReply::Command;
         m_wantDataReturnCode = FrameCode(taken.frame);
         m_readReturnCmdStartTime = now;
     } else {
         m_shared.WithCache([&](CommandCache& cache) {
-            if (cache.Serial == taken.serial && cache.state == ccsSending) {
-                cache.state = ccsReturn;
+            if (cache.serial == taken.serial && cache.state == CommandCacheState::Sending) {
+                cache.state = CommandCacheState::Returned;
             }
         });
     }
@@ -470,7 +478,7 @@ void CommThread::RequestDeviceType() {
     m_port->PutString(request);
     WriteLogLine(request);
     if (WaitForAck(kModelAckWait + TransmitTime(request.size()))) {
-        m_wantDataReturnType = wdrDevType;
+        m_wantDataReturnType = ExpectedReply::DeviceType;
         m_wantDataReturnCode = kModelCode;
         m_readReturnCmdStartTime = GetTickCount32();
         m_cmdExecuteTimeOut = Ms(kDefaultReplyWait);
@@ -480,7 +488,7 @@ void CommThread::RequestDeviceType() {
 }
 
 void CommThread::CheckDeviceLink() {
-    if (m_tracing || m_wantDataReturnType != wdrNone || !m_detectDev) {
+    if (m_tracing || m_wantDataReturnType != ExpectedReply::None || !m_detectDev) {
         return;
     }
     if (!m_linkCheckDue && TickDiff(m_lastLinkCheckTick) <= Ms(kLinkCheckQuiet)) {
@@ -520,36 +528,36 @@ void CommThread::CheckDeviceLink() {
 
 void CommThread::CheckTimeouts() {
     switch (m_wantDataReturnType) {
-        case wdrCommand: {
+        case ExpectedReply::Command: {
             // Once a transmission is acknowledged the reply wait runs its full time-out,
             // whichever transmission it was.
             const bool expired = TickDiff(m_readReturnCmdStartTime) >= m_cmdExecuteTimeOut;
             const bool stillWanted = m_shared.WithCache([&](CommandCache& cache) {
-                if (cache.Serial != m_sendingSerial) {
+                if (cache.serial != m_sendingSerial) {
                     return false;  // its caller gave up and placed another command
                 }
-                if (expired && cache.state != ccsNone) {
-                    cache.state = ccsTimeOut;
+                if (expired && cache.state != CommandCacheState::None) {
+                    cache.state = CommandCacheState::TimedOut;
                     cache.replyFrame.clear();
                 }
-                return cache.state == ccsSending;
+                return cache.state == CommandCacheState::Sending;
             });
             if (expired || !stillWanted) {
-                m_wantDataReturnType = wdrNone;
+                m_wantDataReturnType = ExpectedReply::None;
             }
             break;
         }
-        case wdrDevType:
+        case ExpectedReply::DeviceType:
             if (TickDiff(m_readReturnCmdStartTime) >= m_cmdExecuteTimeOut) {
-                m_wantDataReturnType = wdrNone;
+                m_wantDataReturnType = ExpectedReply::None;
             }
             break;
-        case wdrNone:
+        case ExpectedReply::None:
             m_shared.WithCache([](CommandCache& cache) {
-                if (cache.state == ccsPlaced &&
+                if (cache.state == CommandCacheState::Placed &&
                     (cache.tries >= kMaxTransmissions ||
                      TickDiff(cache.placeTick) > quint32(std::max(cache.timeoutMs, 0)))) {
-                    cache.state = ccsTimeOut;
+                    cache.state = CommandCacheState::TimedOut;
                     cache.replyFrame.clear();
                 }
             });
@@ -559,29 +567,26 @@ void CommThread::CheckTimeouts() {
 
 void CommThread::StoreCommandReply(const QByteArray& frame) {
     m_shared.WithCache([&](CommandCache& cache) {
-        if (cache.Serial == m_sendingSerial && cache.state == ccsSending) {
+        if (cache.serial == m_sendingSerial && cache.state == CommandCacheState::Sending) {
             cache.replyFrame = frame;
-            cache.state = ccsReturn;
+            cache.state = CommandCacheState::Returned;
         }
     });
 }
 
 void CommThread::HandleDeviceTypeReply(const QByteArray& frame) {
-    std::unique_ptr<DeviceCommand> reply = ParseReply(frame);
-    auto* model = dynamic_cast<Reply37Model*>(reply.get());
-    if (model == nullptr) {
+    std::unique_ptr<Reply37Model> model = OwnedReplyAs<Reply37Model>(ParseReply(frame));
+    if (!model) {
         return;
     }
     SetDeviceType(model->Model());
-    reply.release();
-    std::unique_ptr<Reply37Model> owned(model);
     NewDeviceCallback callback;
     {
         std::lock_guard lock(m_callbackLock);
         callback = m_newDeviceCallback;
     }
     if (callback) {
-        callback(std::move(owned));
+        callback(std::move(model));
     }
 }
 
@@ -589,12 +594,10 @@ void CommThread::HandleTraceFrame(const QByteArray& frame) {
     if (!m_tracing) {
         return;
     }
-    std::unique_ptr<DeviceCommand> reply = ParseReply(frame);
-    if (dynamic_cast<Reply91TraceFrame*>(reply.get()) == nullptr) {
-        return;
+    std::unique_ptr<Reply91TraceFrame> trace = OwnedReplyAs<Reply91TraceFrame>(ParseReply(frame));
+    if (trace) {
+        m_shared.AppendTraceFrame(std::move(trace));
     }
-    m_shared.AppendTraceFrame(
-        std::unique_ptr<Reply91TraceFrame>(static_cast<Reply91TraceFrame*>(reply.release())));
 }
 
 void CommThread::WriteLogLine(const QByteArray& bytes, quint32 tick) {

@@ -9,8 +9,6 @@
 #include "BytePort.h"
 #include "CommShared.h"
 #include "InfoCommands.h"
-#include "NetPort.h"
-#include "SerialPort.h"
 
 #include <QString>
 
@@ -21,7 +19,7 @@
 #include <mutex>
 #include <thread>
 
-enum ExpectedReply { wdrNone, wdrCommand, wdrDevType };
+struct PortSettings;
 
 // Bus timing, named once.
 namespace commtiming {
@@ -46,24 +44,28 @@ class CommThread {
 public:
     using NewDeviceCallback = std::function<void(std::unique_ptr<Reply37Model>)>;
 
-    // With the port the device path names and the unit's shared cache, log and trace buffer.
+    // With the port of the default settings (COM1) and the unit's shared cache, log and
+    // trace buffer.
     CommThread();
-    // With the port the device path names (serial device or network address) and the given
-    // shared cache, log and trace buffer.
+    // With the port of the default settings and the given shared cache, log and trace buffer.
     explicit CommThread(CommShared& shared);
-    // With any port and shared state (tests).
+    // With the port the settings name (serial device or network address, see MakeBytePort).
+    CommThread(const PortSettings& settings, CommShared& shared);
+    // With any port and shared state (tests). The thread keeps this port whatever is set.
     CommThread(std::unique_ptr<BytePort> port, CommShared& shared);
     ~CommThread();
     CommThread(const CommThread&) = delete;
     CommThread& operator=(const CommThread&) = delete;
 
-    // Set before Start. They write through to the serial port; DevicePath, when not empty,
-    // is opened instead of the COM port number (a pseudo-terminal, --port PATH). A network
-    // address (tcp://HOST:PORT, rfc2217://HOST:PORT) gives the thread a network port instead,
-    // unless the thread was built with a port of the caller's.
+    // The port settings; DevicePath, when not empty, is opened instead of the COM port number
+    // (a pseudo-terminal, --port PATH, or a network address: tcp://HOST:PORT,
+    // rfc2217://HOST:PORT). A thread built on settings takes a new port from the factory for
+    // every change, at once while stopped, at its next cycle while running (the old port is
+    // closed and the station is announced again). A thread built with a port of the caller's
+    // keeps it; only the rate the line times are reckoned with changes.
     int ComPort() const { return m_comPort; }
     void SetComPort(int comPort);
-    int Baud() const { return m_baud; }
+    int Baud() const { return m_baud.load(); }
     void SetBaud(int baud);
     QString DevicePath() const { return m_devicePath; }
     void SetDevicePath(const QString& path);
@@ -104,6 +106,8 @@ public:
 
 private:
     enum class Input { Byte, Woken, TimedOut, Closed };
+    // The reply the thread waits for: a placed command's, or the model of a new station.
+    enum class ExpectedReply { None, Command, DeviceType };
     struct ReadResult {
         QByteArray frame;  // the accepted frame, empty when none
         QByteArray raw;    // every byte read
@@ -137,18 +141,22 @@ private:
     // Time the bytes take on the line at the configured rate.
     commtiming::milliseconds TransmitTime(qsizetype byteCount) const;
     void SetDeviceType(const QString& type);
-    // Takes the port and notes what kind it is.
-    void AdoptPort(std::unique_ptr<BytePort> port);
+    // A new port from the factory for the current settings (threads built on settings only).
+    void RenewPort();
+    // On the thread: takes the port RenewPort left while running, closing the old one.
+    void TakeRenewedPort();
 
+    // Replaced only under m_portLock: by the owner while stopped, by the thread while
+    // running. The thread reads it without the lock; other threads read it under the lock.
     std::unique_ptr<BytePort> m_port;
-    SerialPort* m_serial = nullptr;  // m_port when it is the real port
-    NetPort* m_net = nullptr;       // m_port when it is a network port
-    bool m_portByPath = false;       // the port's kind follows the device path
+    std::unique_ptr<BytePort> m_renewedPort;  // waiting for the running thread
+    mutable std::mutex m_portLock;
+    bool m_portBySettings = false;  // the port is the factory's (not a caller's)
     CommShared& m_shared;
     std::thread m_thread;
     std::atomic<bool> m_terminated{false};
 
-    int m_baud = 9615;
+    std::atomic<int> m_baud{9615};
     int m_comPort = 1;
     QString m_devicePath;
     std::atomic<bool> m_isRunning{false};
@@ -156,7 +164,7 @@ private:
     quint32 m_lastLinkCheckTick = 0;
     bool m_linkCheckDue = true;  // the first link check runs at once
     bool m_isNewDeviceLink = false;
-    ExpectedReply m_wantDataReturnType = wdrNone;
+    ExpectedReply m_wantDataReturnType = ExpectedReply::None;
     quint8 m_wantDataReturnCode = 0;
     quint32 m_readReturnCmdStartTime = 0;
     quint32 m_cmdExecuteTimeOut = 0;

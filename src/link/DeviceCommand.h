@@ -146,3 +146,13 @@ template <class T>
 T* ReplyAs(const std::unique_ptr<DeviceCommand>& cmd) {
     return dynamic_cast<T*>(cmd.get());
 }
+
+// The reply as a T, owned by the caller; nothing (and the reply dropped) when it is of another
+// class.
+template <class T>
+std::unique_ptr<T> OwnedReplyAs(std::unique_ptr<DeviceCommand> cmd) {
+    if (ReplyAs<T>(cmd) == nullptr) {
+        return nullptr;
+    }
+    return std::unique_ptr<T>(static_cast<T*>(cmd.release()));
+}

@@ -60,6 +60,7 @@ public:
     bool Vanished() const override { return m_vanished.load(); }
     QString LastOpenError() const override;
     int BurstGapMs() const override { return kBurstGapMs; }
+    QString Description() const override { return Address(); }
 
     // True while an attempt to open is under way.
     bool Connecting() const { return m_stage != Stage::Idle && m_stage != Stage::Open; }

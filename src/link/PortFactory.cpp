@@ -8,14 +8,15 @@ PortKind PortKindOf(const QString& path) {
     return IsNetworkPortPath(path) ? PortKind::Network : PortKind::Serial;
 }
 
-std::unique_ptr<BytePort> MakeBytePort(const QString& path, int baud) {
-    if (PortKindOf(path) == PortKind::Network) {
-        auto port = std::make_unique<NetPort>(path);
-        port->SetBaud(baud);
+std::unique_ptr<BytePort> MakeBytePort(const PortSettings& settings) {
+    if (PortKindOf(settings.devicePath) == PortKind::Network) {
+        auto port = std::make_unique<NetPort>(settings.devicePath);
+        port->SetBaud(settings.baud);
         return port;
     }
     auto port = std::make_unique<SerialPort>();
-    port->SetDevicePath(path);
-    port->SetBaud(baud);
+    port->SetComPort(settings.comPort);
+    port->SetDevicePath(settings.devicePath);
+    port->SetBaud(settings.baud);
     return port;
 }

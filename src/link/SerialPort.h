@@ -43,6 +43,7 @@ public:
     WaitResult WaitReadable(int timeoutMs, int wakeFd) override;
     bool Vanished() const override { return m_vanished.load(); }
     QString LastOpenError() const override;
+    QString Description() const override { return EffectivePath(); }
     // The rate the driver reports after Open (0 when unknown, as on a pseudo-terminal).
     int AchievedBaud() const { return m_achievedBaud; }
     // The operating-system descriptor, -1 while closed.

@@ -1,10 +1,16 @@
 #include "BusLink.h"
 
 #include <thread>
+#include <type_traits>
 
 #include "ComPortMap.h"
 #include "CommShared.h"
+#include "CommThread.h"
+#include "DeviceState.h"
+#include "PortFactory.h"
 #include "SimulatedDoorStation.h"
+
+static_assert(std::is_same_v<BusLink::NewDeviceCallback, CommThread::NewDeviceCallback>);
 
 namespace {
 constexpr std::chrono::milliseconds kLinkPoll{10};
@@ -36,6 +42,10 @@ bool BusLink::StartSimulation(QString* error, const DeviceState& state, bool pac
     return true;
 }
 
+bool BusLink::StartSimulation(QString* error, bool paced) {
+    return StartSimulation(error, DeviceState::Defaults(), paced);
+}
+
 void BusLink::SetNewDeviceCallback(NewDeviceCallback callback) {
     m_callback = std::move(callback);
 }
@@ -43,10 +53,8 @@ void BusLink::SetNewDeviceCallback(NewDeviceCallback callback) {
 void BusLink::Start() {
     if (m_thread)
         return;
-    auto thread = std::make_unique<CommThread>(m_shared);
-    thread->SetComPort(m_comPort);
-    thread->SetBaud(m_baud);
-    thread->SetDevicePath(m_devicePath);
+    auto thread =
+        std::make_unique<CommThread>(PortSettings{m_comPort, m_baud, m_devicePath}, m_shared);
     thread->SetTracing(m_tracing);
     thread->SetDetectDev(m_detectDev);
     if (m_callback)

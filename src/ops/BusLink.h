@@ -9,19 +9,23 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
-#include "CommThread.h"
 #include "CommandRunner.h"
-#include "DeviceState.h"
 
-class SimulatedDoorStation;
 class CommShared;
+class CommThread;
+class Reply37Model;
+class Reply91TraceFrame;
+class SimulatedDoorStation;
+struct DeviceState;
 
 class BusLink {
 public:
-    using NewDeviceCallback = CommThread::NewDeviceCallback;
+    // The communication thread's new-device notification (CommThread::NewDeviceCallback).
+    using NewDeviceCallback = std::function<void(std::unique_ptr<Reply37Model>)>;
 
     // With the program's shared command cache, log and trace buffer.
     BusLink();
@@ -35,8 +39,9 @@ public:
     void SetPort(int comPort, int baud, const QString& devicePath);
     // Starts a door station in software and makes its device path the port. The station
     // paces its bytes at the port's rate when `paced`.
-    bool StartSimulation(QString* error, const DeviceState& state = DeviceState::Defaults(),
-                         bool paced = true);
+    bool StartSimulation(QString* error, const DeviceState& state, bool paced = true);
+    // The same with the station's default state.
+    bool StartSimulation(QString* error, bool paced = true);
     // The simulated station, or nullptr.
     SimulatedDoorStation* Simulation() const { return m_station.get(); }
 

@@ -91,11 +91,8 @@ void CheckDeviceLinked(bool deviceLinked) {
         throw OpFailure(QStringLiteral("APP_DeviceOnlineError"));
 }
 
-std::unique_ptr<ReplyC0AccessInfo> CheckAccessSupported(const CommandRunner& run) {
-    auto reply = QueryAccessInfo(run);
-    if (!reply->HasAccess())
-        throw OpFailure(QStringLiteral("APP_NotSupportAccess"));
-    return reply;
+void CheckAccessSupported(const CommandRunner& run) {
+    ReadMasterCards(run);
 }
 
 std::optional<DeviceCards> ReadDeviceCardList(const CommandRunner& run, OpProgress& progress) {
@@ -232,7 +229,9 @@ int DeleteCardsFromDevice(const CommandRunner& run, bool deviceLinked, const QSt
 }
 
 MasterCards ReadMasterCards(const CommandRunner& run) {
-    const auto info = CheckAccessSupported(run);
+    const auto info = QueryAccessInfo(run);
+    if (!info->HasAccess())
+        throw OpFailure(QStringLiteral("APP_NotSupportAccess"));
     return {info->MasterCardAdd(), info->MasterCardDelete()};
 }
 

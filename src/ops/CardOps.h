@@ -9,7 +9,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
 
 #include "CardNumbers.h"
@@ -17,8 +16,6 @@
 #include "DeviceRecord.h"
 #include "OpFailure.h"
 #include "OpProgress.h"
-
-class ReplyC0AccessInfo;
 
 // A card read requests at most this many frames (0 to 66).
 constexpr int kCardReadFrames = 67;
@@ -49,8 +46,9 @@ struct DeviceCards {
 void CheckDeviceLinked(bool deviceLinked);
 
 // QueryAccessInfo (0xC0, DeviceInfoOps.h; APP_CommunicationFailure), then APP_NotSupportAccess
-// when the station has no access control. Returns the reply for callers that want its values.
-std::unique_ptr<ReplyC0AccessInfo> CheckAccessSupported(const CommandRunner& run);
+// when the station has no access control. ReadMasterCards makes the same check and returns
+// the master cards of the reply.
+void CheckAccessSupported(const CommandRunner& run);
 
 // Reads every user card: 0xC0, then (only with access control) 0xC1 for frames 0, 1, 2 ...
 // while fewer cards than the 0xC0 card count have arrived and the frame number is at most 66.

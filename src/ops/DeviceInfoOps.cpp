@@ -4,6 +4,7 @@
 #include "DeviceRecord.h"
 #include "InfoCommands.h"
 #include "OpExchange.h"
+#include "SupplyVoltage.h"
 
 using ops_detail::AskOrFail;
 
@@ -19,6 +20,10 @@ std::unique_ptr<Reply31Info> QueryDeviceProperty(const CommandRunner& run) {
 std::unique_ptr<ReplyC0AccessInfo> QueryAccessInfo(const CommandRunner& run) {
     RequestC0ReadAccessInfo request;
     return AskOrFail<ReplyC0AccessInfo>(run, request, kReadTimeOutMs, "APP_CommunicationFailure");
+}
+
+double ShownVolts(double volts) {
+    return RoundVoltsToHundredths(volts);
 }
 
 void StoreDeviceInfo(const Reply31Info& reply, DeviceRecord& device) {

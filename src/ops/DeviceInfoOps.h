@@ -21,6 +21,9 @@ std::unique_ptr<ReplyC0AccessInfo> QueryAccessInfo(const CommandRunner& run);
 void StoreDeviceInfo(const Reply31Info& reply, DeviceRecord& device);
 // Copies all fifteen values of a 0x31 reply (the above plus the parameters) into the record.
 void StoreDeviceProperty(const Reply31Info& reply, DeviceRecord& device);
+// A supply voltage of the record as the pages show it: rounded to hundredths, halves away
+// from zero.
+double ShownVolts(double volts);
 // Copies access support, card count and the two master cards into the record.
 void StoreAccessInfo(const ReplyC0AccessInfo& reply, DeviceRecord& device);
 

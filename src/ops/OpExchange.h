@@ -31,13 +31,12 @@ template <class Reply>
 std::unique_ptr<Reply> AskOrFail(const CommandRunner& run, DeviceCommand& request, int timeOutMs,
                                  const char* failKey) {
     ExchangeResult result = Run(run, request, timeOutMs, true);
-    if (!result.succeeded || !result.reply)
+    std::unique_ptr<Reply> typed;
+    if (result.succeeded)
+        typed = OwnedReplyAs<Reply>(std::move(result.reply));
+    if (!typed)
         throw OpFailure(failKey);
-    auto* typed = dynamic_cast<Reply*>(result.reply.get());
-    if (typed == nullptr)
-        throw OpFailure(failKey);
-    result.reply.release();
-    return std::unique_ptr<Reply>(typed);
+    return typed;
 }
 
 }  // namespace ops_detail

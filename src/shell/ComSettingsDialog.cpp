@@ -1,8 +1,8 @@
 #include "ComSettingsDialog.h"
 
-#include "ComPortMap.h"
 #include "EnabledWithReason.h"
 #include "LanguageTexts.h"
+#include "PortChoices.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -85,7 +85,7 @@ ComSettingsDialog::ComSettingsDialog(QWidget* owner, int comPort, int baudRate,
     m_comPortEdit->setItemDelegate(new PortItemDelegate(m_comPortEdit));
     for (int port = 1; port <= kPortCount; ++port) {
         const QString device = m_mapper ? m_mapper(port) : QString();
-        const bool exists = !device.isEmpty() && SerialDeviceExists(device);
+        const bool exists = !device.isEmpty() && SerialDevicePresent(device);
         m_comPortEdit->addItem(QStringLiteral("COM%1").arg(port), port);
         m_comPortEdit->setItemData(port - 1, device, kDeviceRole);
         m_comPortEdit->setItemData(port - 1, exists, kExistsRole);
@@ -117,7 +117,7 @@ ComSettingsDialog::ComSettingsDialog(QWidget* owner, int comPort, int baudRate,
     m_devicePathEdit->setInsertPolicy(QComboBox::NoInsert);
     m_devicePathEdit->setGeometry(104, 56, 208, 24);
     m_devicePathEdit->addItem(QString());
-    m_devicePathEdit->addItems(SerialDeviceCandidates());
+    m_devicePathEdit->addItems(SerialDeviceChoices());
 
     connect(m_comPortEdit, &QComboBox::currentIndexChanged, this, [this] { ShowMapping(); });
     // Choosing a COM entry means that port: an explicit path would silently win over it.
@@ -197,11 +197,4 @@ void ComSettingsDialog::OnOk() {
     m_baudRate = m_baudRateEdit->value();
     m_devicePath = m_devicePathEdit->currentText().trimmed();
     accept();
-}
-
-QStringList ComSettingsDialog::SerialDeviceCandidates() {
-    QStringList result;
-    for (const SerialDeviceEntry& entry : ListSerialDevices())
-        result << entry.path;
-    return result;
 }

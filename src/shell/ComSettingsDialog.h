@@ -40,9 +40,6 @@ public:
     QLabel* m_devicePathLabel = nullptr;
     QComboBox* m_devicePathEdit = nullptr;
 
-    // Serial devices offered for the explicit path: stable by-id names first.
-    static QStringList SerialDeviceCandidates();
-
 protected:
     void OnOk() override;
 

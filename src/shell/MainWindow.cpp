@@ -3,15 +3,15 @@
 #include "Abort.h"
 #include "BusCodePage.h"
 #include "BusyGuard.h"
-#include "ComPortMap.h"
 #include "ComSettingsDialog.h"
-#include "WorkspaceFrame.h"
-#include "InfoCommands.h"
 #include "LanguageTexts.h"
+#include "LogViewDialog.h"
+#include "NewDeviceReply.h"
+#include "PortChoices.h"
 #include "Settings.h"
 #include "StatusPanel.h"
 #include "StatusPictures.h"
-#include "LogViewDialog.h"
+#include "WorkspaceFrame.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -406,7 +406,7 @@ void MainWindow::onFileSaveAs() {
 void MainWindow::onSettingsCom() {
     RunCommand([this] {
         auto form = CreateForm<ComSettingsDialog>(this, m_settings.PortNum(), m_settings.BaudRate(),
-                                                 m_settings.Device(), ComPortDevicePath);
+                                                  m_settings.Device(), ComPortDevice);
         if (ExecForm(*form) != QDialog::Accepted)
             return;
         const bool changed =

@@ -1,6 +1,7 @@
 #include "InfoPage.h"
 
 #include "BusTextValidator.h"
+#include "DeviceInfoOps.h"
 #include "DeviceRecord.h"
 #include "DownloadOps.h"
 #include "LanguageTexts.h"
@@ -8,7 +9,6 @@
 #include "PageWidgets.h"
 #include "StationCommand.h"
 #include "StatusPictures.h"
-#include "SupplyVoltage.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -175,7 +175,7 @@ QString InfoPage::VoltageText(double volts) {
     if (!(volts > 0))
         return Lang("APP_Unknown");
     return QLocale::system()
-        .toString(RoundVoltsToHundredths(volts), 'f', 2)
+        .toString(ShownVolts(volts), 'f', 2)
         .rightJustified(5, QLatin1Char(' '));
 }
 

@@ -5,6 +5,7 @@
 #include "CardCommands.h"
 #include "CommThread.h"
 #include "InfoCommands.h"
+#include "NetPort.h"
 #include "PortFactory.h"
 #include "Ser2netServer.h"
 #include "SimLinkFixture.h"
@@ -47,7 +48,7 @@ protected:
         QString error;
         ASSERT_TRUE(station->Start(&error)) << error.toStdString();
         ASSERT_TRUE(StartServer(&error)) << error.toStdString();
-        thread = std::make_unique<CommThread>(MakeBytePort(address, 9615), shared);
+        thread = std::make_unique<CommThread>(PortSettings{.devicePath = address}, shared);
         thread->SetNewDeviceCallback([this](std::unique_ptr<Reply37Model> model) {
             std::lock_guard lock(mutex);
             models.push_back(model->Model());
@@ -225,6 +226,69 @@ INSTANTIATE_TEST_SUITE_P(Servers, NetworkEndToEnd,
                                            Server::Ser2netRfc2217),
                          ServerName);
 
+// New device paths while the thread runs, one of the same kind and one of the other: each time
+// the thread closes the old port, opens the new one, announces the station behind it and
+// sends commands there.
+TEST(PortSwitch, NewDevicePathWhileRunning) {
+    const auto named = [](const char* model) {
+        DeviceState state = DeviceState::Blank();
+        state.model = model;
+        return state;
+    };
+    SimulatedDoorStation first(named("KV450-A"));
+    SimulatedDoorStation second(named("KV450-B"));
+    QString error;
+    ASSERT_TRUE(first.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(second.Start(&error)) << error.toStdString();
+    StationListener listener(first.DevicePath(), StationListener::Mode::RawTcp);
+    ASSERT_TRUE(listener.Listen(QStringLiteral("127.0.0.1:0"), &error)) << error.toStdString();
+
+    CommShared shared;
+    CommThread thread(PortSettings{.devicePath = first.DevicePath()}, shared);
+    std::mutex mutex;
+    std::vector<QString> models;
+    thread.SetNewDeviceCallback([&](std::unique_ptr<Reply37Model> model) {
+        std::lock_guard lock(mutex);
+        models.push_back(model->Model());
+    });
+    const auto announced = [&] {
+        std::lock_guard lock(mutex);
+        return models;
+    };
+    thread.Start();
+    ASSERT_TRUE(WaitUntil([&] { return announced().size() == 1 && thread.DeviceLinked(); }))
+        << thread.PortError().toStdString();
+
+    struct Step {
+        QString path;
+        QString model;
+    };
+    const Step steps[] = {{second.DevicePath(), QStringLiteral("KV450-B")},
+                          {listener.Address(), QStringLiteral("KV450-A")}};
+    size_t expected = 1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.path.toStdString());
+        thread.SetDevicePath(step.path);
+        ++expected;
+        ASSERT_TRUE(WaitUntil([&] {
+            return announced().size() == expected && thread.DeviceLinked();
+        })) << thread.PortError().toStdString();
+        EXPECT_EQ(announced().back(), step.model);
+        EXPECT_EQ(thread.PortDescription(), step.path);
+        Request37ReadModel request;
+        request.SetWantReturnData(true);
+        request.SetTimeOutLen(2000);
+        request.DoPacking();
+        const ExchangeResult result = thread.ExecuteCommand(request);
+        ASSERT_TRUE(result.succeeded);
+        const auto* reply = ReplyAs<Reply37Model>(result.reply);
+        ASSERT_NE(reply, nullptr);
+        EXPECT_EQ(reply->Model(), step.model);
+    }
+    EXPECT_EQ(listener.Connections(), 1);
+    thread.Stop();
+}
+
 // The rate the RFC 2217 client asks for reaches the server: the simulator's listener records
 // it; ser2net, started at 19200 baud, sets it on the line (the pseudo-terminal shows it).
 TEST(NetworkRfc2217, BaudRequestReachesTheServer) {
@@ -235,7 +299,7 @@ TEST(NetworkRfc2217, BaudRequestReachesTheServer) {
     ASSERT_TRUE(listener.Listen(QStringLiteral("127.0.0.1:0"), &error)) << error.toStdString();
     {
         CommShared shared;
-        CommThread thread(MakeBytePort(listener.Address(), 9615), shared);
+        CommThread thread(PortSettings{.devicePath = listener.Address()}, shared);
         thread.Start();
         ASSERT_TRUE(WaitUntil([&] { return thread.DeviceLinked(); }))
             << thread.PortError().toStdString();

@@ -80,10 +80,8 @@ TEST(NetAddress, ParsesAndRefuses) {
     EXPECT_EQ(PortKindOf(QStringLiteral("rfc2217://x:1")), PortKind::Network);
     EXPECT_EQ(PortKindOf(QStringLiteral("/dev/ttyUSB0")), PortKind::Serial);
     EXPECT_EQ(PortKindOf(QString()), PortKind::Serial);
-    EXPECT_NE(dynamic_cast<NetPort*>(MakeBytePort(QStringLiteral("tcp://x:1"), 9615).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<SerialPort*>(MakeBytePort(QStringLiteral("/dev/x"), 9615).get()),
-              nullptr);
+    EXPECT_NE(dynamic_cast<NetPort*>(MakeBytePort({.devicePath = "tcp://x:1"}).get()), nullptr);
+    EXPECT_NE(dynamic_cast<SerialPort*>(MakeBytePort({.devicePath = "/dev/x"}).get()), nullptr);
 }
 
 TEST(Telnet, EveryByteValueSurvivesEscapingAndSplitting) {
@@ -363,15 +361,59 @@ TEST(NetThreadSilent, ServerThatNeverSpeaks) {
     EXPECT_FALSE(thread.Connected());
 }
 
-// The thread built without a port of the caller's takes the port kind from the path.
+// The thread built without a port of the caller's takes the port kind from the path, and the
+// COM number while no path is named.
 TEST(NetThreadFactory, PortKindFollowsThePath) {
+    struct Case {
+        const char* path;
+        int comPort;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"tcp://127.0.0.1:4001", 1, "tcp://127.0.0.1:4001"},
+        {"/dev/ttyKV450-none", 1, "/dev/ttyKV450-none"},
+        {"RFC2217://[::1]:2217", 1, "rfc2217://[::1]:2217"},
+        {"", 3, "/dev/ttyUSB2"},
+        {"tcp://127.0.0.1:4001", 3, "tcp://127.0.0.1:4001"},
+    };
     CommThread thread;
-    thread.SetDevicePath(QStringLiteral("tcp://127.0.0.1:4001"));
-    EXPECT_EQ(thread.PortDescription(), QStringLiteral("tcp://127.0.0.1:4001"));
-    thread.SetDevicePath(QStringLiteral("/dev/ttyKV450-none"));
-    EXPECT_EQ(thread.PortDescription(), QStringLiteral("/dev/ttyKV450-none"));
-    thread.SetDevicePath(QStringLiteral("RFC2217://[::1]:2217"));
-    EXPECT_EQ(thread.PortDescription(), QStringLiteral("rfc2217://[::1]:2217"));
+    for (const Case& c : cases) {
+        thread.SetComPort(c.comPort);
+        thread.SetDevicePath(QString::fromLatin1(c.path));
+        EXPECT_EQ(thread.PortDescription(), QLatin1String(c.description)) << c.path;
+    }
+}
+
+// A new device path while the thread runs: the thread closes the old server's connection,
+// connects to the new one and announces its station.
+class NetThreadSwitch : public ThreadTest {
+protected:
+    FakeStationServer first;
+    FakeStationServer second;
+};
+
+TEST_F(NetThreadSwitch, NewPathWhileRunningSwitchesThePort) {
+    second.Station().SetModel("KV450-B2");
+    MakeThread(PortSettings{.devicePath = first.Address()});
+    StartLinked();
+    thread->SetDevicePath(second.Address());
+    ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 2 && thread->DeviceLinked(); }))
+        << thread->PortError().toStdString();
+    EXPECT_EQ(thread->DeviceType(), QStringLiteral("KV450-B2"));
+    EXPECT_EQ(thread->PortDescription(), second.Address());
+    EXPECT_EQ(first.Connections(), 1);
+    EXPECT_EQ(second.Connections(), 1);
+
+    const int firstPolls = first.Station().PollBytes();
+    Request37ReadModel request;
+    request.SetWantReturnData(true);
+    request.SetTimeOutLen(1000);
+    request.DoPacking();
+    const ExchangeResult result = thread->ExecuteCommand(request);
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_EQ(second.Station().Transmissions(kModelCode), 2);
+    EXPECT_EQ(first.Station().Transmissions(kModelCode), 1);
+    EXPECT_EQ(first.Station().PollBytes(), firstPolls);
 }
 
 }  // namespace

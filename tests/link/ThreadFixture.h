@@ -5,6 +5,7 @@
 #include "CommShared.h"
 #include "CommThread.h"
 #include "InfoCommands.h"
+#include "PortFactory.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,13 @@ protected:
             thread->Stop();
     }
 
-    // Builds the thread on `port`; it starts in StartLinked.
+    // Builds the thread on `port`, or on the port the factory makes for `settings`; it starts
+    // in StartLinked.
     void MakeThread(std::unique_ptr<BytePort> port) {
-        thread = std::make_unique<CommThread>(std::move(port), shared);
-        thread->SetNewDeviceCallback([this](std::unique_ptr<Reply37Model> model) {
-            std::lock_guard lock(mutex);
-            models.push_back(model->Model());
-        });
+        Watch(std::make_unique<CommThread>(std::move(port), shared));
+    }
+    void MakeThread(const PortSettings& settings) {
+        Watch(std::make_unique<CommThread>(settings, shared));
     }
 
     int ModelCount() {
@@ -45,4 +46,13 @@ protected:
     std::unique_ptr<CommThread> thread;
     std::mutex mutex;
     std::vector<QString> models;
+
+private:
+    void Watch(std::unique_ptr<CommThread> made) {
+        thread = std::move(made);
+        thread->SetNewDeviceCallback([this](std::unique_ptr<Reply37Model> model) {
+            std::lock_guard lock(mutex);
+            models.push_back(model->Model());
+        });
+    }
 };
