@@ -47,8 +47,8 @@ CsvReader::CsvReader(const QByteArray& bytes)
       m_separator(DetectCsvSeparator(m_text)) {}
 
 void CsvReader::TakeLineEnd(QString* field) {
-    const bool crLf = m_text.at(m_pos) == u'\r' && m_pos + 1 < m_text.size() &&
-                      m_text.at(m_pos + 1) == u'\n';
+    const bool crLf =
+        m_text.at(m_pos) == u'\r' && m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == u'\n';
     const qsizetype length = crLf ? 2 : 1;
     if (field)
         *field += QStringView(m_text).mid(m_pos, length);

@@ -10,6 +10,11 @@
 
 namespace {
 
+bool IsNonTextControl(QChar c) {
+    return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' &&
+           c.unicode() != 0x1A;
+}
+
 [[noreturn]] void RefuseNotText() {
     throw DeviceFileError::InvalidFile(QStringLiteral("not a text file"));
 }
@@ -29,9 +34,12 @@ bool LooksBinary(const QString& text) {
 
 }  // namespace
 
-bool IsNonTextControl(QChar c) {
-    return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' &&
-           c.unicode() != 0x1A;
+QString NonTextControlsAsSpaces(QString text) {
+    for (QChar& c : text) {
+        if (IsNonTextControl(c))
+            c = u' ';
+    }
+    return text;
 }
 
 QString DecodeTextFile(const QByteArray& bytes, UnmarkedText unmarked) {

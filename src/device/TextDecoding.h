@@ -4,7 +4,6 @@
 // are refused.
 
 #include <QByteArray>
-#include <QChar>
 #include <QString>
 
 // What a file without a byte-order mark is read as.
@@ -16,9 +15,9 @@ enum class UnmarkedText {
 // The file's text: by its byte-order mark (UTF-8, UTF-16 LE or BE, UTF-32) when it has one,
 // otherwise as `unmarked` says. Throws DeviceFileError (APP_InvalidFile, "not a text file") for
 // bytes that are no text: a NUL character, or more than one character in twenty a control
-// character that text files do not hold (IsNonTextControl).
+// character that text files do not hold (see NonTextControlsAsSpaces).
 QString DecodeTextFile(const QByteArray& bytes, UnmarkedText unmarked);
 
-// A control character that text files do not hold: NUL, and those below 0x20 other than tab,
-// LF, CR, form feed and the end-of-file mark (0x1A).
-bool IsNonTextControl(QChar c);
+// The text with each control character that text files do not hold (NUL, and those below 0x20
+// other than tab, LF, CR, form feed and the end-of-file mark 0x1A) as a space.
+QString NonTextControlsAsSpaces(QString text);

@@ -111,16 +111,6 @@ QString CsvField(const QString& value) {
     return u'"' + quoted + u'"';
 }
 
-// An owner as the card list keeps it: a control character that text files do not hold (and
-// the card file cannot) as a space, so that the list written as CSV reads back.
-QString OwnerText(QString owner) {
-    for (QChar& c : owner) {
-        if (IsNonTextControl(c))
-            c = u' ';
-    }
-    return owner;
-}
-
 bool IsDigits(const QString& text) {
     if (text.isEmpty())
         return false;
@@ -172,7 +162,10 @@ CsvRead ParseCardCsv(const QByteArray& bytes) {
                 {record->line, QStringLiteral("APP_InvalidFile"), record->fields.value(1)});
             continue;
         }
-        read.cards.emplace_back(*userCode, cardNo, OwnerText(record->fields.value(2)));
+        // A control character that text files do not hold (nor the card file) becomes a space,
+        // so that the list written as CSV reads back.
+        read.cards.emplace_back(*userCode, cardNo,
+                                NonTextControlsAsSpaces(record->fields.value(2)));
     }
     if (!read.problems.empty())
         read.cards.clear();

@@ -46,12 +46,7 @@ QString LineEndsAsSpaces(QString value) {
 // characters (a name read from the door station, or from a long file with a few of them) would
 // make the written file read as no text at all: each is written as a space.
 QString OneLine(const QString& text) {
-    QString value = LineEndsAsSpaces(text);
-    for (QChar& c : value) {
-        if (IsNonTextControl(c))
-            c = u' ';
-    }
-    return value;
+    return NonTextControlsAsSpaces(LineEndsAsSpaces(text));
 }
 
 [[noreturn]] void RefuseFile(const QString& why) {

@@ -75,9 +75,7 @@ TEST(CsvReader, ReadsWhatSpreadsheetsWrite) {
         {"a tie goes to the comma", "a;b,c\n", {{"a;b", "c"}}},
         {"then to the semicolon", "a;b\tc\n", {{"a", "b\tc"}}},
         {"empty first lines are passed over", "\r\n  \r\n1;2\r\n", {{""}, {"  "}, {"1", "2"}}},
-        {"separators in quotes are not counted",
-         "\"x,y,z\";w\n1;2",
-         {{"x,y,z", "w"}, {"1", "2"}}},
+        {"separators in quotes are not counted", "\"x,y,z\";w\n1;2", {{"x,y,z", "w"}, {"1", "2"}}},
         {"no separator: one column", "Smith\nLee", {{"Smith"}, {"Lee"}}},
         // Quotes.
         {"quoted separator", "\"101\",\"Smith, John\"", {{"101", "Smith, John"}}},
@@ -89,18 +87,21 @@ TEST(CsvReader, ReadsWhatSpreadsheetsWrite) {
          "a,  \"b\" x,c",
          {{"a", "b x", "c"}}},
         {"a quote inside a field", "a\"b,c\"", {{"a\"b", "c\""}}},
-        {"missing closing quote: the rest of the text",
-         "a,\"bc\nd,e\n",
-         {{"a", "bc\nd,e\n"}}},
+        {"missing closing quote: the rest of the text", "a,\"bc\nd,e\n", {{"a", "bc\nd,e\n"}}},
         // Fields as they stand.
         {"blanks kept", " a , b ", {{" a ", " b "}}},
         {"empty fields", ",,\na,,b", {{"", "", ""}, {"a", "", "b"}}},
         {"one separator", ",", {{"", ""}}},
         // Encodings.
-        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "a,M\xC3\xBCller", {{"a", "M\u00fcller"}}},
+        {"UTF-8 byte-order mark",
+         "\xEF\xBB\xBF"
+         "a,M\xC3\xBCller",
+         {{"a", "M\u00fcller"}}},
         {"UTF-8 without mark", "a,M\xC3\xBCller", {{"a", "M\u00fcller"}}},
         {"not UTF-8: the bus code page", "a;M\xFCller", {{"a", "M\u00fcller"}}},
-        {"UTF-16 LE", Utf16(QStringLiteral("a;\u00fc\r\nb;c"), false), {{"a", "\u00fc"}, {"b", "c"}}},
+        {"UTF-16 LE",
+         Utf16(QStringLiteral("a;\u00fc\r\nb;c"), false),
+         {{"a", "\u00fc"}, {"b", "c"}}},
         {"UTF-16 BE", Utf16(QStringLiteral("a\t\u20ac"), true), {{"a", "\u20ac"}}},
     };
     for (const Case& c : cases)
@@ -122,10 +123,11 @@ TEST(CsvReader, RecordsKnowTheirLineAndWhetherTheyAreBlank) {
 
 TEST(CsvReader, BytesThatAreNoTextAreRefused) {
     const QByteArray cases[] = {
-        QByteArray("a,b\0c", 5),
-        QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+        QByteArray("a,b\0c", 5), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
         QByteArray("1,A\x01\x02\x03\x04\x05\x06\x07"),
-        QByteArray("\xFF\xFE" "1\0,\0\0\0", 8),  // UTF-16 with a NUL character
+        QByteArray("\xFF\xFE"
+                   "1\0,\0\0\0",
+                   8),  // UTF-16 with a NUL character
     };
     for (const QByteArray& bytes : cases) {
         try {

@@ -254,15 +254,17 @@ TEST(CardCsv, ReadsEverySpreadsheetFormLikeTheNameListImport) {
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"tab separated", "Card No.\tUser Code\tOwner\r\n00000009\t05\tM\xC3\xBCller, A.\r\n"
-                          "00000010\t7\tLee\r\n"},
+        {"tab separated",
+         "Card No.\tUser Code\tOwner\r\n00000009\t05\tM\xC3\xBCller, A.\r\n"
+         "00000010\t7\tLee\r\n"},
         {"UTF-16 with tabs",
          utf16(QStringLiteral("Card No.\tUser Code\tOwner\r\n00000009\t05\tM\u00fcller, A.\r\n"
                               "00000010\t07\tLee\r\n"))},
         {"semicolons, a comma in the first line, the bus code page",
          "Card No.;User Code;Owner, Name\n00000009;05;M\xFCller, A.\n00000010;07;Lee\n"},
-        {"an empty line before the header", "\r\nCard;Code;Owner\r\n00000009;5;\"M\xC3\xBCller, A.\"\r\n"
-                                            "00000010;07;Lee"},
+        {"an empty line before the header",
+         "\r\nCard;Code;Owner\r\n00000009;5;\"M\xC3\xBCller, A.\"\r\n"
+         "00000010;07;Lee"},
     };
     for (const Case& c : cases) {
         const CsvRead read = ParseCardCsv(c.bytes);
