@@ -1,9 +1,11 @@
-// The card CSV reader: any bytes are read as a card CSV file. A file with a wrong line gives
-// problems and no cards (and the problems' text in the current language). A file that reads is
-// written as CSV again; that must read to the same cards and write back to the same bytes. The
-// first write may differ from the input (separator, quoting, byte-order mark, header).
+// The card CSV reader: any bytes are read as a card CSV file. Bytes that are no text are refused
+// with DeviceFileError. A file with a wrong line gives problems and no cards (and the problems'
+// text in the current language). A file that reads is written as CSV again; that must read to
+// the same cards and write back to the same bytes. The first write may differ from the input
+// (encoding, separator, quoting, byte-order mark, header).
 
 #include "CardFileList.h"
+#include "DeviceFileError.h"
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -12,7 +14,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const CsvRead read = ParseCardCsv(FuzzBytes(data, size));
+    CsvRead read;
+    try {
+        read = ParseCardCsv(FuzzBytes(data, size));
+    } catch (const DeviceFileError&) {
+        return 0;
+    }
     if (!read.problems.empty()) {
         FUZZ_CHECK(read.cards.empty());
         for (const CsvProblem& problem : read.problems) {

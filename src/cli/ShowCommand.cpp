@@ -12,6 +12,8 @@
 #include "DeviceFileError.h"
 #include "DeviceRecord.h"
 #include "FileIo.h"
+#include "LanguageTexts.h"
+#include "ParamTable.h"
 #include "XmlTree.h"
 
 namespace {
@@ -80,6 +82,10 @@ QStringList DeviceLines(const XmlElement& root, const QString& fileName) {
     const auto raw = [](const XmlElement* e, const char* name) {
         return e->Attribute(QString::fromLatin1(name));
     };
+    // A parameter under its device-file name, as the record read it.
+    const auto param = [&d](const char* name) {
+        return Field(name, FindParam(name)->ValueIn(d.Params()));
+    };
     QStringList lines = {
         Field("File", fileName),
         Field("Kind", QStringLiteral("device file")),
@@ -89,20 +95,20 @@ QStringList DeviceLines(const XmlElement& root, const QString& fileName) {
         Field("DeviceType", raw(device, "DeviceType")),
         Field("DevProjectName", d.ProjectName()),
         Field("DeviceName", d.DeviceName()),
-        Field("MonTime", d.MonTime()),
-        Field("CamSwitchTime", d.CamSwitchTime()),
-        Field("UnLockTime", d.UnLockTime()),
-        Field("WaitTime", d.WaitTime()),
-        Field("TalkTime", d.TalkTime()),
-        Field("MonSpeak", d.MonSpeak()),
-        Field("MonUnLock", d.MonUnLock()),
-        Field("UnLockRelay", d.UnLockRelay()),
+        param("MonTime"),
+        param("CamSwitchTime"),
+        param("UnLockTime"),
+        param("WaitTime"),
+        param("TalkTime"),
+        param("MonSpeak"),
+        param("MonUnLock"),
+        param("UnLockRelay"),
         Field("NameListModel", d.NameListModel()),
         Field("CancelBtnPos", d.CancelBtnPos()),
         Field("GMBtnPos", d.GMBtnPos()),
         Field("WorkVoltage", raw(device, "WorkVoltage")),
         Field("StandbyVoltage", raw(device, "StandbyVoltage")),
-        Field("RingNum", d.RingNum()),
+        param("RingNum"),
         Field("Model", d.Model()),
         Field("NameLists", qint64(d.NameList().size())),
     };

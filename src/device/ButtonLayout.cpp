@@ -2,22 +2,32 @@
 
 #include <algorithm>
 
+PanelConfig SplitPanelString(const QString& panelString) {
+    return {panelString.mid(1, 3), panelString.mid(4, 3), panelString.mid(7, 3)};
+}
+
 PanelConfig PanelConfigFromString(const QString& panelString) {
-    PanelConfig config;
     if (panelString.size() != 10) {
-        return config;
+        return {};
     }
-    const QString main = panelString.mid(1, 3);
-    const QString ext1 = panelString.mid(4, 3);
-    const QString ext2 = panelString.mid(7, 3);
-    const bool known = PanelTypeCodes(PanelRole::Main).contains(main) &&
-                       PanelTypeCodes(PanelRole::Extension).contains(ext1) &&
-                       PanelTypeCodes(PanelRole::Extension).contains(ext2) &&
-                       !(ext1 == kNoPanel && ext2 != kNoPanel);
-    if (known) {
-        config.main = main;
-        config.ext1 = ext1;
-        config.ext2 = ext2;
+    const PanelConfig split = SplitPanelString(panelString);
+    const bool known = PanelTypeCodes(PanelRole::Main).contains(split.main) &&
+                       PanelTypeCodes(PanelRole::Extension).contains(split.ext1) &&
+                       PanelTypeCodes(PanelRole::Extension).contains(split.ext2) &&
+                       !(split.ext1 == kNoPanel && split.ext2 != kNoPanel);
+    return known ? split : PanelConfig{};
+}
+
+PanelConfig PanelConfigPerType(const QString& panelString) {
+    const PanelConfig split = SplitPanelString(panelString);
+    const auto known = [](PanelRole role, const QString& text) {
+        return QString::fromLatin1(FindPanelType(role, text).code);
+    };
+    PanelConfig config;
+    config.main = known(PanelRole::Main, split.main);
+    config.ext1 = known(PanelRole::Extension, split.ext1);
+    if (config.ext1 != kNoPanel) {
+        config.ext2 = known(PanelRole::Extension, split.ext2);
     }
     return config;
 }

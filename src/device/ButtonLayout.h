@@ -28,10 +28,24 @@ struct PanelConfig {
     bool operator==(const PanelConfig&) const = default;
 };
 
-// The configuration a stored panel string names. A string that names no known configuration
-// (wrong length, a type text that is no item of its box, a second extension without a first,
-// the initial "0000000000") gives "---" for all three panels. The leading digit is not checked.
+// The panel string ("2S04S12---": the panel count, then the three type texts) read three ways,
+// all from the one split below. The leading digit is never checked.
+
+// The three type texts as they stand: characters 2 to 4, 5 to 7 and 8 to 10, shorter or empty
+// for a short string. A text that is no type of its role counts as "---" in the counts and the
+// numbering, and a second extension counts even without a first (the upload numbers the
+// buttons it reads this way).
+PanelConfig SplitPanelString(const QString& panelString);
+
+// The configuration a stored panel string names, as the name-list page shows it. A string that
+// names no known configuration (wrong length, a type text that is no item of its box, a second
+// extension without a first, the initial "0000000000") gives "---" for all three panels.
 PanelConfig PanelConfigFromString(const QString& panelString);
+
+// Each type on its own: a type text that is no item of its box gives "---" for that panel
+// alone, and a second extension without a first gives "---"; the length is not checked (the
+// button check of a device file reads the string this way).
+PanelConfig PanelConfigPerType(const QString& panelString);
 
 // One flat's call button: number and position code, -1 for none.
 struct ButtonAssignment {

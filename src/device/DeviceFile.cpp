@@ -4,9 +4,12 @@
 #include <QLocale>
 #include <QSysInfo>
 
+#include <span>
+
 #include "DeviceRecord.h"
 #include "DeviceFileError.h"
 #include "FileIo.h"
+#include "ParamTable.h"
 #include "XmlTree.h"
 #include "XmlWriter.h"
 
@@ -27,12 +30,31 @@ QString VoltageText(double value) {
     return text;
 }
 
+// The parameter attributes of the Device element where the file carries them: eight after
+// DeviceName, RingNum after the voltages. Each is read and written through the parameter table.
+constexpr const char* kParamsAfterNames[] = {"MonTime",   "CamSwitchTime", "UnLockTime",
+                                             "WaitTime",  "TalkTime",      "MonSpeak",
+                                             "MonUnLock", "UnLockRelay"};
+constexpr const char* kParamsAfterVoltages[] = {"RingNum"};
+
+const ParamSpec& Param(const char* name) {
+    const ParamSpec* param = FindParam(name);
+    if (!param)
+        qFatal("the parameter table has no %s", name);
+    return *param;
+}
+
+void AppendParams(XmlLineWriter::Attributes& attributes, const StationParams& params,
+                  std::span<const char* const> names) {
+    for (const char* name : names)
+        attributes.emplace_back(QString::fromLatin1(name), Num(Param(name).ValueIn(params)));
+}
+
 // The stored fields, read from a file before anything of the record changes.
 struct StoredFields {
     QString model, projectName, deviceName, nameListModel;
-    qint32 monTime = 0, camSwitchTime = 0, unLockTime = 0, waitTime = 0, talkTime = 0;
-    qint32 monSpeak = 0, monUnLock = 0, unLockRelay = 0, cancelBtnPos = 0, gmBtnPos = 0;
-    qint32 ringNum = 0;
+    StationParams params;
+    qint32 cancelBtnPos = 0, gmBtnPos = 0;
     NameEntryList nameList;
 };
 
@@ -60,18 +82,15 @@ StoredFields ReadStoredFields(const XmlElement& root) {
     f.model = text(*device, "Model");
     f.projectName = text(*device, "DevProjectName");
     f.deviceName = text(*device, "DeviceName");
-    f.monTime = number(*device, "MonTime");
-    f.camSwitchTime = number(*device, "CamSwitchTime");
-    f.unLockTime = number(*device, "UnLockTime");
-    f.waitTime = number(*device, "WaitTime");
-    f.talkTime = number(*device, "TalkTime");
-    f.monSpeak = number(*device, "MonSpeak");
-    f.monUnLock = number(*device, "MonUnLock");
-    f.unLockRelay = number(*device, "UnLockRelay");
+    const auto readParams = [&](std::span<const char* const> names) {
+        for (const char* name : names)
+            Param(name).SetIn(f.params, number(*device, name));
+    };
+    readParams(kParamsAfterNames);
     f.nameListModel = text(*device, "NameListModel");
     f.cancelBtnPos = number(*device, "CancelBtnPos");
     f.gmBtnPos = number(*device, "GMBtnPos");
-    f.ringNum = number(*device, "RingNum");
+    readParams(kParamsAfterVoltages);
 
     // Every child element is an entry, whatever its name.
     if (qsizetype(nameLists->children.size()) > kMaxDeviceFileNameEntries)
@@ -94,18 +113,10 @@ void TakeOver(DeviceRecord& device, StoredFields& f) {
     device.SetModel(f.model);
     device.SetProjectName(f.projectName);
     device.SetDeviceName(f.deviceName);
-    device.SetMonTime(f.monTime);
-    device.SetCamSwitchTime(f.camSwitchTime);
-    device.SetUnLockTime(f.unLockTime);
-    device.SetWaitTime(f.waitTime);
-    device.SetTalkTime(f.talkTime);
-    device.SetMonSpeak(f.monSpeak);
-    device.SetMonUnLock(f.monUnLock);
-    device.SetUnLockRelay(f.unLockRelay);
+    device.SetParams(f.params);
     device.SetNameListModel(f.nameListModel);
     device.SetCancelBtnPos(f.cancelBtnPos);
     device.SetGMBtnPos(f.gmBtnPos);
-    device.SetRingNum(f.ringNum);
     device.SetNameList(f.nameList);
 }
 
@@ -127,25 +138,19 @@ QString DeviceFileText(const DeviceRecord& d, const DeviceFileInfo& info) {
     w.Empty(QStringLiteral("FileInfo"), {{QStringLiteral("PCName"), info.pcName},
                                          {QStringLiteral("ExportTime"), info.exportTime},
                                          {QStringLiteral("XMLFileVer"), info.version}});
-    w.Open(QStringLiteral("Device"),
-           {{QStringLiteral("DeviceType"), kDeviceType},
-            {QStringLiteral("DevProjectName"), d.ProjectName()},
-            {QStringLiteral("DeviceName"), d.DeviceName()},
-            {QStringLiteral("MonTime"), Num(d.MonTime())},
-            {QStringLiteral("CamSwitchTime"), Num(d.CamSwitchTime())},
-            {QStringLiteral("UnLockTime"), Num(d.UnLockTime())},
-            {QStringLiteral("WaitTime"), Num(d.WaitTime())},
-            {QStringLiteral("TalkTime"), Num(d.TalkTime())},
-            {QStringLiteral("MonSpeak"), Num(d.MonSpeak())},
-            {QStringLiteral("MonUnLock"), Num(d.MonUnLock())},
-            {QStringLiteral("UnLockRelay"), Num(d.UnLockRelay())},
-            {QStringLiteral("NameListModel"), d.NameListModel()},
-            {QStringLiteral("CancelBtnPos"), Num(d.CancelBtnPos())},
-            {QStringLiteral("GMBtnPos"), Num(d.GMBtnPos())},
-            {QStringLiteral("WorkVoltage"), VoltageText(d.WorkVoltage())},
-            {QStringLiteral("StandbyVoltage"), VoltageText(d.StandbyVoltage())},
-            {QStringLiteral("RingNum"), Num(d.RingNum())},
-            {QStringLiteral("Model"), d.Model()}});
+    XmlLineWriter::Attributes device = {{QStringLiteral("DeviceType"), kDeviceType},
+                                        {QStringLiteral("DevProjectName"), d.ProjectName()},
+                                        {QStringLiteral("DeviceName"), d.DeviceName()}};
+    AppendParams(device, d.Params(), kParamsAfterNames);
+    device.insert(device.end(),
+                  {{QStringLiteral("NameListModel"), d.NameListModel()},
+                   {QStringLiteral("CancelBtnPos"), Num(d.CancelBtnPos())},
+                   {QStringLiteral("GMBtnPos"), Num(d.GMBtnPos())},
+                   {QStringLiteral("WorkVoltage"), VoltageText(d.WorkVoltage())},
+                   {QStringLiteral("StandbyVoltage"), VoltageText(d.StandbyVoltage())}});
+    AppendParams(device, d.Params(), kParamsAfterVoltages);
+    device.emplace_back(QStringLiteral("Model"), d.Model());
+    w.Open(QStringLiteral("Device"), device);
     if (w.OpenOrEmpty(QStringLiteral("NameLists"), {}, !d.NameList().empty())) {
         for (const auto& item : d.NameList()) {
             w.Empty(QStringLiteral("NameList"),

@@ -19,7 +19,7 @@ void DeviceRecord::ClearNameList() {
 }
 
 void DeviceRecord::Init() {
-    SetDefaultParams(*this);
+    m_params = DefaultParams();
     SetProjectName({});
     SetDeviceName({});
     SetSoftVersion({});

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+
+#include "StationParams.h"
 #include <vector>
 
 // Declares a field m_<Name> with the accessor <Name>() and the setter Set<Name>(value).
@@ -91,15 +93,13 @@ public:
     static void SaveCardList(const CardList& cards, const QString& mCardAdd,
                              const QString& fileName, const QString& mCardDel);
 
-    KV450_FIELD(qint32, MonTime, 0)
-    KV450_FIELD(qint32, CamSwitchTime, 0)
+    // The nine station parameters (ParamTable.h says what each one is).
+    const StationParams& Params() const { return m_params; }
+    StationParams& Params() { return m_params; }
+    void SetParams(const StationParams& params) { m_params = params; }
+
     KV450_FIELD(QString, ProjectName, {})
     KV450_FIELD(QString, DeviceName, {})
-    KV450_FIELD(qint32, UnLockTime, 0)
-    KV450_FIELD(qint32, WaitTime, 0)
-    KV450_FIELD(qint32, TalkTime, 0)
-    KV450_FIELD(qint32, MonSpeak, 0)
-    KV450_FIELD(qint32, MonUnLock, 0)
     KV450_FIELD(QString, SoftVersion, {})
     KV450_FIELD(QString, Model, {})
     KV450_FIELD(QString, Serial, {})
@@ -108,16 +108,15 @@ public:
     KV450_FIELD(QString, NameListModel, QString::fromLatin1(kEmptyNameListModel))
     KV450_FIELD(qint32, CancelBtnPos, -1)
     KV450_FIELD(qint32, GMBtnPos, -1)
-    KV450_FIELD(qint32, UnLockRelay, 0)
     KV450_FIELD(qint32, CardCount, 0)
     KV450_FIELD(bool, HaveAccess, false)
     KV450_FIELD(QString, MasterCardDelete, {})
     KV450_FIELD(QString, MasterCardAdd, {})
     KV450_FIELD(double, StandbyVoltage, -1.0)  // volts; not above 0 = not measured
     KV450_FIELD(double, WorkVoltage, -1.0)
-    KV450_FIELD(qint32, RingNum, 0)
 
 private:
+    StationParams m_params;
     NameEntryList m_nameList;
 };
 

@@ -4,119 +4,151 @@
 
 namespace {
 
-using D = DeviceRecord;
+using P = StationParams;
+
+// The timings are seconds as the station counts them.
+constexpr const char* kSeconds = "s";
 
 const std::vector<ParamSpec>& Table() {
     static const std::vector<ParamSpec> table = {
-        {"Edit_MonTime",
-         "Label_PMonitorTiming",
-         "Label_FMonitorTiming",
-         6,
-         600,
-         30,
-         {},
-         &D::MonTime,
-         &D::SetMonTime},
-        {"Edit_CameraSwitchTime",
-         "Label_PCameraSwitchTiming",
-         "Label_FCameraSwitchTiming",
-         6,
-         600,
-         40,
-         {},
-         &D::CamSwitchTime,
-         &D::SetCamSwitchTime},
-        {"Edit_WaitTime",
-         "Label_PWaitTiming",
-         "Label_FWaitTiming",
-         10,
-         600,
-         30,
-         {},
-         &D::WaitTime,
-         &D::SetWaitTime},
-        {"Edit_TalkTime",
-         "Label_PTalkTiming",
-         "Label_FTalkTiming",
-         10,
-         600,
-         90,
-         {},
-         &D::TalkTime,
-         &D::SetTalkTime},
-        {"Edit_UnlockTime",
-         "Label_PUnLockTiming",
-         "Label_FUnLockTiming",
-         1,
-         99,
-         5,
-         {},
-         &D::UnLockTime,
-         &D::SetUnLockTime},
-        {"CB_MonSpeak",
-         "Label_PMonSpeak",
-         "Label_FMonSpeak",
-         0,
-         1,
-         1,
-         {"Label_Disabled", "Label_Enabled"},
-         &D::MonSpeak,
-         &D::SetMonSpeak},
-        {"CB_MonUnlock",
-         "Label_PMonUnlock",
-         "Label_FMonUnlock",
-         0,
-         3,
-         1,
-         {"Label_Disable", "Label_Enable", "Label_EnableAndClose", "Label_EnableAndCloseIn5s"},
-         &D::MonUnLock,
-         &D::SetMonUnLock},
-        {"CB_UnlockRelay",
-         "Label_PUnLockRelay",
-         "Label_FUnLockRelay",
-         0,
-         1,
-         0,
-         {"Label_NormallyOpen", "Label_NormallyClose"},
-         &D::UnLockRelay,
-         &D::SetUnLockRelay},
-        {"CB_RingNum",
-         "Label_PRingNumbers",
-         "Label_FRingNumbers",
-         1,
-         4,
-         1,
-         {"Label_RingOnce", "Label_RingTwice", "Label_RingThrice", "Label_CycleRing"},
-         &D::RingNum,
-         &D::SetRingNum},
+        {.name = "MonTime",
+         .editorName = "Edit_MonTime",
+         .captionKey = "Label_PMonitorTiming",
+         .descriptionKey = "Label_FMonitorTiming",
+         .minimum = 6,
+         .maximum = 600,
+         .defaultValue = 30,
+         .unit = kSeconds,
+         .itemKeys = {},
+         .field = &P::monTime},
+        {.name = "CamSwitchTime",
+         .editorName = "Edit_CameraSwitchTime",
+         .captionKey = "Label_PCameraSwitchTiming",
+         .descriptionKey = "Label_FCameraSwitchTiming",
+         .minimum = 6,
+         .maximum = 600,
+         .defaultValue = 40,
+         .unit = kSeconds,
+         .itemKeys = {},
+         .field = &P::cameraSwitchTime},
+        {.name = "WaitTime",
+         .editorName = "Edit_WaitTime",
+         .captionKey = "Label_PWaitTiming",
+         .descriptionKey = "Label_FWaitTiming",
+         .minimum = 10,
+         .maximum = 600,
+         .defaultValue = 30,
+         .unit = kSeconds,
+         .itemKeys = {},
+         .field = &P::waitTime},
+        {.name = "TalkTime",
+         .editorName = "Edit_TalkTime",
+         .captionKey = "Label_PTalkTiming",
+         .descriptionKey = "Label_FTalkTiming",
+         .minimum = 10,
+         .maximum = 600,
+         .defaultValue = 90,
+         .unit = kSeconds,
+         .itemKeys = {},
+         .field = &P::talkTime},
+        {.name = "UnLockTime",
+         .editorName = "Edit_UnlockTime",
+         .captionKey = "Label_PUnLockTiming",
+         .descriptionKey = "Label_FUnLockTiming",
+         .minimum = 1,
+         .maximum = 99,
+         .defaultValue = 5,
+         .unit = kSeconds,
+         .itemKeys = {},
+         .field = &P::unlockTime},
+        {.name = "MonSpeak",
+         .editorName = "CB_MonSpeak",
+         .captionKey = "Label_PMonSpeak",
+         .descriptionKey = "Label_FMonSpeak",
+         .minimum = 0,
+         .maximum = 1,
+         .defaultValue = 1,
+         .unit = nullptr,
+         .itemKeys = {"Label_Disabled", "Label_Enabled"},
+         .field = &P::monSpeak},
+        {.name = "MonUnLock",
+         .editorName = "CB_MonUnlock",
+         .captionKey = "Label_PMonUnlock",
+         .descriptionKey = "Label_FMonUnlock",
+         .minimum = 0,
+         .maximum = 3,
+         .defaultValue = 1,
+         .unit = nullptr,
+         .itemKeys = {"Label_Disable", "Label_Enable", "Label_EnableAndClose",
+                      "Label_EnableAndCloseIn5s"},
+         .field = &P::monUnlock},
+        {.name = "UnLockRelay",
+         .editorName = "CB_UnlockRelay",
+         .captionKey = "Label_PUnLockRelay",
+         .descriptionKey = "Label_FUnLockRelay",
+         .minimum = 0,
+         .maximum = 1,
+         .defaultValue = 0,
+         .unit = nullptr,
+         .itemKeys = {"Label_NormallyOpen", "Label_NormallyClose"},
+         .field = &P::unlockRelay},
+        {.name = "RingNum",
+         .editorName = "CB_RingNum",
+         .captionKey = "Label_PRingNumbers",
+         .descriptionKey = "Label_FRingNumbers",
+         .minimum = 1,
+         .maximum = 4,
+         .defaultValue = 1,
+         .unit = nullptr,
+         .itemKeys = {"Label_RingOnce", "Label_RingTwice", "Label_RingThrice", "Label_CycleRing"},
+         .field = &P::ringNum},
     };
     return table;
 }
 
 }  // namespace
 
+const char* ParamSpec::ItemKey(int value) const {
+    const int item = value - minimum;
+    return item >= 0 && item < int(itemKeys.size()) ? itemKeys[std::size_t(item)] : nullptr;
+}
+
 std::span<const ParamSpec> ParamTable() {
     return Table();
 }
 
+const ParamSpec* FindParam(QAnyStringView name) {
+    for (const ParamSpec& param : ParamTable()) {
+        if (name == QLatin1String(param.name))
+            return &param;
+    }
+    return nullptr;
+}
+
 int ParamValue(const DeviceRecord& device, const ParamSpec& param) {
-    return (device.*param.get)();
+    return param.ValueIn(device.Params());
 }
 
 void SetParamValue(DeviceRecord& device, const ParamSpec& param, int value) {
-    (device.*param.set)(value);
+    param.SetIn(device.Params(), value);
 }
 
-void SetDefaultParams(DeviceRecord& device) {
+StationParams DefaultParams() {
+    StationParams params;
     for (const ParamSpec& param : ParamTable())
-        SetParamValue(device, param, param.defaultValue);
+        param.SetIn(params, param.defaultValue);
+    return params;
 }
 
-std::vector<const ParamSpec*> ParamsOutOfRange(const DeviceRecord& device) {
+std::vector<const ParamSpec*> ParamsOutOfRange(const StationParams& params) {
     std::vector<const ParamSpec*> outside;
     for (const ParamSpec& param : ParamTable()) {
-        if (!param.InRange(ParamValue(device, param)))
+        if (!param.InRange(param.ValueIn(params)))
             outside.push_back(&param);
     }
     return outside;
+}
+
+std::vector<const ParamSpec*> ParamsOutOfRange(const DeviceRecord& device) {
+    return ParamsOutOfRange(device.Params());
 }

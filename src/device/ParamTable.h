@@ -1,11 +1,15 @@
 #pragma once
-// The nine timing and behaviour parameters of the door station, once: the language key of each
-// caption and description, the range the station takes, the default of a new record, and for the
-// four choices the language keys of their items. The parameter page builds its rows from it,
-// the record takes its defaults from it, the download checks its ranges, and the reports and
-// kv450ctl print its captions.
+// The nine timing and behaviour parameters of the door station, once: the name each one has in
+// the device file, the language key of its caption and description, the range the station
+// takes, its unit, the default of a new record, and for the four choices the language keys of
+// their items, with the field of StationParams that holds it. The parameter page builds its
+// rows from it, the record takes its defaults from it, the device file reads and writes the
+// parameters through it, the download checks its ranges, and the reports and kv450ctl print
+// its captions.
 
-#include <QString>
+#include "StationParams.h"
+
+#include <QAnyStringView>
 
 #include <span>
 #include <vector>
@@ -13,30 +17,42 @@
 class DeviceRecord;
 
 struct ParamSpec {
+    const char* name;            // the device file's attribute: "MonTime", "CamSwitchTime"...
     const char* editorName;      // the page's editor: "Edit_MonTime", "CB_MonSpeak"...
     const char* captionKey;      // "Label_PMonitorTiming"
     const char* descriptionKey;  // "Label_FMonitorTiming"
     int minimum;
     int maximum;
     int defaultValue;
+    // The unit symbol of a number ("s"); none (nullptr) for a choice.
+    const char* unit;
     // A choice: the item keys in list order; item i stands for the value minimum + i.
     // A number when empty.
     std::vector<const char*> itemKeys;
-    const qint32& (DeviceRecord::*get)() const;
-    void (DeviceRecord::*set)(const qint32&);
+    int StationParams::*field;
 
     bool IsChoice() const { return !itemKeys.empty(); }
     bool InRange(int value) const { return value >= minimum && value <= maximum; }
+    // The key of the item that stands for `value`; nullptr for a number or a value outside
+    // the list.
+    const char* ItemKey(int value) const;
+
+    int ValueIn(const StationParams& params) const { return params.*field; }
+    void SetIn(StationParams& params, int value) const { params.*field = value; }
 };
 
 // The nine parameters in the order of the page and of the 0x30 request.
 std::span<const ParamSpec> ParamTable();
 
+// The parameter of that device-file name (exact spelling); nullptr for none.
+const ParamSpec* FindParam(QAnyStringView name);
+
 int ParamValue(const DeviceRecord& device, const ParamSpec& param);
 void SetParamValue(DeviceRecord& device, const ParamSpec& param, int value);
 
-// Every parameter of the record at its default.
-void SetDefaultParams(DeviceRecord& device);
+// Every parameter at its default: what a new record holds.
+StationParams DefaultParams();
 
-// The parameters of the record outside their ranges, in table order.
+// The parameters outside their ranges, in table order.
+std::vector<const ParamSpec*> ParamsOutOfRange(const StationParams& params);
 std::vector<const ParamSpec*> ParamsOutOfRange(const DeviceRecord& device);

@@ -19,15 +19,15 @@ void EmptyRequest::DoPacking() {
 
 void Request30WriteParams::DoPacking() {
     QByteArray d(1, ParamVer());
-    d += CheckedBcdBytes(m_monTime, 2);
-    d += CheckedBcdBytes(m_cameraSwitchTime, 2);
-    d += CheckedBcdBytes(m_waitTime, 2);
-    d += CheckedBcdBytes(m_talkTime, 2);
-    d += CheckedBcdBytes(m_unlockTime, 1);
-    d += OffsetDigit(m_monSpeak);
-    d += OffsetDigit(m_monUnlock);
-    d += OffsetDigit(m_unlockRelay);
-    d += OffsetDigit(m_ringNum);
+    d += CheckedBcdBytes(m_params.monTime, 2);
+    d += CheckedBcdBytes(m_params.cameraSwitchTime, 2);
+    d += CheckedBcdBytes(m_params.waitTime, 2);
+    d += CheckedBcdBytes(m_params.talkTime, 2);
+    d += CheckedBcdBytes(m_params.unlockTime, 1);
+    d += OffsetDigit(m_params.monSpeak);
+    d += OffsetDigit(m_params.monUnlock);
+    d += OffsetDigit(m_params.unlockRelay);
+    d += OffsetDigit(m_params.ringNum);
     SetCmdData(d);
 }
 
@@ -52,24 +52,24 @@ void Reply31Info::DoParse() {
                                                         Reading10Bit(d.at(56), d.at(57)));
         m_standbyVoltage = v.standby.ToDouble();
         m_workVoltage = v.work.ToDouble();
-        m_ringNum = PayloadByte(58) - 0x30;
+        m_params.ringNum = PayloadByte(58) - 0x30;
     } else {
         m_standbyVoltage = -1.0;
         m_workVoltage = -1.0;
-        m_ringNum = 0;
+        m_params.ringNum = 0;
     }
 }
 
 void Reply31Info::ParseFixedPart() {
     const QByteArray& d = CmdData();
-    m_monTime = static_cast<int>(BcdBytesToInt(d.mid(1, 2)));
-    m_cameraSwitchTime = static_cast<int>(BcdBytesToInt(d.mid(3, 2)));
-    m_waitTime = static_cast<int>(BcdBytesToInt(d.mid(5, 2)));
-    m_talkTime = static_cast<int>(BcdBytesToInt(d.mid(7, 2)));
-    m_unlockTime = static_cast<int>(BcdBytesToInt(d.mid(9, 1)));
-    m_monSpeak = PayloadByte(10) - 0x30;
-    m_monUnlock = PayloadByte(11) - 0x30;
-    m_unlockRelay = PayloadByte(12) - 0x30;
+    m_params.monTime = static_cast<int>(BcdBytesToInt(d.mid(1, 2)));
+    m_params.cameraSwitchTime = static_cast<int>(BcdBytesToInt(d.mid(3, 2)));
+    m_params.waitTime = static_cast<int>(BcdBytesToInt(d.mid(5, 2)));
+    m_params.talkTime = static_cast<int>(BcdBytesToInt(d.mid(7, 2)));
+    m_params.unlockTime = static_cast<int>(BcdBytesToInt(d.mid(9, 1)));
+    m_params.monSpeak = PayloadByte(10) - 0x30;
+    m_params.monUnlock = PayloadByte(11) - 0x30;
+    m_params.unlockRelay = PayloadByte(12) - 0x30;
     m_hdVersion = TrimmedBusText(d.mid(13, 15));
     m_softVersion = TrimmedBusText(d.mid(28, 8));
     m_model = TrimmedBusText(d.mid(36, 10));

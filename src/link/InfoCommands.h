@@ -3,6 +3,7 @@
 // Information, parameter, tag and name-list commands, codes 0x30 to 0x38.
 
 #include "DeviceCommand.h"
+#include "StationParams.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,42 +21,19 @@ public:
     void DoPacking() override;
 };
 
-// The parameter fields shared by the 0x30 request and the 0x31 reply.
-class StationParamFields {
+// The parameters carried by the 0x30 request and the 0x31 reply.
+class StationParamsPayload {
 public:
-    int MonTime() const { return m_monTime; }
-    void SetMonTime(int v) { m_monTime = v; }
-    int CameraSwitchTime() const { return m_cameraSwitchTime; }
-    void SetCameraSwitchTime(int v) { m_cameraSwitchTime = v; }
-    int WaitTime() const { return m_waitTime; }
-    void SetWaitTime(int v) { m_waitTime = v; }
-    int TalkTime() const { return m_talkTime; }
-    void SetTalkTime(int v) { m_talkTime = v; }
-    int UnlockTime() const { return m_unlockTime; }
-    void SetUnlockTime(int v) { m_unlockTime = v; }
-    int MonSpeak() const { return m_monSpeak; }
-    void SetMonSpeak(int v) { m_monSpeak = v; }
-    int MonUnLock() const { return m_monUnlock; }
-    void SetMonUnLock(int v) { m_monUnlock = v; }
-    int UnlockRelay() const { return m_unlockRelay; }
-    void SetUnlockRelay(int v) { m_unlockRelay = v; }
-    int RingNum() const { return m_ringNum; }
-    void SetRingNum(int v) { m_ringNum = v; }
+    const StationParams& Params() const { return m_params; }
+    void SetParams(const StationParams& params) { m_params = params; }
 
 protected:
-    int m_monTime = 0;
-    int m_cameraSwitchTime = 0;
-    int m_waitTime = 0;
-    int m_talkTime = 0;
-    int m_unlockTime = 0;
-    int m_monSpeak = 0;
-    int m_monUnlock = 0;
-    int m_unlockRelay = 0;
-    int m_ringNum = 0;
+    StationParams m_params;
 };
 
 // 0x30 write parameters (14 bytes; the Parameter page sets ParamVer '1').
-class Request30WriteParams : public RegisteredCommand<Request30WriteParams>, public StationParamFields {
+class Request30WriteParams : public RegisteredCommand<Request30WriteParams>,
+                             public StationParamsPayload {
 public:
     void DoPacking() override;
 };
@@ -63,7 +41,7 @@ public:
 // 0x31 read information and parameters.
 class Request31ReadInfo : public RegisteredCommand<Request31ReadInfo, ParamVerRequest> {};
 
-class Reply31Info : public RegisteredCommand<Reply31Info>, public StationParamFields {
+class Reply31Info : public RegisteredCommand<Reply31Info>, public StationParamsPayload {
 public:
     static constexpr int kPayloadLenV0 = 54;
     static constexpr int kPayloadLenV1 = 59;

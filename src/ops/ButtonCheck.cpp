@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "ButtonNumbering.h"
+#include "ButtonLayout.h"
 #include "DeviceRecord.h"
 #include "OpFailure.h"
 
@@ -29,29 +29,18 @@ void CheckButtonPositions(int buttonTotal, const QList<int>& rowButtons, bool co
 }
 
 void CheckButtonPositions(const DeviceRecord& device) {
-    const QString panel = device.NameListModel();
-    // The types as the panel boxes would select them: a text that is no item counts as "---",
-    // and there is no second extension without a first.
-    const QString mainType = QLatin1String(FindPanelType(PanelRole::Main, panel.mid(1, 3)).code);
-    const QString ext1Type =
-        QLatin1String(FindPanelType(PanelRole::Extension, panel.mid(4, 3)).code);
-    const QString ext2Type =
-        ext1Type == QLatin1String("---")
-            ? QStringLiteral("---")
-            : QLatin1String(FindPanelType(PanelRole::Extension, panel.mid(7, 3)).code);
-    const int total = PanelButtonCount(PanelRole::Main, mainType) +
-                      PanelButtonCount(PanelRole::Extension, ext1Type) +
-                      PanelButtonCount(PanelRole::Extension, ext2Type);
+    const PanelConfig panels = PanelConfigPerType(device.NameListModel());
+    const int total = panels.Total();
 
-    QList<int> rows(32, -1);
+    QList<int> rows(kFlatCount, -1);
     for (const NameEntry* item : NameListItems(device)) {
-        if (item->Address() >= 1 && item->Address() <= 32)
+        if (item->Address() >= 1 && item->Address() <= kFlatCount)
             rows[item->Address() - 1] = item->BtnIndex();
     }
 
     const bool control = device.CancelBtnPos() >= 0 || device.GMBtnPos() >= 0;
     auto selector = [&](int position) -> std::optional<int> {
-        const int button = ButtonPosToIndex(mainType, ext1Type, position, ext2Type);
+        const int button = panels.PosToIndex(position);
         if (button >= 1 && button <= total)
             return button;
         return std::nullopt;

@@ -1,10 +1,12 @@
 #include "CardFileList.h"
 
 #include <QStringList>
-#include <algorithm>
+#include <optional>
 
+#include "CsvReader.h"
 #include "FileIo.h"
 #include "LanguageTexts.h"
+#include "TextDecoding.h"
 
 namespace {
 
@@ -109,69 +111,6 @@ QString CsvField(const QString& value) {
     return u'"' + quoted + u'"';
 }
 
-struct CsvRecord {
-    int line = 0;  // where the record starts, 1-based
-    QStringList fields;
-};
-
-// Splits the text into records; quoted fields may hold separators, quotes ("") and line
-// breaks.
-std::vector<CsvRecord> SplitCsv(const QString& text, QChar separator) {
-    std::vector<CsvRecord> records;
-    CsvRecord record{1, {}};
-    QString field;
-    bool quoted = false;
-    bool fieldStarted = false;
-    int line = 1;
-    const auto endRecord = [&](int nextLine) {
-        record.fields << field;
-        // A line of blanks and separators only (spreadsheets leave such lines) is skipped.
-        const bool blank = std::all_of(record.fields.begin(), record.fields.end(),
-                                       [](const QString& f) { return f.trimmed().isEmpty(); });
-        if (!blank)
-            records.push_back(record);
-        record = CsvRecord{nextLine, {}};
-        field.clear();
-        fieldStarted = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                if (c == u'\n')
-                    ++line;
-                field += c;
-            }
-        } else if (c == u'"' && !fieldStarted) {
-            quoted = true;
-            fieldStarted = true;
-        } else if (c == separator) {
-            record.fields << field;
-            field.clear();
-            fieldStarted = false;
-        } else if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
-            continue;  // the LF ends the record
-        } else if (c == u'\n' || c == u'\r') {
-            ++line;
-            endRecord(line);
-        } else {
-            field += c;
-            if (!c.isSpace())
-                fieldStarted = true;
-        }
-    }
-    if (!field.isEmpty() || !record.fields.isEmpty())
-        endRecord(line);
-    return records;
-}
-
 bool IsDigits(const QString& text) {
     if (text.isEmpty())
         return false;
@@ -198,35 +137,35 @@ void SaveCardCsv(const QString& fileName, const CardList& cards) {
 }
 
 CsvRead ParseCardCsv(const QByteArray& bytes) {
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    const QString firstLine = text.section(u'\n', 0, 0);
-    const QChar separator =
-        !firstLine.contains(u',') && firstLine.contains(u';') ? QChar(u';') : QChar(u',');
-
+    CsvReader reader(bytes);
     CsvRead read;
-    const std::vector<CsvRecord> records = SplitCsv(text, separator);
-    for (size_t r = 0; r < records.size(); ++r) {
-        const CsvRecord& record = records[r];
-        const QString cardNo = record.fields.value(0).trimmed();
-        if (r == 0 && !IsDigits(cardNo))
-            continue;  // the header
+    bool first = true;
+    while (const std::optional<CsvRecord> record = reader.Next()) {
+        if (record->IsBlank())
+            continue;
+        const QString cardNo = record->fields.value(0).trimmed();
+        const bool header = first && !IsDigits(cardNo);
+        first = false;
+        if (header)
+            continue;
         QString key =
             cardNo.isEmpty() ? QStringLiteral("APP_InputCardNo") : CheckCardNoSyntax(cardNo);
         if (!key.isEmpty()) {
-            read.problems.push_back({record.line, key, record.fields.value(0)});
+            read.problems.push_back({record->line, key, record->fields.value(0)});
             continue;
         }
-        const QString userCodeText = record.fields.value(1).trimmed();
+        const QString userCodeText = record->fields.value(1).trimmed();
         const auto userCode = userCodeText.isEmpty() ? std::optional<QString>(kDefaultUserCode)
                                                      : NormalizeUserCode(userCodeText);
         if (!userCode) {
             read.problems.push_back(
-                {record.line, QStringLiteral("APP_InvalidFile"), record.fields.value(1)});
+                {record->line, QStringLiteral("APP_InvalidFile"), record->fields.value(1)});
             continue;
         }
-        read.cards.emplace_back(*userCode, cardNo, record.fields.value(2));
+        // A control character that text files do not hold (nor the card file) becomes a space,
+        // so that the list written as CSV reads back.
+        read.cards.emplace_back(*userCode, cardNo,
+                                NonTextControlsAsSpaces(record->fields.value(2)));
     }
     if (!read.problems.empty())
         read.cards.clear();

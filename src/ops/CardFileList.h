@@ -79,10 +79,12 @@ struct CsvProblem {
 };
 
 // A CSV text read: the cards in order (owners included) or, when any line is wrong, every
-// wrong line and no cards. Accepts a UTF-8 byte-order mark, LF or CR LF, quoted fields, and ';'
-// as separator when the first line has no ','. The first line is a header unless its first
-// field is a card number; empty lines are skipped; an empty user code reads as "00". Card
-// numbers must meet the number rules as they stand (8 digits below 16777215).
+// wrong line and no cards. Encodings, separators and quotes as CsvReader.h reads them; throws
+// DeviceFileError for bytes that are no text. Lines of blanks and separators are skipped; the
+// first other line is a header unless its first field is a card number. Card number and user
+// code are trimmed, an empty user code reads as "00"; the owner is kept as it stands, but for
+// control characters (as spaces). Card numbers must meet the number rules as they stand (8
+// digits below 16777215).
 struct CsvRead {
     CardList cards;
     std::vector<CsvProblem> problems;

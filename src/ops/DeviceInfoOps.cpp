@@ -36,15 +36,7 @@ void StoreDeviceInfo(const Reply31Info& reply, DeviceRecord& device) {
 }
 
 void StoreDeviceProperty(const Reply31Info& reply, DeviceRecord& device) {
-    device.SetMonTime(reply.MonTime());
-    device.SetCamSwitchTime(reply.CameraSwitchTime());
-    device.SetWaitTime(reply.WaitTime());
-    device.SetTalkTime(reply.TalkTime());
-    device.SetUnLockTime(reply.UnlockTime());
-    device.SetMonSpeak(reply.MonSpeak());
-    device.SetMonUnLock(reply.MonUnLock());
-    device.SetUnLockRelay(reply.UnlockRelay());
-    device.SetRingNum(reply.RingNum());
+    device.SetParams(reply.Params());
     StoreDeviceInfo(reply, device);
 }
 

@@ -52,15 +52,7 @@ void DownloadParameters(const CommandRunner& run, const DeviceRecord& device,
     CheckParameterRanges(device);
     Request30WriteParams request;
     request.SetParamVer('1');
-    request.SetMonTime(device.MonTime());
-    request.SetCameraSwitchTime(device.CamSwitchTime());
-    request.SetWaitTime(device.WaitTime());
-    request.SetTalkTime(device.TalkTime());
-    request.SetUnlockTime(device.UnLockTime());
-    request.SetMonSpeak(device.MonSpeak());
-    request.SetMonUnLock(device.MonUnLock());
-    request.SetUnlockRelay(device.UnLockRelay());
-    request.SetRingNum(device.RingNum());
+    request.SetParams(device.Params());
     ledger.Send(run, request, kTagTimeOutMs, {DownloadPart::kParameters});
 }
 

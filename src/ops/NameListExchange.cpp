@@ -3,16 +3,16 @@
 #include "RecordChecks.h"
 
 #include "BusCodePage.h"
+#include "CsvReader.h"
 #include "DeviceFileError.h"
 #include "FileIo.h"
 #include "LanguageTexts.h"
 #include "RecordTable.h"
+#include "TextDecoding.h"
 
 #include <QCollator>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringConverter>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -34,68 +34,23 @@ QString CutText(const QString& text, int length) {
     return text.left(length);
 }
 
-// A control character that text files do not hold: NUL, and those below 0x20 other than the
-// usual white space and the end-of-file mark.
-bool IsNonTextControl(QChar c) {
-    return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' &&
-           c.unicode() != 0x1A;
+// Each line end (CR LF, CR or LF) as one space.
+QString LineEndsAsSpaces(QString value) {
+    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    value.replace(u'\r', u' ');
+    value.replace(u'\n', u' ');
+    return value;
 }
 
 // A line end inside a value would shift every following user code by a line, and other control
 // characters (a name read from the door station, or from a long file with a few of them) would
 // make the written file read as no text at all: each is written as a space.
-QString OneLine(QString value) {
-    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    value.replace(u'\r', u' ');
-    value.replace(u'\n', u' ');
-    for (QChar& c : value) {
-        if (IsNonTextControl(c))
-            c = u' ';
-    }
-    return value;
+QString OneLine(const QString& text) {
+    return NonTextControlsAsSpaces(LineEndsAsSpaces(text));
 }
 
 [[noreturn]] void RefuseFile(const QString& why) {
     throw DeviceFileError::InvalidFile(why);
-}
-
-// Not text: NUL characters, or more than one character in twenty a control character other
-// than the usual white space.
-bool LooksBinary(const QString& text) {
-    qsizetype controls = 0;
-    for (const QChar c : text) {
-        if (c.unicode() == 0)
-            return true;
-        if (IsNonTextControl(c))
-            ++controls;
-    }
-    return controls * 20 > text.size();
-}
-
-// The file's text: by its byte-order mark; without one UTF-8 when `utf8First` and the bytes are
-// valid UTF-8, otherwise the bus code page.
-QString DecodeFile(const QByteArray& bytes, bool utf8First) {
-    const std::optional<QStringConverter::Encoding> marked =
-        QStringConverter::encodingForData(bytes);
-    QString text;
-    if (marked) {
-        QStringDecoder decoder(*marked);
-        text = decoder.decode(bytes);
-    } else {
-        if (bytes.contains('\0'))
-            RefuseFile(QStringLiteral("not a text file"));
-        bool decoded = false;
-        if (utf8First) {
-            QStringDecoder utf8(QStringConverter::Utf8);
-            text = utf8.decode(bytes);
-            decoded = !utf8.hasError();
-        }
-        if (!decoded)
-            text = AnsiToUnicodeStr(bytes);
-    }
-    if (LooksBinary(text))
-        RefuseFile(QStringLiteral("not a text file"));
-    return text;
 }
 
 // Lines ended by CR, LF or both; a last line end does not start another line.
@@ -108,86 +63,7 @@ QStringList SplitLines(QString text) {
     return lines;
 }
 
-// ---- CSV -----------------------------------------------------------------------------------
-
-QChar GuessSeparator(const QString& text) {
-    int comma = 0, semicolon = 0, tab = 0;
-    bool quoted = false;
-    for (const QChar c : text) {
-        if (c == u'"')
-            quoted = !quoted;
-        else if (!quoted && (c == u'\n' || c == u'\r'))
-            break;
-        else if (!quoted && c == u',')
-            ++comma;
-        else if (!quoted && c == u';')
-            ++semicolon;
-        else if (!quoted && c == u'\t')
-            ++tab;
-    }
-    if (semicolon > comma && semicolon >= tab)
-        return u';';
-    if (tab > comma && tab > semicolon)
-        return u'\t';
-    return u',';
-}
-
-// Records of fields. Quoted fields may hold separators, doubled quotes and line ends (which
-// become spaces); fields are trimmed.
-std::vector<QStringList> ParseCsv(const QString& text) {
-    const QChar separator = GuessSeparator(text);
-    std::vector<QStringList> records;
-    QStringList record;
-    QString field;
-    bool quoted = false;
-    bool anything = false;  // the current record has begun
-    const auto endField = [&] {
-        record << field.trimmed();
-        field.clear();
-    };
-    const auto endRecord = [&] {
-        endField();
-        records.push_back(record);
-        record.clear();
-        anything = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
-                field += c;
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else if (c == u'\r' || c == u'\n') {
-                if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                    ++i;
-                field += u' ';
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == u'"' && field.trimmed().isEmpty()) {
-            field.clear();
-            quoted = true;
-            anything = true;
-        } else if (c == separator) {
-            endField();
-            anything = true;
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-            endRecord();
-        } else {
-            field += c;
-            anything = true;
-        }
-    }
-    if (anything || !field.isEmpty())
-        endRecord();
-    return records;
-}
+// ---- CSV ----------------------------------------------------------------------------------
 
 QString Caption(QString text) {
     text = text.simplified().toLower();
@@ -232,10 +108,18 @@ ImportedValue FromTextLine(QString line) {
     return value;
 }
 
-ImportedValue FromCsvRecord(const QStringList& record) {
+// A record's fields as the name list takes them: line ends inside quotes as spaces, trimmed.
+QStringList NameListFields(const CsvRecord& record) {
+    QStringList fields;
+    for (const QString& field : record.fields)
+        fields << LineEndsAsSpaces(field).trimmed();
+    return fields;
+}
+
+ImportedValue FromCsvFields(const QStringList& fields) {
     ImportedValue value;
-    value.roomNo = record.value(0);
-    value.name = record.value(1);
+    value.roomNo = fields.value(0);
+    value.name = fields.value(1);
     return value;
 }
 
@@ -286,24 +170,32 @@ NameListExportResult ExportNameList(const QString& fileName, const NameListRows&
 // ---- import --------------------------------------------------------------------------------
 
 NameListImportResult ImportNameListBytes(const QByteArray& bytes, bool csv, NameListRows& rows) {
-    const QString text = DecodeFile(bytes, csv);
     NameListImportResult result;
     result.csv = csv;
+    // The values of the first 32 lines; the rest are only counted.
     std::vector<ImportedValue> values;
+    int valuesRead = 0;
+    const auto take = [&](ImportedValue value) {
+        if (valuesRead++ < kNameListFileLines)
+            values.push_back(std::move(value));
+    };
     if (csv) {
-        std::vector<QStringList> records = ParseCsv(text);
-        if (!records.empty() && IsCsvHeader(records.front())) {
-            records.erase(records.begin());
-            result.headerSkipped = true;
+        CsvReader reader(bytes);
+        bool first = true;
+        while (const std::optional<CsvRecord> record = reader.Next()) {
+            const QStringList fields = NameListFields(*record);
+            if (first && IsCsvHeader(fields))
+                result.headerSkipped = true;
+            else
+                take(FromCsvFields(fields));
+            first = false;
         }
-        for (const QStringList& record : records)
-            values.push_back(FromCsvRecord(record));
     } else {
-        for (const QString& line : SplitLines(text))
-            values.push_back(FromTextLine(line));
+        for (const QString& line : SplitLines(DecodeTextFile(bytes, UnmarkedText::BusCodePage)))
+            take(FromTextLine(line));
     }
     const int usable = std::min<int>(kNameListFileLines, int(rows.size()));
-    result.linesIgnored = std::max(0, int(values.size()) - kNameListFileLines);
+    result.linesIgnored = std::max(0, valuesRead - kNameListFileLines);
     const NameListRows before = rows;
     std::vector<int> read;
     for (int i = 0; i < int(values.size()) && i < usable; ++i) {

@@ -73,7 +73,9 @@ struct NameListImportResult {
 // split at its first space into room number and name (no space: all of it is the name). Room
 // numbers and names are then cut to 10 and 20 characters. Rows past the file's last line and
 // every button are left alone. A file whose name ends in ".csv" is read as a spreadsheet's
-// CSV export instead: room number and name in the first two columns.
+// CSV export instead (CsvReader.h): room number and name in the first two columns, each
+// trimmed, line ends inside quotes as spaces; a first record with a room or name caption is
+// skipped.
 // Throws DeviceFileError for a file that cannot be read, is larger than 1 MiB or is not text;
 // the rows are then untouched.
 NameListImportResult ImportNameList(const QString& fileName, NameListRows& rows);

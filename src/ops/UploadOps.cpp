@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BusCodePage.h"
-#include "ButtonNumbering.h"
+#include "ButtonLayout.h"
 #include "DeviceRecord.h"
 #include "DeviceInfoOps.h"
 #include "InfoCommands.h"
@@ -125,9 +125,7 @@ void UploadAll(const CommandRunner& run, DeviceRecord& device, OpProgress& progr
 
     // The new name list, built from the map string under the uploaded panel string.
     const QString panel = AnsiToUnicodeStr(mapType);
-    const QString mainType = panel.mid(1, 3);
-    const QString ext1Type = panel.mid(4, 3);
-    const QString ext2Type = panel.mid(7, 3);
+    const PanelConfig panels = SplitPanelString(panel);
     NameEntryList list;
     for (int n = 1; n <= kUserCodes; ++n) {
         const char c = MapChar(mapStr, n);
@@ -139,7 +137,7 @@ void UploadAll(const CommandRunner& run, DeviceRecord& device, OpProgress& progr
             }
             const int pos = MapBytePosition(c);
             item->SetBtnPos(pos);
-            item->SetBtnIndex(ButtonPosToIndex(mainType, ext1Type, pos, ext2Type));
+            item->SetBtnIndex(panels.PosToIndex(pos));
         } else if (item) {
             item->SetBtnPos(-1);
             item->SetBtnIndex(-1);

@@ -10,18 +10,12 @@ constexpr int kUserCodeCount = 32;
 // Row height of the user code table: all 32 rows fit on one page.
 constexpr double kTableRowMm = 7.4;
 
-// The text of item `value` of the choice parameter read by `get`, as its box lists it; empty
-// for a value outside the list.
-QString ChoiceText(const qint32& (DeviceRecord::*get)() const, int value) {
-    for (const ParamSpec& param : ParamTable()) {
-        if (param.get != get || !param.IsChoice())
-            continue;
-        const int item = value - param.minimum;
-        return item >= 0 && item < int(param.itemKeys.size())
-                   ? Lang(param.itemKeys[std::size_t(item)])
-                   : QString();
-    }
-    return {};
+// The text of item `value` of the choice parameter of that device-file name, as its box lists
+// it; empty for a value outside the list.
+QString ChoiceText(const char* name, int value) {
+    const ParamSpec* param = FindParam(name);
+    const char* key = param ? param->ItemKey(value) : nullptr;
+    return key ? Lang(key) : QString();
 }
 
 const NameEntry* EntryOf(const DeviceRecord& device, int userCode) {
@@ -35,11 +29,11 @@ const NameEntry* EntryOf(const DeviceRecord& device, int userCode) {
 }  // namespace
 
 QString MonSpeakText(int value) {
-    return ChoiceText(&DeviceRecord::MonSpeak, value);
+    return ChoiceText("MonSpeak", value);
 }
 
 QString MonUnlockText(int value) {
-    return ChoiceText(&DeviceRecord::MonUnLock, value);
+    return ChoiceText("MonUnLock", value);
 }
 
 QString ReportVoltageText(double volts) {
@@ -60,11 +54,12 @@ DeviceReportData FillReportData(const DeviceRecord& device, const DeviceReportIn
     info.StandbyVoltage = ReportVoltageText(device.StandbyVoltage());
     info.ProjectName = device.ProjectName();
     info.DeviceName = device.DeviceName();
-    info.MonTime = device.MonTime();
-    info.CamerSwitchTime = device.CamSwitchTime();
-    info.WaitTime = device.WaitTime();
-    info.TalkTime = device.TalkTime();
-    info.UnlockTime = device.UnLockTime();
+    const StationParams& params = device.Params();
+    info.MonTime = params.monTime;
+    info.CamerSwitchTime = params.cameraSwitchTime;
+    info.WaitTime = params.waitTime;
+    info.TalkTime = params.talkTime;
+    info.UnlockTime = params.unlockTime;
     info.MonSpeak = input.monSpeakText;
     info.MonUnlock = input.monUnlockText;
 

@@ -32,8 +32,8 @@ DeviceReportInput DeviceReportInputFor(const DeviceRecord& device,
                                        std::function<QString(QString)> cusLabel) {
     DeviceReportInput input;
     input.cusLabel = std::move(cusLabel);
-    input.monSpeakText = MonSpeakText(device.MonSpeak());
-    input.monUnlockText = MonUnlockText(device.MonUnLock());
+    input.monSpeakText = MonSpeakText(device.Params().monSpeak);
+    input.monUnlockText = MonUnlockText(device.Params().monUnlock);
     input.pictures = DeviceReportPicturesFor(PanelConfigFromString(device.NameListModel()));
     return input;
 }

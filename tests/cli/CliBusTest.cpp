@@ -147,10 +147,10 @@ TEST(CliUploadDownload, UploadWritesTheStationIntoADeviceFile) {
 
     DeviceRecord device;
     device.LoadFromFile(file);
-    EXPECT_EQ(device.MonTime(), 120);
-    EXPECT_EQ(device.TalkTime(), 180);
-    EXPECT_EQ(device.MonUnLock(), 2);
-    EXPECT_EQ(device.RingNum(), 3);
+    EXPECT_EQ(device.Params().monTime, 120);
+    EXPECT_EQ(device.Params().talkTime, 180);
+    EXPECT_EQ(device.Params().monUnlock, 2);
+    EXPECT_EQ(device.Params().ringNum, 3);
     EXPECT_EQ(device.ProjectName(), "Quay Side");
     EXPECT_EQ(device.DeviceName(), "Gate 2");
     EXPECT_EQ(device.NameListModel(), "2D08D24---");
@@ -192,7 +192,7 @@ TEST(CliUploadDownload, PartsAndUpdateAsAsked) {
     {
         DeviceRecord device;
         device.SetNameListModel("1S04------");
-        device.SetMonTime(77);
+        device.Params().monTime = 77;
         device.SetProjectName("Not Sent");
         auto item = std::make_unique<NameEntry>();
         item->SetAddress(32);

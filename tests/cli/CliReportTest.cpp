@@ -43,7 +43,7 @@ protected:
         device.SetProjectName(QStringLiteral("Harbour View"));
         device.SetDeviceName(QStringLiteral("Block C"));
         device.SetNameListModel(panels.PanelString());
-        device.SetTalkTime(75);
+        device.Params().talkTime = 75;
         for (int n = 1; n <= 32; ++n) {
             auto item = std::make_unique<NameEntry>();
             item->SetAddress(n);

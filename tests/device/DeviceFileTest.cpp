@@ -12,6 +12,7 @@
 #include "DeviceFile.h"
 #include "DeviceFileError.h"
 #include "FileTestSupport.h"
+#include "ParamTable.h"
 
 namespace {
 
@@ -45,18 +46,18 @@ QString Snapshot(const DeviceRecord& d) {
 void FillFull(DeviceRecord& d) {
     d.SetProjectName(QStringLiteral("Garden Court"));
     d.SetDeviceName(QStringLiteral("Block B"));
-    d.SetMonTime(600);
-    d.SetCamSwitchTime(6);
-    d.SetUnLockTime(99);
-    d.SetWaitTime(10);
-    d.SetTalkTime(600);
-    d.SetMonSpeak(0);
-    d.SetMonUnLock(2);
-    d.SetUnLockRelay(1);
+    d.SetParams({.monTime = 600,
+                 .cameraSwitchTime = 6,
+                 .waitTime = 10,
+                 .talkTime = 600,
+                 .unlockTime = 99,
+                 .monSpeak = 0,
+                 .monUnlock = 2,
+                 .unlockRelay = 1,
+                 .ringNum = 3});
     d.SetNameListModel(QStringLiteral("3D08D24S12"));
     d.SetCancelBtnPos(0);
     d.SetGMBtnPos(4);
-    d.SetRingNum(3);
     d.SetModel(QStringLiteral("KV450-B"));
     NameEntryList list;
     for (int n = 1; n <= 32; ++n) {
@@ -85,20 +86,20 @@ TEST_F(DeviceFileTest, WrittenLayoutIsByteExact) {
     DeviceRecord d;
     d.SetProjectName(QStringLiteral("Tom & Jerry's"));
     d.SetDeviceName(QStringLiteral("A \"B\""));
-    d.SetMonTime(600);
-    d.SetCamSwitchTime(6);
-    d.SetUnLockTime(99);
-    d.SetWaitTime(10);
-    d.SetTalkTime(600);
-    d.SetMonSpeak(0);
-    d.SetMonUnLock(3);
-    d.SetUnLockRelay(1);
+    d.SetParams({.monTime = 600,
+                 .cameraSwitchTime = 6,
+                 .waitTime = 10,
+                 .talkTime = 600,
+                 .unlockTime = 99,
+                 .monSpeak = 0,
+                 .monUnlock = 3,
+                 .unlockRelay = 1,
+                 .ringNum = 4});
     d.SetNameListModel(QStringLiteral("2S04S12---"));
     d.SetCancelBtnPos(4);
     d.SetGMBtnPos(5);
     d.SetWorkVoltage(12.5);
     d.SetStandbyVoltage(0.25);
-    d.SetRingNum(4);
     d.SetModel(QStringLiteral("KV450-A"));
     d.AddNameListItem(Entry(1, QStringLiteral("Müller <Anna>"), QStringLiteral("101"), 3, 6));
     d.AddNameListItem(Entry(32, QStringLiteral("Line\nTwo\tTab"), QString(), -1, -1));
@@ -150,6 +151,24 @@ TEST_F(DeviceFileTest, RoundTripsRestoreEveryStoredField) {
     roundTrip(full, "full.ddx");
 }
 
+// Each parameter of the table is written under its name and read back into its own field: a
+// value no other parameter holds shows a swapped or missing attribute.
+TEST_F(DeviceFileTest, EachParameterTravelsUnderItsName) {
+    const QString path = Path("one.ddx");
+    for (const ParamSpec& param : ParamTable()) {
+        SCOPED_TRACE(param.name);
+        DeviceRecord d;
+        const int value = 1000 + int(&param - ParamTable().data());
+        param.SetIn(d.Params(), value);
+        EXPECT_TRUE(DeviceFileText(d, TestInfo())
+                        .contains(QStringLiteral(" %1=\"%2\"").arg(param.name).arg(value)));
+        d.SaveToFile(path);
+        DeviceRecord back;
+        back.LoadFromFile(path);
+        EXPECT_EQ(back.Params(), d.Params());
+    }
+}
+
 TEST_F(DeviceFileTest, TextsSurviveEscapingAndUnusableCharactersBecomeQuestionMarks) {
     DeviceRecord d;
     d.SetProjectName(QStringLiteral("a&b<c>d\"e'f\tg\r\nh ") +
@@ -173,7 +192,7 @@ TEST_F(DeviceFileTest, LoadingKeepsTheFieldsAFileDoesNotStore) {
     d.SetMasterCardDelete(QStringLiteral("00000002"));
     d.SetWorkVoltage(12.0);
     d.LoadFromFile(Fixture("read_ok.ddx"));
-    EXPECT_EQ(d.MonTime(), 45);
+    EXPECT_EQ(d.Params().monTime, 45);
     EXPECT_EQ(d.Model(), QStringLiteral("KV450-X"));
     EXPECT_EQ(d.SoftVersion(), QStringLiteral("S1"));
     EXPECT_EQ(d.HDVersion(), QStringLiteral("H1"));

@@ -13,15 +13,17 @@ std::unique_ptr<NameEntry> Entry(int address, int btnIndex, int btnPos) {
 }
 
 void ExpectInitValues(const DeviceRecord& d) {
-    EXPECT_EQ(d.MonTime(), 30);
-    EXPECT_EQ(d.CamSwitchTime(), 40);
+    EXPECT_EQ(d.Params(), (StationParams{.monTime = 30,
+                                         .cameraSwitchTime = 40,
+                                         .waitTime = 30,
+                                         .talkTime = 90,
+                                         .unlockTime = 5,
+                                         .monSpeak = 1,
+                                         .monUnlock = 1,
+                                         .unlockRelay = 0,
+                                         .ringNum = 1}));
     EXPECT_TRUE(d.ProjectName().isEmpty());
     EXPECT_TRUE(d.DeviceName().isEmpty());
-    EXPECT_EQ(d.UnLockTime(), 5);
-    EXPECT_EQ(d.WaitTime(), 30);
-    EXPECT_EQ(d.TalkTime(), 90);
-    EXPECT_EQ(d.MonSpeak(), 1);
-    EXPECT_EQ(d.MonUnLock(), 1);
     EXPECT_TRUE(d.SoftVersion().isEmpty());
     EXPECT_TRUE(d.Serial().isEmpty());
     EXPECT_TRUE(d.HDVersion().isEmpty());
@@ -30,10 +32,8 @@ void ExpectInitValues(const DeviceRecord& d) {
     EXPECT_TRUE(d.NameList().empty());
     EXPECT_EQ(d.CancelBtnPos(), -1);
     EXPECT_EQ(d.GMBtnPos(), -1);
-    EXPECT_EQ(d.UnLockRelay(), 0);
     EXPECT_EQ(d.StandbyVoltage(), -1.0);
     EXPECT_EQ(d.WorkVoltage(), -1.0);
-    EXPECT_EQ(d.RingNum(), 1);
 }
 
 }  // namespace
@@ -51,15 +51,17 @@ TEST(DeviceRecord, FreshRecordHasInitValuesAndEmptySummary) {
 
 TEST(DeviceRecord, InitKeepsModelCardSummaryAndDataChangedOnly) {
     DeviceRecord d;
-    d.SetMonTime(100);
-    d.SetCamSwitchTime(7);
+    d.SetParams({.monTime = 100,
+                 .cameraSwitchTime = 7,
+                 .waitTime = 11,
+                 .talkTime = 12,
+                 .unlockTime = 9,
+                 .monSpeak = 0,
+                 .monUnlock = 3,
+                 .unlockRelay = 1,
+                 .ringNum = 4});
     d.SetProjectName(QStringLiteral("P"));
     d.SetDeviceName(QStringLiteral("D"));
-    d.SetUnLockTime(9);
-    d.SetWaitTime(11);
-    d.SetTalkTime(12);
-    d.SetMonSpeak(0);
-    d.SetMonUnLock(3);
     d.SetSoftVersion(QStringLiteral("1.2"));
     d.SetModel(QStringLiteral("KV450-M"));
     d.SetSerial(QStringLiteral("SN"));
@@ -69,14 +71,12 @@ TEST(DeviceRecord, InitKeepsModelCardSummaryAndDataChangedOnly) {
     d.AddNameListItem(Entry(1, 1, 4));
     d.SetCancelBtnPos(4);
     d.SetGMBtnPos(5);
-    d.SetUnLockRelay(1);
     d.SetCardCount(17);
     d.SetHaveAccess(true);
     d.SetMasterCardAdd(QStringLiteral("00000001"));
     d.SetMasterCardDelete(QStringLiteral("00000002"));
     d.SetStandbyVoltage(13.5);
     d.SetWorkVoltage(12.0);
-    d.SetRingNum(4);
     d.SetDataChanged(true);
 
     d.Init();

@@ -13,23 +13,26 @@ namespace {
 TEST(Cmd30, ParameterPayload) {
     Request30WriteParams cmd;
     cmd.SetParamVer('1');
-    cmd.SetMonTime(30);
-    cmd.SetCameraSwitchTime(40);
-    cmd.SetWaitTime(30);
-    cmd.SetTalkTime(60);
-    cmd.SetUnlockTime(1);
-    cmd.SetMonSpeak(1);
-    cmd.SetMonUnLock(1);
-    cmd.SetUnlockRelay(0);
-    cmd.SetRingNum(1);
+    StationParams params{.monTime = 30,
+                         .cameraSwitchTime = 40,
+                         .waitTime = 30,
+                         .talkTime = 60,
+                         .unlockTime = 1,
+                         .monSpeak = 1,
+                         .monUnlock = 1,
+                         .unlockRelay = 0,
+                         .ringNum = 1};
+    cmd.SetParams(params);
     cmd.DoPacking();
     EXPECT_EQ(cmd.CmdData(), Hex("31 30 60 30 70 30 60 30 90 31 31 31 30 31"));
     EXPECT_EQ(cmd.CmdCode(), 0x30);
 
-    cmd.SetMonTime(10000);  // does not fit in 4 digits: refused, not sent wrong
+    params.monTime = 10000;  // does not fit in 4 digits: refused, not sent wrong
+    cmd.SetParams(params);
     EXPECT_THROW(cmd.DoPacking(), PayloadError);
-    cmd.SetMonTime(600);
-    cmd.SetRingNum(-1);
+    params.monTime = 600;
+    params.ringNum = -1;
+    cmd.SetParams(params);
     EXPECT_THROW(cmd.DoPacking(), PayloadError);
 }
 
@@ -49,21 +52,22 @@ TEST(Cmd31, ReplyFieldsVersion0) {
     auto* r = ReplyAs<Reply31Info>(reply);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->ParamVer(), '0');
-    EXPECT_EQ(r->MonTime(), 30);
-    EXPECT_EQ(r->CameraSwitchTime(), 40);
-    EXPECT_EQ(r->WaitTime(), 30);
-    EXPECT_EQ(r->TalkTime(), 60);
-    EXPECT_EQ(r->UnlockTime(), 1);
-    EXPECT_EQ(r->MonSpeak(), 1);
-    EXPECT_EQ(r->MonUnLock(), 3);
-    EXPECT_EQ(r->UnlockRelay(), 1);
+    // Version '0' carries no ring count: it stays 0.
+    EXPECT_EQ(r->Params(), (StationParams{.monTime = 30,
+                                          .cameraSwitchTime = 40,
+                                          .waitTime = 30,
+                                          .talkTime = 60,
+                                          .unlockTime = 1,
+                                          .monSpeak = 1,
+                                          .monUnlock = 3,
+                                          .unlockRelay = 1,
+                                          .ringNum = 0}));
     EXPECT_EQ(r->HDVersion(), QString("HW 1.0"));
     EXPECT_EQ(r->SoftVersion(), QString("SW 2.1"));
     EXPECT_EQ(r->Model(), QString("KV450-A"));
     EXPECT_EQ(r->Serial(), QString("1217123456"));
     EXPECT_EQ(r->StandbyVoltage(), -1.0);
     EXPECT_EQ(r->WorkVoltage(), -1.0);
-    EXPECT_EQ(r->RingNum(), 0);
 }
 
 struct SerialCase {
@@ -111,7 +115,7 @@ TEST(Cmd31, VoltageFormulas) {
         ASSERT_NE(r, nullptr);
         EXPECT_DOUBLE_EQ(r->StandbyVoltage(), c.standby);
         EXPECT_DOUBLE_EQ(r->WorkVoltage(), c.work);
-        EXPECT_EQ(r->RingNum(), c.readings.at(4) - 0x30);
+        EXPECT_EQ(r->Params().ringNum, c.readings.at(4) - 0x30);
     }
     EXPECT_DOUBLE_EQ(360 * k + 4.4, 14.41953125);
 }
@@ -122,10 +126,7 @@ TEST(Cmd31, NonDecimalTimeKeepsTheRestUnread) {
     auto reply = ReplyFor(0x31, p);
     auto* r = ReplyAs<Reply31Info>(reply);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->MonTime(), 30);
-    EXPECT_EQ(r->CameraSwitchTime(), 40);
-    EXPECT_EQ(r->WaitTime(), 0);
-    EXPECT_EQ(r->UnlockRelay(), 0);
+    EXPECT_EQ(r->Params(), (StationParams{.monTime = 30, .cameraSwitchTime = 40}));
     EXPECT_TRUE(r->Model().isEmpty());
     EXPECT_EQ(r->Serial(), QString("1217123456"));  // read in its own step
 }

@@ -153,15 +153,16 @@ TEST_F(FamilyRoundTrip, InformationParametersTagsAndNameList) {
     // 0x30 then 0x31: the parameters come back and the station holds them.
     Request30WriteParams write;
     write.SetParamVer('1');
-    write.SetMonTime(120);
-    write.SetCameraSwitchTime(45);
-    write.SetWaitTime(600);
-    write.SetTalkTime(90);
-    write.SetUnlockTime(99);
-    write.SetMonSpeak(0);
-    write.SetMonUnLock(3);
-    write.SetUnlockRelay(1);
-    write.SetRingNum(4);
+    const StationParams sent{.monTime = 120,
+                             .cameraSwitchTime = 45,
+                             .waitTime = 600,
+                             .talkTime = 90,
+                             .unlockTime = 99,
+                             .monSpeak = 0,
+                             .monUnlock = 3,
+                             .unlockRelay = 1,
+                             .ringNum = 4};
+    write.SetParams(sent);
     ASSERT_TRUE(Send(write));
     const SimParams expected{120, 45, 600, 90, 99, 0, 3, 1, 4};
     EXPECT_EQ(station->State().params, expected);
@@ -169,10 +170,7 @@ TEST_F(FamilyRoundTrip, InformationParametersTagsAndNameList) {
     const auto info = Ask<Reply31Info>(read);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->ParamVer(), '1');
-    const SimParams readBack{info->MonTime(),   info->CameraSwitchTime(), info->WaitTime(),
-                             info->TalkTime(),  info->UnlockTime(),       info->MonSpeak(),
-                             info->MonUnLock(), info->UnlockRelay(),      info->RingNum()};
-    EXPECT_EQ(readBack, expected);
+    EXPECT_EQ(info->Params(), sent);
     EXPECT_EQ(info->HDVersion(), QStringLiteral("KV450-HW-V2.1"));
     EXPECT_EQ(info->SoftVersion(), QStringLiteral("V2.05"));
     EXPECT_EQ(info->Model(), QStringLiteral("KV450-SIM"));

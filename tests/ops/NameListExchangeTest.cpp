@@ -165,6 +165,12 @@ TEST_F(NameListExchangeTest, ImportCutsAndSplitsLines) {
         {"no mark: the code page", "5 M\xFCller", false, "5", QStringLiteral("M\u00fcller")},
         {"csv comma", "101,Smith\r\n", true, "101", "Smith"},
         {"csv semicolon", "101;Smith", true, "101", "Smith"},
+        {"csv tab", "101\tSmith, John\tx", true, "101", "Smith, John"},
+        {"csv UTF-16 with tabs",
+         QByteArray("\xFF\xFE"
+                    "1\0\t\0Z\0",
+                    8),
+         true, "1", "Z"},
         {"csv quoted separator", "\"101\",\"Smith, John\"", true, "101", "Smith, John"},
         {"csv doubled quote", "\"1\"\"A\";\"B\"", true, "1\"A", "B"},
         {"csv line end in quotes", "\"1\",\"A\r\nB\"\r\n2,C", true, "1", "A B"},

@@ -11,6 +11,7 @@
 #include "CardFileList.h"
 #include "CardNumbers.h"
 #include "CardOps.h"
+#include "DeviceFileError.h"
 
 // Readable QString values in failure messages.
 QT_BEGIN_NAMESPACE
@@ -236,6 +237,46 @@ TEST(CardCsv, ReadsWhatSpreadsheetsWrite) {
     // No header: the first line is a card.
     EXPECT_EQ(ParseCardCsv("00000011,01,A\r\n").cards,
               (CardList{CardItem("01", "00000011", "A")}));
+}
+
+// The forms a spreadsheet saves in, read as the name-list import reads them (CsvReader.h):
+// before, this import took UTF-8 and commas only, or ';' when the first line had no comma.
+TEST(CardCsv, ReadsEverySpreadsheetFormLikeTheNameListImport) {
+    const auto utf16 = [](const QString& text) {
+        QByteArray bytes("\xFF\xFE");
+        bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return bytes;
+    };
+    const CardList expected{CardItem("05", "00000009", QStringLiteral("M\u00fcller, A.")),
+                            CardItem("07", "00000010", "Lee")};
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"tab separated",
+         "Card No.\tUser Code\tOwner\r\n00000009\t05\tM\xC3\xBCller, A.\r\n"
+         "00000010\t7\tLee\r\n"},
+        {"UTF-16 with tabs",
+         utf16(QStringLiteral("Card No.\tUser Code\tOwner\r\n00000009\t05\tM\u00fcller, A.\r\n"
+                              "00000010\t07\tLee\r\n"))},
+        {"semicolons, a comma in the first line, the bus code page",
+         "Card No.;User Code;Owner, Name\n00000009;05;M\xFCller, A.\n00000010;07;Lee\n"},
+        {"an empty line before the header",
+         "\r\nCard;Code;Owner\r\n00000009;5;\"M\xC3\xBCller, A.\"\r\n"
+         "00000010;07;Lee"},
+    };
+    for (const Case& c : cases) {
+        const CsvRead read = ParseCardCsv(c.bytes);
+        EXPECT_TRUE(read.problems.empty()) << c.what;
+        EXPECT_EQ(read.cards, expected) << c.what;
+    }
+    // Bytes that are no text are refused as a file, not read as wrong lines.
+    EXPECT_THROW(ParseCardCsv(QByteArray("00000009,05,\0\0\0", 15)), DeviceFileError);
+    // Control characters of an owner become spaces: the list written as CSV reads back.
+    const CsvRead controls = ParseCardCsv("00000009,05,Anne\x01Marie Smith and family\r\n");
+    ASSERT_EQ(controls.cards.size(), 1u);
+    EXPECT_EQ(controls.cards[0].CardOwner(), QStringLiteral("Anne Marie Smith and family"));
 }
 
 TEST(CardCsv, WrongLinesAreReportedAndNothingIsAdded) {

@@ -12,15 +12,15 @@ namespace {
 
 // Parameters, tags, a one-button panel and entries 1 to 4, all different from the station's.
 void FillDevice(DeviceRecord& device) {
-    device.SetMonTime(30);
-    device.SetCamSwitchTime(40);
-    device.SetWaitTime(30);
-    device.SetTalkTime(60);
-    device.SetUnLockTime(1);
-    device.SetMonSpeak(1);
-    device.SetMonUnLock(1);
-    device.SetUnLockRelay(0);
-    device.SetRingNum(1);
+    device.SetParams({.monTime = 30,
+                      .cameraSwitchTime = 40,
+                      .waitTime = 30,
+                      .talkTime = 60,
+                      .unlockTime = 1,
+                      .monSpeak = 1,
+                      .monUnlock = 1,
+                      .unlockRelay = 0,
+                      .ringNum = 1});
     device.SetProjectName("New Project");
     device.SetDeviceName("New Block");
     device.SetNameListModel("1S04------");

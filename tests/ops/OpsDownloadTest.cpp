@@ -187,23 +187,23 @@ TEST_F(OpsStationTest, FailedEntryStopsTheNameListDownload) {
 TEST_F(OpsStationTest, ParametersGoOutAsTheStationReadsThem) {
     StartStation(DeviceState::Blank());
     DeviceRecord device;
-    device.SetMonTime(30);
-    device.SetCamSwitchTime(40);
-    device.SetWaitTime(30);
-    device.SetTalkTime(60);
-    device.SetUnLockTime(1);
-    device.SetMonSpeak(1);
-    device.SetMonUnLock(1);
-    device.SetUnLockRelay(0);
-    device.SetRingNum(1);
+    device.SetParams({.monTime = 30,
+                      .cameraSwitchTime = 40,
+                      .waitTime = 30,
+                      .talkTime = 60,
+                      .unlockTime = 1,
+                      .monSpeak = 1,
+                      .monUnlock = 1,
+                      .unlockRelay = 0,
+                      .ringNum = 1});
     DownloadParameters(Runner(), device);
     const QByteArray frame = Station().ReceivedRequests().back();
     EXPECT_EQ(quint8(frame.at(1)), 0x30);
     EXPECT_EQ(frame.mid(4, 14), QByteArray::fromHex("3130603070306030903131313031"));
 
-    device.SetMonTime(600);
-    device.SetRingNum(4);
-    device.SetMonUnLock(3);
+    device.Params().monTime = 600;
+    device.Params().ringNum = 4;
+    device.Params().monUnlock = 3;
     DownloadParameters(Runner(), device);
     const SimParams params = Station().State().params;
     EXPECT_EQ(params, (SimParams{600, 40, 30, 60, 1, 1, 3, 0, 4}));
@@ -260,28 +260,28 @@ TEST_F(OpsStationTest, ParametersOutsideTheirRangesAreRefusedUnsent) {
     const SimParams before = Station().State().params;
     struct Case {
         const char* what;
-        void (DeviceRecord::*set)(const qint32&);
+        int StationParams::*field;
         int value;
     };
     const Case cases[] = {
-        {"Monitor Timing", &DeviceRecord::SetMonTime, 5},
-        {"Monitor Timing", &DeviceRecord::SetMonTime, 601},
-        {"Camera Switch Timing", &DeviceRecord::SetCamSwitchTime, 0},
-        {"Wait Timing", &DeviceRecord::SetWaitTime, 9},
-        {"Talk Timing", &DeviceRecord::SetTalkTime, 601},
-        {"Unlock Timing", &DeviceRecord::SetUnLockTime, 0},
-        {"Unlock Timing", &DeviceRecord::SetUnLockTime, 100},
-        {"Mon Speak", &DeviceRecord::SetMonSpeak, 2},
-        {"Mon Unlock", &DeviceRecord::SetMonUnLock, -1},
-        {"Mon Unlock", &DeviceRecord::SetMonUnLock, 4},
-        {"Unlock Relay", &DeviceRecord::SetUnLockRelay, 2},
-        {"Ring Numbers", &DeviceRecord::SetRingNum, 0},
-        {"Ring Numbers", &DeviceRecord::SetRingNum, 5},
+        {"Monitor Timing", &StationParams::monTime, 5},
+        {"Monitor Timing", &StationParams::monTime, 601},
+        {"Camera Switch Timing", &StationParams::cameraSwitchTime, 0},
+        {"Wait Timing", &StationParams::waitTime, 9},
+        {"Talk Timing", &StationParams::talkTime, 601},
+        {"Unlock Timing", &StationParams::unlockTime, 0},
+        {"Unlock Timing", &StationParams::unlockTime, 100},
+        {"Mon Speak", &StationParams::monSpeak, 2},
+        {"Mon Unlock", &StationParams::monUnlock, -1},
+        {"Mon Unlock", &StationParams::monUnlock, 4},
+        {"Unlock Relay", &StationParams::unlockRelay, 2},
+        {"Ring Numbers", &StationParams::ringNum, 0},
+        {"Ring Numbers", &StationParams::ringNum, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.value));
         DeviceRecord device;
-        (device.*c.set)(c.value);
+        device.Params().*c.field = c.value;
         try {
             DownloadParameters(Runner(), device);
             ADD_FAILURE() << "sent";

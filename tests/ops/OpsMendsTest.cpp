@@ -86,8 +86,8 @@ TEST(ParamRanges, EachFieldWithItsRangeInTheCurrentLanguage) {
     DeviceRecord device;
     EXPECT_TRUE(ParamRangeProblems(device).isEmpty());
     EXPECT_TRUE(ParamRangeMessage({}).isEmpty());
-    device.SetMonTime(5);
-    device.SetMonUnLock(7);
+    device.Params().monTime = 5;
+    device.Params().monUnlock = 7;
     const QStringList problems = ParamRangeProblems(device);
     EXPECT_EQ(problems,
               (QStringList{"Monitor Timing: 5 (6 - 600)",

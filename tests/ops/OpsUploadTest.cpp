@@ -41,15 +41,7 @@ struct ExpectedEntry {
 };
 
 void ExpectRecordHolds(const DeviceRecord& d, const DeviceState& s) {
-    EXPECT_EQ(d.MonTime(), s.params.MonTime);
-    EXPECT_EQ(d.CamSwitchTime(), s.params.CameraSwitchTime);
-    EXPECT_EQ(d.WaitTime(), s.params.WaitTime);
-    EXPECT_EQ(d.TalkTime(), s.params.TalkTime);
-    EXPECT_EQ(d.UnLockTime(), s.params.UnlockTime);
-    EXPECT_EQ(d.MonSpeak(), s.params.MonSpeak);
-    EXPECT_EQ(d.MonUnLock(), s.params.MonUnLock);
-    EXPECT_EQ(d.UnLockRelay(), s.params.UnlockRelay);
-    EXPECT_EQ(d.RingNum(), s.params.RingNum);
+    EXPECT_EQ(d.Params(), StationParamsOf(s.params));
     EXPECT_EQ(d.Model(), SimText(s.model));
     EXPECT_EQ(d.HDVersion(), SimText(s.hardwareVersion));
     EXPECT_EQ(d.SoftVersion(), SimText(s.softwareVersion));
@@ -153,7 +145,7 @@ TEST_F(OpsStationTest, FailedAccessReadStopsAfterTheParametersWereStored) {
         EXPECT_EQ(failure.LanguageKey(), "APP_CommunicationFailure");
         EXPECT_EQ(failure.Text(), "Communication Failure,Please try again!");
     }
-    EXPECT_EQ(device.MonTime(), state.params.MonTime);
+    EXPECT_EQ(device.Params().monTime, state.params.MonTime);
     EXPECT_EQ(device.Serial(), SimText(state.serial));
     EXPECT_EQ(progress.stored, std::vector<UploadPart>{UploadPart::DeviceProperty});
     EXPECT_EQ(progress.position, 1);
@@ -189,7 +181,7 @@ TEST_F(OpsStationTest, StationThatStopsAnsweringMidUploadKeepsTheStepsBefore) {
     EXPECT_EQ(exchanges, 10);
     EXPECT_EQ(device.ProjectName(), SimText(state.projectName));
     EXPECT_EQ(device.DeviceName(), SimText(state.deviceName));
-    EXPECT_EQ(device.TalkTime(), state.params.TalkTime);
+    EXPECT_EQ(device.Params().talkTime, state.params.TalkTime);
     // The name list is replaced only once every entry was read.
     ASSERT_EQ(device.NameList().size(), 1u);
     EXPECT_EQ(device.NameList()[0]->OwnerName(), "Before");

@@ -23,11 +23,11 @@ void FillDevice(DeviceRecord& device) {
     device.SetDeviceName(QStringLiteral("Block C"));
     device.SetWorkVoltage(12.5);
     device.SetStandbyVoltage(0);
-    device.SetMonTime(31);
-    device.SetCamSwitchTime(41);
-    device.SetWaitTime(32);
-    device.SetTalkTime(91);
-    device.SetUnLockTime(6);
+    device.Params().monTime = 31;
+    device.Params().cameraSwitchTime = 41;
+    device.Params().waitTime = 32;
+    device.Params().talkTime = 91;
+    device.Params().unlockTime = 6;
     for (int n = 1; n <= 32; ++n) {
         auto item = std::make_unique<NameEntry>();
         item->SetAddress(n);

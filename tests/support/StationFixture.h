@@ -12,6 +12,20 @@
 #include "DeviceState.h"
 #include "OpProgress.h"
 #include "SimulatedDoorStation.h"
+#include "StationParams.h"
+
+// The simulated station's parameters as the tool holds them.
+inline StationParams StationParamsOf(const SimParams& p) {
+    return {.monTime = p.MonTime,
+            .cameraSwitchTime = p.CameraSwitchTime,
+            .waitTime = p.WaitTime,
+            .talkTime = p.TalkTime,
+            .unlockTime = p.UnlockTime,
+            .monSpeak = p.MonSpeak,
+            .monUnlock = p.MonUnLock,
+            .unlockRelay = p.UnlockRelay,
+            .ringNum = p.RingNum};
+}
 
 class OpsStationTest : public ::testing::Test {
 protected:

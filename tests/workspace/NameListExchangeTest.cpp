@@ -76,8 +76,8 @@ void FillDevice(DeviceRecord& device) {
     device.SetProjectName(QStringLiteral("Harbour View"));
     device.SetDeviceName(QStringLiteral("Block C"));
     device.SetNameListModel(kPanels.PanelString());
-    device.SetMonSpeak(1);
-    device.SetMonUnLock(2);
+    device.Params().monSpeak = 1;
+    device.Params().monUnlock = 2;
     for (int n = 1; n <= 32; ++n) {
         auto item = std::make_unique<NameEntry>();
         item->SetAddress(n);

@@ -96,29 +96,53 @@ TEST(AutoAssign, NoPanelsLeaveEveryFlatWithoutButton) {
     EXPECT_FALSE(a.manageButton.has_value());
 }
 
-TEST(PanelConfigFromString, KnownAndUnknownStrings) {
+// The three readings of a panel string: as it stands (the upload), whole or not at all (the
+// name-list page) and type by type (the button check of a device file).
+TEST(PanelString, SplitWholeAndPerType) {
     struct Case {
         const char* text;
-        PanelConfig expected;
+        PanelConfig split;
+        PanelConfig whole;
+        PanelConfig perType;
     };
+    const PanelConfig none;
     const Case cases[] = {
-        {"2S04S12---", {"S04", "S12", "---"}},
-        {"3D08D24S12", {"D08", "D24", "S12"}},
-        {"1S03------", {"S03", "---", "---"}},
-        {"2---D16---", {"---", "D16", "---"}},
-        {"1---------", {}},
-        {"0000000000", {}},
-        {"", {}},
-        {"2S04S12", {}},
-        {"2S04S12----", {}},
-        {"2S04XYZ---", {}},  // one unknown type makes the whole string unknown
-        {"2D24S12---", {}},  // "D24" is no main panel type
-        {"2S04---S12", {}},  // a second extension needs a first
-        {"2s04s12---", {}},  // type texts are exact
+        {"2S04S12---", {"S04", "S12", "---"}, {"S04", "S12", "---"}, {"S04", "S12", "---"}},
+        {"3D08D24S12", {"D08", "D24", "S12"}, {"D08", "D24", "S12"}, {"D08", "D24", "S12"}},
+        {"1S03------", {"S03", "---", "---"}, {"S03", "---", "---"}, {"S03", "---", "---"}},
+        {"2---D16---", {"---", "D16", "---"}, {"---", "D16", "---"}, {"---", "D16", "---"}},
+        {"1---------", none, none, none},
+        {"0000000000", {"000", "000", "000"}, none, none},
+        {"", {"", "", ""}, none, none},
+        // Wrong lengths: only the whole reading refuses them.
+        {"2S04S12", {"S04", "S12", ""}, none, {"S04", "S12", "---"}},
+        {"2S04S12----", {"S04", "S12", "---"}, none, {"S04", "S12", "---"}},
+        {"2S04", {"S04", "", ""}, none, {"S04", "---", "---"}},
+        // One unknown type makes the whole string unknown, but only its own panel type by type.
+        {"2S04XYZ---", {"S04", "XYZ", "---"}, none, {"S04", "---", "---"}},
+        {"2XYZS12---", {"XYZ", "S12", "---"}, none, {"---", "S12", "---"}},
+        {"2D24S12---", {"D24", "S12", "---"}, none, {"---", "S12", "---"}},  // no main type
+        {"3D08S04D24", {"D08", "S04", "D24"}, {"D08", "S04", "D24"}, {"D08", "S04", "D24"}},
+        // A second extension needs a first: kept as it stands, dropped by the other two.
+        {"2S04---S12", {"S04", "---", "S12"}, none, {"S04", "---", "---"}},
+        {"3D08XYZS12", {"D08", "XYZ", "S12"}, none, {"D08", "---", "---"}},
+        {"2s04s12---", {"s04", "s12", "---"}, none, {"---", "---", "---"}},  // texts are exact
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PanelConfigFromString(QString::fromLatin1(c.text)), c.expected) << c.text;
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(SplitPanelString(text), c.split) << c.text;
+        EXPECT_EQ(PanelConfigFromString(text), c.whole) << c.text;
+        EXPECT_EQ(PanelConfigPerType(text), c.perType) << c.text;
     }
+}
+
+// As it stands, a second extension without a first still numbers its buttons after the main
+// panel's: the upload keeps the buttons a station reports for such a string.
+TEST(PanelString, SplitNumbersASecondExtensionWithoutAFirst) {
+    const PanelConfig split = SplitPanelString(QStringLiteral("2D08---S04"));
+    EXPECT_EQ(split.Total(), 12);
+    EXPECT_EQ(split.PosToIndex(split.IndexToPos(9)), 9);
+    EXPECT_EQ(PanelConfigPerType(QStringLiteral("2D08---S04")).Total(), 8);
 }
 
 TEST(PanelConfig, PanelStringRoundTrip) {

@@ -151,8 +151,8 @@ TEST_F(FeedbackTest, TypedValueOutsideTheRangeIsShownAndNotSentUnseen) {
 
 TEST_F(FeedbackTest, FileValuesOutsideTheRangesAreReportedOnceAndShownUntilCorrected) {
     DeviceRecord file;
-    file.SetMonTime(5);
-    file.SetMonUnLock(7);
+    file.Params().monTime = 5;
+    file.Params().monUnlock = 7;
     file.AddNameListItem([] {
         auto item = std::make_unique<NameEntry>();
         item->SetAddress(2);
@@ -183,8 +183,8 @@ TEST_F(FeedbackTest, FileValuesOutsideTheRangesAreReportedOnceAndShownUntilCorre
     EXPECT_EQ(monTime->findChild<QLineEdit*>()->text(), "5");
     EXPECT_TRUE(monTime->toolTip().contains("Monitor Timing: 5"));
     frame->StoreToDevice();
-    EXPECT_EQ(frame->Device().MonUnLock(), 7);
-    EXPECT_EQ(frame->Device().MonTime(), 5);
+    EXPECT_EQ(frame->Device().Params().monUnlock, 7);
+    EXPECT_EQ(frame->Device().Params().monTime, 5);
     EXPECT_EQ(prompter.Count(Kind::Error), 1);
 
     unlock->setCurrentIndex(2);
@@ -193,8 +193,8 @@ TEST_F(FeedbackTest, FileValuesOutsideTheRangesAreReportedOnceAndShownUntilCorre
     monTime->setValue(45);  // the user's own value
     EXPECT_TRUE(monTime->toolTip().isEmpty());
     frame->StoreToDevice();
-    EXPECT_EQ(frame->Device().MonUnLock(), 2);
-    EXPECT_EQ(frame->Device().MonTime(), 45);
+    EXPECT_EQ(frame->Device().Params().monUnlock, 2);
+    EXPECT_EQ(frame->Device().Params().monTime, 45);
     EXPECT_EQ(monTime->minimum(), 6) << "the range is the parameter's again";
 }
 

@@ -144,9 +144,9 @@ TEST_F(FrameTest, ParametersShowStoreAndRestore) {
     auto frame = MakeFrame(link);
     QWidget& page = *frame->Page(PageIndexOf("Page_Param"));
     DeviceRecord& device = frame->Device();
-    device.SetMonTime(120);
-    device.SetMonUnLock(3);
-    device.SetRingNum(4);
+    device.Params().monTime = 120;
+    device.Params().monUnlock = 3;
+    device.Params().ringNum = 4;
     frame->ShowRecord(kRecordParams | kRecordTags);
     EXPECT_EQ(Child<QSpinBox>(&page, "Edit_MonTime")->value(), 120);
     EXPECT_EQ(Child<QComboBox>(&page, "CB_MonUnlock")->currentText(),
@@ -157,22 +157,22 @@ TEST_F(FrameTest, ParametersShowStoreAndRestore) {
     Child<QSpinBox>(&page, "Edit_UnlockTime")->setValue(99);
     EXPECT_TRUE(frame->DataChanged());
     frame->StoreToDevice();
-    EXPECT_EQ(device.RingNum(), 1);
-    EXPECT_EQ(device.UnLockTime(), 99);
+    EXPECT_EQ(device.Params().ringNum, 1);
+    EXPECT_EQ(device.Params().unlockTime, 99);
 
     Child<QPushButton>(&page, "Btn_ResetParams")->click();
     EXPECT_EQ(Child<QSpinBox>(&page, "Edit_MonTime")->value(), 30);
     EXPECT_EQ(Child<QSpinBox>(&page, "Edit_CameraSwitchTime")->value(), 40);
     EXPECT_EQ(Child<QSpinBox>(&page, "Edit_UnlockTime")->value(), 5);
     EXPECT_EQ(Child<QComboBox>(&page, "CB_UnlockRelay")->currentIndex(), 0);
-    EXPECT_EQ(device.MonTime(), 120) << "Restore To Default leaves the record alone";
+    EXPECT_EQ(device.Params().monTime, 120) << "Restore To Default leaves the record alone";
 
     // A ring number outside the list shows no selection and is kept on store.
-    device.SetRingNum(0);
+    device.Params().ringNum = 0;
     frame->ShowRecord(kRecordParams | kRecordTags);
     EXPECT_EQ(Child<QComboBox>(&page, "CB_RingNum")->currentIndex(), -1);
     frame->StoreToDevice();
-    EXPECT_EQ(device.RingNum(), 0);
+    EXPECT_EQ(device.Params().ringNum, 0);
 }
 
 TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters) {
@@ -189,8 +189,8 @@ TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters) {
     Child<QSpinBox>(&*frame, "Edit_WaitTime")->setValue(222);
     Child<QComboBox>(&*frame, "CB_RingNum")->setCurrentIndex(3);
     static_cast<ParamPage*>(frame->Page(PageIndexOf("Page_Param")))->onParameterDownloadClicked();
-    EXPECT_EQ(frame->Device().WaitTime(), 222);
-    EXPECT_EQ(frame->Device().RingNum(), 4);
+    EXPECT_EQ(frame->Device().Params().waitTime, 222);
+    EXPECT_EQ(frame->Device().Params().ringNum, 4);
 
     Child<QLineEdit>(&*frame, "Edit_ProjectName")->setText("Tower");
     static_cast<InfoPage*>(frame->Page(PageIndexOf("Page_Info")))->onDownloadTagsClicked();
@@ -366,7 +366,7 @@ TEST_F(FrameTest, FileThatFailsToLoadLeavesTheWorkspace) {
     prompter.PlanOpenFile(bad);
     EXPECT_FALSE(RunCommand([&] { frame->LoadFromFile(); }));
     EXPECT_EQ(prompter.Count(Kind::Error), 1);
-    EXPECT_EQ(frame->Device().MonTime(), 55);
+    EXPECT_EQ(frame->Device().Params().monTime, 55);
     EXPECT_EQ(frame->Device().DeviceFile(), QStringLiteral("/somewhere/kept.ddx"));
     EXPECT_TRUE(frame->DataChanged());
 
@@ -443,7 +443,7 @@ TEST_F(FrameStationTest, FailedDownloadShowsItsMessageOnceAndCleansUp) {
 
 TEST_F(FrameStationTest, ParameterOutsideTheListIsNotSentToTheStation) {
     // A device file with a ring number the list does not have: the box shows no selection.
-    frame->Device().SetRingNum(0);
+    frame->Device().Params().ringNum = 0;
     frame->ShowRecord(kRecordParams | kRecordTags);
     const SimParams before = link.Station().State().params;
     Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
