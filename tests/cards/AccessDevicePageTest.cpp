@@ -177,8 +177,7 @@ TEST_F(DevicePageTest, CardViewDeletionCases) {
     };
     StartStation(StationWithCards(3));
     MakePage();
-    BusLink noStation;
-    TestPageContext unlinked(noStation);
+    RecordingPageContext unlinked;  // on a link that is never started
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         prompter.Clear();

@@ -7,9 +7,7 @@
 #include "WorkspaceFrame.h"
 #include "WorkspacePages.h"
 #include "LanguageTexts.h"
-#include "MainWindow.h"
-#include "ProgramFolder.h"
-#include "Settings.h"
+#include "MainWindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,12 +36,6 @@ protected:
     QString Cell(int row, int column) const {
         auto* grid = Child<QTableView>(page, "Grid_Access");
         return grid->model()->index(row, column).data().toString();
-    }
-    QString WriteText(const char* name, const QByteArray& bytes) {
-        QFile file(Path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
     }
     QString CardFile(const char* name, const CardList& cards) {
         SaveCardFile(Path(name), cards, QString(), QString());
@@ -168,7 +160,7 @@ TEST_F(FilePageTest, OwnersSurviveSaveOpenCsvAndDownload) {
     MakePage();
     const QByteArray csv =
         "Card No.,User Code,Owner\r\n00000101,01,Alice\r\n00000102,02,\"Bob, Jr.\"\r\n";
-    prompter.PlanOpenFile(WriteText("in.csv", csv));
+    prompter.PlanOpenFile(WriteFile("in.csv", csv));
     Click("Btn_ImportCardCsv");
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Import completed, 2 cards added"});
     EXPECT_EQ(Cell(1, 2), QStringLiteral("Bob, Jr."));
@@ -201,7 +193,7 @@ TEST_F(FilePageTest, OwnersSurviveSaveOpenCsvAndDownload) {
     // A file with bad lines adds nothing and names them.
     prompter.Clear();
     prompter.PlanOpenFile(
-        WriteText("bad.csv", "Card No.,User Code\r\n00000201,01\r\n1234,02\r\n00000203,40\r\n"));
+        WriteFile("bad.csv", "Card No.,User Code\r\n00000201,01\r\n1234,02\r\n00000203,40\r\n"));
     Click("Btn_ImportCardCsv");
     const QStringList errors = prompter.Texts(Kind::Error);
     ASSERT_EQ(errors.size(), 1);
@@ -295,27 +287,12 @@ TEST_F(FilePageTest, UserCodesShowTheFlatOfTheNameList) {
 }
 
 // The main window asks about the unsaved card list before it closes.
-class CardsWindowTest : public ::testing::Test {
+class CardsWindowTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        WindowTestApp();
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
-        CurrentLanguageTexts() = LanguageTexts();
-        settings = std::make_unique<Settings>(dir.path(), dir.filePath("user"));
-        form = std::make_unique<MainWindow>(*settings, QStringLiteral("/nonexistent/ttyKV450"));
+        MainWindowFixture::SetUp();
+        MakeForm();
     }
-    void TearDown() override {
-        form.reset();
-        SetProgramFolder(QString());
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<Settings> settings;
-    ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter{prompter};
-    ScopedFormHook forms;
-    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(CardsWindowTest, ClosingWithAnUnsavedCardListAsksFirst) {

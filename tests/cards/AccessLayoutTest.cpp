@@ -8,9 +8,7 @@
 #include "LangDefaults.h"
 #include "LayoutCheck.h"
 #include "LanguageTexts.h"
-#include "MainWindow.h"
-#include "ProgramFolder.h"
-#include "Settings.h"
+#include "MainWindowFixture.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -23,67 +21,51 @@
 
 namespace {
 
-class LongTextsTest : public ::testing::Test {
+// Every text 40% longer than English.
+class LongTextsTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        WindowTestApp();
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
-        QFile file(dir.filePath("Language.long"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(LongerLanguageFile());
-        file.close();
-        CurrentLanguageTexts() = LanguageTexts();
-        ASSERT_TRUE(CurrentLanguageTexts().LoadLanguageFile(file.fileName()));
-        CurrentLanguageTexts().ReadLanguageStrings();
+        MainWindowFixture::SetUp();
+        UseLanguageFile(LongerLanguageFile());
         ASSERT_EQ(Lang("Btn_SaveAccessFile"), QStringLiteral("Save S"));
     }
-    void TearDown() override {
-        CurrentLanguageTexts() = LanguageTexts();
-        SetProgramFolder(QString());
-    }
-    QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter{prompter};
-    ScopedFormHook forms;
 };
 
 TEST_F(LongTextsTest, BothSubPagesFitTheMainWindow) {
-    Settings settings(dir.path(), dir.path());
-    MainWindow form(settings, QStringLiteral("/nonexistent/ttyKV450"));
-    WorkspaceFrame* frame = form.DefDeviceWorkFrame();
+    MainWindow& window = MakeForm();
+    WorkspaceFrame* frame = window.DefDeviceWorkFrame();
     frame->ApplyLanguage();
-    form.show();
+    window.show();
     frame->Pager()->setCurrentIndex(PageIndexOf("Page_Access"));
-    auto* pager = Child<QTabWidget>(&form, "AccessPager");
+    auto* pager = Child<QTabWidget>(&window, "AccessPager");
     for (int sub : {AccessPage::kSubPageDevice, AccessPage::kSubPageFile}) {
         pager->setCurrentIndex(sub);
         Settle(50);
-        const QStringList misfits = Misfits(pager->widget(sub), &form);
+        const QStringList misfits = Misfits(pager->widget(sub), &window);
         EXPECT_TRUE(misfits.isEmpty())
             << "sub-page " << sub << ": " << misfits.join(", ").toStdString();
         const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
         if (!shotDir.isEmpty())
-            form.grab().save(QDir(shotDir).filePath(QStringLiteral("access_long%1.png").arg(sub)));
+            window.grab().save(
+                QDir(shotDir).filePath(QStringLiteral("access_long%1.png").arg(sub)));
     }
-    form.close();
+    window.close();
 }
 
 TEST_F(LongTextsTest, DialogsFitTheirTexts) {
-    BusLink noStation;
-    TestPageContext context(noStation);
+    RecordingPageContext context;  // on a link that is never started
     auto input = CreateForm<CardInputDialog>(context, nullptr);
     auto master = CreateForm<MasterCardDialog>(context, nullptr, MasterCards{});
     auto view = CreateForm<CardViewDialog>(context, nullptr);
     view->SetCardList(MakeCards(3));
     view->SetDeleted(true);
-    for (BaseForm* form : std::initializer_list<BaseForm*>{&*input, &*master, &*view}) {
-        form->show();
+    for (BaseForm* dialog : std::initializer_list<BaseForm*>{&*input, &*master, &*view}) {
+        dialog->show();
         Settle(20);
-        const QStringList misfits = Misfits(form, form);
+        const QStringList misfits = Misfits(dialog, dialog);
         EXPECT_TRUE(misfits.isEmpty())
-            << form->objectName().toStdString() << ": " << misfits.join(", ").toStdString();
-        form->hide();
+            << dialog->objectName().toStdString() << ": " << misfits.join(", ").toStdString();
+        dialog->hide();
     }
 }
 

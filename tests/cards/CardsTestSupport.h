@@ -1,7 +1,7 @@
 #pragma once
-// The Access Control page on its own, in a page context of the test's making: a simulated
-// door station (or none), the codes of every request sent, the progress shown, a hook before
-// each exchange, the Cancel offered and a click on it at a chosen progress step.
+// The Access Control page on its own, in the tests' page context (RecordingPageContext): a
+// simulated door station (or none), the codes of every request sent, the progress shown, a hook
+// before each exchange, the Cancel offered and a click on it at a chosen progress step.
 
 #include "AccessDevicePage.h"
 #include "AccessFilePage.h"
@@ -13,6 +13,7 @@
 #include "DeviceRecord.h"
 #include "DeviceFileError.h"
 #include "RecordingPageContext.h"
+#include "SampleStation.h"
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,36 +22,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
-class TestPageContext : public RecordingPageContext {
-public:
-    explicit TestPageContext(BusLink& link) : m_link(link) {}
-
-    DeviceRecord& Device() override { return device; }
-    bool DeviceLinked() const override { return m_link.DeviceLinked(); }
-    BusLink& Link() const override { return m_link; }
-    CommandRunner Runner() const override {
-        return [this, run = m_link.Runner()](DeviceCommand& request) {
-            if (beforeExchange)
-                beforeExchange(request.CmdCode());
-            codes.push_back(request.CmdCode());
-            return run(request);
-        };
-    }
-
-    DeviceRecord device;
-    mutable std::vector<quint8> codes;
-    std::function<void(quint8 code)> beforeExchange;
-
-private:
-    BusLink& m_link;
-};
 
 inline QString CardText(qint64 n) {
     return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
@@ -65,28 +36,16 @@ inline CardList MakeCards(int count, qint64 first = 2000000) {
     return cards;
 }
 
-// A station holding `count` cards 10000000, 10000001 ...
-inline DeviceState StationWithCards(int count, qint64 first = 10000000) {
-    DeviceState s = DeviceState::Blank();
-    for (int i = 0; i < count; ++i)
-        s.AddCard(first + i, i % 33);
-    s.masterCardAdd = 11111111;
-    return s;
-}
-
 // The page in a shown window, its context and the station. The station starts in the test
 // (StartStation); a test that never starts it has no linked station.
-class CardsPageTest : public ::testing::Test {
+class CardsPageTest : public WindowTest {
 protected:
-    void SetUp() override {
-        WindowTestApp();
-        ASSERT_TRUE(dir.isValid());
-    }
     void TearDown() override {
         host.reset();
         context.reset();
         if (link)
             link->Stop();
+        WindowTest::TearDown();
     }
     // The station, linked, holding `state`.
     void StartStation(const DeviceState& state) {
@@ -98,7 +57,7 @@ protected:
     void MakePage() {
         if (!link)
             link = std::make_unique<SimLink>();  // never started: no station
-        context = std::make_unique<TestPageContext>(*link);
+        context = std::make_unique<RecordingPageContext>(*link);
         context->device.SetMasterCardAdd(QStringLiteral("11111111"));
         context->device.SetMasterCardDelete(QStringLiteral("00000000"));
         host = std::make_unique<QWidget>();
@@ -111,7 +70,6 @@ protected:
     }
     AccessDevicePage& Device() { return page->DevicePage(); }
     AccessFilePage& File() { return page->FilePage(); }
-    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     void ExpectCleanedUp() const {
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_FALSE(BusyGuard::Active());
@@ -119,12 +77,8 @@ protected:
         EXPECT_FALSE(context->cancelOffered);
     }
 
-    QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter{prompter};
-    ScopedFormHook forms;
     std::unique_ptr<SimLink> link;
-    std::unique_ptr<TestPageContext> context;
+    std::unique_ptr<RecordingPageContext> context;
     std::unique_ptr<QWidget> host;
     AccessPage* page = nullptr;
 };

@@ -6,13 +6,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "ButtonNumbering.h"
 #include "CtlStation.h"
 #include "DeviceRecord.h"
+#include "SampleRecord.h"
 #include "SimulatedDoorStation.h"
 
 namespace {
@@ -194,15 +194,8 @@ TEST(CliUploadDownload, PartsAndUpdateAsAsked) {
         device.SetNameListModel("1S04------");
         device.Params().monTime = 77;
         device.SetProjectName("Not Sent");
-        auto item = std::make_unique<NameEntry>();
-        item->SetAddress(32);
-        item->SetRoomNo("9");
-        item->SetOwnerName("Nine");
-        device.AddNameListItem(std::move(item));
-        auto partial = std::make_unique<NameEntry>();
-        partial->SetAddress(1);
-        partial->SetOwnerName("No room");
-        device.AddNameListItem(std::move(partial));
+        device.AddNameListItem(MakeEntry(32, "9", "Nine"));
+        device.AddNameListItem(MakeEntry(1, {}, "No room"));
         device.SaveToFile(file);
     }
     const DeviceState blank = DeviceState::Defaults();
@@ -228,13 +221,8 @@ TEST(CliUploadDownload, FailedCheckSendsNothing) {
     {
         DeviceRecord device;
         device.SetNameListModel("1S04------");
-        for (int a : {1, 2}) {
-            auto item = std::make_unique<NameEntry>();
-            item->SetAddress(a);
-            item->SetBtnIndex(1);
-            item->SetBtnPos(4);
-            device.AddNameListItem(std::move(item));
-        }
+        for (int a : {1, 2})
+            device.AddNameListItem(MakeEntry(a, {}, {}, 1, 4));
         device.SaveToFile(duplicate);
     }
     Station station(DeviceState::Defaults());
@@ -251,26 +239,6 @@ TEST(CliUploadDownload, FailedCheckSendsNothing) {
     EXPECT_FALSE(run.err.isEmpty());
 }
 
-// Starts kv450ctl against a station that stops answering right after it has answered a
-// request with `code`; returns how kv450ctl ended.
-CtlRun FailAfter(Station& station, quint8 code, QStringList args) {
-    args.prepend(station.sim.DevicePath());
-    args.prepend(QStringLiteral("--port"));
-    station.sim.UpdateFaults([code](SimFaults& f) { f.quietAfterCode = code; });
-    QProcess process;
-    process.start(QStringLiteral(KV450CTL_PATH), args);
-    CtlRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
 TEST(CliUploadDownload, StationThatStopsAnsweringIsTheStepsFailure) {
     QTemporaryDir dir;
     {
@@ -279,7 +247,7 @@ TEST(CliUploadDownload, StationThatStopsAnsweringIsTheStepsFailure) {
         Station station(ThirtyTwoFlats());
         ASSERT_TRUE(station.started);
         const QString file = dir.filePath("never.ddx");
-        const CtlRun run = FailAfter(station, 0x34, {"upload", "-o", file});
+        const CtlRun run = station.RunFailingAfter(0x34, {"upload", "-o", file});
         EXPECT_EQ(run.exitCode, 1);
         // The failure names the step the window's progress label shows.
         EXPECT_EQ(run.err, "kv450ctl: Upload failed,Please try again! (Uploading name list 1)\n");
@@ -289,18 +257,11 @@ TEST(CliUploadDownload, StationThatStopsAnsweringIsTheStepsFailure) {
         // The station goes quiet once its name list was cleared (0x35).
         const QString file = dir.filePath("names.ddx");
         DeviceRecord device;
-        device.SetNameListModel("1S04------");
-        for (int a = 1; a <= 3; ++a) {
-            auto item = std::make_unique<NameEntry>();
-            item->SetAddress(a);
-            item->SetRoomNo(QString::number(a));
-            item->SetOwnerName("N");
-            device.AddNameListItem(std::move(item));
-        }
+        FillFewFlats(device, 3, "N");
         device.SaveToFile(file);
         Station station(DeviceState::Defaults());
         ASSERT_TRUE(station.started);
-        const CtlRun run = FailAfter(station, 0x35, {"download", file, "--names"});
+        const CtlRun run = station.RunFailingAfter(0x35, {"download", file, "--names"});
         EXPECT_EQ(run.exitCode, 1);
         // The message goes on to say what the station now holds.
         EXPECT_EQ(run.err,
@@ -374,13 +335,8 @@ TEST(CliScripts, InvalidFileAndSkippedEntriesAreNamed) {
         const char* room;
         const char* name;
     } entries[] = {{1, "101", "Adams"}, {2, "", ""}, {40, "999", "Nobody"}};
-    for (const auto& e : entries) {
-        auto item = std::make_unique<NameEntry>();
-        item->SetAddress(e.address);
-        item->SetRoomNo(e.room);
-        item->SetOwnerName(e.name);
-        device.AddNameListItem(std::move(item));
-    }
+    for (const auto& e : entries)
+        device.AddNameListItem(MakeEntry(e.address, e.room, e.name));
     device.SaveToFile(file);
     const CtlRun run = Ctl({"--simulate", "download", file, "--names"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();

@@ -11,16 +11,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "CtlRun.h"
-#include "DeviceRecord.h"
+#include "CtlStation.h"
 #include "DeviceFile.h"
+#include "DeviceRecord.h"
+#include "SampleRecord.h"
 #include "SimulatedDoorStation.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -28,21 +23,8 @@ const QString kCheckHeader = QStringLiteral("User Code\tRoom No.\tName Lable\tOn
 const QString kDiagnoseHeader =
     QStringLiteral("User Code\tRoom No.\tName Lable\tWorking Voltage\tStandby Voltage\tOnline");
 
-class Station {
-public:
-    explicit Station(const DeviceState& state) : sim(state) {
-        sim.SetTraceInterval(0);  // trace frames only when injected
-        QString error;
-        started = sim.Start(&error);
-        EXPECT_TRUE(started) << error.toStdString();
-    }
-    QStringList PortArgs(const QStringList& args) const {
-        return QStringList{QStringLiteral("--port"), sim.DevicePath()} + args;
-    }
-    CtlRun Run(const QStringList& args) const { return Ctl(PortArgs(args)); }
-    SimulatedDoorStation sim;
-    bool started = false;
-};
+// The stations of these tests send trace frames only when the test injects them.
+constexpr int kInjectedTraceOnly = 0;
 
 QString Lines(const QStringList& lines) {
     return lines.join('\n') + '\n';
@@ -63,18 +45,15 @@ TEST(CliCheck, DiagnoseWithNamesFromADeviceFile) {
     state.Monitor(1) = SimMonitor{true, 655, 128};  // 20.04 V standby, 2.475 V working
     state.Monitor(3) = SimMonitor{true, 0, 600};    // standby not measured
     state.Monitor(4) = SimMonitor{true, 1, 1, SimMonitorAnswer::Garbled};
-    Station station(state);
+    Station station(state, kInjectedTraceOnly);
     ASSERT_TRUE(station.started);
 
     QTemporaryDir dir;
     const QString ddx = dir.filePath(QStringLiteral("names.ddx"));
     DeviceRecord device;
     for (int a : {1, 2}) {
-        auto item = std::make_unique<NameEntry>();
-        item->SetAddress(a);
-        item->SetRoomNo(QStringLiteral("010%1").arg(a));
-        item->SetOwnerName(QStringLiteral("Flat %1").arg(a));
-        device.AddNameListItem(std::move(item));
+        device.AddNameListItem(
+            MakeEntry(a, QStringLiteral("010%1").arg(a), QStringLiteral("Flat %1").arg(a)));
     }
     SaveDeviceFile(device, ddx);
 
@@ -98,7 +77,7 @@ TEST(CliCheck, DiagnoseWithNamesFromADeviceFile) {
 }
 
 TEST(CliCheck, RangeEdgesAndUsageErrors) {
-    Station station(DeviceState::Defaults());
+    Station station(DeviceState::Defaults(), kInjectedTraceOnly);
     ASSERT_TRUE(station.started);
     const CtlRun last = station.Run({"check", "32-32"});
     EXPECT_EQ(last.exitCode, 0) << last.err.toStdString();
@@ -130,7 +109,7 @@ class TraceRun {
 public:
     TraceRun(Station& station, const QStringList& args) : m_station(station) {
         station.sim.ClearReceivedFrames();
-        m_process.start(QStringLiteral(KV450CTL_PATH), station.PortArgs(args));
+        StartCtl(m_process, station.PortArgs(args));
     }
     ~TraceRun() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -148,13 +127,9 @@ public:
         return m_out.count('\n') >= count;
     }
     CtlRun Finish() {
-        CtlRun run;
         if (!m_process.waitForFinished(30000))
-            return run;
-        run.exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -2;
-        run.out = m_out + QString::fromUtf8(m_process.readAllStandardOutput());
-        run.err = QString::fromUtf8(m_process.readAllStandardError());
-        return run;
+            return {};
+        return Finished(m_process, m_out);
     }
 
 private:
@@ -166,7 +141,7 @@ private:
 const QRegularExpression kTimeField(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"));
 
 TEST(CliTrace, PrintsEachTracedFrameAndWritesTheExportForNSeconds) {
-    Station station(DeviceState::Defaults());
+    Station station(DeviceState::Defaults(), kInjectedTraceOnly);
     ASSERT_TRUE(station.started);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("trace.TXT"));
@@ -200,7 +175,7 @@ TEST(CliTrace, PrintsEachTracedFrameAndWritesTheExportForNSeconds) {
 }
 
 TEST(CliTrace, CtrlCStillStopsTheTrace) {
-    Station station(DeviceState::Defaults());
+    Station station(DeviceState::Defaults(), kInjectedTraceOnly);
     ASSERT_TRUE(station.started);
     TraceRun trace(station, {"trace"});
     ASSERT_TRUE(trace.WaitForStart());
@@ -215,7 +190,7 @@ TEST(CliTrace, CtrlCStillStopsTheTrace) {
 }
 
 TEST(CliTrace, AFailedStopIsReportedWithExitOne) {
-    Station station(DeviceState::Defaults());
+    Station station(DeviceState::Defaults(), kInjectedTraceOnly);
     ASSERT_TRUE(station.started);
     station.sim.UpdateFaults([](SimFaults& f) { f.quietAfterCode = 0x90; });
     const CtlRun run = station.Run({"trace", "--seconds", "0"});

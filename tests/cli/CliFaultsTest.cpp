@@ -23,6 +23,7 @@
 #include "CtlStation.h"
 #include "DeviceRecord.h"
 #include "FaultTable.h"
+#include "SampleRecord.h"
 
 namespace {
 
@@ -163,16 +164,7 @@ qint64 DeadlineMs(const Operation& op) {
 
 void WriteInputFiles(const QString& dir) {
     DeviceRecord device;
-    device.SetNameListModel("1S04------");
-    for (int a = 1; a <= 3; ++a) {
-        auto item = std::make_unique<NameEntry>();
-        item->SetAddress(a);
-        item->SetRoomNo(QString::number(100 + a));
-        item->SetOwnerName("Flat");
-        item->SetBtnIndex(a);
-        item->SetBtnPos(a - 1);
-        device.AddNameListItem(std::move(item));
-    }
+    FillFewFlats(device, 3, "Flat");
     device.SaveToFile(dir + "/device.ddx");
     CardList cards;
     cards.emplace_back("01", "03333333", "Owner");
@@ -211,8 +203,7 @@ TEST_P(CliFaultMatrix, EveryFaultEndsInTimeWithTheOperationsFailureOrItsRecovery
                                     op.armAnswers);
         run->process = std::make_unique<QProcess>();
         run->clock.start();
-        run->process->start(QStringLiteral(KV450CTL_PATH),
-                            QStringList{"--port", run->station->sim.DevicePath()} + args);
+        StartCtl(*run->process, run->station->PortArgs(args));
         runs.push_back(std::move(run));
     }
     const qint64 deadline = DeadlineMs(op);
@@ -241,15 +232,14 @@ TEST_P(CliFaultMatrix, EveryFaultEndsInTimeWithTheOperationsFailureOrItsRecovery
             continue;
         }
         EXPECT_LE(run->tookMs, deadline);
-        ASSERT_EQ(run->process->exitStatus(), QProcess::NormalExit);
-        const QString out = QString::fromUtf8(run->process->readAllStandardOutput());
-        const QString err = QString::fromUtf8(run->process->readAllStandardError());
+        const auto [exitCode, out, err] = Finished(*run->process);
+        ASSERT_NE(exitCode, -2) << "kv450ctl crashed";
         if (cell.succeeds) {
-            EXPECT_EQ(run->process->exitCode(), 0) << err.toStdString();
+            EXPECT_EQ(exitCode, 0) << err.toStdString();
             EXPECT_TRUE(out.contains(op.success)) << out.toStdString();
             EXPECT_TRUE(err.isEmpty()) << err.toStdString();
         } else {
-            EXPECT_EQ(run->process->exitCode(), 1) << out.toStdString();
+            EXPECT_EQ(exitCode, 1) << out.toStdString();
             const QString failure = cell.failure ? cell.failure : op.failure;
             EXPECT_TRUE(err.startsWith("kv450ctl: " + failure)) << err.toStdString();
             // Never the success of a failed exchange.

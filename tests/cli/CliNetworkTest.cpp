@@ -62,11 +62,7 @@ protected:
             station->Stop();
         }
     }
-    CtlRun Run(QStringList args, const QString& port) {
-        args.prepend(port);
-        args.prepend(QStringLiteral("--port"));
-        return Ctl(args);
-    }
+    CtlRun Run(const QStringList& args, const QString& port) { return Ctl(OnPort(port, args)); }
 
     std::unique_ptr<SimulatedDoorStation> station;
     std::unique_ptr<Ser2netServer> server;

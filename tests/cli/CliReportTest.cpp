@@ -10,16 +10,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "ButtonLayout.h"
 #include "CtlRun.h"
 #include "DeviceRecord.h"
 #include "DeviceFile.h"
+#include "FixtureFiles.h"
+#include "SampleRecord.h"
 
 namespace {
-
-QString Fixture(const char* name) {
-    return QStringLiteral(KV450_FIXTURES_DIR "/device/") + QString::fromLatin1(name);
-}
 
 // kv450ctl with no display at all: no platform chosen, no X or Wayland display.
 CtlRun CtlWithoutDisplay(const QStringList& args) {
@@ -33,27 +30,11 @@ class CliReport : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    // A device file of a building with 32 flats, one call button each.
+    // A device file of the sample building, user code 7 with a Cyrillic name.
     QString WriteDeviceFile() {
-        const PanelConfig panels{QStringLiteral("S04"), QStringLiteral("D24"),
-                                 QStringLiteral("S04")};
         DeviceRecord device;
-        device.SetModel(QStringLiteral("KV450-V2"));
-        device.SetSerial(QStringLiteral("1217123456"));
-        device.SetProjectName(QStringLiteral("Harbour View"));
-        device.SetDeviceName(QStringLiteral("Block C"));
-        device.SetNameListModel(panels.PanelString());
-        device.Params().talkTime = 75;
-        for (int n = 1; n <= 32; ++n) {
-            auto item = std::make_unique<NameEntry>();
-            item->SetAddress(n);
-            item->SetRoomNo(QString::number(100 + n));
-            item->SetOwnerName(n == 7 ? QStringLiteral("Соколова")
-                                      : QStringLiteral("Flat %1").arg(n));
-            item->SetBtnIndex(n);
-            item->SetBtnPos(panels.IndexToPos(n));
-            device.AddNameListItem(std::move(item));
-        }
+        FillSampleRecord(device);
+        device.NameList().at(6)->SetOwnerName(QStringLiteral("Соколова"));
         const QString file = dir.filePath(QStringLiteral("building.ddx"));
         SaveDeviceFile(device, file);
         return file;
@@ -72,7 +53,8 @@ TEST_F(CliReport, WritesTheTwoPageReportWithoutADisplay) {
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("DOOR STATION CONFIGURATION")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Harbour View")));
-    EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("Talk Timing\\s+75"))));
+    EXPECT_TRUE(pages[0].contains(
+        QRegularExpression(QStringLiteral("Talk Timing\\s+%1").arg(SampleParams().talkTime))));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("USER CODE PROGRAMMING TABLE")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Соколова")));
     for (int u = 1; u <= 32; ++u) {
@@ -80,7 +62,8 @@ TEST_F(CliReport, WritesTheTwoPageReportWithoutADisplay) {
         EXPECT_TRUE(pages[1].contains(
             QRegularExpression(QStringLiteral("(^|\\n)\\s*%1\\s+%2").arg(code).arg(100 + u))))
             << u;
-        EXPECT_TRUE(pages[1].contains(QStringLiteral("[BUTTON-%1]").arg(u))) << u;
+        // The sample's user codes 1 to 30 are on buttons 1 to 30.
+        EXPECT_EQ(pages[1].contains(QStringLiteral("[BUTTON-%1]").arg(u)), u <= 30) << u;
     }
 }
 
@@ -90,9 +73,9 @@ TEST_F(CliReport, AFileThatIsNoDeviceFileWritesNoPdf) {
         const char* message;
     };
     const Case cases[] = {
-        {Fixture("read_wrong_root.ddx"), "Invalid file"},
-        {Fixture("read_devicetype_other.ddx"), "Invalid file"},
-        {Fixture("read_not_xml.ddx"), "Invalid file"},
+        {DeviceFixture("read_wrong_root.ddx"), "Invalid file"},
+        {DeviceFixture("read_devicetype_other.ddx"), "Invalid file"},
+        {DeviceFixture("read_not_xml.ddx"), "Invalid file"},
         {dir.filePath(QStringLiteral("missing.ddx")), "missing.ddx"},
     };
     for (const Case& c : cases) {

@@ -5,17 +5,10 @@
 #include "CtlRun.h"
 #include "DeviceRecord.h"
 #include "DeviceFile.h"
-
-namespace {
-
-QString Fixture(const char* name) {
-    return QStringLiteral(KV450_FIXTURES_DIR "/device/") + QString::fromLatin1(name);
-}
-
-}  // namespace
+#include "FixtureFiles.h"
 
 TEST(CliShow, PrintsADeviceFile) {
-    const QString file = Fixture("layout_entries.ddx");
+    const QString file = DeviceFixture("layout_entries.ddx");
     const CtlRun run = Ctl({QStringLiteral("show"), file});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty());
@@ -51,7 +44,7 @@ NameLists: 2
 }
 
 TEST(CliShow, PrintsACardFile) {
-    const QString file = Fixture("layout_cards_two.acd");
+    const QString file = DeviceFixture("layout_cards_two.acd");
     const CtlRun run =
         Ctl({QStringLiteral("--com"), QStringLiteral("3"), QStringLiteral("show"), file});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -101,7 +94,7 @@ TEST(CliShow, InvalidFilesFailWithOneErrorLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const CtlRun run = Ctl({QStringLiteral("show"), Fixture(c.file)});
+        const CtlRun run = Ctl({QStringLiteral("show"), DeviceFixture(c.file)});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("kv450ctl: "))) << run.err.toStdString();
@@ -111,7 +104,7 @@ TEST(CliShow, InvalidFilesFailWithOneErrorLine) {
 }
 
 TEST(CliShow, UsageAndHelp) {
-    const QString file = Fixture("layout_fresh.ddx");
+    const QString file = DeviceFixture("layout_fresh.ddx");
     const struct {
         QStringList args;
         int exitCode;

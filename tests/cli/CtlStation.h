@@ -1,33 +1,35 @@
 #pragma once
-// A simulated door station started by a kv450ctl test.
+// A simulated door station started by a kv450ctl test; kv450ctl reaches it with --port.
 
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <optional>
 
 #include "CtlRun.h"
 #include "SimulatedDoorStation.h"
 
-// Readable QString values in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
-// A station started by the test; kv450ctl reaches it with --port.
 class Station {
 public:
-    explicit Station(const DeviceState& state) : sim(state) {
+    // Starts the station holding `state`; `traceIntervalMs` replaces the simulator's interval
+    // of trace frames (0: only the frames the test injects).
+    explicit Station(const DeviceState& state, std::optional<int> traceIntervalMs = {})
+        : sim(state) {
+        if (traceIntervalMs)
+            sim.SetTraceInterval(*traceIntervalMs);
         QString error;
         started = sim.Start(&error);
         EXPECT_TRUE(started) << error.toStdString();
     }
-    CtlRun Run(QStringList args) {
-        args.prepend(sim.DevicePath());
-        args.prepend(QStringLiteral("--port"));
-        return Ctl(args);
+
+    QStringList PortArgs(const QStringList& args) const { return OnPort(sim.DevicePath(), args); }
+    CtlRun Run(const QStringList& args) const { return Ctl(PortArgs(args)); }
+    // Runs kv450ctl while the station stops answering right after it has answered a request
+    // with `code`.
+    CtlRun RunFailingAfter(quint8 code, const QStringList& args) {
+        sim.UpdateFaults([code](SimFaults& f) { f.quietAfterCode = code; });
+        return Run(args);
     }
+
     SimulatedDoorStation sim;
     bool started = false;
 };

@@ -19,14 +19,14 @@ protected:
 
 TEST_F(CardFileTest, WrittenLayoutIsByteExact) {
     const QByteArray empty = CardFileBytes({}, {}, {});
-    EXPECT_EQ(empty, ReadBytes(Fixture("layout_cards_empty.acd"))) << Utf16Text(empty);
+    EXPECT_EQ(empty, ReadBytes(DeviceFixture("layout_cards_empty.acd"))) << Utf16Text(empty);
 
     const CardList cards = {CardItem(QStringLiteral("1"), QStringLiteral("12345678")),
                              CardItem(QStringLiteral("32"), QStringLiteral("87654321"),
                                        QStringLiteral("O'Brien & Co"))};
     const QByteArray two =
         CardFileBytes(cards, QStringLiteral("00000001"), QStringLiteral("16777214"));
-    EXPECT_EQ(two, ReadBytes(Fixture("layout_cards_two.acd"))) << Utf16Text(two);
+    EXPECT_EQ(two, ReadBytes(DeviceFixture("layout_cards_two.acd"))) << Utf16Text(two);
 }
 
 TEST_F(CardFileTest, EmptyListRoundTrip) {
@@ -65,7 +65,7 @@ TEST_F(CardFileTest, AMissingFileGivesAnEmptyListAndKeepsTheMasterCards) {
 TEST_F(CardFileTest, ReadingRules) {
     {
         QString add, del;
-        const CardList cards = LoadCardFile(Fixture("cards_duplicates.acd"), add, del);
+        const CardList cards = LoadCardFile(DeviceFixture("cards_duplicates.acd"), add, del);
         ASSERT_EQ(cards.size(), 3u);
         EXPECT_EQ(cards[0],
                   CardItem(QStringLiteral("1"), QStringLiteral("12345678"), QStringLiteral("a")));
@@ -77,7 +77,7 @@ TEST_F(CardFileTest, ReadingRules) {
     }
     {
         QString add = QStringLiteral("old"), del = QStringLiteral("old");
-        const CardList cards = LoadCardFile(Fixture("cards_missing_attrs.acd"), add, del);
+        const CardList cards = LoadCardFile(DeviceFixture("cards_missing_attrs.acd"), add, del);
         const CardList expected = {CardItem(QStringLiteral("5"), QStringLiteral("12345678")),
                                     CardItem(QStringLiteral("6"), QString()), CardItem()};
         EXPECT_EQ(cards, expected);
@@ -96,7 +96,7 @@ TEST_F(CardFileTest, ReadingRules) {
         SCOPED_TRACE(f.file);
         QString add = QStringLiteral("A"), del = QStringLiteral("D");
         try {
-            LoadCardFile(Fixture(f.file), add, del);
+            LoadCardFile(DeviceFixture(f.file), add, del);
             ADD_FAILURE() << "loaded";
         } catch (const DeviceFileError& e) {
             EXPECT_EQ(e.IsInvalidFile(), f.invalidFile) << e.what();

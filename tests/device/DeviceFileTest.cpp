@@ -13,6 +13,7 @@
 #include "DeviceFileError.h"
 #include "FileTestSupport.h"
 #include "ParamTable.h"
+#include "SampleRecord.h"
 
 namespace {
 
@@ -23,17 +24,6 @@ DeviceFileInfo TestInfo() {
     return info;
 }
 
-std::unique_ptr<NameEntry> Entry(int address, const QString& owner, const QString& room,
-                                        int btnIndex, int btnPos) {
-    auto item = std::make_unique<NameEntry>();
-    item->SetAddress(address);
-    item->SetOwnerName(owner);
-    item->SetRoomNo(room);
-    item->SetBtnIndex(btnIndex);
-    item->SetBtnPos(btnPos);
-    return item;
-}
-
 // Everything a device file stores, and the fields it must not touch, as one comparable text.
 QString Snapshot(const DeviceRecord& d) {
     QString s = DeviceFileText(d, TestInfo());
@@ -41,31 +31,6 @@ QString Snapshot(const DeviceRecord& d) {
          QString::number(d.CardCount()) + u'|' + QString::number(d.HaveAccess()) + u'|' +
          d.MasterCardAdd() + u'|' + d.MasterCardDelete();
     return s;
-}
-
-void FillFull(DeviceRecord& d) {
-    d.SetProjectName(QStringLiteral("Garden Court"));
-    d.SetDeviceName(QStringLiteral("Block B"));
-    d.SetParams({.monTime = 600,
-                 .cameraSwitchTime = 6,
-                 .waitTime = 10,
-                 .talkTime = 600,
-                 .unlockTime = 99,
-                 .monSpeak = 0,
-                 .monUnlock = 2,
-                 .unlockRelay = 1,
-                 .ringNum = 3});
-    d.SetNameListModel(QStringLiteral("3D08D24S12"));
-    d.SetCancelBtnPos(0);
-    d.SetGMBtnPos(4);
-    d.SetModel(QStringLiteral("KV450-B"));
-    NameEntryList list;
-    for (int n = 1; n <= 32; ++n) {
-        list.push_back(Entry(n, QStringLiteral("Resident %1 <&\"'>").arg(n),
-                             QStringLiteral("R%1").arg(n), n <= 30 ? n + 2 : -1,
-                             n <= 30 ? n + 8 : -1));
-    }
-    d.SetNameList(list);
 }
 
 class DeviceFileTest : public ::testing::Test {
@@ -79,7 +44,7 @@ protected:
 TEST_F(DeviceFileTest, WrittenLayoutIsByteExact) {
     DeviceRecord fresh;
     const QByteArray freshBytes = DeviceFileBytes(fresh, TestInfo());
-    EXPECT_EQ(freshBytes, ReadBytes(Fixture("layout_fresh.ddx"))) << Utf16Text(freshBytes);
+    EXPECT_EQ(freshBytes, ReadBytes(DeviceFixture("layout_fresh.ddx"))) << Utf16Text(freshBytes);
 
     if (QLocale::system().decimalPoint() != QStringLiteral("."))
         GTEST_SKIP() << "the voltages are written with the system's decimal separator";
@@ -101,13 +66,13 @@ TEST_F(DeviceFileTest, WrittenLayoutIsByteExact) {
     d.SetWorkVoltage(12.5);
     d.SetStandbyVoltage(0.25);
     d.SetModel(QStringLiteral("KV450-A"));
-    d.AddNameListItem(Entry(1, QStringLiteral("Müller <Anna>"), QStringLiteral("101"), 3, 6));
-    d.AddNameListItem(Entry(32, QStringLiteral("Line\nTwo\tTab"), QString(), -1, -1));
+    d.AddNameListItem(MakeEntry(1, QStringLiteral("101"), QStringLiteral("Müller <Anna>"), 3, 6));
+    d.AddNameListItem(MakeEntry(32, QString(), QStringLiteral("Line\nTwo\tTab")));
     DeviceFileInfo info;
     info.pcName = QStringLiteral("PC & <1>");
     info.exportTime = QStringLiteral("t");
     const QByteArray bytes = DeviceFileBytes(d, info);
-    EXPECT_EQ(bytes, ReadBytes(Fixture("layout_entries.ddx"))) << Utf16Text(bytes);
+    EXPECT_EQ(bytes, ReadBytes(DeviceFixture("layout_entries.ddx"))) << Utf16Text(bytes);
 }
 
 TEST_F(DeviceFileTest, FileInfoNamesThisComputerAndVersion) {
@@ -146,7 +111,7 @@ TEST_F(DeviceFileTest, RoundTripsRestoreEveryStoredField) {
     EXPECT_TRUE(text.contains(QStringLiteral("WorkVoltage=\"-1\" StandbyVoltage=\"-1\"")));
 
     DeviceRecord full;
-    FillFull(full);
+    FillSampleRecord(full);
     full.SetWorkVoltage(24.75);
     roundTrip(full, "full.ddx");
 }
@@ -191,7 +156,7 @@ TEST_F(DeviceFileTest, LoadingKeepsTheFieldsAFileDoesNotStore) {
     d.SetMasterCardAdd(QStringLiteral("00000001"));
     d.SetMasterCardDelete(QStringLiteral("00000002"));
     d.SetWorkVoltage(12.0);
-    d.LoadFromFile(Fixture("read_ok.ddx"));
+    d.LoadFromFile(DeviceFixture("read_ok.ddx"));
     EXPECT_EQ(d.Params().monTime, 45);
     EXPECT_EQ(d.Model(), QStringLiteral("KV450-X"));
     EXPECT_EQ(d.SoftVersion(), QStringLiteral("S1"));
@@ -206,7 +171,7 @@ TEST_F(DeviceFileTest, LoadingKeepsTheFieldsAFileDoesNotStore) {
 
 TEST_F(DeviceFileTest, AMissingFileChangesNothingAndSaysNothing) {
     DeviceRecord d;
-    FillFull(d);
+    FillSampleRecord(d);
     d.SetDeviceFile(QStringLiteral("/old.ddx"));
     const QString before = Snapshot(d);
     EXPECT_NO_THROW(d.LoadFromFile(Path("does-not-exist.ddx")));
@@ -257,11 +222,11 @@ TEST_F(DeviceFileTest, ReadingRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         DeviceRecord d;
-        FillFull(d);
+        FillSampleRecord(d);
         d.SetSoftVersion(QStringLiteral("S1"));
         d.SetDeviceFile(QStringLiteral("/old.ddx"));
         const QString before = Snapshot(d);
-        const QString path = Fixture(c.file);
+        const QString path = DeviceFixture(c.file);
         try {
             d.LoadFromFile(path);
             ASSERT_EQ(c.outcome, Outcome::Ok) << "loaded";
@@ -279,7 +244,7 @@ TEST_F(DeviceFileTest, ReadingRules) {
 
 TEST_F(DeviceFileTest, ReadValuesOfAFileWithDifferentChildNamesAndMissingTexts) {
     DeviceRecord d;
-    d.LoadFromFile(Fixture("read_entry_named_differently.ddx"));
+    d.LoadFromFile(DeviceFixture("read_entry_named_differently.ddx"));
     ASSERT_EQ(d.NameList().size(), 2u);
     const NameEntry& first = *d.NameList()[0];
     EXPECT_EQ(first.OwnerName(), QStringLiteral("Bob"));
@@ -292,7 +257,7 @@ TEST_F(DeviceFileTest, ReadValuesOfAFileWithDifferentChildNamesAndMissingTexts) 
     DeviceRecord m;
     m.SetProjectName(QStringLiteral("kept?"));
     m.SetModel(QStringLiteral("kept?"));
-    m.LoadFromFile(Fixture("read_missing_texts.ddx"));
+    m.LoadFromFile(DeviceFixture("read_missing_texts.ddx"));
     EXPECT_TRUE(m.ProjectName().isEmpty());
     EXPECT_TRUE(m.Model().isEmpty());
     ASSERT_EQ(m.NameList().size(), 1u);
@@ -303,7 +268,7 @@ TEST_F(DeviceFileTest, ReadValuesOfAFileWithDifferentChildNamesAndMissingTexts) 
 TEST_F(DeviceFileTest, ANumberErrorNamesTheValueAndTheAttribute) {
     DeviceRecord d;
     try {
-        d.LoadFromFile(Fixture("read_bad_number.ddx"));
+        d.LoadFromFile(DeviceFixture("read_bad_number.ddx"));
         FAIL() << "loaded";
     } catch (const DeviceFileError& e) {
         EXPECT_EQ(e.LanguageKey(), QStringLiteral("APP_InvalidFile"));
@@ -324,7 +289,7 @@ TEST_F(DeviceFileTest, AFailedSaveKeepsTheOldFileAndTheFileName) {
     const QString file = Path("keep.ddx");
     WriteBytes(file, "old contents");
     DeviceRecord big;
-    FillFull(big);
+    FillSampleRecord(big);
     big.SetDeviceFile(QStringLiteral("/old.ddx"));
     const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     rlimit oldLimit{};

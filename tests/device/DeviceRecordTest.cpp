@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "DeviceRecord.h"
+#include "SampleRecord.h"
 
 namespace {
 
+// An entry of the call-button map: the user code on button `btnIndex` at `btnPos`.
 std::unique_ptr<NameEntry> Entry(int address, int btnIndex, int btnPos) {
-    auto item = std::make_unique<NameEntry>();
-    item->SetAddress(address);
-    item->SetBtnIndex(btnIndex);
-    item->SetBtnPos(btnPos);
-    return item;
+    return MakeEntry(address, {}, {}, btnIndex, btnPos);
 }
 
 void ExpectInitValues(const DeviceRecord& d) {
@@ -51,42 +49,20 @@ TEST(DeviceRecord, FreshRecordHasInitValuesAndEmptySummary) {
 
 TEST(DeviceRecord, InitKeepsModelCardSummaryAndDataChangedOnly) {
     DeviceRecord d;
-    d.SetParams({.monTime = 100,
-                 .cameraSwitchTime = 7,
-                 .waitTime = 11,
-                 .talkTime = 12,
-                 .unlockTime = 9,
-                 .monSpeak = 0,
-                 .monUnlock = 3,
-                 .unlockRelay = 1,
-                 .ringNum = 4});
-    d.SetProjectName(QStringLiteral("P"));
-    d.SetDeviceName(QStringLiteral("D"));
-    d.SetSoftVersion(QStringLiteral("1.2"));
-    d.SetModel(QStringLiteral("KV450-M"));
-    d.SetSerial(QStringLiteral("SN"));
-    d.SetHDVersion(QStringLiteral("H1"));
+    FillSampleRecord(d);  // every field away from its initial value
     d.SetDeviceFile(QStringLiteral("/tmp/x.ddx"));
-    d.SetNameListModel(QStringLiteral("2S04S12---"));
-    d.AddNameListItem(Entry(1, 1, 4));
-    d.SetCancelBtnPos(4);
-    d.SetGMBtnPos(5);
-    d.SetCardCount(17);
-    d.SetHaveAccess(true);
-    d.SetMasterCardAdd(QStringLiteral("00000001"));
-    d.SetMasterCardDelete(QStringLiteral("00000002"));
-    d.SetStandbyVoltage(13.5);
-    d.SetWorkVoltage(12.0);
     d.SetDataChanged(true);
+    DeviceRecord sample;
+    FillSampleRecord(sample);
 
     d.Init();
 
     ExpectInitValues(d);
-    EXPECT_EQ(d.Model(), QStringLiteral("KV450-M"));
-    EXPECT_EQ(d.CardCount(), 17);
-    EXPECT_TRUE(d.HaveAccess());
-    EXPECT_EQ(d.MasterCardAdd(), QStringLiteral("00000001"));
-    EXPECT_EQ(d.MasterCardDelete(), QStringLiteral("00000002"));
+    EXPECT_EQ(d.Model(), sample.Model());
+    EXPECT_EQ(d.CardCount(), sample.CardCount());
+    EXPECT_EQ(d.HaveAccess(), sample.HaveAccess());
+    EXPECT_EQ(d.MasterCardAdd(), sample.MasterCardAdd());
+    EXPECT_EQ(d.MasterCardDelete(), sample.MasterCardDelete());
     EXPECT_TRUE(d.DataChanged());
 }
 

@@ -1,14 +1,13 @@
 #pragma once
+// Reading and writing the bytes of the file tests' files.
+
+#include "FixtureFiles.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <stdexcept>
-
-inline QString Fixture(const char* name) {
-    return QStringLiteral(KV450_FIXTURES_DIR "/device/") + QString::fromLatin1(name);
-}
 
 inline QByteArray ReadBytes(const QString& path) {
     QFile file(path);

@@ -14,74 +14,54 @@
 #include "WorkspaceFrame.h"
 #include "WorkspacePages.h"
 #include "LangDefaults.h"
-#include "LanguageTexts.h"
-#include "MainWindow.h"
-#include "Settings.h"
 #include "SimulatedDoorStation.h"
 #include "TracePage.h"
 #include "TraceTableModel.h"
 #include "LayoutCheck.h"
-#include "WindowTestSupport.h"
+#include "MainWindowFixture.h"
 
 namespace {
 
+class DiagnosticsLayout : public MainWindowFixture {};
 
-TEST(DiagnosticsLayout, BothPagesFitTheMainWindowWithLongerTexts) {
-    WindowTestApp();
-    QTemporaryDir dir;
-    SetProgramFolder(dir.path());
-    QFile file(dir.filePath("Language.long"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(LongerLanguageFile());
-    file.close();
-    CurrentLanguageTexts() = LanguageTexts();
-    ASSERT_TRUE(CurrentLanguageTexts().LoadLanguageFile(file.fileName()));
-    CurrentLanguageTexts().ReadLanguageStrings();
-    ScriptedPrompter prompter;
-    ScopedPrompter scoped(prompter);
-    ScopedFormHook forms;
-    Settings settings(dir.path(), dir.path());
-    SimulatedDoorStation station;
+TEST_F(DiagnosticsLayout, BothPagesFitTheMainWindowWithLongerTexts) {
+    UseLanguageFile(LongerLanguageFile());
     ASSERT_TRUE(station.Start());
     station.SetTraceInterval(0);
-    {
-        MainWindow form(settings, station.DevicePath());
-        WorkspaceFrame* frame = form.DefDeviceWorkFrame();
-        frame->ApplyLanguage();
-        form.show();
-        form.Activated();
-        ASSERT_TRUE(WaitUntil([&] {
-            form.onLinkMonitorTimer();
-            return frame->DeviceLinked() && prompter.History().size() >= 1;
-        }));
-        const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
-        auto look = [&](int index, const char* shot) {
-            Settle(50);
-            const QStringList misfits = Misfits(frame->Pager()->widget(index), &form);
-            EXPECT_TRUE(misfits.isEmpty()) << shot << ": " << misfits.join(", ").toStdString();
-            if (!shotDir.isEmpty())
-                form.grab().save(QDir(shotDir).filePath(QString::fromLatin1(shot) + ".png"));
-        };
+    MainWindow& window = MakeForm(station.DevicePath());
+    WorkspaceFrame* frame = window.DefDeviceWorkFrame();
+    frame->ApplyLanguage();
+    window.show();
+    window.Activated();
+    ASSERT_TRUE(WaitUntil([&] {
+        window.onLinkMonitorTimer();
+        return frame->DeviceLinked() && prompter.History().size() >= 1;
+    }));
+    const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
+    auto look = [&](int index, const char* shot) {
+        Settle(50);
+        const QStringList misfits = Misfits(frame->Pager()->widget(index), &window);
+        EXPECT_TRUE(misfits.isEmpty()) << shot << ": " << misfits.join(", ").toStdString();
+        if (!shotDir.isEmpty())
+            window.grab().save(QDir(shotDir).filePath(QString::fromLatin1(shot) + ".png"));
+    };
 
-        frame->Pager()->setCurrentIndex(PageIndexOf("Page_Debug"));
-        QWidget* debug = frame->Page(PageIndexOf("Page_Debug"));
-        look(PageIndexOf("Page_Debug"), "debug_long_empty");
-        Child<QSpinBox>(debug, "Edit_EndAddr")->setValue(32);
-        Child<QAbstractButton>(debug, "Btn_Diagnose")->click();
-        look(PageIndexOf("Page_Debug"), "debug_long_diagnose");
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Debug"));
+    QWidget* debug = frame->Page(PageIndexOf("Page_Debug"));
+    look(PageIndexOf("Page_Debug"), "debug_long_empty");
+    Child<QSpinBox>(debug, "Edit_EndAddr")->setValue(32);
+    Child<QAbstractButton>(debug, "Btn_Diagnose")->click();
+    look(PageIndexOf("Page_Debug"), "debug_long_diagnose");
 
-        frame->Pager()->setCurrentIndex(PageIndexOf("Page_Trace"));
-        auto* trace = static_cast<TracePage*>(frame->Page(PageIndexOf("Page_Trace")));
-        trace->onStartTraceClicked();
-        for (int i = 0; i < 5; ++i)
-            station.InjectGeneratedTrace();
-        ASSERT_TRUE(WaitUntil([&] { return trace->Table().Store().Size() == 5; }));
-        look(PageIndexOf("Page_Trace"), "trace_long");
-        trace->onStopTraceClicked();
-        form.close();
-    }
-    CurrentLanguageTexts() = LanguageTexts();
-    SetProgramFolder(QString());
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Trace"));
+    auto* trace = static_cast<TracePage*>(frame->Page(PageIndexOf("Page_Trace")));
+    trace->onStartTraceClicked();
+    for (int i = 0; i < 5; ++i)
+        station.InjectGeneratedTrace();
+    ASSERT_TRUE(WaitUntil([&] { return trace->Table().Store().Size() == 5; }));
+    look(PageIndexOf("Page_Trace"), "trace_long");
+    trace->onStopTraceClicked();
+    window.close();
 }
 
 }  // namespace

@@ -8,21 +8,14 @@
 #include <memory>
 
 #include "DeviceRecord.h"
-#include "WorkspaceFrame.h"
+#include "FrameFixture.h"
 #include "WorkspacePages.h"
-#include "WindowTestSupport.h"
 
-class DiagnosticsPageTest : public ::testing::Test {
+class DiagnosticsPageTest : public FrameFixture {
 protected:
-    void SetUp() override { WindowTestApp(); }
-
     // Links the station and makes the frame (a frame made by the test, when given).
     void Open(std::unique_ptr<WorkspaceFrame> made = nullptr) {
-        ASSERT_TRUE(link.Start());
-        frame = made ? std::move(made)
-                     : std::unique_ptr<WorkspaceFrame>(
-                           CreateFrame<WorkspaceFrame>(nullptr, link));
-        frame->SetLinkState(true);
+        MakeLinkedFrame(std::move(made));
     }
 
     QWidget* Page(int index) const { return frame->Page(index); }
@@ -30,10 +23,4 @@ protected:
     T* On(int index, const char* name) const {
         return Child<T>(Page(index), name);
     }
-
-    ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter{prompter};
-    ScopedFormHook forms;
-    SimLink link;
-    std::unique_ptr<WorkspaceFrame> frame;
 };

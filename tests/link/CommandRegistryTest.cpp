@@ -9,16 +9,35 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <typeindex>
 
 namespace {
 
-TEST(CmdRegistry, KeysFollowTheRegistrationTable) {
-    const QByteArrayList expected = {"S30", "S31", "R31", "S32", "S33", "S34", "R34", "S35", "S36",
-                                     "R36", "S37", "R37", "S38", "S90", "R91", "S92", "S93", "S94",
-                                     "S95", "R95", "S96", "R96", "S97", "R97", "SC0", "RC0", "SC1",
-                                     "RC1", "SC2", "RC2", "SC3", "RC3", "SC4", "RC4", "SC5", "RC5",
-                                     "SC6", "RC6", "SC7", "RC7", "SC8", "RC8", "SC9", "RC9"};
-    EXPECT_EQ(DeviceCmdManager().Keys(), expected);
+// Every code of the three command families (0x30 to 0x38, 0x90 to 0x97, 0xC0 to 0xC9) can be
+// sent: its request class carries the code (0x91, the station's trace frame, is never asked
+// for). A received frame has a reply class only for the codes the station answers with a reply
+// rather than an acknowledgement alone (which class: ParseReplyShortPayload). Nothing outside
+// the families is registered.
+TEST(CmdRegistry, EveryCommandCodeCanBeSentAndOnlyRepliesParse) {
+    const CommandRegistry& m = DeviceCmdManager();
+    const auto inFamily = [](int code) {
+        return (code >= 0x30 && code <= 0x38) || (code >= 0x90 && code <= 0x97) ||
+               (code >= 0xC0 && code <= 0xC9);
+    };
+    const auto answeredWithAReply = [](int code) {
+        return code == 0x31 || code == 0x34 || code == 0x36 || code == 0x37 || code == 0x91 ||
+               (code >= 0x95 && code <= 0x97) || (code >= 0xC0 && code <= 0xC9);
+    };
+    for (int code = 0; code <= 0xFF; ++code) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(m.GetCmdClass('R', quint8(code)).has_value(), answeredWithAReply(code));
+        const auto request = m.GetCmdClass('S', quint8(code));
+        ASSERT_EQ(request.has_value(), inFamily(code) && code != 0x91);
+        if (request) {
+            EXPECT_EQ(request->Create()->CmdCode(), code);
+            EXPECT_EQ(m.GetCmdClassCode(*request), code);
+        }
+    }
 }
 
 TEST(CmdRegistry, LookupEdgeCases) {
@@ -104,11 +123,12 @@ TEST(ParseReply, SetsCodePayloadAndType) {
     EXPECT_EQ(ReplyAs<ResultReply>(reply)->SuccCode(), '1');
 }
 
-// A reply payload shorter than its class needs gives no reply object; every shorter
-// prefix is tried.
+// A received frame of each reply code parses to its reply class; a payload shorter than the
+// class needs gives no reply object (every shorter prefix is tried).
 struct ShortPayloadCase {
     quint8 code;
     QByteArray full;  // the shortest payload the class accepts
+    std::type_index replyClass;
 };
 
 // Readable test names: the code and the length of the shortest payload.
@@ -119,9 +139,11 @@ void PrintTo(const ShortPayloadCase& c, std::ostream* os) {
 
 class ParseReplyShortPayload : public testing::TestWithParam<ShortPayloadCase> {};
 
-TEST_P(ParseReplyShortPayload, RefusedBelowItsLength) {
+TEST_P(ParseReplyShortPayload, ItsReplyClassAndRefusedBelowItsLength) {
     const ShortPayloadCase& c = GetParam();
-    EXPECT_NE(ReplyFor(c.code, c.full), nullptr);
+    const auto reply = ReplyFor(c.code, c.full);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(std::type_index(typeid(*reply)), c.replyClass);
     for (qsizetype n = 0; n < c.full.size(); ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(ReplyFor(c.code, c.full.left(n)), nullptr);
@@ -137,19 +159,27 @@ QByteArray Info31(char version) {
     return p;
 }
 
+template <class Reply>
+ShortPayloadCase Case(quint8 code, const QByteArray& full) {
+    return {code, full, std::type_index(typeid(Reply))};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     AllReplies, ParseReplyShortPayload,
-    testing::Values(ShortPayloadCase{0x31, Info31('0')}, ShortPayloadCase{0x31, Info31('1')},
-                    ShortPayloadCase{0x34, Hex("30 01 00 00 00 00")}, ShortPayloadCase{0x36, "00"},
-                    ShortPayloadCase{0x36, "03A"}, ShortPayloadCase{0x37, "0"},
-                    ShortPayloadCase{0x95, "050"}, ShortPayloadCase{0x96, QByteArray(33, '0')},
-                    ShortPayloadCase{0x97, Hex("30 35 80 80 80 80")},
-                    ShortPayloadCase{0xC0, Hex("30 31 30 35 46 A7 A2 45 46 A7 A2 45")},
-                    ShortPayloadCase{0xC1, "0 0"}, ShortPayloadCase{0xC2, "01"},
-                    ShortPayloadCase{0xC3, "01"}, ShortPayloadCase{0xC4, "01"},
-                    ShortPayloadCase{0xC5, "01"}, ShortPayloadCase{0xC6, "01"},
-                    ShortPayloadCase{0xC7, "01"}, ShortPayloadCase{0xC8, Hex("30 30 30 30 31")},
-                    ShortPayloadCase{0xC9, "01"}));
+    testing::Values(Case<Reply31Info>(0x31, Info31('0')), Case<Reply31Info>(0x31, Info31('1')),
+                    Case<Reply34NameIndex>(0x34, Hex("30 01 00 00 00 00")),
+                    Case<Reply36NameFrame>(0x36, "00"), Case<Reply36NameFrame>(0x36, "03A"),
+                    Case<Reply37Model>(0x37, "0"), Case<Reply91TraceFrame>(0x91, {}),
+                    Case<Reply95MonitorOnline>(0x95, "050"),
+                    Case<Reply96AllOnline>(0x96, QByteArray(33, '0')),
+                    Case<Reply97MonitorVoltages>(0x97, Hex("30 35 80 80 80 80")),
+                    Case<ReplyC0AccessInfo>(0xC0, Hex("30 31 30 35 46 A7 A2 45 46 A7 A2 45")),
+                    Case<ReplyC1CardFrame>(0xC1, "0 0"), Case<ReplyC2ClearCards>(0xC2, "01"),
+                    Case<ReplyC3DeleteCards>(0xC3, "01"), Case<ReplyC4AddCards>(0xC4, "01"),
+                    Case<ReplyC5SetAddMaster>(0xC5, "01"), Case<ReplyC6SetDeleteMaster>(0xC6, "01"),
+                    Case<ReplyC7AddCard>(0xC7, "01"),
+                    Case<ReplyC8Swipe>(0xC8, Hex("30 30 30 30 31")),
+                    Case<ReplyC9ResetSwipe>(0xC9, "01")));
 
 TEST(ParseReply, MalformedPayloads) {
     // non-decimal card count

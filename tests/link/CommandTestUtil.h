@@ -2,6 +2,7 @@
 
 #include "DeviceCommand.h"
 #include "Frame.h"
+#include "QStringPrint.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,4 @@ inline std::unique_ptr<DeviceCommand> ReplyFor(quint8 code, const QByteArray& pa
 
 inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
     *os << bytes.toHex(' ').toStdString();
-}
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
 }

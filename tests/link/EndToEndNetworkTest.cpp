@@ -10,6 +10,7 @@
 #include "Ser2netServer.h"
 #include "SimLinkFixture.h"
 #include "StationListener.h"
+#include "ThreadFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class NetworkEndToEnd : public ::testing::TestWithParam<Server> {
+// The thread of ThreadTest on the network port in front of the station.
+class NetworkEndToEnd : public ThreadTest, public ::testing::WithParamInterface<Server> {
 protected:
     bool Rfc2217() const {
         return GetParam() == Server::SimRfc2217 || GetParam() == Server::Ser2netRfc2217;
@@ -48,16 +50,10 @@ protected:
         QString error;
         ASSERT_TRUE(station->Start(&error)) << error.toStdString();
         ASSERT_TRUE(StartServer(&error)) << error.toStdString();
-        thread = std::make_unique<CommThread>(PortSettings{.devicePath = address}, shared);
-        thread->SetNewDeviceCallback([this](std::unique_ptr<Reply37Model> model) {
-            std::lock_guard lock(mutex);
-            models.push_back(model->Model());
-        });
+        MakeThread(PortSettings{.devicePath = address});
     }
     void TearDown() override {
-        if (thread) {
-            thread->Stop();
-        }
+        ThreadTest::TearDown();
         StopServer();
         if (station) {
             station->Stop();
@@ -96,15 +92,6 @@ protected:
         }
     }
 
-    int ModelCount() {
-        std::lock_guard lock(mutex);
-        return int(models.size());
-    }
-    void StartLinked() {
-        thread->Start();
-        ASSERT_TRUE(WaitUntil([&] { return ModelCount() == 1 && thread->DeviceLinked(); }))
-            << thread->PortError().toStdString();
-    }
     ExchangeResult Exchange(DeviceCommand& request, int timeOut, bool wantReply) {
         request.SetTimeOutLen(timeOut);
         request.SetWantReturnData(wantReply);
@@ -144,10 +131,6 @@ protected:
     std::unique_ptr<Ser2netServer> ser2net;
     quint16 port = 0;
     QString address;
-    CommShared shared;
-    std::unique_ptr<CommThread> thread;
-    std::mutex mutex;
-    std::vector<QString> models;
 };
 
 // A tag with 0xFF bytes (ÿ in the bus code page) is written and read back: Telnet's escaping

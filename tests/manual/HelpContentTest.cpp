@@ -29,11 +29,10 @@ public slots:
 
 }  // namespace
 
-TEST(HelpContent, OpensTheManualBesideTheProgramOrInstalled) {
-    WindowTestApp();
-    ScriptedPrompter prompter;
-    ScopedPrompter scoped(prompter);
-    ScopedFormHook forms;
+// Each case lays out a program folder of its own.
+class HelpContent : public WindowTest {};
+
+TEST_F(HelpContent, OpensTheManualBesideTheProgramOrInstalled) {
     const struct {
         const char* name;
         const char* language;      // in force

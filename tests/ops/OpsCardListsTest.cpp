@@ -12,13 +12,7 @@
 #include "CardNumbers.h"
 #include "CardOps.h"
 #include "DeviceFileError.h"
-
-// Readable QString values in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "QStringPrint.h"
 
 namespace {
 

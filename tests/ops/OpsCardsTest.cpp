@@ -7,28 +7,13 @@
 #include "CardFile.h"
 #include "CardOps.h"
 #include "OpCancelled.h"
+#include "SampleStation.h"
 #include "StationFixture.h"
-
-// Readable QString values in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
 QString Card(qint64 n) {
     return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
-}
-
-// A station holding `count` cards 10000000, 10000001 ... with user codes cycling 0 to 32.
-DeviceState StationWithCards(int count) {
-    DeviceState s = DeviceState::Blank();
-    for (int i = 0; i < count; ++i)
-        s.AddCard(10000000 + i, i % 33);
-    s.masterCardAdd = 11111111;
-    return s;
 }
 
 CardList FileCards(int count) {

@@ -11,6 +11,7 @@
 #include "DiagnosticOps.h"
 #include "LanguageTexts.h"
 #include "OpCancelled.h"
+#include "SampleRecord.h"
 #include "StationFixture.h"
 #include "TraceCommands.h"
 #include "TraceOps.h"
@@ -52,11 +53,7 @@ TEST_F(DiagTest, UserCode32IsSentAsAddress0AndGivesRow32WithItsName) {
     state.Monitor(32) = SimMonitor{true, 655, 600};
     StartStation(state);
     DeviceRecord device;
-    auto item = std::make_unique<NameEntry>();
-    item->SetAddress(32);
-    item->SetRoomNo(QStringLiteral("0908"));
-    item->SetOwnerName(QStringLiteral("Young"));
-    device.AddNameListItem(std::move(item));
+    device.AddNameListItem(MakeEntry(32, QStringLiteral("0908"), QStringLiteral("Young")));
 
     for (Kind kind : {Kind::OnlineCheck, Kind::Diagnose}) {
         sent.clear();

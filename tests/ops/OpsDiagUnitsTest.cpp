@@ -12,16 +12,11 @@
 #include "ExportText.h"
 #include "Frame.h"
 #include "LanguageTexts.h"
+#include "QStringPrint.h"
 #include "TraceCommands.h"
 #include "TraceOps.h"
 #include "TraceRows.h"
 #include "TraceTableModel.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -6,36 +6,21 @@
 #include "DeviceRecord.h"
 #include "DownloadOps.h"
 #include "OpFailure.h"
+#include "SampleRecord.h"
 #include "StationFixture.h"
 
 namespace {
 
 // Parameters, tags, a one-button panel and entries 1 to 4, all different from the station's.
 void FillDevice(DeviceRecord& device) {
-    device.SetParams({.monTime = 30,
-                      .cameraSwitchTime = 40,
-                      .waitTime = 30,
-                      .talkTime = 60,
-                      .unlockTime = 1,
-                      .monSpeak = 1,
-                      .monUnlock = 1,
-                      .unlockRelay = 0,
-                      .ringNum = 1});
+    device.SetParams(SampleParams());
     device.SetProjectName("New Project");
     device.SetDeviceName("New Block");
-    device.SetNameListModel("1S04------");
-    for (int a = 1; a <= 4; ++a) {
-        auto item = std::make_unique<NameEntry>();
-        item->SetAddress(a);
-        item->SetRoomNo(QString::number(100 + a));
-        item->SetOwnerName("New");
-        item->SetBtnIndex(a);
-        item->SetBtnPos(a - 1);
-        device.AddNameListItem(std::move(item));
-    }
+    FillFewFlats(device, 4, "New");
 }
 
-// The old station: names on every one of user codes 1 to 6.
+// The old station: names on every one of user codes 1 to 6, user codes 1 to 4 on the buttons
+// of the main panel in reverse.
 DeviceState OldStation() {
     DeviceState state = DeviceState::Defaults();
     state.params = SimParams{600, 6, 10, 600, 99, 0, 2, 1, 3};
@@ -43,6 +28,8 @@ DeviceState OldStation() {
     state.deviceName = "Old Block";
     for (int a = 1; a <= 6; ++a)
         state.Name(a) = "[" + QByteArray::number(a) + "]Old";
+    for (int a = 1; a <= 4; ++a)
+        state.buttonMap[a - 1] = char(0x30 + 8 - a);
     return state;
 }
 

@@ -3,23 +3,13 @@
 #include "DeviceRecord.h"
 #include "DownloadOps.h"
 #include "OpFailure.h"
+#include "SampleRecord.h"
 #include "StationFixture.h"
 #include "UploadOps.h"
 
 #include <map>
 
 namespace {
-
-std::unique_ptr<NameEntry> Entry(int address, const QString& room, const QString& name,
-                                        int index = -1, int pos = -1) {
-    auto item = std::make_unique<NameEntry>();
-    item->SetAddress(address);
-    item->SetRoomNo(room);
-    item->SetOwnerName(name);
-    item->SetBtnIndex(index);
-    item->SetBtnPos(pos);
-    return item;
-}
 
 // The 0x33 frame-"3" requests the station received, as (address byte, text).
 std::vector<std::pair<char, QByteArray>> EntryFrames(const SimulatedDoorStation& station) {
@@ -31,17 +21,30 @@ std::vector<std::pair<char, QByteArray>> EntryFrames(const SimulatedDoorStation&
     return frames;
 }
 
+// Everything the station holds read into a record, then written back part by part; `updateAll`
+// answers the question after the name list.
+void UploadThenDownloadAll(const CommandRunner& runner, bool updateAll) {
+    DeviceRecord device;
+    NoProgress quiet;
+    UploadAll(runner, device, quiet);
+    DownloadParameters(runner, device);
+    DownloadTags(runner, device);
+    DownloadButtonMap(runner, device);
+    DownloadNameListAndUpdate(runner, device, quiet,
+                              [updateAll](const QString&) { return updateAll; });
+}
+
 }  // namespace
 
 TEST_F(OpsStationTest, NameListDownloadSendsEveryEntryWithARoomOrAName) {
     StartStation(DeviceState::Defaults());
     DeviceRecord device;
-    device.AddNameListItem(Entry(1, "101", "Alice"));
-    device.AddNameListItem(Entry(2, "", "NoRoom"));
-    device.AddNameListItem(Entry(3, "103", ""));
-    device.AddNameListItem(Entry(4, "104", "A name long enough to be cut"));
-    device.AddNameListItem(Entry(5, "", ""));
-    device.AddNameListItem(Entry(32, "132", "Zed"));
+    device.AddNameListItem(MakeEntry(1, "101", "Alice"));
+    device.AddNameListItem(MakeEntry(2, "", "NoRoom"));
+    device.AddNameListItem(MakeEntry(3, "103", ""));
+    device.AddNameListItem(MakeEntry(4, "104", "A name long enough to be cut"));
+    device.AddNameListItem(MakeEntry(5, "", ""));
+    device.AddNameListItem(MakeEntry(32, "132", "Zed"));
     RecordingProgress progress;
     EXPECT_FALSE(DownloadNameListAndUpdate(Runner(), device, progress,
                                            [](const QString&) { return false; }));
@@ -110,8 +113,8 @@ TEST_F(OpsStationTest, ButtonMapWithoutControlButtonsCarriesNoneInBytes33And34) 
     StartStation(DeviceState::Defaults());
     DeviceRecord device;
     device.SetNameListModel("2S04S12---");
-    device.AddNameListItem(Entry(3, "", "", 1, 4));
-    device.AddNameListItem(Entry(32, "", "", 2, 5));
+    device.AddNameListItem(MakeEntry(3, "", "", 1, 4));
+    device.AddNameListItem(MakeEntry(32, "", "", 2, 5));
     DownloadButtonMap(Runner(), device);
 
     const DeviceState after = Station().State();
@@ -139,13 +142,7 @@ TEST_F(OpsStationTest, UploadThenDownloadLeavesTheStationUnchanged) {
     state.buttonMap[33] = char(0x30 + 14);
     StartStation(state);
 
-    DeviceRecord device;
-    NoProgress quiet;
-    UploadAll(Runner(), device, quiet);
-    DownloadParameters(Runner(), device);
-    DownloadTags(Runner(), device);
-    DownloadButtonMap(Runner(), device);
-    DownloadNameListAndUpdate(Runner(), device, quiet, [](const QString&) { return false; });
+    UploadThenDownloadAll(Runner(), false);
 
     EXPECT_EQ(Station().State(), state);
 }
@@ -154,7 +151,7 @@ TEST_F(OpsStationTest, FailedEntryStopsTheNameListDownload) {
     StartStation(DeviceState::Defaults());
     DeviceRecord device;
     for (int a = 1; a <= 5; ++a)
-        device.AddNameListItem(Entry(a, QString::number(a), "N"));
+        device.AddNameListItem(MakeEntry(a, QString::number(a), "N"));
     // 0x35, then entries 1 and 2 go through; the station stops acknowledging before entry 3.
     beforeExchange = [this](int n) {
         if (n == 3)
@@ -187,37 +184,24 @@ TEST_F(OpsStationTest, FailedEntryStopsTheNameListDownload) {
 TEST_F(OpsStationTest, ParametersGoOutAsTheStationReadsThem) {
     StartStation(DeviceState::Blank());
     DeviceRecord device;
-    device.SetParams({.monTime = 30,
-                      .cameraSwitchTime = 40,
-                      .waitTime = 30,
-                      .talkTime = 60,
-                      .unlockTime = 1,
-                      .monSpeak = 1,
-                      .monUnlock = 1,
-                      .unlockRelay = 0,
-                      .ringNum = 1});
+    device.SetParams(SampleParams());  // 120, 41, 45, 91, 7, 0, 2, 1, 3
     DownloadParameters(Runner(), device);
     const QByteArray frame = Station().ReceivedRequests().back();
     EXPECT_EQ(quint8(frame.at(1)), 0x30);
-    EXPECT_EQ(frame.mid(4, 14), QByteArray::fromHex("3130603070306030903131313031"));
+    EXPECT_EQ(frame.mid(4, 14), QByteArray::fromHex("3131503071307530C13730323133"));
+    EXPECT_EQ(Station().State().params, (SimParams{120, 41, 45, 91, 7, 0, 2, 1, 3}));
 
     device.Params().monTime = 600;
     device.Params().ringNum = 4;
     device.Params().monUnlock = 3;
     DownloadParameters(Runner(), device);
     const SimParams params = Station().State().params;
-    EXPECT_EQ(params, (SimParams{600, 40, 30, 60, 1, 1, 3, 0, 4}));
+    EXPECT_EQ(params, (SimParams{600, 41, 45, 91, 7, 0, 3, 1, 4}));
 }
 
 TEST_F(OpsStationTest, EveryExchangeCarriesItsCallerSettings) {
     StartStation(DeviceState::Defaults());
-    DeviceRecord device;
-    NoProgress quiet;
-    UploadAll(Runner(), device, quiet);
-    DownloadParameters(Runner(), device);
-    DownloadTags(Runner(), device);
-    DownloadButtonMap(Runner(), device);
-    DownloadNameListAndUpdate(Runner(), device, quiet, [](const QString&) { return true; });
+    UploadThenDownloadAll(Runner(), true);
 
     struct Expected {
         quint8 code;

@@ -9,6 +9,7 @@
 #include "LanguageTexts.h"
 #include "ParamTable.h"
 #include "RecordChecks.h"
+#include "SampleRecord.h"
 #include "StationFixture.h"
 #include "UploadOps.h"
 
@@ -19,14 +20,6 @@ public:
     explicit CodePage(const char* page) { SetBusCodePage(page); }
     ~CodePage() { SetBusCodePage("windows-1252"); }
 };
-
-std::unique_ptr<NameEntry> Entry(int address, const QString& room, const QString& name) {
-    auto item = std::make_unique<NameEntry>();
-    item->SetAddress(address);
-    item->SetRoomNo(room);
-    item->SetOwnerName(name);
-    return item;
-}
 
 TEST(RecordTextMends, RoomBracketsAndCharactersOutsideTheCodePage) {
     const CodePage page("windows-1252");
@@ -41,7 +34,7 @@ TEST(RecordTextMends, RoomBracketsAndCharactersOutsideTheCodePage) {
     };
     for (const auto& c : cases) {
         DeviceRecord device;
-        device.AddNameListItem(Entry(7, c.room, c.name));
+        device.AddNameListItem(MakeEntry(7, c.room, c.name));
         const TextMends mends = MendRecordTexts(device);
         EXPECT_EQ(device.NameList()[0]->RoomNo(), c.room2);
         EXPECT_EQ(device.NameList()[0]->OwnerName(), c.name2);
@@ -100,7 +93,7 @@ TEST(ParamRanges, EachFieldWithItsRangeInTheCurrentLanguage) {
 TEST_F(OpsStationTest, MendedEntryComesBackAsItWasSent) {
     StartStation(DeviceState::Defaults());
     DeviceRecord device;
-    device.AddNameListItem(Entry(3, "1]2", "Ann"));
+    device.AddNameListItem(MakeEntry(3, "1]2", "Ann"));
     ASSERT_EQ(MendRecordTexts(device).size(), 1u);
     RecordingProgress progress;
     DownloadNameListAndUpdate(Runner(), device, progress, {});

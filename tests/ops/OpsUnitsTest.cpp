@@ -13,6 +13,7 @@
 #include "DownloadOps.h"
 #include "InfoCommands.h"
 #include "OpFailure.h"
+#include "SampleRecord.h"
 #include "UploadOps.h"
 
 namespace {
@@ -95,11 +96,7 @@ TEST(CheckButtonPositions, RefusesNoButtonsAndDuplicates) {
 
 TEST(CheckButtonPositions, ReadsTheRecordAsTheNameListPageShowsIt) {
     auto entry = [](int address, int index, int pos) {
-        auto item = std::make_unique<NameEntry>();
-        item->SetAddress(address);
-        item->SetBtnIndex(index);
-        item->SetBtnPos(pos);
-        return item;
+        return MakeEntry(address, {}, {}, index, pos);
     };
     DeviceRecord device;
     EXPECT_EQ(FailureKey([&] { CheckButtonPositions(device); }), "APP_NoneButton");

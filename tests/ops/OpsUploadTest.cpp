@@ -5,6 +5,7 @@
 #include "ButtonNumbering.h"
 #include "DeviceRecord.h"
 #include "OpFailure.h"
+#include "SampleRecord.h"
 #include "StationFixture.h"
 #include "UploadOps.h"
 
@@ -114,9 +115,7 @@ TEST_F(OpsStationTest, EmptyNameListStillRunsAllFortySteps) {
     state.panelString = "1S04------";
     StartStation(state);
     DeviceRecord device;
-    auto old = std::make_unique<NameEntry>();
-    old->SetAddress(3);
-    device.AddNameListItem(std::move(old));
+    device.AddNameListItem(MakeEntry(3));
     RecordingProgress progress;
     UploadAll(Runner(), device, progress);
 
@@ -162,10 +161,7 @@ TEST_F(OpsStationTest, StationThatStopsAnsweringMidUploadKeepsTheStepsBefore) {
             Station().UpdateFaults([](SimFaults& f) { f.noReadyByte = true; });
     };
     DeviceRecord device;
-    auto old = std::make_unique<NameEntry>();
-    old->SetAddress(5);
-    old->SetOwnerName("Before");
-    device.AddNameListItem(std::move(old));
+    device.AddNameListItem(MakeEntry(5, {}, "Before"));
     RecordingProgress progress;
 
     const auto start = std::chrono::steady_clock::now();

@@ -3,8 +3,10 @@
 #include "DeviceRecord.h"
 #include "DeviceReport.h"
 #include "LanguageTexts.h"
+#include "PdfText.h"
 #include "ReportRenderer.h"
-#include "ReportTestSupport.h"
+#include "SampleRecord.h"
+#include "WindowTestSupport.h"
 
 #include <QTemporaryDir>
 
@@ -12,31 +14,10 @@
 
 namespace {
 
-// A record with all 32 user codes; user code n has room "R-n", name "Name n" and, for odd n,
-// the button number (n + 1) / 2.
+// The sample record with its standby voltage not measured.
 void FillDevice(DeviceRecord& device) {
-    device.SetModel(QStringLiteral("KV450-A"));
-    device.SetHDVersion(QStringLiteral("hw1"));
-    device.SetSoftVersion(QStringLiteral("sw2"));
-    device.SetSerial(QStringLiteral("SN0042"));
-    device.SetProjectName(QStringLiteral("Harbour View"));
-    device.SetDeviceName(QStringLiteral("Block C"));
-    device.SetWorkVoltage(12.5);
+    FillSampleRecord(device);
     device.SetStandbyVoltage(0);
-    device.Params().monTime = 31;
-    device.Params().cameraSwitchTime = 41;
-    device.Params().waitTime = 32;
-    device.Params().talkTime = 91;
-    device.Params().unlockTime = 6;
-    for (int n = 1; n <= 32; ++n) {
-        auto item = std::make_unique<NameEntry>();
-        item->SetAddress(n);
-        item->SetRoomNo(QStringLiteral("R-%1").arg(n));
-        item->SetOwnerName(QStringLiteral("Name %1").arg(n));
-        item->SetBtnIndex(n % 2 ? (n + 1) / 2 : -1);
-        item->SetBtnPos(n % 2 ? 40 + n : -1);
-        device.AddNameListItem(std::move(item));
-    }
 }
 
 // Stand-ins for the real drawings: a framed box, and a record of what was asked for.
@@ -64,10 +45,7 @@ DeviceReportInput Input(PictureCalls& calls) {
     return input;
 }
 
-class DeviceReportTest : public ::testing::Test {
-protected:
-    void SetUp() override { ReportTestApp(); }
-};
+class DeviceReportTest : public WindowTest {};
 
 TEST_F(DeviceReportTest, FillReportDataTakesTheRecordAndTheWindowsTexts) {
     DeviceRecord device;
@@ -77,35 +55,36 @@ TEST_F(DeviceReportTest, FillReportDataTakesTheRecordAndTheWindowsTexts) {
 
     const ReportDeviceInfo& info = data.devInfo;
     EXPECT_EQ(info.Model, QStringLiteral("Door Unit A"));
-    EXPECT_EQ(info.HDVersion, QStringLiteral("hw1"));
-    EXPECT_EQ(info.SerialNo, QStringLiteral("SN0042"));
+    EXPECT_EQ(info.HDVersion, device.HDVersion());
+    EXPECT_EQ(info.SerialNo, device.Serial());
     EXPECT_EQ(info.WorkVoltage, QStringLiteral("12.50"));
     EXPECT_EQ(info.StandbyVoltage, Lang("APP_Unknown"));
-    EXPECT_EQ(info.CamerSwitchTime, 41);
-    EXPECT_EQ(info.UnlockTime, 6);
+    EXPECT_EQ(info.CamerSwitchTime, device.Params().cameraSwitchTime);
+    EXPECT_EQ(info.UnlockTime, device.Params().unlockTime);
     EXPECT_EQ(info.MonSpeak, Lang("Label_Enabled"));
     EXPECT_EQ(info.MonUnlock, Lang("Label_EnableAndClose"));
 
+    // User codes 1 to 30 on buttons 1 to 30, 31 and 32 without a button.
     ASSERT_EQ(data.nameList.size(), 32u);
     const ReportNameRow& first = data.nameList[0];
     EXPECT_EQ(first.Address, QStringLiteral("01"));
     EXPECT_EQ(first.dipValue, QStringLiteral("1"));
-    EXPECT_EQ(first.RoomNo, QStringLiteral("R-1"));
+    EXPECT_EQ(first.RoomNo, QStringLiteral("101"));
     EXPECT_EQ(first.BtnIndex, 1);
-    EXPECT_EQ(first.BtnPos, QStringLiteral("41"));
+    EXPECT_EQ(first.BtnPos, QString::number(SamplePanels().IndexToPos(1)));
     EXPECT_EQ(first.BtnCall, QStringLiteral("[BUTTON-1]"));
     EXPECT_FALSE(first.BtnMap.IsEmpty());
-    const ReportNameRow& second = data.nameList[1];
-    EXPECT_EQ(second.BtnIndex, -1);
-    EXPECT_TRUE(second.BtnCall.isEmpty());
-    EXPECT_TRUE(second.BtnMap.IsEmpty());
+    const ReportNameRow& withoutButton = data.nameList[30];
+    EXPECT_EQ(withoutButton.BtnIndex, -1);
+    EXPECT_TRUE(withoutButton.BtnCall.isEmpty());
+    EXPECT_TRUE(withoutButton.BtnMap.IsEmpty());
     EXPECT_EQ(data.nameList[31].Address, QStringLiteral("32"));
 
     ASSERT_EQ(calls.dips.size(), 32u);
     EXPECT_EQ(calls.dips.front(), 1);
     EXPECT_EQ(calls.dips.back(), 32);
-    ASSERT_EQ(calls.buttons.size(), 16u);  // only rows with a button
-    EXPECT_EQ(calls.buttons.back(), 16);
+    ASSERT_EQ(calls.buttons.size(), 30u);  // only rows with a button
+    EXPECT_EQ(calls.buttons.back(), 30);
 }
 
 TEST_F(DeviceReportTest, VoltagesAndMissingEntries) {
@@ -155,9 +134,12 @@ TEST_F(DeviceReportTest, TwoPagesWithTitlesLabelsAndAllUserCodes) {
           "Label_Report_MonSpeak", "Label_Report_MonUnLock"}) {
         EXPECT_TRUE(one.contains(Lang(key))) << key;
     }
-    for (const char* value :
-         {"Harbour View", "Block C", "Door Unit A", "SN0042", "12.50", "Unknown", "41", "91"}) {
-        EXPECT_TRUE(one.contains(QString::fromLatin1(value))) << value;
+    for (const QString& value :
+         {device.ProjectName(), device.DeviceName(), QStringLiteral("Door Unit A"), device.Serial(),
+          QStringLiteral("12.50"), QStringLiteral("Unknown"),
+          QString::number(device.Params().cameraSwitchTime),
+          QString::number(device.Params().talkTime)}) {
+        EXPECT_TRUE(one.contains(value)) << value.toStdString();
     }
 
     const QString& two = pages[1];
@@ -169,7 +151,7 @@ TEST_F(DeviceReportTest, TwoPagesWithTitlesLabelsAndAllUserCodes) {
     const QStringList lines = two.split(QChar('\n'));
     for (int n = 1; n <= 32; ++n) {
         const QString code = QStringLiteral("%1").arg(n, 2, 10, QChar('0'));
-        const QString room = QStringLiteral("R-%1").arg(n);
+        const QString room = QString::number(100 + n);
         // User code and room number on one line of the table.
         const bool found = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
             const QStringList words = line.simplified().split(QChar(' '));
@@ -177,8 +159,8 @@ TEST_F(DeviceReportTest, TwoPagesWithTitlesLabelsAndAllUserCodes) {
         });
         EXPECT_TRUE(found) << n;
     }
-    EXPECT_TRUE(two.contains(QStringLiteral("[BUTTON-16]")));
-    EXPECT_FALSE(two.contains(QStringLiteral("[BUTTON-17]")));
+    EXPECT_TRUE(two.contains(QStringLiteral("[BUTTON-30]")));
+    EXPECT_FALSE(two.contains(QStringLiteral("[BUTTON-31]")));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The report preview: its pages, and the "Export PDF" action with a scripted file dialog.
 
+#include "PdfText.h"
 #include "ReportPreview.h"
 #include "ReportRenderer.h"
-#include "ReportTestSupport.h"
-#include "ScriptedPrompter.h"
+#include "WindowTestSupport.h"
 
 #include <QAction>
 #include <QFile>
@@ -27,17 +27,7 @@ Report TwoPageReport() {
     return report;
 }
 
-class ReportPreviewTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ReportTestApp();
-        ASSERT_TRUE(m_dir.isValid());
-    }
-
-    QTemporaryDir m_dir;
-    ScriptedPrompter m_prompter;
-    ScopedPrompter m_scope{m_prompter};
-};
+class ReportPreviewTest : public WindowTest {};
 
 TEST_F(ReportPreviewTest, ShowsThePagesOfItsOwnCopyOfTheReport) {
     std::unique_ptr<QPrintPreviewDialog> preview;
@@ -60,10 +50,10 @@ TEST_F(ReportPreviewTest, ExportPdfWritesTheChosenFile) {
     ASSERT_NE(preview->findChild<QToolBar*>(), nullptr);
     EXPECT_TRUE(preview->findChild<QToolBar*>()->actions().contains(action));
 
-    const QString chosen = m_dir.filePath(QStringLiteral("export"));  // suffix added
-    m_prompter.PlanSaveFile(chosen);
+    const QString chosen = dir.filePath(QStringLiteral("export"));  // suffix added
+    prompter.PlanSaveFile(chosen);
     action->trigger();
-    EXPECT_EQ(m_prompter.Count(ScriptedPrompter::Kind::Error), 0);
+    EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::Error), 0);
     const QStringList pages = PdfPageTexts(chosen + QStringLiteral(".pdf"));
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[1].contains(QStringLiteral("PREVIEW TITLE")));
@@ -73,13 +63,13 @@ TEST_F(ReportPreviewTest, CancelWritesNothingAndAFailedWriteShowsTheSystemError)
     const Report report = TwoPageReport();
     // No planned answer: the dialog is cancelled.
     EXPECT_FALSE(ExportReportPdf(report));
-    EXPECT_EQ(m_prompter.Count(ScriptedPrompter::Kind::SaveFile), 1);
-    EXPECT_EQ(m_prompter.Count(ScriptedPrompter::Kind::Error), 0);
+    EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::SaveFile), 1);
+    EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::Error), 0);
 
-    const QString target = m_dir.filePath(QStringLiteral("missing/folder/report.pdf"));
-    m_prompter.PlanSaveFile(target);
+    const QString target = dir.filePath(QStringLiteral("missing/folder/report.pdf"));
+    prompter.PlanSaveFile(target);
     EXPECT_FALSE(ExportReportPdf(report));
-    const QStringList errors = m_prompter.Texts(ScriptedPrompter::Kind::Error);
+    const QStringList errors = prompter.Texts(ScriptedPrompter::Kind::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(target));
     QFile probe(target);

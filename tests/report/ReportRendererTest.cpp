@@ -1,8 +1,9 @@
 // The report renderer: pages, page header and footer, automatic and explicit page breaks,
 // nothing painted outside the margins.
 
+#include "PdfText.h"
 #include "ReportRenderer.h"
-#include "ReportTestSupport.h"
+#include "WindowTestSupport.h"
 
 #include <QImage>
 #include <QPdfWriter>
@@ -41,16 +42,7 @@ ReportPageGeometry A4Geometry(double dpi) {
     return {QSizeF(190 * perMm, 277 * perMm), perMm};
 }
 
-class ReportRendererTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ReportTestApp();
-        ASSERT_TRUE(m_dir.isValid());
-    }
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
-
-    QTemporaryDir m_dir;
-};
+class ReportRendererTest : public WindowTest {};
 
 TEST_F(ReportRendererTest, ManyRowsFlowOntoPagesWithHeaderAndPageNumberOnEach) {
     const Report report = TableReport(150);

@@ -12,11 +12,8 @@
 #include "WorkspacePages.h"
 #include "LanguageTexts.h"
 #include "LayoutCheck.h"
-#include "MainWindow.h"
-#include "Settings.h"
-#include "SimulatedDoorStation.h"
 #include "LogViewDialog.h"
-#include "WindowTestSupport.h"
+#include "MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -43,7 +40,8 @@ QStringList MenuLanguageCodes() {
 
 const QStringList kLanguageCodes = MenuLanguageCodes();
 
-class LanguageFitTest : public ::testing::Test {
+// The window with every shipped language file in its folder.
+class LanguageFitTest : public MainWindowFixture {
 public:
     // Shows every page of the window, and both sub-pages of Access Control, calling `look` with
     // a name for each view.
@@ -51,21 +49,13 @@ public:
 
 protected:
     void SetUp() override {
-        WindowTestApp();
-        ASSERT_TRUE(dir.isValid());
+        MainWindowFixture::SetUp();
         for (const QString& code : kLanguageCodes) {
             const QString name = QStringLiteral("Language.") + code;
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KV450_RESOURCES_DIR "/lang/") + name,
-                                    dir.filePath(name)))
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(KV450_RESOURCES_DIR "/lang/") + name, Path(name)))
                 << name.toStdString();
         }
-        SetProgramFolder(dir.path());
-        CurrentLanguageTexts() = LanguageTexts();
-        settings = std::make_unique<Settings>(dir.path(), dir.path());
-    }
-    void TearDown() override {
-        CurrentLanguageTexts() = LanguageTexts();
-        SetProgramFolder(QString());
     }
 
     // The whole window in every view, in the language now in force.
@@ -115,12 +105,6 @@ protected:
         }
         return misfits;
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<Settings> settings;
-    ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter{prompter};
-    ScopedFormHook forms;
 };
 
 void LanguageFitTest::ForEachView(MainWindow& form,
@@ -145,22 +129,21 @@ void LanguageFitTest::ForEachView(MainWindow& form,
 }
 
 TEST_F(LanguageFitTest, EveryPageAndDialogFitsInEveryShippedLanguage) {
-    SimulatedDoorStation station;
     ASSERT_TRUE(station.Start());
-    MainWindow form(*settings, station.DevicePath());
-    form.show();
+    MainWindow& mainWindow = MakeForm(station.DevicePath());
+    mainWindow.show();
     auto checkAll = [&](const char* state) {
         for (const QString& code : kLanguageCodes) {
-            ASSERT_TRUE(form.LanguageAction(code)->isVisible()) << code.toStdString();
-            form.SelectLanguage(code);
+            ASSERT_TRUE(mainWindow.LanguageAction(code)->isVisible()) << code.toStdString();
+            mainWindow.SelectLanguage(code);
             ASSERT_EQ(CurrentLanguageTexts().CurrentCode(), code);
             const bool shots = code == QLatin1String("DEU") || code == QLatin1String("RUS");
             const QString prefix =
                 shots ? QStringLiteral("%1_%2_").arg(code, QLatin1String(state)) : QString();
-            const QStringList window = WindowMisfits(form, prefix);
+            const QStringList window = WindowMisfits(mainWindow, prefix);
             EXPECT_TRUE(window.isEmpty()) << code.toStdString() << " " << state << ":\n  "
                                           << window.join(QStringLiteral("\n  ")).toStdString();
-            const QStringList dialogs = DialogMisfits(form, prefix);
+            const QStringList dialogs = DialogMisfits(mainWindow, prefix);
             EXPECT_TRUE(dialogs.isEmpty()) << code.toStdString() << " " << state << " dialogs:\n  "
                                            << dialogs.join(QStringLiteral("\n  ")).toStdString();
         }
@@ -169,22 +152,22 @@ TEST_F(LanguageFitTest, EveryPageAndDialogFitsInEveryShippedLanguage) {
 
     // Linked, with everything read from the station: values and the linked captions shown.
     prompter.PlanYesNo(true);
-    form.Activated();
+    mainWindow.Activated();
     ASSERT_TRUE(WaitUntil([&] {
-        form.onLinkMonitorTimer();
-        return form.DefDeviceWorkFrame()->DeviceLinked() && !prompter.History().empty();
+        mainWindow.onLinkMonitorTimer();
+        return mainWindow.DefDeviceWorkFrame()->DeviceLinked() && !prompter.History().empty();
     }));
     ASSERT_TRUE(WaitUntil([] { return !BusyGuard::Active(); }));
     Settle(100);
     // A diagnosis fills the Debug page and shows its voltage columns.
-    form.DefDeviceWorkFrame()->Pager()->setCurrentIndex(PageIndexOf("Page_Debug"));
-    QWidget* debug = form.DefDeviceWorkFrame()->Page(PageIndexOf("Page_Debug"));
+    mainWindow.DefDeviceWorkFrame()->Pager()->setCurrentIndex(PageIndexOf("Page_Debug"));
+    QWidget* debug = mainWindow.DefDeviceWorkFrame()->Page(PageIndexOf("Page_Debug"));
     Child<QSpinBox>(debug, "Edit_EndAddr")->setValue(32);
     Child<QAbstractButton>(debug, "Btn_Diagnose")->click();
     Settle(50);
     checkAll("linked");
-    form.SelectLanguage(QStringLiteral("ENU"));
-    form.close();
+    mainWindow.SelectLanguage(QStringLiteral("ENU"));
+    mainWindow.close();
 }
 
 // Where each named control of the window sits, view by view.

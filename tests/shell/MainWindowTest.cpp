@@ -10,13 +10,11 @@
 #include "InfoCommands.h"
 #include "InfoPage.h"
 #include "LanguageTexts.h"
-#include "MainWindow.h"
-#include "Settings.h"
+#include "LogViewDialog.h"
+#include "MainWindowFixture.h"
 #include "Startup.h"
 #include "StatusPanel.h"
 #include "StatusPictures.h"
-#include "LogViewDialog.h"
-#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -36,43 +34,18 @@ namespace {
 
 using Kind = ScriptedPrompter::Kind;
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class MainWindowTest : public ::testing::Test {
+// The window with the English language file in its folder, as installed.
+class MainWindowTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        WindowTestApp();
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
-        CurrentLanguageTexts() = LanguageTexts();
-        WriteFile(dir.filePath("Language.ENU"), "Language_English=English\r\n");
-        settings = std::make_unique<Settings>(dir.path(), dir.filePath("user"));
+        MainWindowFixture::SetUp();
+        WriteFile("Language.ENU", "Language_English=English\r\n");
     }
-    void TearDown() override {
-        form.reset();
-        SetProgramFolder(QString());
-        CurrentLanguageTexts() = LanguageTexts();
-    }
-
-    void MakeForm(const QString& port = QStringLiteral("/nonexistent/ttyKV450")) {
-        form = std::make_unique<MainWindow>(*settings, port);
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<Settings> settings;
-    ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter{prompter};
-    ScopedFormHook forms;
-    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(MainWindowTest, FirstStartChoosesTheLocaleLanguageOnlyWithItsFile) {
@@ -81,8 +54,7 @@ TEST_F(MainWindowTest, FirstStartChoosesTheLocaleLanguageOnlyWithItsFile) {
     EXPECT_EQ(CurrentLanguageTexts().CurrentCode(), QStringLiteral("ENU"));
 
     QFile::remove(dir.filePath("Config.xml"));
-    WriteFile(dir.filePath("Language.DEU"),
-              "ApplicationTitle=KV450-Konfig\r\nLabel_MM_File=&Datei\r\n");
+    WriteFile("Language.DEU", "ApplicationTitle=KV450-Konfig\r\nLabel_MM_File=&Datei\r\n");
     PrepareSettings(*settings, QStringLiteral("DEU"));
     const QByteArray config = ReadFile(dir.filePath("Config.xml"));
     EXPECT_TRUE(config.contains("Language=\"DEU\"")) << config.toStdString();
@@ -97,7 +69,7 @@ TEST_F(MainWindowTest, FirstStartChoosesTheLocaleLanguageOnlyWithItsFile) {
 }
 
 TEST_F(MainWindowTest, StoredSettingsAreReadAndTheWindowIsLaidOut) {
-    WriteFile(dir.filePath("Config.xml"),
+    WriteFile("Config.xml",
               "<Root>\r\n  <ComPort PortNum=\"3\" BaudRate=\"19200\"/>\r\n  <Language "
               "Language=\"ENU\"/>\r\n</Root>\r\n");
     PrepareSettings(*settings, QStringLiteral("FRA"));
@@ -148,10 +120,7 @@ TEST_F(MainWindowTest, ClosedPortBlinksAndAsksForTheDevice) {
 }
 
 TEST_F(MainWindowTest, LinkedStationShowsBothPanelsAndIsReadOnce) {
-    SimulatedDoorStation station;
-    ASSERT_TRUE(station.Start());
-    MakeForm(station.DevicePath());
-    form->Activated();
+    ASSERT_TRUE(MakeFormOnStation());
     ASSERT_TRUE(WaitUntil([&] { return form->DeviceLinked(); }));
     // The new-device notification arrives, the scripted answer is No: only
     // the device and access information are read.
@@ -187,11 +156,8 @@ TEST_F(MainWindowTest, LinkedStationShowsBothPanelsAndIsReadOnce) {
 }
 
 TEST_F(MainWindowTest, StationOfAnotherModelIsRefusedOncePerLink) {
-    SimulatedDoorStation station;
     station.SetModel(QStringLiteral("KV45-B"));
-    ASSERT_TRUE(station.Start());
-    MakeForm(station.DevicePath());
-    form->Activated();
+    ASSERT_TRUE(MakeFormOnStation());
     ASSERT_TRUE(WaitUntil([&] { return form->Link().StationPresent(); }));
     ASSERT_TRUE(WaitUntil([&] { return prompter.Count(Kind::Error) >= 1; }));
     EXPECT_EQ(prompter.Texts(Kind::Error),
@@ -290,7 +256,7 @@ TEST_F(MainWindowTest, ComSettingsShowTheStoredPortAndStoreTheChosenOne) {
 }
 
 TEST_F(MainWindowTest, LanguageSwitchReappliesTextsAndIsStored) {
-    WriteFile(dir.filePath("language.deu"),
+    WriteFile("language.deu",
               "Label_MM_File=&Datei\r\nLabel_PageInfo=Informationen\r\nLanguage_German=Deutsch\r\n"
               "Btn_Upload=Hochladen\r\nAPP_Unknown=Unbekannt\r\n");
     MakeForm();

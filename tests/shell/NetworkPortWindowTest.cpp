@@ -5,11 +5,11 @@
 #include "ComSettingsDialog.h"
 #include "LanguageTexts.h"
 #include "MainWindow.h"
+#include "MainWindowFixture.h"
 #include "Ser2netServer.h"
 #include "Settings.h"
 #include "StationListener.h"
 #include "StatusPanel.h"
-#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -20,18 +20,13 @@
 
 namespace {
 
-class NetworkPortWindow : public ::testing::Test {
+// The window with the English language file in its folder, and the simulated station behind
+// its own listener (RFC 2217).
+class NetworkPortWindow : public MainWindowFixture {
 protected:
     void SetUp() override {
-        WindowTestApp();
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
-        CurrentLanguageTexts() = LanguageTexts();
-        QFile language(dir.filePath("Language.ENU"));
-        ASSERT_TRUE(language.open(QIODevice::WriteOnly));
-        language.write("Language_English=English\r\n");
-        language.close();
-        settings = std::make_unique<Settings>(dir.path(), dir.filePath("user"));
+        MainWindowFixture::SetUp();
+        WriteFile("Language.ENU", "Language_English=English\r\n");
         QString error;
         ASSERT_TRUE(station.Start(&error)) << error.toStdString();
         listener =
@@ -41,22 +36,14 @@ protected:
     void TearDown() override {
         form.reset();
         listener.reset();
-        station.Stop();
-        SetProgramFolder(QString());
-        CurrentLanguageTexts() = LanguageTexts();
+        MainWindowFixture::TearDown();
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<Settings> settings;
-    ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter{prompter};
-    SimulatedDoorStation station;
     std::unique_ptr<StationListener> listener;
-    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(NetworkPortWindow, DialogStoresTheAddressAndTheWindowLinksThroughIt) {
-    form = std::make_unique<MainWindow>(*settings, QStringLiteral("/nonexistent/ttyKV450"));
+    MakeForm();
     form->Activated();
     ScopedFormHook hook([&](BaseForm& base) {
         auto& dialog = dynamic_cast<ComSettingsDialog&>(base);
@@ -87,7 +74,7 @@ TEST_F(NetworkPortWindow, PortOptionThroughSer2net) {
     Ser2netServer ser2net;
     QString error;
     ASSERT_TRUE(ser2net.Start(station.DevicePath(), true, &error)) << error.toStdString();
-    form = std::make_unique<MainWindow>(*settings, ser2net.Address());
+    MakeForm(ser2net.Address());
     form->Activated();
     ASSERT_TRUE(WaitUntil([&] { return form->DeviceLinked(); }))
         << form->Link().PortError().toStdString();

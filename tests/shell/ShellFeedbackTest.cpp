@@ -1,6 +1,6 @@
 // The main window as a new user meets it: a way back from the save question, a status that is
-// the status now (also while a box is open), the port and why it is not open, a COM dialog that
-// says which port wins, and boxes titled with the application's title.
+// the status now (also while a box is open), the port and why it is not open, and a COM dialog
+// that says which port wins.
 
 #include "BusyGuard.h"
 #include "ComSettingsDialog.h"
@@ -9,17 +9,14 @@
 #include "DeviceRecord.h"
 #include "InfoPage.h"
 #include "LanguageTexts.h"
-#include "MainWindow.h"
-#include "Settings.h"
+#include "MainWindowFixture.h"
 #include "StatusPanel.h"
 #include "StatusPictures.h"
-#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,30 +25,7 @@ namespace {
 
 using Kind = ScriptedPrompter::Kind;
 
-class ShellFeedbackTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        WindowTestApp();
-        ASSERT_TRUE(dir.isValid());
-        SetProgramFolder(dir.path());
-        CurrentLanguageTexts() = LanguageTexts();
-        settings = std::make_unique<Settings>(dir.path(), dir.filePath("user"));
-    }
-    void TearDown() override {
-        form.reset();
-        SetProgramFolder(QString());
-    }
-    void MakeForm(const QString& port = QStringLiteral("/nonexistent/ttyKV450")) {
-        form = std::make_unique<MainWindow>(*settings, port);
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<Settings> settings;
-    ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter{prompter};
-    ScopedFormHook forms;
-    std::unique_ptr<MainWindow> form;
-};
+class ShellFeedbackTest : public MainWindowFixture {};
 
 TEST_F(ShellFeedbackTest, CancelInTheSaveQuestionAbandonsTheCommand) {
     MakeForm();
@@ -83,10 +57,7 @@ TEST_F(ShellFeedbackTest, CancelInTheSaveQuestionAbandonsTheCommand) {
 }
 
 TEST_F(ShellFeedbackTest, StatusFollowsTheLinkWhileABoxIsOpen) {
-    SimulatedDoorStation station;
-    ASSERT_TRUE(station.Start());
-    MakeForm(station.DevicePath());
-    form->Activated();
+    ASSERT_TRUE(MakeFormOnStation());
     ASSERT_TRUE(WaitUntil([&] { return form->DeviceLinked(); }));
     form->onLinkMonitorTimer();
     QWidget* info = form->DefDeviceWorkFrame()->Page(PageIndexOf("Page_Info"));
@@ -151,23 +122,6 @@ TEST_F(ShellFeedbackTest, ComDialogChoiceClearsThePathAndOkNeedsAChoice) {
     auto none = CreateForm<ComSettingsDialog>(nullptr, 0, 9615, QString(), mapper);
     EXPECT_FALSE(none->m_okButton->isEnabled());
     EXPECT_FALSE(none->m_okButton->toolTip().isEmpty()) << "says what is missing";
-}
-
-TEST_F(ShellFeedbackTest, BoxesCarryTheApplicationTitle) {
-    WidgetPrompter real;
-    QString title;
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
-            box->accept();
-        }
-    });
-    QTimer::singleShot(10000, [] {  // safety net only
-        if (QWidget* w = QApplication::activeModalWidget())
-            w->close();
-    });
-    real.ShowInfoBox(QStringLiteral("Download success!"));
-    EXPECT_EQ(title, QStringLiteral("KV450-Config"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "CommandRunner.h"
 #include "DeviceState.h"
 #include "OpProgress.h"
+#include "QStringPrint.h"
 #include "SimulatedDoorStation.h"
 #include "StationParams.h"
 

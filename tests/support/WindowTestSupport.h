@@ -1,17 +1,23 @@
 #pragma once
-// Shared pieces of the window tests: the application object, modal forms that
-// never wait, and the simulated door station linked through a real bus link.
-// A link that is never there is a BusLink that is never started.
+// Shared pieces of the window tests: the application object, modal forms that never wait, the
+// simulated door station linked through a real bus link, and WindowTest, the one fixture every
+// test of widgets starts from. A link that is never there is a BusLink that is never started.
 
 #include "BaseForms.h"
 #include "BusLink.h"
 #include "FindChild.h"
+#include "LanguageTexts.h"
+#include "ProgramFolder.h"
+#include "QStringPrint.h"
 #include "ScriptedPrompter.h"
 #include "SimulatedDoorStation.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <chrono>
 #include <memory>
 
@@ -40,12 +46,11 @@ inline QApplication& WindowTestApp() {
 // No modal form ever waits in a test: forms are rejected unless a test says otherwise.
 class ScopedFormHook {
 public:
-    explicit ScopedFormHook(FormExecHook hook = [](BaseForm&) { return int(QDialog::Rejected); }) {
-        SetFormExecHook(std::move(hook));
-    }
-    ~ScopedFormHook() {
-        SetFormExecHook([](BaseForm&) { return int(QDialog::Rejected); });
-    }
+    static int Reject(BaseForm&) { return int(QDialog::Rejected); }
+    explicit ScopedFormHook(FormExecHook hook = Reject) { SetFormExecHook(std::move(hook)); }
+    ~ScopedFormHook() { SetFormExecHook(Reject); }
+    ScopedFormHook(const ScopedFormHook&) = delete;
+    ScopedFormHook& operator=(const ScopedFormHook&) = delete;
 };
 
 // A bus link to a simulated door station (unpaced) inside the test.
@@ -66,4 +71,49 @@ public:
 
 private:
     DeviceState m_state;
+};
+
+// The fixture of every window test, so that each one starts from the same window:
+// - the application object, made before any widget of the test;
+// - a program folder of the test's own, empty unless the test writes files there (language
+//   files, CusLabel.ini; Config.xml goes there too);
+// - the built-in English texts when the test starts and again when it ends, whatever language
+//   the test switched to, so that no test's language leaks into the next;
+// - the scripted prompter answering every box, and modal forms that never wait.
+// A parameterised test adds ::testing::WithParamInterface<T>.
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() { WindowTestApp(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        SetProgramFolder(dir.path());
+        CurrentLanguageTexts() = LanguageTexts();
+    }
+    void TearDown() override {
+        SetFormExecHook(ScopedFormHook::Reject);
+        CurrentLanguageTexts() = LanguageTexts();
+        SetProgramFolder(QString());
+    }
+
+    // A file of the program folder.
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    // Writes a file of the program folder; its path.
+    QString WriteFile(const QString& name, const QByteArray& bytes) const {
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write(bytes);
+        return file.fileName();
+    }
+    // Puts the texts of `bytes` (a language file of the program folder) in force.
+    void UseLanguageFile(const QByteArray& bytes) {
+        const QString file = WriteFile("Language.long", bytes);
+        ASSERT_TRUE(CurrentLanguageTexts().LoadLanguageFile(file));
+        CurrentLanguageTexts().ReadLanguageStrings();
+    }
+
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    ScopedPrompter scopedPrompter{prompter};
+    ScopedFormHook forms;
 };

@@ -1,6 +1,6 @@
-// The one way a page button talks to the door station, in a page context of the test's making:
-// the link check, one error box for a failure with everything cleaned up, the success box, a
-// cancel ending in an information box; and the Cancel button within reach while input is held.
+// The one way a page button talks to the door station, in the tests' page context: the link
+// check, one error box for a failure with everything cleaned up, the success box, a cancel ending
+// in an information box, and a control that says why it cannot be used.
 
 #include "BusLink.h"
 #include "DeviceRecord.h"
@@ -12,40 +12,20 @@
 #include "StationCommand.h"
 #include "WindowTestSupport.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QTest>
 #include <functional>
 #include <stdexcept>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
 using Kind = ScriptedPrompter::Kind;
 
-// A page context with the link state the test sets.
-class FakePageContext : public RecordingPageContext {
-public:
-    DeviceRecord& Device() override { return m_device; }
-    bool DeviceLinked() const override { return linked; }
-    BusLink& Link() const override { return m_link; }
-    CommandRunner Runner() const override { return {}; }
-
-    bool linked = true;
-
-private:
-    DeviceRecord m_device;
-    mutable BusLink m_link;  // never started
-};
-
-class StationCommandTest : public ::testing::Test {
+class StationCommandTest : public WindowTest {
 protected:
-    void SetUp() override { WindowTestApp(); }
+    void SetUp() override {
+        WindowTest::SetUp();
+        context.linked = true;
+    }
 
     // A command whose steps say that they ran; the operation shows progress and notes what
     // held while it ran, then does `work` (ten exchanges of a long operation, a failure...).
@@ -77,9 +57,7 @@ protected:
         EXPECT_FALSE(context.cancelOffered);
     }
 
-    ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter{prompter};
-    FakePageContext context;
+    RecordingPageContext context;
     QStringList ran;
     bool busyDuring = false;
     bool waitCursorDuring = false;
@@ -208,38 +186,6 @@ TEST_F(StationCommandTest, AStationControlIsDisabledWithTheReasonInItsToolTip) {
         EXPECT_EQ(button.isEnabled(), c.enabled) << c.linked;
         EXPECT_EQ(button.toolTip(), c.toolTip);
     }
-}
-
-// While an operation holds input off, a click reaches the one button left within reach and no
-// other; once it is out of reach, it is held off like the rest.
-TEST_F(StationCommandTest, OnlyTheReachableButtonTakesInputWhileBusy) {
-    QWidget window;
-    auto* layout = new QHBoxLayout(&window);
-    auto* check = new QPushButton(QStringLiteral("Check"), &window);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &window);
-    layout->addWidget(check);
-    layout->addWidget(cancel);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    int checks = 0;
-    int cancels = 0;
-    QObject::connect(check, &QPushButton::clicked, [&] { ++checks; });
-    QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancels; });
-
-    {
-        const BusyGuard busy;
-        {
-            const ReachableWhileBusy reachable(*cancel);
-            QTest::mouseClick(check, Qt::LeftButton);
-            QTest::mouseClick(cancel, Qt::LeftButton);
-            EXPECT_EQ(checks, 0);
-            EXPECT_EQ(cancels, 1);
-        }
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        EXPECT_EQ(cancels, 1);
-    }
-    QTest::mouseClick(check, Qt::LeftButton);
-    EXPECT_EQ(checks, 1);
 }
 
 }  // namespace

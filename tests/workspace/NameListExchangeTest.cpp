@@ -8,12 +8,12 @@
 #include "FindChild.h"
 #include "NameListEditor.h"
 #include "NameListPage.h"
-#include "NameListTestApp.h"
-#include "PageContext.h"
 #include "PanelSetupBox.h"
 #include "PdfText.h"
+#include "RecordingPageContext.h"
 #include "ReportRenderer.h"
-#include "ScriptedPrompter.h"
+#include "SampleRecord.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,43 +22,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The workspace as the page sees it; StoreToDevice counts the calls.
-class ExchangeContext : public PageContext {
-public:
-    DeviceRecord& Device() override { return device; }
-    bool DeviceLinked() const override { return false; }
-    BusLink& Link() const override { return link; }
-    CommandRunner Runner() const override {
-        return [](DeviceCommand&) { return ExchangeResult{}; };
-    }
-    void SetDataChanged() override { ++dataChanged; }
-    bool DataChanged() const override { return dataChanged > 0; }
-    void SetProgressMax(int) override {}
-    void StepProgress(int) override {}
-    void SetTipText(const QString&) override {}
-    void FinishProgress() override {}
-    OpProgress& Progress() override { return progress; }
-    QString GetCusLabel(const QString& reported) const override {
-        return reported == QStringLiteral("KV450") ? QStringLiteral("Door Unit 450") : reported;
-    }
-    QString SavePanelStr() const override { return {}; }
-    void SetSavePanelStr(const QString&) override {}
-    QWidget* DialogOwner() const override { return nullptr; }
-    void StoreToDevice() override { ++stored; }
-
-    DeviceRecord device;
-    int dataChanged = 0;
-    int stored = 0;
-    NoProgress progress;
-    mutable BusLink link;  // never started
-};
 
 // Main S04, extensions D24 and S04: 32 buttons, button n for user code n.
 const PanelConfig kPanels{QStringLiteral("S04"), QStringLiteral("D24"), QStringLiteral("S04")};
@@ -78,28 +46,21 @@ void FillDevice(DeviceRecord& device) {
     device.SetNameListModel(kPanels.PanelString());
     device.Params().monSpeak = 1;
     device.Params().monUnlock = 2;
-    for (int n = 1; n <= 32; ++n) {
-        auto item = std::make_unique<NameEntry>();
-        item->SetAddress(n);
-        item->SetRoomNo(RoomOf(n));
-        item->SetOwnerName(NameOf(n));
-        item->SetBtnIndex(n);
-        item->SetBtnPos(kPanels.IndexToPos(n));
-        device.AddNameListItem(std::move(item));
-    }
+    for (int n = 1; n <= 32; ++n)
+        device.AddNameListItem(MakeEntry(n, RoomOf(n), NameOf(n), n, kPanels.IndexToPos(n)));
 }
 
-class NameListExchangeTest : public ::testing::Test {
+// The page in the tests' page context, showing 32 flats; the labels of model KV450 mapped.
+class NameListExchangeTest : public WindowTest {
 protected:
-    NameListExchangeTest() : scope(prompter) {
-        NameListTestApp();
+    void SetUp() override {
+        WindowTest::SetUp();
+        context.cusLabels.insert(QStringLiteral("KV450"), QStringLiteral("Door Unit 450"));
         FillDevice(context.device);
         page = std::make_unique<NameListPage>(context, nullptr);
         page->ShowNameList();
         context.dataChanged = 0;
     }
-
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     QString Cell(int row, const char* field) const {
         const auto& table = page->Editor().m_nameListTable;
@@ -125,18 +86,7 @@ protected:
         b->click();
     }
 
-    QString WriteFile(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    ScopedPrompter scope;
-    ExchangeContext context;
+    RecordingPageContext context;
     std::unique_ptr<NameListPage> page;
 };
 

@@ -10,11 +10,11 @@
 #include "LanguageTexts.h"
 #include "NameListEditor.h"
 #include "NameListPage.h"
-#include "NameListTestApp.h"
-#include "PageContext.h"
 #include "PanelSetupBox.h"
 #include "RecordTableModel.h"
-#include "ScriptedPrompter.h"
+#include "RecordingPageContext.h"
+#include "SampleRecord.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,73 +31,39 @@
 
 namespace {
 
-// What the page sees of the workspace; the bus exchanges are recorded, each one succeeds.
-class FakeContext : public PageContext {
-public:
-    struct Sent {
-        quint8 code;
-        char frameType;
-        QByteArray mapType;
-        QByteArray mapStr;
-        int address;
-        QString text;
-    };
-
-    DeviceRecord& Device() override { return device; }
-    bool DeviceLinked() const override { return linked; }
-    BusLink& Link() const override { return link; }
-    CommandRunner Runner() const override {
-        return [this](DeviceCommand& cmd) {
-            Sent s{cmd.CmdCode(), 0, {}, {}, -1, {}};
-            if (auto* c33 = dynamic_cast<Request33WriteNameFrame*>(&cmd)) {
-                s.frameType = c33->FrameType();
-                s.mapType = c33->MapType();
-                s.mapStr = c33->MapStr();
-                s.address = c33->NameListAddr();
-                s.text = c33->NameStr();
-            }
-            sent.push_back(s);
-            ExchangeResult result;
-            result.succeeded = true;
-            return result;
-        };
-    }
-    void SetDataChanged() override { ++dataChanged; }
-    bool DataChanged() const override { return dataChanged > 0; }
-    void SetProgressMax(int) override {}
-    void StepProgress(int) override {}
-    void SetTipText(const QString&) override {}
-    void FinishProgress() override {}
-    OpProgress& Progress() override { return progress; }
-    QString GetCusLabel(const QString& reported) const override { return reported; }
-    QString SavePanelStr() const override { return savePanelStr; }
-    void SetSavePanelStr(const QString& panelStr) override { savePanelStr = panelStr; }
-    QWidget* DialogOwner() const override { return nullptr; }
-
-    DeviceRecord device;
-    bool linked = false;
-    int dataChanged = 0;
-    QString savePanelStr;
-    NoProgress progress;
-    mutable std::vector<Sent> sent;
-    mutable BusLink link;  // never started
+// A request the page sent, with the fields of a 0x33 frame.
+struct Sent {
+    quint8 code;
+    char frameType;
+    QByteArray mapType;
+    QByteArray mapStr;
+    int address;
+    QString text;
 };
 
-std::unique_ptr<NameEntry> Entry(int address, const QString& room, const QString& name,
-                                        int btnIndex, int btnPos) {
-    auto item = std::make_unique<NameEntry>();
-    item->SetAddress(address);
-    item->SetRoomNo(room);
-    item->SetOwnerName(name);
-    item->SetBtnIndex(btnIndex);
-    item->SetBtnPos(btnPos);
-    return item;
+// The station of the page context: each exchange succeeds and is noted in `sent`.
+std::function<ExchangeResult(DeviceCommand&)> Succeeding(std::vector<Sent>& sent) {
+    return [&sent](DeviceCommand& cmd) {
+        Sent s{cmd.CmdCode(), 0, {}, {}, -1, {}};
+        if (auto* c33 = dynamic_cast<Request33WriteNameFrame*>(&cmd)) {
+            s.frameType = c33->FrameType();
+            s.mapType = c33->MapType();
+            s.mapStr = c33->MapStr();
+            s.address = c33->NameListAddr();
+            s.text = c33->NameStr();
+        }
+        sent.push_back(s);
+        ExchangeResult result;
+        result.succeeded = true;
+        return result;
+    };
 }
 
-class NameListPageTest : public ::testing::Test {
+class NameListPageTest : public WindowTest {
 protected:
-    NameListPageTest() : scope(prompter) {
-        NameListTestApp();
+    void SetUp() override {
+        WindowTest::SetUp();
+        context.answer = Succeeding(sent);
         page = std::make_unique<NameListPage>(context, nullptr);
         page->resize(740, 470);
         // The panel rules are tried with a linked station; the link itself has its own test.
@@ -142,9 +108,8 @@ protected:
         return Child<QPushButton>(&*page, "Btn_DownloadMap")->isEnabled();
     }
 
-    ScriptedPrompter prompter;
-    ScopedPrompter scope;
-    FakeContext context;
+    RecordingPageContext context;
+    std::vector<Sent> sent;
     std::unique_ptr<NameListPage> page;
 };
 
@@ -352,10 +317,10 @@ TEST_F(NameListPageTest, ClearCallButtonKeepsNamesAndAsksNothing) {
 TEST_F(NameListPageTest, ShowAndStoreGiveTheSameMap) {
     DeviceRecord& device = context.device;
     device.SetNameListModel("3D08D24S12");
-    device.AddNameListItem(Entry(1, "101", "Ann", 3, 1));
-    device.AddNameListItem(Entry(7, "107", "Bob", 12, 13));
-    device.AddNameListItem(Entry(32, "B-32", "Carla Z", 44, 55));
-    device.AddNameListItem(Entry(9, "", "", -1, -1));
+    device.AddNameListItem(MakeEntry(1, "101", "Ann", 3, 1));
+    device.AddNameListItem(MakeEntry(7, "107", "Bob", 12, 13));
+    device.AddNameListItem(MakeEntry(32, "B-32", "Carla Z", 44, 55));
+    device.AddNameListItem(MakeEntry(9, "", "", -1, -1));
     device.SetCancelBtnPos(0);
     device.SetGMBtnPos(4);
     const QByteArray map = device.GetNameListMapStr();
@@ -393,9 +358,9 @@ TEST_F(NameListPageTest, UnknownPanelStringShowsNoPanelsAndNoButtons) {
         DeviceRecord& device = context.device;
         device.ClearNameList();
         device.SetNameListModel(QString::fromLatin1(model));
-        device.AddNameListItem(Entry(2, "12", "Dora", 1, 4));
-        device.AddNameListItem(Entry(0, "00", "Nobody", 1, 4));
-        device.AddNameListItem(Entry(33, "33", "Nobody", 2, 5));
+        device.AddNameListItem(MakeEntry(2, "12", "Dora", 1, 4));
+        device.AddNameListItem(MakeEntry(0, "00", "Nobody", 1, 4));
+        device.AddNameListItem(MakeEntry(33, "33", "Nobody", 2, 5));
         device.SetCancelBtnPos(4);
         page->ShowNameList();
         for (QComboBox* box :
@@ -423,9 +388,9 @@ TEST_F(NameListPageTest, UnknownPanelStringShowsNoPanelsAndNoButtons) {
 TEST_F(NameListPageTest, StoredPositionThatNoButtonHasShowsNoButton) {
     DeviceRecord& device = context.device;
     device.SetNameListModel("2S04S12---");
-    device.AddNameListItem(Entry(1, "1", "A", 1, 0));   // slot 0 is not on a single column
-    device.AddNameListItem(Entry(2, "2", "B", 2, 40));  // beyond the panels
-    device.AddNameListItem(Entry(3, "3", "C", 9, 6));   // position 6 is button 3
+    device.AddNameListItem(MakeEntry(1, "1", "A", 1, 0));   // slot 0 is not on a single column
+    device.AddNameListItem(MakeEntry(2, "2", "B", 2, 40));  // beyond the panels
+    device.AddNameListItem(MakeEntry(3, "3", "C", 9, 6));   // position 6 is button 3
     device.SetGMBtnPos(33);
     page->ShowNameList();
     EXPECT_EQ(BtnIndex(1), -1);
@@ -444,7 +409,7 @@ TEST_F(NameListPageTest, DownloadChecksRefuseBadAssignments) {
     Child<QPushButton>(&*page, "Btn_DownloadMap")->click();
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
               QStringList{"The button position duplicate!"});
-    EXPECT_TRUE(context.sent.empty());
+    EXPECT_TRUE(sent.empty());
 
     prompter.Clear();
     ASSERT_TRUE(EditCell(20, "BtnIndex", -1));
@@ -456,7 +421,7 @@ TEST_F(NameListPageTest, DownloadChecksRefuseBadAssignments) {
     Child<QPushButton>(&*page, "Btn_DownloadNameList")->click();
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
               QStringList{"The button position duplicate!"});
-    EXPECT_TRUE(context.sent.empty());
+    EXPECT_TRUE(sent.empty());
 
     prompter.Clear();
     Child<QComboBox>(&*page, "ICB_GM")
@@ -472,7 +437,7 @@ TEST_F(NameListPageTest, DownloadChecksRefuseBadAssignments) {
     Child<QPushButton>(&*page, "Btn_DownloadMap")->click();
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
               QStringList{"Invalid!!! Pre-setting panel is neccessary"});
-    EXPECT_TRUE(context.sent.empty());
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(NameListPageTest, DownloadMapSendsTheStoredMap) {
@@ -480,17 +445,17 @@ TEST_F(NameListPageTest, DownloadMapSendsTheStoredMap) {
     SelectPanels("S04", "S12", "---");
     AutoPosition(1, true);
     Child<QPushButton>(&*page, "Btn_DownloadMap")->click();
-    ASSERT_EQ(context.sent.size(), 1u);
-    EXPECT_EQ(context.sent[0].code, 0x33);
-    EXPECT_EQ(context.sent[0].frameType, '2');
-    EXPECT_EQ(context.sent[0].mapType, "2S04S12---");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].code, 0x33);
+    EXPECT_EQ(sent[0].frameType, '2');
+    EXPECT_EQ(sent[0].mapType, "2S04S12---");
     QByteArray expected(34, char(0xFF));
     for (int u = 1; u <= 14; ++u) {
         expected[u - 1] = char(0x30 + kS04S12Positions[u + 1]);
     }
     expected[32] = char(0x30 + 4);
     expected[33] = char(0x30 + 5);
-    EXPECT_EQ(context.sent[0].mapStr.toHex(), expected.toHex());
+    EXPECT_EQ(sent[0].mapStr.toHex(), expected.toHex());
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Info), QStringList{"Download success!"});
 }
 
@@ -504,16 +469,16 @@ TEST_F(NameListPageTest, DownloadNameListSendsEveryEntryWithARoomOrAName) {
     ASSERT_TRUE(EditCell(7, "RoomNo", "0702"));
     prompter.PlanYesNo(false);
     Child<QPushButton>(&*page, "Btn_DownloadNameList")->click();
-    ASSERT_EQ(context.sent.size(), 4u);
-    EXPECT_EQ(context.sent[0].code, 0x35);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0].code, 0x35);
     // In user-code order: a name alone, a room number alone, both.
-    EXPECT_EQ(context.sent[1].address, 5);
-    EXPECT_EQ(context.sent[1].text, "[]No room");
-    EXPECT_EQ(context.sent[2].address, 7);
-    EXPECT_EQ(context.sent[2].text, "[0702]");
-    EXPECT_EQ(context.sent[3].code, 0x33);
-    EXPECT_EQ(context.sent[3].frameType, '3');
-    EXPECT_EQ(context.sent[3].address, 0);
+    EXPECT_EQ(sent[1].address, 5);
+    EXPECT_EQ(sent[1].text, "[]No room");
+    EXPECT_EQ(sent[2].address, 7);
+    EXPECT_EQ(sent[2].text, "[0702]");
+    EXPECT_EQ(sent[3].code, 0x33);
+    EXPECT_EQ(sent[3].frameType, '3');
+    EXPECT_EQ(sent[3].address, 0);
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::YesNo),
               QStringList{"Do you want update all the device now?"});
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Info), QStringList{"Download success!"});
@@ -535,7 +500,7 @@ TEST_F(NameListPageTest, DownloadsDoNothingWithoutALinkedDevice) {
     // The context has no station: each download says so and sends nothing.
     Child<QPushButton>(&*page, "Btn_DownloadMap")->click();
     Child<QPushButton>(&*page, "Btn_DownloadNameList")->click();
-    EXPECT_TRUE(context.sent.empty());
+    EXPECT_TRUE(sent.empty());
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
               QStringList(2, Lang("APP_DeviceOnlineError")));
     EXPECT_EQ(prompter.History().size(), 2u);
@@ -629,9 +594,10 @@ public:
     std::optional<int> manage;
 };
 
-class NameListEditorTest : public ::testing::Test {
+class NameListEditorTest : public WindowTest {
 protected:
-    NameListEditorTest() : scope(prompter) {
+    void SetUp() override {
+        WindowTest::SetUp();
         editor = std::make_unique<NameListEditor>(context, &host);
         editor->SetButtonChoices(choices);
         editor->InitNameListTable();
@@ -646,10 +612,7 @@ protected:
         return table.RowValue(userCode - 1, table.FieldIndex("BtnPos")).toString().toInt();
     }
 
-    QApplication& app = NameListTestApp();  // before any widget
-    ScriptedPrompter prompter;
-    ScopedPrompter scope;
-    FakeContext context;
+    RecordingPageContext context;
     FixedChoices choices;
     QWidget host;  // the page: holds the grid, outlives the editor
     std::unique_ptr<NameListEditor> editor;

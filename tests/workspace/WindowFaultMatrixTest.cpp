@@ -15,7 +15,7 @@
 #include "WorkspaceFrame.h"
 #include "WorkspacePages.h"
 #include "FaultTable.h"
-#include "WindowTestSupport.h"
+#include "FrameFixture.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -31,7 +31,6 @@
 namespace {
 
 using Kind = ScriptedPrompter::Kind;
-using Frame = WorkspaceFrame;
 
 enum class Op {
     Upload,
@@ -164,23 +163,14 @@ struct Outcome {
     qint64 tookMs = 0;
 };
 
-class WindowFaultMatrix : public ::testing::TestWithParam<int> {
+class WindowFaultMatrix : public FrameFixture, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
-        WindowTestApp();
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(link.Start());
-        frame.reset(CreateFrame<Frame>(nullptr, link));
-        frame->resize(761, 560);
-        frame->SetLinkState(true);
+        FrameFixture::SetUp();
+        MakeLinkedFrame();
         CardList cards;
         cards.emplace_back("01", "03333333", "Owner");
         SaveCardFile(dir.filePath("restore.acd"), cards, "11111111", "22222222");
-    }
-    void TearDown() override {
-        SetFormExecHook([](BaseForm&) { return int(QDialog::Rejected); });
-        frame.reset();
-        link.Stop();
     }
 
     QWidget* PageOf(const Row& row) const { return frame->Page(row.page); }
@@ -301,12 +291,6 @@ protected:
         return outcome;
     }
 
-    ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter{prompter};
-    ScopedFormHook forms;
-    SimLink link;
-    std::unique_ptr<Frame> frame;
-    QTemporaryDir dir;
     int files = 0;
 };
 
@@ -350,15 +334,10 @@ INSTANTIATE_TEST_SUITE_P(Operations, WindowFaultMatrix, ::testing::Range(0, int(
 
 // The tags go out in two exchanges: the line pulled at the second one, the error box says the
 // project name is on the station and the device name perhaps.
-TEST(WindowDownloadCutOff, TheErrorBoxSaysWhatTheStationHolds) {
-    WindowTestApp();
-    ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter{prompter};
-    ScopedFormHook forms;
-    SimLink link;
-    ASSERT_TRUE(link.Start());
-    std::unique_ptr<Frame> frame(CreateFrame<Frame>(nullptr, link));
-    frame->SetLinkState(true);
+class WindowDownloadCutOff : public FrameFixture {};
+
+TEST_F(WindowDownloadCutOff, TheErrorBoxSaysWhatTheStationHolds) {
+    MakeLinkedFrame();
     QWidget* info = frame->Page(PageIndexOf("Page_Info"));
     Child<QLineEdit>(info, "Edit_ProjectName")->setText("New Project");
     Child<QLineEdit>(info, "Edit_DeviceName")->setText("New Block");
@@ -373,8 +352,6 @@ TEST(WindowDownloadCutOff, TheErrorBoxSaysWhatTheStationHolds) {
     EXPECT_EQ(prompter.Count(Kind::Info), 0);
     EXPECT_EQ(link.Station().State().projectName, "New Project");
     EXPECT_EQ(link.Station().State().deviceName, "New Block") << "taken before the line went";
-    frame.reset();
-    link.Stop();
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 
 #include "BusyGuard.h"
 #include "DeviceRecord.h"
+#include "FrameFixture.h"
 #include "NameListEditor.h"
 #include "NameListGrid.h"
 #include "NameListPage.h"
 #include "PanelSetupBox.h"
 #include "ParamPage.h"
 #include "RecordTableModel.h"
-#include "WindowTestSupport.h"
-#include "WorkspaceFrame.h"
+#include "SampleRecord.h"
 #include "WorkspacePages.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -39,17 +38,12 @@ void TypeText(QWidget* widget, const QString& text) {
     }
 }
 
-class FeedbackTest : public ::testing::Test {
+// The frame; the tests that need a station start it (link.Start()).
+class FeedbackTest : public FrameFixture {
 protected:
     void SetUp() override {
-        WindowTestApp();
-        frame.reset(CreateFrame<WorkspaceFrame>(nullptr, link));
-        frame->resize(761, 560);
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override {
-        frame.reset();
-        link.Stop();
+        FrameFixture::SetUp();
+        MakeFrame();
     }
 
     NameListPage& NameList() const {
@@ -71,13 +65,6 @@ protected:
         ASSERT_EQ(NameList().Editor().m_nameListTable.State(), DatasetState::Edit);
         prompter.Clear();
     }
-
-    ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter{prompter};
-    ScopedFormHook forms;
-    SimLink link;  // started by the tests that need a station
-    std::unique_ptr<WorkspaceFrame> frame;
-    QTemporaryDir dir;
 };
 
 TEST_F(FeedbackTest, EscapeGivesARefusedRowItsStoredValuesBack) {
@@ -153,13 +140,7 @@ TEST_F(FeedbackTest, FileValuesOutsideTheRangesAreReportedOnceAndShownUntilCorre
     DeviceRecord file;
     file.Params().monTime = 5;
     file.Params().monUnlock = 7;
-    file.AddNameListItem([] {
-        auto item = std::make_unique<NameEntry>();
-        item->SetAddress(2);
-        item->SetRoomNo("[2]");
-        item->SetOwnerName("Zo\u00eb \u65e5");
-        return item;
-    }());
+    file.AddNameListItem(MakeEntry(2, "[2]", "Zo\u00eb \u65e5"));
     const QString path = dir.filePath("odd.ddx");
     file.SaveToFile(path);
 

@@ -9,7 +9,7 @@
 #include "LanguageTexts.h"
 #include "NameListPage.h"
 #include "ParamPage.h"
-#include "WindowTestSupport.h"
+#include "FrameFixture.h"
 #include "WorkPageBase.h"
 
 #include <gtest/gtest.h>
@@ -22,32 +22,26 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 namespace {
 
 using Kind = ScriptedPrompter::Kind;
 
-class FrameTest : public ::testing::Test {
+// The operation left nothing behind.
+void ExpectCleanedUp(const WorkspaceFrame& frame) {
+    EXPECT_TRUE(Child<QProgressBar>(&frame, "ProgressBar")->isHidden());
+    EXPECT_TRUE(Child<QLabel>(&frame, "Label_UploadTip")->text().isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(BusyGuard::Active());
+}
+
+// The frame without a station: its link is never started.
+class FrameTest : public FrameFixture {
 protected:
-    void SetUp() override { WindowTestApp(); }
-
-    std::unique_ptr<WorkspaceFrame> MakeFrame(BusLink& link) {
-        return std::unique_ptr<WorkspaceFrame>(
-            CreateFrame<WorkspaceFrame>(nullptr, link));
+    void SetUp() override {
+        FrameFixture::SetUp();
+        MakeFrame();
     }
-
-    // The operation left nothing behind.
-    static void ExpectCleanedUp(const WorkspaceFrame& frame) {
-        EXPECT_TRUE(Child<QProgressBar>(&frame, "ProgressBar")->isHidden());
-        EXPECT_TRUE(Child<QLabel>(&frame, "Label_UploadTip")->text().isEmpty());
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        EXPECT_FALSE(BusyGuard::Active());
-    }
-
-    ScriptedPrompter prompter;
-    ScopedPrompter scopedPrompter{prompter};
-    ScopedFormHook forms;
 };
 
 TEST(VoltageText, FormatsLikeFivePointTwoAndUnknownWhenNotPositive) {
@@ -70,8 +64,6 @@ TEST(VoltageText, FormatsLikeFivePointTwoAndUnknownWhenNotPositive) {
 }
 
 TEST_F(FrameTest, CreationShowsUnknownDefaultsAndNoChange) {
-    BusLink link;  // never started: no station
-    auto frame = MakeFrame(link);
     EXPECT_EQ(frame->objectName(), QStringLiteral("DefDeviceWorkFrame"));
     EXPECT_EQ(frame->Pager()->currentIndex(), 0);
     EXPECT_EQ(frame->Pager()->tabText(2), QStringLiteral("NameList"));
@@ -94,9 +86,6 @@ TEST_F(FrameTest, CreationShowsUnknownDefaultsAndNoChange) {
 }
 
 TEST_F(FrameTest, DeviceInfoMapsCustomLabelsAndAccessSupport) {
-    BusLink link;  // never started: no station
-    auto frame = MakeFrame(link);
-    QTemporaryDir dir;
     const QString iniPath = dir.filePath("CusLabel.ini");
     {
         QFile ini(iniPath);
@@ -140,8 +129,6 @@ TEST_F(FrameTest, DeviceInfoMapsCustomLabelsAndAccessSupport) {
 }
 
 TEST_F(FrameTest, ParametersShowStoreAndRestore) {
-    BusLink link;  // never started: no station
-    auto frame = MakeFrame(link);
     QWidget& page = *frame->Page(PageIndexOf("Page_Param"));
     DeviceRecord& device = frame->Device();
     device.Params().monTime = 120;
@@ -176,8 +163,6 @@ TEST_F(FrameTest, ParametersShowStoreAndRestore) {
 }
 
 TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters) {
-    BusLink link;  // never started: no station
-    auto frame = MakeFrame(link);
     // Without a station the buttons are not offered, and say why.
     for (const char* name : {"Btn_ParameterDownload", "Btn_DownloadTags", "Btn_Upload"}) {
         auto* button = Child<QPushButton>(&*frame, name);
@@ -202,8 +187,6 @@ TEST_F(FrameTest, DownloadsWithoutLinkSendNothingButStoreParameters) {
 }
 
 TEST_F(FrameTest, ClearTagsEmptiesEditorsAndRecordAtOnce) {
-    BusLink link;  // never started: no station
-    auto frame = MakeFrame(link);
     frame->Device().SetProjectName("P");
     frame->Device().SetDeviceName("D");
     frame->ShowRecord(kRecordParams | kRecordTags);
@@ -215,8 +198,6 @@ TEST_F(FrameTest, ClearTagsEmptiesEditorsAndRecordAtOnce) {
 }
 
 TEST_F(FrameTest, UploadButtonFollowsThePage) {
-    BusLink link;  // never started: no station
-    auto frame = MakeFrame(link);
     const bool shown[] = {true, true, true, false, false, false};
     for (int i : {3, 0, 4, 1, 5, 2}) {
         frame->Pager()->setCurrentIndex(i);
@@ -258,8 +239,6 @@ public:
 };
 
 TEST_F(FrameTest, EveryHostedPageHearsWhatTheFrameTells) {
-    BusLink link;  // never started: no station
-    auto frame = MakeFrame(link);
     std::vector<RecordingPage*> pages;
     for (auto slot :
          {PageIndexOf("Page_Access"), PageIndexOf("Page_Debug"), PageIndexOf("Page_Trace")}) {
@@ -291,8 +270,6 @@ TEST_F(FrameTest, EveryHostedPageHearsWhatTheFrameTells) {
 }
 
 TEST_F(FrameTest, HostedPageCanKeepItselfInFront) {
-    BusLink link;  // never started: no station
-    auto frame = MakeFrame(link);
     auto* trace = new StickyPage(*frame, nullptr);
     frame->SetPage(PageIndexOf("Page_Trace"), trace);
     EXPECT_EQ(frame->Page(PageIndexOf("Page_Trace")), trace);
@@ -315,9 +292,6 @@ TEST_F(FrameTest, HostedPageCanKeepItselfInFront) {
 }
 
 TEST_F(FrameTest, SaveAsCancelledAbandonsAndSavedFileKeepsTypedTags) {
-    BusLink link;  // never started: no station
-    auto frame = MakeFrame(link);
-    QTemporaryDir dir;
     Child<QLineEdit>(&*frame, "Edit_ProjectName")->setText("Typed project");
     Child<QSpinBox>(&*frame, "Edit_TalkTime")->setValue(77);
     ASSERT_TRUE(frame->DataChanged());
@@ -351,9 +325,6 @@ TEST_F(FrameTest, SaveAsCancelledAbandonsAndSavedFileKeepsTypedTags) {
 }
 
 TEST_F(FrameTest, FileThatFailsToLoadLeavesTheWorkspace) {
-    BusLink link;  // never started: no station
-    auto frame = MakeFrame(link);
-    QTemporaryDir dir;
     const QString bad = dir.filePath("bad.ddx");
     {
         QFile file(bad);
@@ -377,22 +348,12 @@ TEST_F(FrameTest, FileThatFailsToLoadLeavesTheWorkspace) {
 }
 
 // Against the simulated door station.
-class FrameStationTest : public FrameTest {
+class FrameStationTest : public FrameFixture {
 protected:
     void SetUp() override {
-        FrameTest::SetUp();
-        ASSERT_TRUE(link.Start());
-        frame = MakeFrame(link);
-        // What the main window's link monitor tells the frame.
-        frame->SetLinkState(true);
+        FrameFixture::SetUp();
+        MakeLinkedFrame();
     }
-    void TearDown() override {
-        frame.reset();
-        link.Stop();
-    }
-
-    SimLink link;
-    std::unique_ptr<WorkspaceFrame> frame;
 };
 
 TEST_F(FrameStationTest, DownloadParameterAndTagsReachTheStation) {

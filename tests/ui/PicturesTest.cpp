@@ -1,9 +1,11 @@
-// The DIP switch and call-button pictures, checked pixel by pixel.
+// The pictures drawn in code: the DIP switches and call buttons checked pixel by pixel, and the
+// status pictures of the status bar.
 
 #include "ButtonLayout.h"
 #include "ButtonPictures.h"
 #include "DipPictures.h"
-#include "NameListTestApp.h"
+#include "StatusPictures.h"
+#include "WindowTestSupport.h"
 
 #include <QImage>
 
@@ -23,10 +25,7 @@ bool IsMarker(QRgb c) {
     return c == kButtonMarkerColor;
 }
 
-class PicturesTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { NameListTestApp(); }
-};
+class PicturesTest : public WindowTest {};
 
 TEST_F(PicturesTest, DipSwitchStatesAreTheUserCodeInBinary) {
     for (int n = 1; n <= 32; ++n) {
@@ -157,6 +156,14 @@ TEST_F(PicturesTest, NoPanelsGiveAnEmptyFrontAndNoPictures) {
     const ButtonImageSet set = BuildButtonImageSet("---", "---", "---");
     EXPECT_EQ(set.Count(), 0);
     EXPECT_EQ(set.composite.size(), QSize(44, 100));
+}
+
+TEST_F(PicturesTest, FourStatusPicturesOfSixteenAndNoneElse) {
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(StatusPicture(i).size(), QSize(16, 16)) << i;
+    EXPECT_TRUE(StatusPicture(-1).isNull());
+    EXPECT_TRUE(StatusPicture(4).isNull());
+    EXPECT_NE(StatusPicture(0).toImage(), StatusPicture(1).toImage());
 }
 
 }  // namespace
