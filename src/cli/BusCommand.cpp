@@ -1,6 +1,7 @@
 #include "BusCommand.h"
 
 #include "BusLink.h"
+#include "CliCommand.h"
 #include "CliOutput.h"
 #include "CliPort.h"
 
@@ -29,12 +30,18 @@ int UsageError(const QString& command, const QString& message) {
 }
 
 int RunReportingFailure(const std::function<int()>& step) {
-    try {
-        return step();
-    } catch (const Failure& failure) {
-        PrintError(failure.Text());
-    }
-    return 1;
+    return RunCatchingEverything(step);
+}
+
+int RunReadingFile(const QString& fileName, const std::function<int()>& step) {
+    return RunReportingFailure([&] {
+        try {
+            return step();
+        } catch (const Failure& failure) {
+            PrintError(FileFailureText(fileName, failure));
+        }
+        return 1;
+    });
 }
 
 QString FileFailureText(const QString& fileName, const Failure& failure) {

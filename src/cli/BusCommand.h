@@ -25,9 +25,13 @@ std::optional<int> ParseBusCommand(const QStringList& args, const QString& comma
 // Prints "kv450ctl: <message> (see kv450ctl <command> --help)" and returns 2.
 int UsageError(const QString& command, const QString& message);
 
-// Runs `step` and returns its exit code; a Failure it throws (a bus operation, a file) is
-// printed as one error line and gives 1.
+// Runs `step` and returns its exit code; a Failure it throws (a bus operation, a file), or any
+// other exception, is printed as one error line and gives 1 (RunCatchingEverything).
 int RunReportingFailure(const std::function<int()>& step);
+
+// As RunReportingFailure for a step that reads `fileName`: a Failure it throws is printed with
+// the file's name in front (FileFailureText).
+int RunReadingFile(const QString& fileName, const std::function<int()>& step);
 
 // The text of a Failure about a file, with the file's name in front when the text lacks it
 // ("x.ddx: Invalid file: ...").

@@ -13,6 +13,8 @@
 #include "BusCommands.h"
 #include "CardFile.h"
 #include "CardOps.h"
+#include "CliJson.h"
+#include "CliTexts.h"
 #include "LanguageTexts.h"
 #include "TerminalProgress.h"
 
@@ -101,7 +103,12 @@ QString CheckAllowed(const CardsArgs& a) {
     return {};
 }
 
-// Prints the window's message of a card number rule; returns 1.
+// The window's message of a card number rule; a card number the command line gives that breaks
+// one is a usage error (2), one the station's cards refuse a failure (1).
+int CardNoUsageError(const QString& key) {
+    return UsageError(kCommand, Lang(key.toLatin1().constData()));
+}
+
 int CardNoError(const QString& key) {
     PrintError(Lang(key.toLatin1().constData()));
     return 1;
@@ -140,18 +147,9 @@ int BatchFailure(const CardBatchFailure& failure, const char* what) {
     return 1;
 }
 
-QJsonObject MastersJson(const QString& add, const QString& del) {
-    return {{QStringLiteral("masterCardAdd"), add}, {QStringLiteral("masterCardDel"), del}};
-}
-
 void PrintMasters(const QString& add, const QString& del) {
-    PrintOut(QStringLiteral("Master Card (for Add): ") + add);
-    PrintOut(QStringLiteral("Master Card (for Delete): ") + del);
-}
-
-void PrintJson(const QJsonObject& object) {
-    std::fputs(QJsonDocument(object).toJson(QJsonDocument::Indented).constData(), stdout);
-    std::fflush(stdout);
+    PrintOut(CaptionText("Label_MasterCard_Add") + QStringLiteral(": ") + add);
+    PrintOut(CaptionText("Label_MasterCard_Delete") + QStringLiteral(": ") + del);
 }
 
 int ListCards(const CommandRunner& run, const CardsArgs& a) {
@@ -167,15 +165,15 @@ int ListCards(const CommandRunner& run, const CardsArgs& a) {
         QJsonArray cards;
         for (const CardItem& card : read->cards)
             cards.append(QJsonObject{{QStringLiteral("cardNo"), card.CardNo()},
-                                     {QStringLiteral("userCode"), card.UserCode()}});
+                                     {QStringLiteral("userCode"), card.UserCode().toInt()}});
         QJsonObject doc = MastersJson(read->mCardAdd, read->mCardDel);
-        doc.insert(QStringLiteral("totalCardCount"), int(read->cards.size()));
+        doc.insert(QStringLiteral("cardCount"), int(read->cards.size()));
         doc.insert(QStringLiteral("cards"), cards);
         PrintJson(doc);
         return 0;
     }
     PrintMasters(read->mCardAdd, read->mCardDel);
-    PrintOut(QStringLiteral("Total Card Count: %1").arg(read->cards.size()));
+    PrintOut(CaptionText("Label_TotalCardCount") + QStringLiteral(": %1").arg(read->cards.size()));
     for (const CardItem& card : read->cards)
         PrintOut(card.CardNo() + QLatin1Char('\t') + card.UserCode());
     return 0;
@@ -259,20 +257,16 @@ QString CardsCommandHelp() {
                "Usage: kv450ctl [--port PATH | --com N | --simulate] cards ACTION [ARGS] "
                "[--log]\n"
                "\n"
-               "The access cards of the linked KV450 door station. Every action first asks "
-               "the\n"
+               "The access cards of the linked KV450 door station. Every action first asks the\n"
                "station whether it has access control (command 0xC0).\n"
                "\n"
-               "  list [--json]            the master cards, \"Total Card Count: N\" and one "
-               "line\n"
-               "                           per card in the station's order: card number, a "
-               "tab,\n"
+               "  list [--json]            the master cards, \"Total Card Count: N\" and one line\n"
+               "                           per card in the station's order: card number, a tab,\n"
                "                           user code\n"
                "  backup -o FILE.acd       saves the cards and master cards to a card file\n"
                "  restore FILE.acd [--yes] erases the station's cards, then writes the file's "
                "cards\n"
-               "                           (15 per command); the master cards are not "
-               "written\n"
+               "                           (15 per command); the master cards are not written\n"
                "  add CARDNO [USERCODE]    adds one card (user code 00 to 32, default 00)\n"
                "  delete CARDNO...         deletes the cards, one command each, in the order "
                "given\n"
@@ -280,12 +274,16 @@ QString CardsCommandHelp() {
                "  masters [ADD DEL] [--json]\n"
                "                           prints the two master cards, or sets both\n"
                "\n"
-               "Card numbers are 8 digits below 16777215; a user card may not equal a master "
-               "card.\n"
-               "They are checked before anything is sent. restore and clear ask for "
-               "confirmation\n"
+               "Card numbers are 8 digits below 16777215: one that is not is a usage error, told\n"
+               "before anything is sent. A user card may not equal a master card (a failure: the\n"
+               "station's master cards are read first). restore and clear ask for confirmation\n"
                "on a terminal and need --yes otherwise. A restore that fails part-way says how\n"
                "many cards had been written: the station then holds only those.\n"
+               "\n"
+               "JSON (never translated): list gives masterCardAdd, masterCardDelete, cardCount "
+               "and\n"
+               "cards (each with cardNo, a text of 8 digits, and userCode, a number); masters\n"
+               "gives masterCardAdd and masterCardDelete.\n"
                "\n") +
            PortOptionsHelp() +
            QStringLiteral("\nExit codes: 0 success, 1 failure, 2 usage error.\n");
@@ -316,13 +314,13 @@ int RunCardsCommand(const QStringList& args) {
         const QStringList numbers = act == QLatin1String("add") ? a.values.mid(0, 1) : a.values;
         for (const QString& cardNo : numbers) {
             if (const QString key = CheckDialogCardNo(cardNo, nullptr); !key.isEmpty())
-                return CardNoError(key);
+                return CardNoUsageError(key);
         }
     } else if (act == QLatin1String("masters") && a.values.size() == 2) {
         for (const auto& [text, emptyKey] : {std::pair{a.values.at(0), "APP_InputMCard_Add"},
                                              std::pair{a.values.at(1), "APP_InputMCard_Del"}}) {
             if (const QString key = CheckMasterCardNo(text, emptyKey); !key.isEmpty())
-                return CardNoError(key);
+                return CardNoUsageError(key);
         }
     } else if (act == QLatin1String("restore")) {
         const QString& file = a.values.first();
@@ -330,7 +328,7 @@ int RunCardsCommand(const QStringList& args) {
             PrintError(QStringLiteral("%1: no such file").arg(file));
             return 1;
         }
-        const int loaded = RunReportingFailure([&] {
+        const int loaded = RunReadingFile(file, [&] {
             QString add;
             QString del;
             restoreCards = LoadCardFile(file, add, del);

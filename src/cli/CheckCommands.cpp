@@ -4,18 +4,17 @@
 #include <algorithm>
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
 #include "BusCommand.h"
 #include "BusLink.h"
+#include "CliJson.h"
 #include "DeviceFile.h"
 #include "DeviceRecord.h"
 #include "DiagCommands.h"
 #include "DiagnosticOps.h"
 #include "FileIo.h"
-#include "SupplyVoltage.h"
 #include "TerminalProgress.h"
 
 namespace {
@@ -36,7 +35,7 @@ QString CommandWord(MonitorCheckKind kind) {
                                                  : QStringLiteral("diagnose");
 }
 
-// "N-M" or "N", each 1..32. False with a message otherwise.
+// "N-M" or "N", each 1..32, N not above M. False with a message otherwise.
 bool ParseRange(const QString& text, int* from, int* to, QString* error) {
     static const QRegularExpression format(QStringLiteral("^(\\d{1,2})(?:-(\\d{1,2}))?$"));
     const QRegularExpressionMatch m = format.match(text);
@@ -45,6 +44,13 @@ bool ParseRange(const QString& text, int* from, int* to, QString* error) {
         const int b = m.hasCaptured(2) ? m.captured(2).toInt() : a;
         if (a >= kFirstUserCode && a <= kLastUserCode && b >= kFirstUserCode &&
             b <= kLastUserCode) {
+            if (a > b) {
+                *error = QStringLiteral("\"%1\" starts above its end: give %2-%3")
+                             .arg(text)
+                             .arg(b)
+                             .arg(a);
+                return false;
+            }
             *from = a;
             *to = b;
             return true;
@@ -52,6 +58,19 @@ bool ParseRange(const QString& text, int* from, int* to, QString* error) {
     }
     *error = QStringLiteral("\"%1\" is no range of user codes FROM-TO (1 to 32)").arg(text);
     return false;
+}
+
+// The state of a row as the JSON's word.
+QString StateWord(MonitorState state) {
+    switch (state) {
+        case MonitorState::Online:
+            return QStringLiteral("online");
+        case MonitorState::Offline:
+            return QStringLiteral("offline");
+        case MonitorState::Error:
+            break;
+    }
+    return QStringLiteral("error");
 }
 
 // Parses the command's own arguments; the exit code when the run ends here.
@@ -78,23 +97,14 @@ std::optional<int> ParseCheckArgs(const QStringList& args, MonitorCheckKind kind
     return std::nullopt;
 }
 
-QJsonValue VoltageJson(const std::optional<double>& volts) {
-    if (!volts || *volts == 0.0)
-        return QJsonValue(QJsonValue::Null);
-    return RoundVoltsToHundredths(*volts);
-}
-
 QJsonObject RowJson(MonitorCheckKind kind, const MonitorCheckRow& row) {
     QJsonObject o{{"userCode", row.userCode},
-                  {"address", row.Address()},
                   {"roomNo", row.roomNo},
                   {"name", row.name},
-                  {"dip", row.DipValue()},
-                  {"online", int(row.online)},
-                  {"state", MonitorStateText(row.online)}};
+                  {"online", StateWord(row.online)}};
     if (kind == MonitorCheckKind::Diagnose) {
-        o.insert(QStringLiteral("workVoltage"), VoltageJson(row.workVoltage));
-        o.insert(QStringLiteral("standbyVoltage"), VoltageJson(row.standbyVoltage));
+        o.insert(QStringLiteral("workVoltage"), VoltageJson(row.workVoltage.value_or(0.0)));
+        o.insert(QStringLiteral("standbyVoltage"), VoltageJson(row.standbyVoltage.value_or(0.0)));
     }
     return o;
 }
@@ -107,7 +117,7 @@ int RunCheck(const QStringList& args, MonitorCheckKind kind, QString (*help)()) 
     // The names first: a bad file ends the run before the bus is touched.
     DeviceRecord device;
     if (!parsed.namesFile.isEmpty()) {
-        const int code = RunReportingFailure([&] {
+        const int code = RunReadingFile(parsed.namesFile, [&] {
             LoadDeviceFileBytes(device, ReadFileBytes(parsed.namesFile), parsed.namesFile);
             return 0;
         });
@@ -133,12 +143,10 @@ int RunCheck(const QStringList& args, MonitorCheckKind kind, QString (*help)()) 
             QJsonArray list;
             for (const MonitorCheckRow& row : rows)
                 list.append(RowJson(kind, row));
-            const QJsonObject doc{{"command", CommandWord(kind)},
-                                  {"from", parsed.from},
-                                  {"to", parsed.to},
-                                  {"rows", list}};
-            PrintOut(
-                QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Indented)).trimmed());
+            PrintJson({{"command", CommandWord(kind)},
+                       {"from", parsed.from},
+                       {"to", parsed.to},
+                       {"rows", list}});
         }
         // A user code without a valid answer is a failed exchange: every row is printed, but
         // the run does not end as a success (a script would take the check as answered).
@@ -178,20 +186,29 @@ QString CheckHelp(MonitorCheckKind kind) {
         text += QStringLiteral("Working Voltage,\nStandby Voltage (empty when not read), ");
     text += QStringLiteral(
         "Online (Online, Offline or Error:\n"
-        "no valid answer). A user code that fails is an Error line; the check goes on.\n"
+        "no valid answer), with the captions and words of the window (English, or the\n"
+        "language of --language). A user code that fails is an Error line; the check goes\n"
+        "on.\n"
         "\n"
-        "  FROM-TO            user codes 1 to 32 (default 1-8; FROM above TO checks none)\n"
+        "  FROM-TO            user codes 1 to 32, FROM not above TO (default 1-8)\n"
         "  --names FILE.ddx   room numbers and names from this device file\n"
-        "  --json             one JSON document instead of the text lines\n"
+        "  --json             one JSON document instead of the text lines, never translated:\n"
+        "                     command, from, to and rows, each row with userCode (a number),\n"
+        "                     roomNo, name, ");
+    if (diagnose)
+        text += QStringLiteral(
+            "workVoltage and standbyVoltage (volts, or null),\n                     ");
+    text += QStringLiteral(
+        "online (\"online\", \"offline\" or \"error\")\n"
         "\n");
     return text + PortOptionsHelp() +
            QStringLiteral(
                "\n"
-               "Exit codes: 0 every user code answered (Online or Offline), 1 a user code "
+               "Exit codes: 0 every user code answered (Online or Offline); 1 a user code "
                "without\n"
-               "a valid answer (an Error line; all lines are printed first), no door station "
-               "or an\n"
-               "unreadable device file, 2 usage error.\n");
+               "a valid answer (an Error line: every line is printed first, then the count on\n"
+               "standard error), no door station, or an unreadable device file; 2 usage error\n"
+               "(a range outside 1 to 32, or FROM above TO).\n");
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 
 #include "CliOutput.h"
+#include "CliTexts.h"
+#include "NetAddress.h"
+#include "SafeSave.h"
 
 namespace {
 
@@ -13,6 +16,7 @@ const QString kPort = QStringLiteral("port");
 const QString kCom = QStringLiteral("com");
 const QString kSimulate = QStringLiteral("simulate");
 const QString kLog = QStringLiteral("log");
+const QString kLanguage = QStringLiteral("language");
 const QString kHelp = QStringLiteral("help");
 
 // QCommandLineParser's message, with a missing value named by what it should have been
@@ -44,6 +48,8 @@ QList<QCommandLineOption> GlobalOptions() {
         QCommandLineOption(kCom, QStringLiteral("COM port N (1 to 12)"), QStringLiteral("N")),
         QCommandLineOption(kSimulate, QStringLiteral("a simulated door station")),
         QCommandLineOption(kLog, QStringLiteral("the traffic log on standard error")),
+        QCommandLineOption(kLanguage, QStringLiteral("the language of the texts"),
+                           QStringLiteral("the language CODE")),
         QCommandLineOption({QStringLiteral("h"), kHelp}, QStringLiteral("this text")),
     };
 }
@@ -72,6 +78,12 @@ bool ParseBusArgs(const QStringList& args, const QString& command,
             *error = QStringLiteral("--port needs one device path");
             return false;
         }
+        // A network address is read here, so that a malformed one ends the run at once.
+        QString why;
+        if (IsNetworkPortPath(parsed->port.path) && !ParseNetAddress(parsed->port.path, &why)) {
+            *error = QStringLiteral("--port %1").arg(why);
+            return false;
+        }
     }
     if (parser.isSet(kCom)) {
         ++portOptions;
@@ -91,7 +103,11 @@ bool ParseBusArgs(const QStringList& args, const QString& command,
         *error = QStringLiteral("give only one of --port, --com and --simulate");
         return false;
     }
-    return true;
+    if (parser.values(kLanguage).size() > 1) {
+        *error = QStringLiteral("give --language only once");
+        return false;
+    }
+    return StartCliTexts(parser.value(kLanguage), error);
 }
 
 void PrintOut(const QString& line) {
@@ -111,9 +127,12 @@ bool StdErrIsTerminal() {
 }
 
 QString OutputFileProblem(const QString& fileName) {
+    const SaveTarget target = SaveTargetOf(fileName);
+    if (target.kind == SaveTarget::Kind::Refused)
+        return QStringLiteral("cannot write %1: %2").arg(fileName, target.problem);
+    if (target.kind == SaveTarget::Kind::Stream)
+        return {};  // written into as it is: its folder need not be writable
     const QFileInfo file(fileName);
-    if (file.isDir())
-        return QStringLiteral("cannot write %1: it is a folder").arg(fileName);
     const QFileInfo folder(file.absolutePath());
     if (!folder.isDir())
         return QStringLiteral("cannot write %1: the folder %2 does not exist")
@@ -137,6 +156,8 @@ QString PortOptionsHelp() {
         "Other options:\n"
         "  --log          write the bus traffic log (tick:   HEX bytes) to standard error at "
         "the end\n"
+        "  --language CODE  the language of the texts, as the window's Language menu: ENU\n"
+        "                 (default), FRA, DEU, ITA, PTG, ESP, TRK, SKY, RUS (JSON stays English)\n"
         "  --help         this text\n");
 }
 

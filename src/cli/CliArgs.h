@@ -27,12 +27,15 @@ struct BusArgs {
     std::shared_ptr<QCommandLineParser> parser = std::make_shared<QCommandLineParser>();
 };
 
-// The options every command takes: --port PATH, --com N, --simulate, --log, --help.
+// The options every command takes: --port PATH, --com N, --simulate, --log, --language CODE,
+// --help.
 QList<QCommandLineOption> GlobalOptions();
 
 // Parses `args` (everything but the program name) for `command` with its own options besides
-// the global ones, and removes the first occurrence of the command word. Returns false with a
-// message for an unknown option, a missing value, or a bad or conflicting port option.
+// the global ones, removes the first occurrence of the command word, and starts the run's texts
+// (StartCliTexts: the code page of the window's settings, the language of --language). Returns
+// false with a message for an unknown option, a missing value, a bad or conflicting port
+// option (a malformed network address included) or a language the window does not offer.
 bool ParseBusArgs(const QStringList& args, const QString& command,
                   const QList<QCommandLineOption>& own, BusArgs* parsed, QString* error);
 
@@ -44,8 +47,9 @@ void PrintError(const QString& message);
 // Whether standard error is a terminal (progress is shown only then).
 bool StdErrIsTerminal();
 
-// Why `fileName` cannot be written (its folder is missing or not writable, it is a folder);
-// empty when it can.
+// Why `fileName` cannot be written (its folder is missing or not writable, it is a folder, a
+// socket or a block device); empty when it can. A FIFO or a character device can: it is written
+// into as it is (SafeSave.h).
 QString OutputFileProblem(const QString& fileName);
 
 // The port options, for the help texts.

@@ -2,10 +2,13 @@
 
 #include <QCommandLineParser>
 
+#include <exception>
+
 #include "BusCommands.h"
 #include "CliArgs.h"
 #include "CliOutput.h"
 #include "DiagCommands.h"
+#include "Failure.h"
 #include "ReportCommand.h"
 #include "ShowCommand.h"
 
@@ -41,7 +44,8 @@ const CliCommand* FindCliCommand(const QString& name) {
 
 QString GeneralHelp() {
     QString text = QStringLiteral(
-        "Usage: kv450ctl [--port PATH | --com N | --simulate] [--log] COMMAND [ARGS]\n"
+        "Usage: kv450ctl [--port PATH | --com N | --simulate] [--log] [--language CODE]\n"
+        "                COMMAND [ARGS]\n"
         "       kv450ctl COMMAND --help\n"
         "\n"
         "Commands:\n");
@@ -57,9 +61,14 @@ QString GeneralHelp() {
         "  --simulate     a simulated door station started inside kv450ctl\n"
         "                 (none of them: the port of the window's settings, else COM1)\n"
         "  --log          write the bus traffic log to standard error at the end\n"
+        "  --language CODE  print the window's texts in this language: ENU (default), FRA,\n"
+        "                 DEU, ITA, PTG, ESP, TRK, SKY, RUS; --json output stays English\n"
         "  --version      print the version and exit\n"
         "\n"
-        "Exit codes: 0 success, 1 failure, 2 usage error.\n");
+        "Exit codes: 0 success; 1 failure (the door station did not answer or refused, a\n"
+        "file cannot be read, is refused or cannot be written; check and diagnose also when\n"
+        "a user code gave no valid answer); 2 usage error (an unknown option or language, a\n"
+        "malformed network address, a card number or range the command cannot take).\n");
     return text;
 }
 
@@ -131,5 +140,20 @@ int RunCli(const QStringList& args) {
         cliout::Error(QStringLiteral("unknown command '%1' (see kv450ctl --help)").arg(word));
         return kExitUsage;
     }
-    return command->run(args);
+    return RunCatchingEverything([&] { return command->run(args); });
+}
+
+int RunCatchingEverything(const std::function<int()>& run) {
+    // Whatever a command lets escape is still one failure message and exit code 1, never an
+    // abort: a command that wrote something reports how far it got in its own failure first.
+    try {
+        return run();
+    } catch (const Failure& failure) {
+        cliout::Error(failure.Text());
+    } catch (const std::exception& e) {
+        cliout::Error(Failure(QString(), QString::fromUtf8(e.what())).Text());
+    } catch (...) {
+        cliout::Error(QStringLiteral("an unexpected failure ended the command"));
+    }
+    return kExitFailure;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // Exit codes of every subcommand.
@@ -27,6 +28,9 @@ const CliCommand* FindCliCommand(const QString& name);
 // value); empty when there is none or the line cannot be read.
 QString CommandWord(const QStringList& args);
 
-// The whole tool: picks the subcommand and runs it.
+// The whole tool: picks the subcommand and runs it (RunCatchingEverything).
 int RunCli(const QStringList& args);
+// Runs `run` and returns its exit code; anything it throws (a Failure, any std::exception, or
+// something else) is printed as one error line and gives 1.
+int RunCatchingEverything(const std::function<int()>& run);
 QString GeneralHelp();

@@ -1,16 +1,14 @@
 #include "CliPort.h"
 
-#include "BusCodePage.h"
 #include "BusLink.h"
 #include "PortFactory.h"
 #include "Settings.h"
 
 bool OpenCliLink(BusLink& link, const CliPortChoice& choice, QString* error, int waitMs) {
-    // The window's settings: the bus code page and, when no port is named, the port.
+    // The window's settings: when no port is named, the port (the bus code page was taken from
+    // them when the run started, StartCliTexts).
     Settings settings;
     settings.ReadSettingsFile();
-    SetBusCodePage(settings.CodePage().isEmpty() ? BusCodePageForLanguage(settings.Language())
-                                                 : settings.CodePage());
 
     if (choice.simulate) {
         link.SetPort(1, 9615, QString());

@@ -13,7 +13,7 @@ struct CliPortChoice {
     bool simulate = false;
 };
 
-// Takes the bus code page from the window's settings, starts the simulated station when asked
-// and the link on the chosen port, then waits up to `waitMs` for a linked KV450 station. On
-// failure returns false with one line for the user in *error.
+// Starts the simulated station when asked and the link on the chosen port, then waits up to
+// `waitMs` for a linked KV450 station. On failure returns false with one line for the user in
+// *error.
 bool OpenCliLink(BusLink& link, const CliPortChoice& choice, QString* error, int waitMs = 5000);

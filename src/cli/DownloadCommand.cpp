@@ -1,4 +1,4 @@
-// kv450ctl download FILE.ddx [--params] [--tags] [--map] [--names] [--update-all]:
+// kv450ctl download FILE.ddx [--params] [--tags] [--map] [--names] [--update-all] [--mend]:
 // writes a device file to the door station, piece by piece as the window does.
 
 #include <QFileInfo>
@@ -10,6 +10,7 @@
 #include "DownloadOps.h"
 #include "Failure.h"
 #include "LanguageTexts.h"
+#include "RecordChecks.h"
 #include "TerminalProgress.h"
 
 namespace {
@@ -21,6 +22,7 @@ struct DownloadChoice {
     bool map = false;
     bool names = false;
     bool updateAll = false;
+    bool mend = false;
 };
 
 const QList<QCommandLineOption>& DownloadOptions() {
@@ -30,6 +32,8 @@ const QList<QCommandLineOption>& DownloadOptions() {
         QCommandLineOption(QStringLiteral("map"), QStringLiteral("the call-button map")),
         QCommandLineOption(QStringLiteral("names"), QStringLiteral("the name list")),
         QCommandLineOption(QStringLiteral("update-all"), QStringLiteral("update all devices")),
+        QCommandLineOption(QStringLiteral("mend"),
+                           QStringLiteral("send texts as the door station can store them")),
     };
     return options;
 }
@@ -45,6 +49,7 @@ bool TakeChoice(const BusArgs& parsed, DownloadChoice* choice, QString* error) {
     choice->map = parsed.IsSet(QStringLiteral("map"));
     choice->names = parsed.IsSet(QStringLiteral("names"));
     choice->updateAll = parsed.IsSet(QStringLiteral("update-all"));
+    choice->mend = parsed.IsSet(QStringLiteral("mend"));
     if (!choice->params && !choice->tags && !choice->map && !choice->names)
         choice->params = choice->tags = choice->map = choice->names = true;
     return true;
@@ -58,12 +63,46 @@ void NoteSkippedEntries(const DeviceRecord& device) {
                        .arg(entry.reason));
 }
 
+// Each line of a multi-line message as one error line.
+void PrintErrorLines(const QString& text) {
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        PrintError(line);
+}
+
+// The texts the chosen parts would send and the station would not store as they are: refused
+// (nothing is sent), or with --mend changed as the window changes them on Open, saying so.
+// Returns the exit code when the run ends here.
+std::optional<int> SettleStationTexts(DeviceRecord& device, const DownloadChoice& choice) {
+    TextMends problems;
+    const TextMends all = StationTextProblems(device);
+    if (choice.tags) {
+        const TextMends tags = TextMendsOf(all, TextPart::Tags);
+        problems.insert(problems.end(), tags.begin(), tags.end());
+    }
+    if (choice.names) {
+        const TextMends names = TextMendsOf(all, TextPart::NameList);
+        problems.insert(problems.end(), names.begin(), names.end());
+    }
+    if (problems.empty())
+        return std::nullopt;
+    if (!choice.mend) {
+        PrintErrorLines(choice.file + QStringLiteral(": ") + StationTextMessage(problems));
+        PrintError(QStringLiteral(
+            "nothing was sent: correct the file, or give --mend to send the texts as shown"));
+        return 1;
+    }
+    MendRecordTexts(device);
+    PrintErrorLines(QStringLiteral("note: ") + TextMendMessage(problems));
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString DownloadCommandHelp() {
     return QStringLiteral(
                "Usage: kv450ctl [--port PATH | --com N | --simulate] download FILE.ddx\n"
-               "                [--params] [--tags] [--map] [--names] [--update-all] [--log]\n"
+               "                [--params] [--tags] [--map] [--names] [--update-all] [--mend]\n"
+               "                [--log]\n"
                "\n"
                "Loads a device file and writes what is asked to the linked KV450 door station,\n"
                "in this order (all four when none is named):\n"
@@ -77,13 +116,23 @@ QString DownloadCommandHelp() {
                "Before --map and --names the call-button assignment is checked (panels with\n"
                "buttons, no button used twice); a file that fails the check sends nothing.\n"
                "Parameters outside the ranges the window offers are refused before they are sent.\n"
+               "Texts the station would not store as they are refused before anything is sent,\n"
+               "each named with what it would have to become: a project or block name longer\n"
+               "than 20 bytes in the bus code page, a name-list entry \"[room]name\" longer than\n"
+               "20 bytes, \"[\" or \"]\" in a room number, characters outside the code page.\n"
+               "  --mend         change such texts as the window does when it opens the file\n"
+               "                 (cut to length, \"[\" and \"]\" to \"(\" and \")\", others to "
+               "\"?\"),\n"
+               "                 say so on standard error, and send them changed\n"
                "On failure the message of the failing step is printed; nothing after it is sent.\n"
                "It goes on to say which parts were written, which one is not confirmed (the\n"
                "station may or may not have taken it) and which were not written: download\n"
                "again before the station is used.\n"
                "\n") +
            PortOptionsHelp() +
-           QStringLiteral("\nExit codes: 0 success, 1 failure, 2 usage error.\n");
+           QStringLiteral(
+               "\nExit codes: 0 success; 1 failure (the file cannot be read or is refused, or the\n"
+               "station did not take a part: nothing is sent after it); 2 usage error.\n");
 }
 
 int RunDownloadCommand(const QStringList& args) {
@@ -116,6 +165,8 @@ int RunDownloadCommand(const QStringList& args) {
     });
     if (checked != 0)
         return checked;
+    if (const auto stop = SettleStationTexts(device, choice))
+        return *stop;
     if (choice.names)
         NoteSkippedEntries(device);
 
@@ -144,6 +195,6 @@ QString BusCommandsOverview() {
     return QStringLiteral(
         "  info                  print the door station's information and parameters\n"
         "  upload -o FILE.ddx    read the door station's configuration into a device file\n"
-        "  download FILE.ddx [--params] [--tags] [--map] [--names] [--update-all]\n"
+        "  download FILE.ddx [--params] [--tags] [--map] [--names] [--update-all] [--mend]\n"
         "                        write a device file (or the named parts) to the door station\n");
 }

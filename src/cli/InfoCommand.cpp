@@ -2,42 +2,40 @@
 
 #include "BusCommand.h"
 #include "BusCommands.h"
-#include "CliOutput.h"
-#include "DeviceRecord.h"
+#include "CliJson.h"
+#include "CliTexts.h"
 #include "DeviceInfoOps.h"
+#include "DeviceRecord.h"
 #include "LanguageTexts.h"
 #include "ParamTable.h"
 #include "SupplyVoltage.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
 QString VoltageText(double volts) {
     return volts > 0 ? QString::asprintf("%.2f", RoundVoltsToHundredths(volts))
-                     : QStringLiteral("Unknown");
+                     : Lang("APP_Unknown");
 }
 
-// The printed fields in their order: label and text. The parameters carry the captions of the
-// parameter table.
+// The printed fields in their order, with the captions of the Information page and of the
+// parameter table: label and text.
 QList<std::pair<QString, QString>> InfoFields(const DeviceRecord& d) {
     QList<std::pair<QString, QString>> fields = {
-        {QStringLiteral("Model"), d.Model()},
-        {QStringLiteral("Hardware Version"), d.HDVersion()},
-        {QStringLiteral("Software Version"), d.SoftVersion()},
-        {QStringLiteral("Serial No."), d.Serial()},
-        {QStringLiteral("Work Voltage"), VoltageText(d.WorkVoltage())},
-        {QStringLiteral("Standby Voltage"), VoltageText(d.StandbyVoltage())},
+        {CaptionText("Label_PModel"), d.Model()},
+        {CaptionText("Label_PHardVersion"), d.HDVersion()},
+        {CaptionText("Label_PSoftVersion"), d.SoftVersion()},
+        {CaptionText("Label_PSerialNo"), d.Serial()},
+        {CaptionText("Label_PWorkVoltage"), VoltageText(d.WorkVoltage())},
+        {CaptionText("Label_PStandByVoltage"), VoltageText(d.StandbyVoltage())},
     };
     for (const ParamSpec& param : ParamTable())
-        fields.append({Lang(param.captionKey), QString::number(ParamValue(d, param))});
-    fields.append({QStringLiteral("Access Control"),
-                   d.HaveAccess() ? QStringLiteral("Support") : QStringLiteral("Not Support")});
-    fields.append({QStringLiteral("Access Card Number"),
-                   d.HaveAccess() ? QString::number(d.CardCount()) : QStringLiteral("0")});
-    fields.append({QStringLiteral("Master Card (for Add)"), d.MasterCardAdd()});
-    fields.append({QStringLiteral("Master Card (for Delete)"), d.MasterCardDelete()});
+        fields.append({CaptionText(param.captionKey), ParamValueText(param, ParamValue(d, param))});
+    fields.append({CaptionText("Label_PAccessControl"),
+                   Lang(d.HaveAccess() ? "APP_Support" : "APP_NotSupport")});
+    fields.append({CaptionText("Label_PAccessCardNumber"),
+                   QString::number(d.HaveAccess() ? d.CardCount() : 0)});
+    fields.append({CaptionText("Label_MasterCard_Add"), d.MasterCardAdd()});
+    fields.append({CaptionText("Label_MasterCard_Delete"), d.MasterCardDelete()});
     return fields;
 }
 
@@ -46,30 +44,21 @@ void PrintDeviceInfo(const DeviceRecord& d) {
         PrintOut(label + QStringLiteral(": ") + value);
 }
 
-QJsonValue VoltageJson(double volts) {
-    return volts > 0 ? QJsonValue(RoundVoltsToHundredths(volts)) : QJsonValue(QJsonValue::Null);
-}
-
-// The same data as one JSON document, with numbers as numbers.
+// The same data as one JSON document, with numbers as numbers and states as words.
 void PrintDeviceInfoJson(const DeviceRecord& d) {
-    QJsonObject params;
-    for (const ParamSpec& param : ParamTable())
-        params.insert(QString::fromLatin1(param.editorName).section(QLatin1Char('_'), 1),
-                      ParamValue(d, param));
-    const QJsonObject doc{
+    PrintJson({
         {"model", d.Model()},
         {"hardwareVersion", d.HDVersion()},
         {"softwareVersion", d.SoftVersion()},
         {"serialNo", d.Serial()},
         {"workVoltage", VoltageJson(d.WorkVoltage())},
         {"standbyVoltage", VoltageJson(d.StandbyVoltage())},
-        {"parameters", params},
-        {"accessControl", d.HaveAccess()},
+        {"parameters", ParamsJson(d)},
+        {"accessControl", d.HaveAccess() ? "supported" : "unsupported"},
         {"cardCount", d.HaveAccess() ? d.CardCount() : 0},
         {"masterCardAdd", d.MasterCardAdd()},
         {"masterCardDelete", d.MasterCardDelete()},
-    };
-    cliout::Text(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Indented)));
+    });
 }
 
 }  // namespace
@@ -80,16 +69,18 @@ QString InfoCommandHelp() {
                "\n"
                "Waits up to 5 s for a linked KV450 door station, reads its information and\n"
                "parameters (command 0x31) and its access-control summary (0xC0), and prints one\n"
-               "\"Label: value\" line each: Model, Hardware Version, Software Version, Serial "
-               "No.,\n"
-               "Work Voltage, Standby Voltage (volts with two decimals, or Unknown), Monitor\n"
-               "Timing, Camera Switch Timing, Wait Timing, Talk Timing, Unlock Timing, Mon Speak,\n"
-               "Mon Unlock, Unlock Relay, Ring Numbers (the numbers the station stores), Access\n"
-               "Control (Support or Not Support), Access Card Number, Master Card (for Add),\n"
-               "Master Card (for Delete).\n"
+               "\"Label: value\" line each with the captions and texts of the window (English,\n"
+               "or the language of --language): Model, Hardware Version, Software Version,\n"
+               "Serial No., Working Voltage, Standby Voltage (volts with two decimals, or\n"
+               "Unknown), the nine parameters as the Parameter page shows them (Monitor Timing:\n"
+               "30 s ... Speak in Monitoring: Enabled ...), Access Control (Supported or Not\n"
+               "supported), Access Card Count, Master Card (for Add), Master Card (for Delete).\n"
                "\n"
-               "  --json   the same data as one JSON document (voltages in volts or null,\n"
-               "           the parameters by name)\n"
+               "  --json   the same data as one JSON document, never translated: model,\n"
+               "           hardwareVersion, softwareVersion, serialNo, workVoltage and\n"
+               "           standbyVoltage (volts, or null), parameters (monTime ... ringNum:\n"
+               "           seconds, or words such as \"enabled\"), accessControl (\"supported\"\n"
+               "           or \"unsupported\"), cardCount, masterCardAdd, masterCardDelete\n"
                "\n") +
            PortOptionsHelp() +
            QStringLiteral(

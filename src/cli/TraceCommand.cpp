@@ -129,7 +129,7 @@ QString TraceCommandHelp() {
                "Starts the door station's bus trace (command 0x90) and prints one line per "
                "bus\n"
                "transfer the station passes on, as it arrives, fields separated by tabs: No.,\n"
-               "Time (hh:mm:ss.zzz), Transfer Statu (Success or Test), Source Address,\n"
+               "Time (hh:mm:ss.zzz), Transfer Status (Success or Test), Source Address,\n"
                "Destination Address, Command Code, Command Data. Ctrl+C or the end of N "
                "seconds\n"
                "stops the trace (command 0x92); the transfers still on their way are printed\n"

@@ -101,3 +101,17 @@ bool FitsBusCodePage(const QString& text) {
 QString InBusCodePage(const QString& text) {
     return AnsiToUnicodeStr(UnicodeToAnsiStr(text));
 }
+
+QString LeftInBusBytes(const QString& text, qsizetype maxBytes) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        bytes += UnicodeToAnsiStr(text.mid(i, length)).size();
+        if (bytes > maxBytes)
+            return text.left(i);
+        i += length;
+    }
+    return text;
+}

@@ -23,3 +23,8 @@ QByteArray BusCodePageForLanguage(const QString& threeLetterCode);
 bool FitsBusCodePage(const QString& text);
 // `text` as the door station would store it: each character the page cannot hold becomes '?'.
 QString InBusCodePage(const QString& text);
+// The longest start of `text`, in whole characters (a surrogate pair or a double-byte character
+// is never split), whose bytes in the bus code page number at most `maxBytes`. Linear in the
+// part of the text looked at: every character takes at least one byte, so no more than
+// `maxBytes` + 1 characters are converted, however long the text is.
+QString LeftInBusBytes(const QString& text, qsizetype maxBytes);

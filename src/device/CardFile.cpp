@@ -41,7 +41,7 @@ CardList LoadCardFileBytes(const QByteArray& bytes, QString& mCardAdd, QString& 
 CardList LoadCardFileTree(const XmlElement& root, QString& mCardAdd, QString& mCardDel) {
     if (root.name != QLatin1String("Root"))
         throw DeviceFileError::InvalidFile();
-    const XmlElement* access = root.Child(QStringLiteral("AccessControl"));
+    const XmlElement* access = root.OnlyChild(QStringLiteral("AccessControl"));
     if (!access)
         throw DeviceFileError::InvalidFile();
     if (qsizetype(access->children.size()) > kMaxCardFileCards)

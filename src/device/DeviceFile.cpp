@@ -62,10 +62,10 @@ StoredFields ReadStoredFields(const XmlElement& root) {
     // Structure first: nothing is read from a file of the wrong shape.
     if (root.name != QLatin1String("Root") || !root.Child(QStringLiteral("FileInfo")))
         throw DeviceFileError::InvalidFile();
-    const XmlElement* device = root.Child(QStringLiteral("Device"));
+    const XmlElement* device = root.OnlyChild(QStringLiteral("Device"));
     if (!device)
         throw DeviceFileError::InvalidFile();
-    const XmlElement* nameLists = device->Child(QStringLiteral("NameLists"));
+    const XmlElement* nameLists = device->OnlyChild(QStringLiteral("NameLists"));
     if (!nameLists || !device->HasAttribute(QStringLiteral("DeviceType")) ||
         device->Attribute(QStringLiteral("DeviceType")) != kDeviceType)
         throw DeviceFileError::InvalidFile();

@@ -28,9 +28,9 @@ void SaveDeviceFile(DeviceRecord& device, const QString& fileName,
                     const DeviceFileInfo& info = DeviceFileInfo::Now());
 
 // Reads a device file into the record and sets m_deviceFile. A missing file changes nothing.
-// Throws DeviceFileError (APP_InvalidFile for a wrong structure, a wrong DeviceType or a
-// value that is not a decimal integer; the parser's message for text that is not XML); on
-// any failure the record is unchanged.
+// Throws DeviceFileError (APP_InvalidFile for a wrong structure, a second Device or NameLists
+// element included, a wrong DeviceType or a value that is not a decimal integer; the parser's
+// message for text that is not XML); on any failure the record is unchanged.
 void LoadDeviceFile(DeviceRecord& device, const QString& fileName);
 
 // The same from bytes already read; `fileName` becomes m_deviceFile.

@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-// Writes `bytes` to `fileName` through a temporary file that replaces the old file only when
-// everything was written; an existing file survives a failed write. Throws DeviceFileError
-// with the system's message on failure.
+// Writes `bytes` to `fileName` with SaveFileSafely (SafeSave.h): through a temporary file that
+// replaces the old file only when everything was written, so an existing file survives a failed
+// write; a FIFO or character device is written into, a folder, socket or block device refused.
+// Throws DeviceFileError "Cannot write FILE: reason" on failure.
 void WriteFileAtomically(const QString& fileName, const QByteArray& bytes);
 
 // The whole content of a file of at most kMaxInputFileBytes (BoundedInput.h); throws

@@ -14,6 +14,19 @@ const XmlElement* XmlElement::Child(const QString& childName) const {
     return nullptr;
 }
 
+const XmlElement* XmlElement::OnlyChild(const QString& childName) const {
+    const XmlElement* found = nullptr;
+    for (const auto& child : children) {
+        if (child->name != childName)
+            continue;
+        if (found)
+            throw DeviceFileError::InvalidFile(
+                QStringLiteral("more than one <%1> element").arg(childName));
+        found = child.get();
+    }
+    return found;
+}
+
 bool XmlElement::HasAttribute(const QString& attrName) const {
     for (const auto& [key, value] : attributes) {
         if (key == attrName)

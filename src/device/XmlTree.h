@@ -15,6 +15,10 @@ struct XmlElement {
 
     // The first child element of that name, or nullptr.
     const XmlElement* Child(const QString& childName) const;
+    // The child element of that name, or nullptr; throws DeviceFileError (APP_InvalidFile,
+    // "more than one <Device> element") when there are more, which a reader taking the first
+    // would ignore without a word.
+    const XmlElement* OnlyChild(const QString& childName) const;
     bool HasAttribute(const QString& attrName) const;
     // The attribute's value, empty when missing.
     QString Attribute(const QString& attrName) const;

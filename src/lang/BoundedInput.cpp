@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstring>
@@ -164,14 +165,41 @@ QString ShapeProblem(View text, qsizetype maxElements) {
     return {};
 }
 
+// Reads the prolog up to the document element: the DTD token lists the entities declared.
+QString EntityProblem(QXmlStreamReader& reader) {
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::Invalid)
+            break;
+        if (token == QXmlStreamReader::DTD && !reader.entityDeclarations().isEmpty())
+            return QStringLiteral(
+                       "the document declares the entity \"%1\" (the files of this program use "
+                       "no entities)")
+                .arg(reader.entityDeclarations().first().name());
+    }
+    return {};
+}
+
 }  // namespace
 
+QString XmlEntityProblem(QStringView text) {
+    QXmlStreamReader reader(QString::fromRawData(text.data(), text.size()));
+    return EntityProblem(reader);
+}
+
+QString XmlEntityProblem(QByteArrayView bytes) {
+    QXmlStreamReader reader(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    return EntityProblem(reader);
+}
+
 QString XmlShapeProblem(QStringView text, qsizetype maxElements) {
-    return ShapeProblem(text, maxElements);
+    const QString entity = XmlEntityProblem(text);
+    return entity.isEmpty() ? ShapeProblem(text, maxElements) : entity;
 }
 
 QString XmlShapeProblem(QByteArrayView bytes, qsizetype maxElements) {
-    return ShapeProblem(bytes, maxElements);
+    const QString entity = XmlEntityProblem(bytes);
+    return entity.isEmpty() ? ShapeProblem(bytes, maxElements) : entity;
 }
 
 QString XmlEncodingProblem(QStringView text) {

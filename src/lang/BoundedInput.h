@@ -30,13 +30,22 @@ BoundedRead ReadFileUpTo(const QString& fileName, qint64 maxBytes, QByteArray* b
                          QString* error);
 
 // What makes a document unfit for the XML parser before it sees it, empty when nothing does:
-// an element with more than kMaxXmlAttributes attributes, elements nested deeper than
-// kMaxXmlDepth, or more than `maxElements` elements. The scan is linear and follows the markup only
+// a DOCTYPE that declares an entity (XmlEntityProblem), an element with more than
+// kMaxXmlAttributes attributes, elements nested deeper than kMaxXmlDepth, or more than
+// `maxElements` elements. The scan is linear and follows the markup only
 // as far as needed to count (comments, processing instructions, CDATA sections and declarations are
 // skipped); a document that is not well-formed is left to the parser to report.
 QString XmlShapeProblem(QStringView text, qsizetype maxElements);
 // The same for text in an encoding that keeps ASCII as it is (UTF-8, single-byte code pages).
 QString XmlShapeProblem(QByteArrayView bytes, qsizetype maxElements);
+// The files of this program use no entities. An internal entity whose text is markup, used many
+// times, builds elements past every bound counted on the raw text (a few kilobytes that expand
+// to millions of elements), so a document whose DOCTYPE declares any entity is refused:
+// "the document declares the entity "m" ...". Only the prolog is read, up to the first element;
+// nothing is expanded. Empty when no entity is declared (or the prolog is not well-formed: the
+// parser reports that).
+QString XmlEntityProblem(QStringView text);
+QString XmlEntityProblem(QByteArrayView bytes);
 // "the text is not validly encoded" for a NUL character or (in UTF-16 text) a lone surrogate,
 // which the parser lets through (dropped, or shown as "?" later); empty otherwise.
 QString XmlEncodingProblem(QStringView text);

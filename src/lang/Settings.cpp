@@ -4,10 +4,10 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "BoundedInput.h"
+#include "SafeSave.h"
 
 namespace {
 
@@ -51,22 +51,6 @@ QByteArray EscapeAttribute(const QString& value) {
 
 QByteArray Attribute(const char* name, const QString& value) {
     return QByteArray(" ") + name + "=\"" + EscapeAttribute(value) + '"';
-}
-
-bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    // commit() alone does not notice a write that stopped part-way (disk full, file size
-    // limit), so the flush is checked before the old file is replaced.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                         file.flush() && file.error() == QFileDevice::NoError;
-    if (!written || !file.commit()) {
-        if (error != nullptr)
-            *error = file.errorString();
-        if (!written)
-            file.cancelWriting();
-        return false;
-    }
-    return true;
 }
 
 bool FolderWritable(const QString& folder, const QString& fileName) {
@@ -214,13 +198,13 @@ bool Settings::CreateDefaultSettings(const QString& firstLanguage, QString* erro
         return true;
     const QString path = WritePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return WriteAtomically(path, FileBytes(m_portNum, m_baudRate, firstLanguage, {}, {}), error);
+    return SaveFileSafely(path, FileBytes(m_portNum, m_baudRate, firstLanguage, {}, {}), error);
 }
 
 bool Settings::SaveSettings(QString* error) const {
     const QString path = WritePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return WriteAtomically(path, FileBytes(), error);
+    return SaveFileSafely(path, FileBytes(), error);
 }
 
 bool CreateDefaultSettings(const Settings& settings, const QString& localeAbbreviation,

@@ -58,17 +58,10 @@ QByteArray SanitizedBytes(const QString& text) {
 }  // namespace
 
 QByteArray BusText(const QString& text, int maxBytes) {
-    QByteArray bytes = SanitizedBytes(text);
+    const QByteArray bytes = SanitizedBytes(text);
     if (maxBytes < 0 || bytes.size() <= maxBytes)
         return bytes;
-    // Drop whole characters from the end until the bytes fit, so that no double-byte
-    // character is cut in half.
-    qsizetype chars = text.size();
-    while (chars > 0 && bytes.size() > maxBytes) {
-        --chars;
-        if (chars > 0 && text.at(chars).isLowSurrogate())
-            --chars;
-        bytes = SanitizedBytes(text.left(chars));
-    }
-    return bytes;
+    // Cut on a character boundary, so that no double-byte character is cut in half; a control
+    // character is one byte before and after it becomes '?'.
+    return SanitizedBytes(LeftInBusBytes(text, maxBytes));
 }

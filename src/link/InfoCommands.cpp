@@ -107,10 +107,10 @@ void Request33WriteNameFrame::DoPacking() {
     d += m_frameType;
     switch (m_frameType) {
         case NameFrameType::ProjectName:
-            d += BusText(m_projectName);
+            d += BusText(m_projectName, kTagMaxBytes);
             break;
         case NameFrameType::DeviceName:
-            d += BusText(m_deviceName);
+            d += BusText(m_deviceName, kTagMaxBytes);
             break;
         case NameFrameType::ButtonMap: {
             // exactly 10 configuration bytes then exactly 34 map bytes, where the reader

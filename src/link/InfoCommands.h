@@ -95,6 +95,9 @@ constexpr char NameEntry = '3';
 
 constexpr int kMapStrLen = 34;   // call-button map bytes
 constexpr int kMapTypeLen = 10;  // panel configuration text
+// What the station stores of a project or device name and of a name-list entry "[room]name":
+// longer texts are cut to this many bytes on a character boundary when the frame is packed.
+constexpr int kTagMaxBytes = 20;
 constexpr int kNameEntryMaxBytes = 20;
 
 // The content of one tag or name-list frame, shared by the 0x33 request and the 0x36 reply:

@@ -1,6 +1,7 @@
 #include "DownloadLedger.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "OpExchange.h"
 #include "OpFailure.h"
@@ -65,7 +66,17 @@ DownloadLedger::DownloadLedger(std::vector<DownloadPart> planned) : m_planned(st
 
 void DownloadLedger::Send(const CommandRunner& run, DeviceCommand& request, int timeOutMs,
                           DownloadPart part) {
-    if (ops_detail::Run(run, request, timeOutMs, false).succeeded) {
+    bool acknowledged = false;
+    try {
+        acknowledged = ops_detail::Run(run, request, timeOutMs, false).succeeded;
+    } catch (const std::exception& e) {
+        // The frame could not be built (a value it cannot carry): nothing of this part went
+        // out, and the failure still says what the station holds.
+        const QString why = QStringLiteral(" (%1: %2)").arg(PartName(part), e.what());
+        throw OpFailure(QStringLiteral("APP_DownloadFail"),
+                        m_planned.size() <= 1 ? why : why + PartWayDetail(part, false));
+    }
+    if (acknowledged) {
         m_written.push_back(part);
         return;
     }
@@ -74,30 +85,31 @@ void DownloadLedger::Send(const CommandRunner& run, DeviceCommand& request, int 
     throw OpFailure(QStringLiteral("APP_DownloadFail"), PartWayDetail(part));
 }
 
-QString DownloadLedger::PartWayDetail(DownloadPart failed) const {
+QString DownloadLedger::PartWayDetail(DownloadPart failed, bool sent) const {
     std::vector<DownloadPart> notWritten;
     for (const DownloadPart& part : m_planned) {
-        if (!(part == failed) && !Contains(m_written, part))
+        if ((!sent || !(part == failed)) && !Contains(m_written, part))
             notWritten.push_back(part);
     }
     QString text;
     text += QStringLiteral(" Written: ") +
             (m_written.empty() ? QStringLiteral("nothing") : DownloadPartsText(m_written)) +
             QLatin1Char('.');
-    text += QStringLiteral(" Not confirmed (the station may or may not have taken it): ") +
-            DownloadPartsText({failed}) + QLatin1Char('.');
+    if (sent)
+        text += QStringLiteral(" Not confirmed (the station may or may not have taken it): ") +
+                DownloadPartsText({failed}) + QLatin1Char('.');
     if (!notWritten.empty())
         text += QStringLiteral(" Not written: ") + DownloadPartsText(notWritten) + QLatin1Char('.');
 
     const bool entriesMissing =
         std::any_of(notWritten.begin(), notWritten.end(),
                     [](const DownloadPart& p) { return p.kind == DownloadPart::kNameEntry; }) ||
-        failed.kind == DownloadPart::kNameEntry;
+        (sent && failed.kind == DownloadPart::kNameEntry);
     const DownloadPart clear{DownloadPart::kNameListClear};
     if (Contains(m_written, clear) && entriesMissing) {
         text += QStringLiteral(
             " The station's name list was cleared first: it holds only the name entries written.");
-    } else if (failed == clear) {
+    } else if (sent && failed == clear) {
         text += QStringLiteral(" The station's name list may have been cleared.");
     }
     return text;

@@ -27,15 +27,18 @@ public:
 
     // Runs the exchange of `part` (no reply wanted). Acknowledged: the part counts as written.
     // Otherwise throws OpFailure("APP_DownloadFail"); when the plan has more than one part its
-    // detail is PartWayDetail(part).
+    // detail is PartWayDetail(part). An exception while the frame is built (a std::exception:
+    // a value the frame cannot carry) becomes the same failure, naming the part and the reason,
+    // with that part among those not written.
     void Send(const CommandRunner& run, DeviceCommand& request, int timeOutMs, DownloadPart part);
 
     // " Written: ... Not confirmed: ... Not written: ..." (English) for a failure of `failed`.
     // The failed exchange is "not confirmed": without its acknowledgement nobody knows whether
     // the station took it (an acknowledgement lost on the way back, the line pulled after the
-    // frame went out). Parts that were never sent are "not written"; once the name list was
-    // cleared, the entries not written are missing on the station, and the text says so.
-    QString PartWayDetail(DownloadPart failed) const;
+    // frame went out); with `sent` false it never went out and is "not written". Parts that were
+    // never sent are "not written"; once the name list was cleared, the entries not written are
+    // missing on the station, and the text says so.
+    QString PartWayDetail(DownloadPart failed, bool sent = true) const;
 
     const std::vector<DownloadPart>& Written() const { return m_written; }
 

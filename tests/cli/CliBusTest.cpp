@@ -26,6 +26,14 @@ QString Volts(double v) {
     return QString::asprintf("%.2f", v);
 }
 
+// A choice parameter's value as the window's English texts name it; a value outside the list
+// as its number.
+QString Choice(const QStringList& items, int value, int first = 0) {
+    const int item = value - first;
+    return item >= 0 && item < items.size() ? items.at(item) : QString::number(value);
+}
+
+// What info prints: the window's English captions and texts (Language.ENU).
 QString ExpectedInfo(const DeviceState& s) {
     const bool v1 = s.paramVersion == '1';
     QStringList lines = {
@@ -33,20 +41,23 @@ QString ExpectedInfo(const DeviceState& s) {
         "Hardware Version: " + SimText(s.hardwareVersion),
         "Software Version: " + SimText(s.softwareVersion),
         "Serial No.: " + SimText(s.serial),
-        "Work Voltage: " + (v1 ? Volts(SimWorkVolts(s.workReading)) : QStringLiteral("Unknown")),
+        "Working Voltage: " + (v1 ? Volts(SimWorkVolts(s.workReading)) : QStringLiteral("Unknown")),
         "Standby Voltage: " +
             (v1 ? Volts(SimStandbyVolts(s.standbyReading)) : QStringLiteral("Unknown")),
-        QStringLiteral("Monitor Timing: %1").arg(s.params.MonTime),
-        QStringLiteral("Camera Switch Timing: %1").arg(s.params.CameraSwitchTime),
-        QStringLiteral("Wait Timing: %1").arg(s.params.WaitTime),
-        QStringLiteral("Talk Timing: %1").arg(s.params.TalkTime),
-        QStringLiteral("Unlock Timing: %1").arg(s.params.UnlockTime),
-        QStringLiteral("Mon Speak: %1").arg(s.params.MonSpeak),
-        QStringLiteral("Mon Unlock: %1").arg(s.params.MonUnLock),
-        QStringLiteral("Unlock Relay: %1").arg(s.params.UnlockRelay),
-        QStringLiteral("Ring Numbers: %1").arg(v1 ? s.params.RingNum : 0),
-        QStringLiteral("Access Control: ") + (s.haveAccess ? "Support" : "Not Support"),
-        QStringLiteral("Access Card Number: %1").arg(s.haveAccess ? s.CardCount() : 0),
+        QStringLiteral("Monitor Timing: %1 s").arg(s.params.MonTime),
+        QStringLiteral("Camera Switch Timing: %1 s").arg(s.params.CameraSwitchTime),
+        QStringLiteral("Wait Timing: %1 s").arg(s.params.WaitTime),
+        QStringLiteral("Talk Timing: %1 s").arg(s.params.TalkTime),
+        QStringLiteral("Unlock Timing: %1 s").arg(s.params.UnlockTime),
+        "Speak in Monitoring: " + Choice({"Disabled", "Enabled"}, s.params.MonSpeak),
+        "Unlock in Monitoring: " +
+            Choice({"Disabled", "Enabled", "Enabled, then close", "Enabled, close in 5s"},
+                   s.params.MonUnLock),
+        "Unlock Relay: " + Choice({"Normally Open", "Normally Closed"}, s.params.UnlockRelay),
+        "Number of Rings: " + Choice({"Ring Once", "Ring Twice", "Ring Thrice", "Continuous Ring"},
+                                     v1 ? s.params.RingNum : 0, 1),
+        QStringLiteral("Access Control: ") + (s.haveAccess ? "Supported" : "Not supported"),
+        QStringLiteral("Access Card Count: %1").arg(s.haveAccess ? s.CardCount() : 0),
         "Master Card (for Add): " + MasterCard(s.masterCardAdd),
         "Master Card (for Delete): " + MasterCard(s.masterCardDel),
     };
@@ -143,7 +154,7 @@ TEST(CliUploadDownload, UploadWritesTheStationIntoADeviceFile) {
     const QString file = dir.filePath("station.ddx");
     const CtlRun run = station.Run({"upload", "-o", file});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "Upload success!\n");
+    EXPECT_EQ(run.out, "Upload succeeded!\n");
 
     DeviceRecord device;
     device.LoadFromFile(file);
@@ -174,7 +185,7 @@ TEST(CliUploadDownload, RoundTripOntoABlankStation) {
     ASSERT_TRUE(target.started);
     const CtlRun run = target.Run({"download", file});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "Download success!\n");
+    EXPECT_EQ(run.out, "Download succeeded!\n");
 
     const DeviceState after = target.sim.State();
     EXPECT_EQ(after.params, source.params);
@@ -230,7 +241,7 @@ TEST(CliUploadDownload, FailedCheckSendsNothing) {
     const DeviceState before = station.sim.State();
     CtlRun run = station.Run({"download", duplicate});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "kv450ctl: The button position duplicate!\n");
+    EXPECT_EQ(run.err, "kv450ctl: This button position is already used!\n");
     EXPECT_TRUE(station.sim.ReceivedRequests().empty());
     EXPECT_EQ(station.sim.State(), before);
 
@@ -250,7 +261,7 @@ TEST(CliUploadDownload, StationThatStopsAnsweringIsTheStepsFailure) {
         const CtlRun run = station.RunFailingAfter(0x34, {"upload", "-o", file});
         EXPECT_EQ(run.exitCode, 1);
         // The failure names the step the window's progress label shows.
-        EXPECT_EQ(run.err, "kv450ctl: Upload failed,Please try again! (Uploading name list 1)\n");
+        EXPECT_EQ(run.err, "kv450ctl: Upload failed. Please try again! (Uploading name list 1)\n");
         EXPECT_FALSE(QFile::exists(file));
     }
     {
@@ -265,7 +276,7 @@ TEST(CliUploadDownload, StationThatStopsAnsweringIsTheStepsFailure) {
         EXPECT_EQ(run.exitCode, 1);
         // The message goes on to say what the station now holds.
         EXPECT_EQ(run.err,
-                  "kv450ctl: Download failed,Please try again! Written: clearing of the name "
+                  "kv450ctl: Download failed. Please try again! Written: clearing of the name "
                   "list. Not confirmed (the station may or may not have taken it): name entry 1. "
                   "Not written: name entries 2-3. The station's name list was cleared first: it "
                   "holds only the name entries written.\n");
@@ -309,9 +320,9 @@ TEST(CliScripts, InfoAsJson) {
     const DeviceState state = DeviceState::Defaults();
     EXPECT_EQ(doc.value("model").toString(), SimText(state.model));
     EXPECT_EQ(doc.value("serialNo").toString(), SimText(state.serial));
-    EXPECT_EQ(doc.value("parameters").toObject().value("TalkTime").toInt(), state.params.TalkTime);
-    EXPECT_EQ(doc.value("parameters").toObject().value("RingNum").toInt(), state.params.RingNum);
-    EXPECT_TRUE(doc.value("accessControl").isBool());
+    EXPECT_EQ(doc.value("parameters").toObject().value("talkTime").toInt(), state.params.TalkTime);
+    EXPECT_EQ(doc.value("parameters").toObject().value("ringNum").toString(), "once");
+    EXPECT_EQ(doc.value("accessControl").toString(), "supported");
 }
 
 // An invalid device file is named with its reason; skipped name-list entries are named too.

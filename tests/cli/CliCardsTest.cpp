@@ -43,18 +43,18 @@ TEST(CliCards, JsonCarriesTheSameData) {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject list = QJsonDocument::fromJson(run.out.toUtf8()).object();
     EXPECT_EQ(list.value("masterCardAdd").toString(), "11111111");
-    EXPECT_EQ(list.value("masterCardDel").toString(), "22222222");
-    EXPECT_EQ(list.value("totalCardCount").toInt(), 3);
+    EXPECT_EQ(list.value("masterCardDelete").toString(), "22222222");
+    EXPECT_EQ(list.value("cardCount").toInt(), 3);
     const QJsonArray cards = list.value("cards").toArray();
     ASSERT_EQ(cards.size(), 3);
     EXPECT_EQ(cards.at(2).toObject().value("cardNo").toString(), "00777777");
-    EXPECT_EQ(cards.at(2).toObject().value("userCode").toString(), "00");
+    EXPECT_EQ(cards.at(2).toObject().value("userCode").toInt(-1), 0);
 
     run = Ctl({"--simulate", "cards", "masters", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject masters = QJsonDocument::fromJson(run.out.toUtf8()).object();
     EXPECT_EQ(masters.value("masterCardAdd").toString(), "11111111");
-    EXPECT_EQ(masters.value("masterCardDel").toString(), "22222222");
+    EXPECT_EQ(masters.value("masterCardDelete").toString(), "22222222");
 }
 
 TEST(CliCards, BackupThenRestoreOntoAnotherStation) {
@@ -66,7 +66,7 @@ TEST(CliCards, BackupThenRestoreOntoAnotherStation) {
         ASSERT_TRUE(station.started);
         const CtlRun run = station.Run({"cards", "backup", "-o", file});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(run.out, "Backup access data completed\n");
+        EXPECT_EQ(run.out, "Backup of the access data completed.\n");
     }
     Station target(WithCards(5, 4000000));
     ASSERT_TRUE(target.started);
@@ -79,7 +79,7 @@ TEST(CliCards, BackupThenRestoreOntoAnotherStation) {
 
     run = target.Run({"cards", "restore", file, "--yes"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "Restore access data successed\n");
+    EXPECT_EQ(run.out, "Access data restored successfully.\n");
     EXPECT_EQ(target.sim.State().Cards(), source.Cards());
     EXPECT_EQ(target.sim.State().masterCardAdd, 11111111) << "the station keeps its masters";
 }
@@ -97,7 +97,7 @@ TEST(CliCards, RestoreFailingPartWaySaysHowManyCardsWereWritten) {
     const CtlRun run = station.Run({"cards", "restore", "--yes", file});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
-              "kv450ctl: Download failed,Please try again!\n"
+              "kv450ctl: Download failed. Please try again!\n"
               "kv450ctl: 15 of 16 cards were written before the failure\n");
     EXPECT_EQ(station.sim.State().CardCount(), 15);
 }
@@ -107,7 +107,7 @@ TEST(CliCards, AddDeleteMastersAndClear) {
     ASSERT_TRUE(station.started);
     CtlRun run = station.Run({"cards", "add", "00004711", "7"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "This card is added to device\n");
+    EXPECT_EQ(run.out, "The card was added to the device.\n");
     run = station.Run({"cards", "add", "00004712"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     auto state = station.sim.State();
@@ -116,45 +116,51 @@ TEST(CliCards, AddDeleteMastersAndClear) {
 
     run = station.Run({"cards", "delete", "03000000", "00004711"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "Successed delete selected cards from device\n");
+    EXPECT_EQ(run.out, "The selected cards were deleted from the device.\n");
     EXPECT_FALSE(station.sim.State().HasCard(3000000));
     EXPECT_FALSE(station.sim.State().HasCard(4711));
 
     run = station.Run({"cards", "masters", "00000001", "00000002"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "Successed set this manange card\n");
+    EXPECT_EQ(run.out, "Master card set successfully.\n");
     run = station.Run({"cards", "masters"});
     EXPECT_EQ(run.out, "Master Card (for Add): 00000001\nMaster Card (for Delete): 00000002\n");
 
     run = station.Run({"cards", "clear", "--yes"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "The acccess data have been removed!\n");
+    EXPECT_EQ(run.out, "The access data has been cleared!\n");
     EXPECT_EQ(station.sim.State().CardCount(), 0);
 }
 
 TEST(CliCards, CardNumberRulesApplyBeforeAnythingChanges) {
     Station station(WithCards(2));
     ASSERT_TRUE(station.started);
+    // A card number the command line gives that breaks a rule is a usage error (2); one that
+    // clashes with the station's master cards is a failure (1).
+    const QString usage = QStringLiteral(" (see kv450ctl cards --help)");
     const struct {
         QStringList args;
         const char* message;
+        int exitCode;
         bool anythingSent;  // only the access query, for the master card comparison
     } cases[] = {
-        {{"add", "1234"}, "Card No. length must be 8!", false},
-        {{"add", "1234567A"}, "Card No. must be composed of numbers!", false},
-        {{"add", "16777215"}, "Card No. outside the normal range!", false},
-        {{"add", "11111111"}, "The user card can't be same as master card!", true},
-        {{"delete", "03000000", "99999999"}, "Card No. outside the normal range!", false},
-        {{"masters", "00000001", ""}, "Please input master card(for del use)", false},
-        {{"masters", "123", "00000001"}, "Card No. length must be 8!", false},
+        {{"add", "1234"}, "The card number must have 8 digits!", 2, false},
+        {{"add", "1234567A"}, "The card number must contain digits only!", 2, false},
+        {{"add", "16777215"}, "The card number is out of range!", 2, false},
+        {{"add", "11111111"}, "A user card can't be the same as a master card!", 1, true},
+        {{"delete", "03000000", "99999999"}, "The card number is out of range!", 2, false},
+        {{"masters", "00000001", ""}, "Please enter the master card for deleting", 2, false},
+        {{"masters", "123", "00000001"}, "The card number must have 8 digits!", 2, false},
     };
     const DeviceState before = station.sim.State();
     for (const auto& c : cases) {
         station.sim.ClearReceivedFrames();
         const CtlRun run = station.Run(QStringList{"cards"} + c.args);
         const std::string what = c.args.join(' ').toStdString();
-        EXPECT_EQ(run.exitCode, 1) << what;
-        EXPECT_EQ(run.err, QStringLiteral("kv450ctl: %1\n").arg(c.message)) << what;
+        EXPECT_EQ(run.exitCode, c.exitCode) << what;
+        EXPECT_EQ(run.err, QStringLiteral("kv450ctl: %1%2\n")
+                               .arg(QString::fromUtf8(c.message), c.exitCode == 2 ? usage : ""))
+            << what;
         std::vector<QByteArray> requests;  // the card requests (the link check asks for more)
         for (const QByteArray& r : station.sim.ReceivedRequests()) {
             if (quint8(r.at(1)) >= 0xC0)
@@ -178,7 +184,7 @@ TEST(CliCards, StationWithoutAccessControlAndUsageErrors) {
     for (const char* action : {"list", "masters"}) {
         const CtlRun run = station.Run({"cards", action});
         EXPECT_EQ(run.exitCode, 1) << action;
-        EXPECT_EQ(run.err, "kv450ctl: This device not support access\n") << action;
+        EXPECT_EQ(run.err, "kv450ctl: This device does not support access control.\n") << action;
     }
 
     const QList<QStringList> usage = {

@@ -19,9 +19,9 @@
 
 namespace {
 
-const QString kCheckHeader = QStringLiteral("User Code\tRoom No.\tName Lable\tOnline");
+const QString kCheckHeader = QStringLiteral("User Code\tRoom No.\tName Label\tOnline");
 const QString kDiagnoseHeader =
-    QStringLiteral("User Code\tRoom No.\tName Lable\tWorking Voltage\tStandby Voltage\tOnline");
+    QStringLiteral("User Code\tRoom No.\tName Label\tWorking Voltage\tStandby Voltage\tOnline");
 
 // The stations of these tests send trace frames only when the test injects them.
 constexpr int kInjectedTraceOnly = 0;
@@ -70,8 +70,8 @@ TEST(CliCheck, DiagnoseWithNamesFromADeviceFile) {
     const QJsonArray rows = doc.value("rows").toArray();
     ASSERT_EQ(rows.size(), 1);
     const QJsonObject row = rows.at(0).toObject();
-    EXPECT_EQ(row.value("address").toString(), QStringLiteral("03"));
-    EXPECT_EQ(row.value("state").toString(), QStringLiteral("Online"));
+    EXPECT_EQ(row.value("userCode").toInt(), 3);
+    EXPECT_EQ(row.value("online").toString(), QStringLiteral("online"));
     EXPECT_DOUBLE_EQ(row.value("workVoltage").toDouble(), 18.24);
     EXPECT_TRUE(row.value("standbyVoltage").isNull());
 }
@@ -82,12 +82,14 @@ TEST(CliCheck, RangeEdgesAndUsageErrors) {
     const CtlRun last = station.Run({"check", "32-32"});
     EXPECT_EQ(last.exitCode, 0) << last.err.toStdString();
     EXPECT_EQ(last.out, Lines({kCheckHeader, "32\t\t\tOnline"}));
+    // A range that starts above its end is a usage error: nothing is asked.
     station.sim.ClearReceivedFrames();
     const CtlRun none = station.Run({"check", "9-8"});
-    EXPECT_EQ(none.exitCode, 0);
-    EXPECT_EQ(none.out, Lines({kCheckHeader}));
-    for (const QByteArray& request : station.sim.ReceivedRequests())
-        EXPECT_NE(quint8(request.at(1)), 0x95) << "start above end sends nothing";
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_TRUE(none.out.isEmpty());
+    EXPECT_TRUE(none.err.contains("\"9-8\" starts above its end: give 8-9"))
+        << none.err.toStdString();
+    EXPECT_TRUE(station.sim.ReceivedRequests().empty());
 
     const QList<QStringList> usage = {
         {"check", "0-5"},      {"check", "1-33"},       {"check", "a-b"},
@@ -169,7 +171,7 @@ TEST(CliTrace, PrintsEachTracedFrameAndWritesTheExportForNSeconds) {
     QFile exported(file);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLatin1(exported.readAll()),
-              QStringLiteral("No.\tTime\tTransfer Statu\tSource Address\tDestination Address\t"
+              QStringLiteral("No.\tTime\tTransfer Status\tSource Address\tDestination Address\t"
                              "Command Code\tCommand Data\r\n") +
                   lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
@@ -195,7 +197,7 @@ TEST(CliTrace, AFailedStopIsReportedWithExitOne) {
     station.sim.UpdateFaults([](SimFaults& f) { f.quietAfterCode = 0x90; });
     const CtlRun run = station.Run({"trace", "--seconds", "0"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Stop trace failed,Please try again!")))
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Stopping the trace failed. Please try again!")))
         << run.err.toStdString();
 }
 

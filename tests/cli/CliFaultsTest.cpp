@@ -67,8 +67,8 @@ std::vector<Cell> With(std::vector<Cell> cells, Cell extra) {
 }
 
 constexpr quint8 kModelRequest = 0x37;
-const char kUploadFail[] = "Upload failed,Please try again!";
-const char kDownloadFail[] = "Download failed,Please try again!";
+const char kUploadFail[] = "Upload failed. Please try again!";
+const char kDownloadFail[] = "Download failed. Please try again!";
 const char kCheckFail[] = "1 of 1 user codes gave no valid answer (Error)";
 
 const std::vector<Operation>& Operations() {
@@ -78,7 +78,7 @@ const std::vector<Operation>& Operations() {
          kModelRequest,
          0x31,
          2000,
-         "Upload success!",
+         "Upload succeeded!",
          kUploadFail,
          ReplyCells()},
         {"parameter download",
@@ -86,7 +86,7 @@ const std::vector<Operation>& Operations() {
          kModelRequest,
          0x30,
          2000,
-         "Download success!",
+         "Download succeeded!",
          kDownloadFail,
          AckCells()},
         // The name list: the station has cleared it (0x35); the faults meet the first entry.
@@ -95,7 +95,7 @@ const std::vector<Operation>& Operations() {
          0x35,
          0x33,
          5000,
-         "Download success!",
+         "Download succeeded!",
          kDownloadFail,
          AckCells()},
         // The card commands follow the access query (0xC0); the card read asks it once more.
@@ -104,7 +104,7 @@ const std::vector<Operation>& Operations() {
          0xC0,
          0xC1,
          10000,
-         "Backup access data completed",
+         "Backup of the access data completed.",
          kUploadFail,
          ReplyCells(),
          2},
@@ -113,18 +113,18 @@ const std::vector<Operation>& Operations() {
          0xC0,
          0xC2,
          10000,
-         "Restore access data successed",
-         "Clear Access Data Failure,Please try again!",
+         "Access data restored successfully.",
+         "Clearing the access data failed. Please try again!",
          With(ReplyCells(), {Fault::RefusedCardCode, false})},
         {"add card",
          {"cards", "add", "04444444", "05"},
          0xC0,
          0xC7,
          2000,
-         "This card is added to device",
+         "The card was added to the device.",
          kDownloadFail,
          With(ReplyCells(),
-              {Fault::RefusedCardCode, false, "Download failed,Please try again! Code:30"})},
+              {Fault::RefusedCardCode, false, "Download failed. Please try again! Code:30"})},
         // A check goes on past a failed exchange: the user code's line says Error.
         {"online check",
          {"check", "1"},
@@ -149,7 +149,7 @@ const std::vector<Operation>& Operations() {
          0x92,
          500,
          "",
-         "Stop trace failed,Please try again!",
+         "Stopping the trace failed. Please try again!",
          AckCells()},
     };
     return ops;
@@ -269,11 +269,11 @@ TEST(CliDownloadCutOff, SaysWhatTheStationHolds) {
     };
     const Case cases[] = {
         {1,
-         "kv450ctl: Download failed,Please try again! Written: parameters, project name. Not "
+         "kv450ctl: Download failed. Please try again! Written: parameters, project name. Not "
          "confirmed (the station may or may not have taken it): device name. Not written: button "
          "map, clearing of the name list, name entries 1-3.\n"},
         {4,
-         "kv450ctl: Download failed,Please try again! Written: parameters, project name, device "
+         "kv450ctl: Download failed. Please try again! Written: parameters, project name, device "
          "name, button map, clearing of the name list, name entry 1. Not confirmed (the station "
          "may or may not have taken it): name entry 2. Not written: name entry 3. The station's "
          "name list was cleared first: it holds only the name entries written.\n"},

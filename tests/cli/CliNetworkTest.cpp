@@ -85,7 +85,7 @@ TEST_P(CliNetwork, UploadThenDownloadRestoresTheStation) {
     const QString file = dir.filePath(QStringLiteral("station.ddx"));
     const CtlRun upload = Run({"upload", "-o", file}, address);
     ASSERT_EQ(upload.exitCode, 0) << upload.err.toStdString();
-    EXPECT_EQ(upload.out, QStringLiteral("Upload success!\n"));
+    EXPECT_EQ(upload.out, QStringLiteral("Upload succeeded!\n"));
 
     const DeviceState before = station->State();
     DeviceState blank = DeviceState::Blank();
@@ -94,7 +94,7 @@ TEST_P(CliNetwork, UploadThenDownloadRestoresTheStation) {
     station->SetState(blank);
     const CtlRun download = Run({"download", file}, address);
     ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
-    EXPECT_EQ(download.out, QStringLiteral("Download success!\n"));
+    EXPECT_EQ(download.out, QStringLiteral("Download succeeded!\n"));
     const DeviceState after = station->State();
     EXPECT_EQ(after.params, before.params);
     EXPECT_EQ(after.projectName, before.projectName);
@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Servers, CliNetwork,
                                            Server::Ser2netRfc2217),
                          ServerName);
 
-// Each way of not reaching a station ends with exit code 1 and one line that says why.
+// Each way of not reaching a station ends with exit code 1 and one line that says why; an
+// address that cannot be one is a usage error (2), told before anything is tried.
 TEST(CliNetworkFailures, OneLineWithTheReason) {
     NetPeer silent;  // accepts, never speaks
     ASSERT_TRUE(silent.Ok());
@@ -119,18 +120,19 @@ TEST(CliNetworkFailures, OneLineWithTheReason) {
     struct Case {
         QString port;
         const char* reason;
+        int exitCode = 1;
     };
     const Case cases[] = {
         {QStringLiteral("tcp://127.0.0.1:%1").arg(NetPeer::UnusedPort()), "connection refused"},
         {QStringLiteral("tcp://no-such-host.invalid:4001"), "name not found"},
-        {QStringLiteral("tcp://127.0.0.1:99999"), "from 1 to 65535"},
+        {QStringLiteral("tcp://127.0.0.1:99999"), "from 1 to 65535", 2},
         {silent.Address("tcp"), "no door station answered"},
         {silent.Address("rfc2217"), "did not answer the Telnet negotiation"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port.toStdString());
         const CtlRun run = Ctl({"--port", c.port, "info"});
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QLatin1String(c.reason))) << run.err.toStdString();

@@ -106,6 +106,22 @@ TEST_F(CardFileTest, ReadingRules) {
     }
 }
 
+// Two card lists in one file: the restore would write the first and drop the second silently.
+TEST_F(CardFileTest, ASecondAccessControlElementIsRefused) {
+    const QByteArray list =
+        "<AccessControl MCard_Add=\"11111111\" MCard_Del=\"22222222\">"
+        "<Access CardNo=\"00000001\" UserCode=\"1\" CardOwner=\"\"/></AccessControl>";
+    QString add = QStringLiteral("A"), del = QStringLiteral("D");
+    try {
+        LoadCardFileBytes("<Root>" + list + list + "</Root>", add, del);
+        ADD_FAILURE() << "loaded";
+    } catch (const DeviceFileError& e) {
+        EXPECT_EQ(e.EnglishText(), "Invalid file: more than one <AccessControl> element");
+    }
+    EXPECT_EQ(add, QStringLiteral("A"));
+    EXPECT_EQ(LoadCardFileBytes("<Root>" + list + "</Root>", add, del).size(), 1u);
+}
+
 TEST_F(CardFileTest, AFailedSaveThrows) {
     EXPECT_THROW(SaveCardFile(Path("missing/x.acd"), {}, {}, {}), DeviceFileError);
 }

@@ -322,6 +322,51 @@ TEST_F(DeviceFileTest, SavingReplacesAnExistingFile) {
     EXPECT_EQ(loaded.DeviceFile(), path);
 }
 
+// A reader that took the first of two Device (or NameLists) elements would download the one and
+// ignore the other without a word: such a file is refused with its reason, for the window and
+// kv450ctl alike, and the record stays as it was.
+TEST_F(DeviceFileTest, ASecondDeviceOrNameListsElementIsRefused) {
+    const QString device = QStringLiteral(
+        "<Device DeviceType=\"KV450\" MonTime=\"45\" CamSwitchTime=\"40\" UnLockTime=\"5\" "
+        "WaitTime=\"30\" TalkTime=\"90\" MonSpeak=\"1\" MonUnLock=\"1\" UnLockRelay=\"0\" "
+        "CancelBtnPos=\"-1\" GMBtnPos=\"-1\" RingNum=\"1\" Model=\"%1\">%2</Device>");
+    const QString names = QStringLiteral(
+        "<NameLists><NameList OwnerName=\"%1\" BtnIndex=\"1\" Address=\"1\" BtnPos=\"0\" "
+        "RoomNo=\"1\"/></NameLists>");
+    const QString head = QStringLiteral("<Root><FileInfo PCName=\"pc\"/>");
+    const struct {
+        const char* what;
+        QString text;
+        const char* detail;
+    } cases[] = {
+        {"two Device elements",
+         head + device.arg("First", names.arg("A")) + device.arg("Second", names.arg("B")) +
+             "</Root>",
+         "more than one <Device> element"},
+        {"two NameLists elements",
+         head + device.arg("Only", names.arg("A") + names.arg("B")) + "</Root>",
+         "more than one <NameLists> element"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRecord d;
+        d.SetModel(QStringLiteral("kept"));
+        try {
+            LoadDeviceFileBytes(d, c.text.toUtf8(), QStringLiteral("x.ddx"));
+            ADD_FAILURE() << "loaded";
+        } catch (const DeviceFileError& e) {
+            EXPECT_TRUE(e.IsInvalidFile());
+            EXPECT_EQ(e.Detail(), QString::fromLatin1(c.detail));
+        }
+        EXPECT_EQ(d.Model(), QStringLiteral("kept"));
+    }
+    // One of each still reads.
+    DeviceRecord d;
+    LoadDeviceFileBytes(d, (head + device.arg("Only", names.arg("A")) + "</Root>").toUtf8(),
+                        QStringLiteral("x.ddx"));
+    EXPECT_EQ(d.Model(), QStringLiteral("Only"));
+}
+
 TEST_F(DeviceFileTest, HostileDocumentsAreRejectedWithoutHarm) {
     QByteArray deep = "<Root><FileInfo/><Device DeviceType=\"KV450\"><NameLists>";
     for (int i = 0; i < 200000; ++i)

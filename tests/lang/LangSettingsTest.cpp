@@ -129,8 +129,33 @@ INSTANTIATE_TEST_SUITE_P(
                  1, "ENU"},
         ReadCase{"PortNumMissing", "<Root><ComPort/><Language Language=\"DEU\"/></Root>",
                  R::Ignored, 1, "ENU"},
-        ReadCase{"PortNumEmpty", "<Root><ComPort PortNum=\"\"/></Root>", R::Ignored, 1, "ENU"}),
+        ReadCase{"PortNumEmpty", "<Root><ComPort PortNum=\"\"/></Root>", R::Ignored, 1, "ENU"},
+        ReadCase{"DeclaresAnEntity",
+                 "<!DOCTYPE Root [<!ENTITY p \"5\">]><Root><ComPort PortNum=\"&p;\"/>"
+                 "<Language Language=\"DEU\"/></Root>",
+                 R::Ignored, 1, "ENU"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// A settings file built to expand (an entity whose text is markup, used many times) is refused
+// before it is parsed: the start goes on with the defaults, as with any broken file, and the file
+// stays as it is until the user changes a setting.
+TEST_F(SettingsFile, ExpandingFileAtStartFallsBackToTheDefaultsAndIsKept) {
+    const QByteArray bomb = "<!DOCTYPE Root [<!ENTITY m '<Language Language=\"DEU\"/>'>]><Root>" +
+                            QByteArray("&m;").repeated(100000) + "</Root>";
+    Put(ConfigPath(), bomb);
+    Put(ProgramPath(QStringLiteral("Language.DEU")), "APP_ErrorTitle=Fehler\r\n");
+    Settings settings = Make();
+    ASSERT_TRUE(CreateDefaultSettings(settings, QStringLiteral("DEU"), Folders()));
+    LanguageTexts texts;
+    EXPECT_EQ(LoadSettings(settings, texts, Folders()), Settings::ReadResult::Ignored);
+    EXPECT_EQ(settings.Language(), QStringLiteral("ENU"));
+    EXPECT_EQ(texts.CurrentCode(), QStringLiteral("ENU"));
+    EXPECT_EQ(Read(ConfigPath()), bomb);
+    QString problem;
+    EXPECT_EQ(Make().ReadSettingsFile(&problem), Settings::ReadResult::Ignored);
+    EXPECT_TRUE(problem.contains(QStringLiteral("declares the entity \"m\"")))
+        << problem.toStdString();
+}
 
 TEST_F(SettingsFile, FailedSaveReportsTheError) {
     ASSERT_TRUE(QDir(program.path()).mkdir(QStringLiteral("Config.xml")));

@@ -217,6 +217,27 @@ TEST(Cmd33, Payloads) {
              c.SetNameStr("[0102]Resident Longname");
          },
          "031[0102]Resident Longn"},
+        // The tags hold 20 bytes on the station: a longer one never makes a frame the station
+        // cannot take (a length above 255, or above the 4 BCD digits of the frame's length).
+        {"project cut",
+         [](auto& c) {
+             c.SetFrameType('0');
+             c.SetProjectName("Riverside Gardens Block 7");
+         },
+         "00Riverside Gardens Bl"},
+        {"device name of 9998 characters",
+         [](auto& c) {
+             c.SetFrameType('1');
+             c.SetDeviceName(QString(9998, QChar(u'D')));
+         },
+         "01" + QByteArray(20, 'D')},
+        {"entry of 200000 characters",
+         [](auto& c) {
+             c.SetFrameType('3');
+             c.SetNameListAddr(4);
+             c.SetNameStr("[7]" + QString(200000, QChar(u'n')));
+         },
+         "034[7]" + QByteArray(17, 'n')},
     };
     for (const Pack33Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 // Hostile files against every reader of this program's files: huge, wide (many attributes on
-// one element), deep, broken encodings and too many entries. Each is generated here, must be
+// one element), deep, broken encodings, too many entries, and small files that would expand
+// (an entity whose text is markup, used many times). Each is generated here, must be
 // refused with its message, and its read time is printed (not asserted).
 #include "BoundedInput.h"
 #include "CardFile.h"
@@ -84,11 +85,23 @@ QString CardText(int cards, const QString& masterAttributes = {}) {
     return text + QStringLiteral("</AccessControl></Root>");
 }
 
+// A small document whose entity "m" stands for `markup`, used `uses` times inside `open` ...
+// `close`: parsed, it would hold `uses` times the elements of `markup`, far past the element
+// bound that the raw text keeps to.
+QString Expanding(const QString& markup, int uses, const QString& open, const QString& close) {
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE Root [<!ENTITY m '%1'>]>\n")
+               .arg(markup) +
+           open + QStringLiteral("&m;").repeated(uses) + close;
+}
+
 constexpr qint64 kHuge = 300LL * 1024 * 1024;
 const char* const kTooLarge = "Invalid file: larger than 4 MiB";
 const char* const kWide = "Invalid file: an element with more than 64 attributes";
 const char* const kDeep = "Invalid file: elements nested more than 64 levels deep";
 const char* const kEncoding = "Invalid file: the text is not validly encoded";
+const char* const kEntity =
+    "Invalid file: the document declares the entity \"m\" (the files of this program use no "
+    "entities)";
 
 std::vector<HostileCase> Cases() {
     // UTF-8 and character references are checked by the parser itself; UTF-16 text is
@@ -129,7 +142,35 @@ std::vector<HostileCase> Cases() {
                  DeviceText(QStringLiteral(" Mo") + nul + QStringLiteral("del=\"x\""), {}));
          },
          0, kEncoding},
+        {"device expanding entity (UTF-16)", Reader::Device,
+         [] {
+             return Utf16(
+                 Expanding(Entries(1), 200000,
+                           DeviceText({}, {}).section(QStringLiteral("<NameLists>"), 0, 0) +
+                               QStringLiteral("<NameLists>"),
+                           QStringLiteral("</NameLists></Device></Root>")));
+         },
+         0, kEntity},
+        {"device entity in a value", Reader::Device,
+         [] {
+             return (QStringLiteral("<!DOCTYPE Root [<!ENTITY m \"x\">]>") +
+                     DeviceText({}, Entries(1, QStringLiteral("&m;"))))
+                 .toUtf8();
+         },
+         0, kEntity},
         {"card huge", Reader::Card, nullptr, kHuge, kTooLarge},
+        {"card expanding entity", Reader::Card,
+         [] {
+             return Expanding(
+                        QStringLiteral("<Access CardNo=\"00000001\" UserCode=\"1\" "
+                                       "CardOwner=\"\"/>")
+                            .repeated(10),
+                        100000,
+                        QStringLiteral("<Root><AccessControl MCard_Add=\"1\" MCard_Del=\"2\">"),
+                        QStringLiteral("</AccessControl></Root>"))
+                 .toUtf8();
+         },
+         0, kEntity},
         {"card 200000 attributes", Reader::Card,
          [] { return CardText(0, ManyAttributes(200000)).toUtf8(); }, 0, kWide},
         {"card nested 100000 deep", Reader::Card, [] { return Nested(100000).toUtf8(); }, 0, kDeep},
@@ -155,6 +196,13 @@ std::vector<HostileCase> Cases() {
         {"settings NUL byte", Reader::Settings,
          [] { return QByteArray("<Root><ComPort PortNum=\"1\0\"/></Root>", 37); }, 0,
          "the text is not validly encoded"},
+        {"settings expanding entity", Reader::Settings,
+         [] {
+             return Expanding(QStringLiteral("<Language Language=\"DEU\"/>"), 100000,
+                              QStringLiteral("<Root>"), QStringLiteral("</Root>"))
+                 .toUtf8();
+         },
+         0, "the document declares the entity \"m\" (the files of this program use no entities)"},
         {"language huge", Reader::Language, nullptr, kHuge, ""},
         {"name list huge", Reader::NameList, nullptr, kHuge, nullptr},
         {"card CSV huge", Reader::CardCsv, nullptr, kHuge, kTooLarge},
@@ -270,11 +318,17 @@ TEST(HostileFiles, RealFilesAtTheBoundsStillRead) {
     QString add, del;
     EXPECT_EQ(LoadCardFile(cards, add, del).size(), 1001u);
 
-    // Comments, processing instructions, CDATA and quoted '>' and '=' are not counted.
+    // Comments, processing instructions, CDATA, a DOCTYPE and quoted '>' and '=' are not
+    // counted; only a DOCTYPE that declares an entity is refused.
     const QByteArray tricky =
-        "<?xml version=\"1.0\"?><!-- <a a=1 b=2> --><!DOCTYPE Root [<!ENTITY e \"x>y\">]>"
-        "<Root><![CDATA[<b c=\"d\">]]><ComPort PortNum=\"3\" Device=\"a=b>c\"/></Root>";
+        "<?xml version=\"1.0\"?><!-- <a a=1 b=2> --><!DOCTYPE Root [<!ATTLIST Root e CDATA "
+        "\"x>y\">]><Root><![CDATA[<b c=\"d\">]]><ComPort PortNum=\"3\" Device=\"a=b>c\"/></Root>";
     EXPECT_EQ(XmlShapeProblem(QByteArrayView(tricky), 4), QString());
+    QByteArray withEntity = tricky;
+    withEntity.replace("<!ATTLIST Root e CDATA \"x>y\">", "<!ENTITY e \"x>y\">");
+    EXPECT_EQ(XmlShapeProblem(QByteArrayView(withEntity), 4),
+              "the document declares the entity \"e\" (the files of this program use no "
+              "entities)");
 }
 
 }  // namespace

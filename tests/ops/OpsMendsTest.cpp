@@ -3,6 +3,10 @@
 // of a station kept as it is sent.
 
 #include "BusCodePage.h"
+
+#include <algorithm>
+#include <tuple>
+
 #include "DeviceRecord.h"
 #include "DeviceInfoOps.h"
 #include "DownloadOps.h"
@@ -57,6 +61,81 @@ TEST(RecordTextMends, RoomBracketsAndCharactersOutsideTheCodePage) {
     const CodePage cyrillic("windows-1251");
     device.SetProjectName("\u0411\u043b\u043e\u043a");
     EXPECT_TRUE(MendRecordTexts(device).empty());
+}
+
+// What the station would not store as it is: found without changing the record, each text with
+// what it would have to become, and made so by MendRecordTexts (the window on Open, kv450ctl
+// download --mend); the mended record has nothing left to find.
+TEST(StationTexts, EachTextWithWhatItWouldHaveToBecome) {
+    const QString longTag(9998, QChar(u'T'));
+    const struct {
+        const char* page;
+        QString project, room, name;
+        QString project2, room2, name2;
+    } cases[] = {
+        {"windows-1252", "Tower", "2]A", "Name", "Tower", "2)A", "Name"},
+        {"windows-1252", "Tower", "[101", "Name", "Tower", "(101", "Name"},
+        {"windows-1252", "ABCDEFGHIJKLMNOPQRSTU", "1", "A", "ABCDEFGHIJKLMNOPQRST", "1", "A"},
+        {"windows-1252", longTag, "1", "A", QString(20, QChar(u'T')), "1", "A"},
+        // "[" room "]" name holds 20 bytes: the name is cut first.
+        {"windows-1252", "", "0102", "Resident Longname123", "", "0102", "Resident Longn"},
+        {"windows-1252", "", "12", "Exactly sixteen!", "", "12", "Exactly sixteen!"},
+        {"windows-1252", "", "", "Twenty characters ok", "", "", "Twenty characters "},
+        {"windows-1252", "", "1234567890123456789", "Ann", "", "123456789012345678", ""},
+        {"windows-1252", "A\tB", "1", "C\nD", "A?B", "1", "C?D"},  // as the frame sends them
+        {"windows-1252", "", "7", "x]y", "", "7", "x]y"},          // harmless in a name
+        // Double-byte characters take two bytes and are never split.
+        {"GBK", QString(11, QChar(0x4e2d)), "1", QString(10, QChar(0x6587)),
+         QString(10, QChar(0x4e2d)), "1", QString(8, QChar(0x6587))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project.left(30).toStdString() + " / " + c.room.toStdString());
+        const CodePage page(c.page);
+        DeviceRecord device;
+        device.SetProjectName(c.project);
+        device.AddNameListItem(Entry(9, c.room, c.name));
+        const TextMends problems = StationTextProblems(device);
+        EXPECT_EQ(device.ProjectName(), c.project) << "only found, not changed";
+        EXPECT_EQ(device.NameList()[0]->RoomNo(), c.room);
+        std::size_t expected = 0;
+        for (const auto& [before, after, part] :
+             {std::tuple{c.project, c.project2, TextPart::Tags},
+              std::tuple{c.room, c.room2, TextPart::NameList},
+              std::tuple{c.name, c.name2, TextPart::NameList}}) {
+            if (before == after)
+                continue;
+            ++expected;
+            const auto found = std::find_if(problems.begin(), problems.end(),
+                                            [&](const TextMend& m) { return m.before == before; });
+            ASSERT_NE(found, problems.end());
+            EXPECT_EQ(found->after, after);
+            EXPECT_EQ(found->part, part);
+        }
+        EXPECT_EQ(problems.size(), expected);
+        EXPECT_EQ(StationTextMessage(problems).isEmpty(), problems.empty());
+
+        EXPECT_EQ(MendRecordTexts(device), problems);
+        EXPECT_EQ(device.ProjectName(), c.project2);
+        EXPECT_EQ(device.NameList()[0]->RoomNo(), c.room2);
+        EXPECT_EQ(device.NameList()[0]->OwnerName(), c.name2);
+        EXPECT_TRUE(StationTextProblems(device).empty());
+    }
+}
+
+// A name of 200,000 characters is mended to what the station holds, and the message about it
+// stays short enough for a message box.
+TEST(StationTexts, AVeryLongNameIsCutAndShownShort) {
+    const CodePage page("windows-1252");
+    DeviceRecord device;
+    device.SetDeviceName(QString(200000, QChar(u'b')));
+    device.AddNameListItem(Entry(1, "", QString(200000, QChar(u'n'))));
+    const TextMends mends = MendRecordTexts(device);
+    ASSERT_EQ(mends.size(), 2u);
+    EXPECT_EQ(device.DeviceName(), QString(20, QChar(u'b')));
+    EXPECT_EQ(device.NameList()[0]->OwnerName(), QString(18, QChar(u'n')));
+    const QString message = TextMendMessage(mends);
+    EXPECT_LT(message.size(), 1000);
+    EXPECT_TRUE(message.contains("(200000 characters)")) << message.toStdString();
 }
 
 TEST(RecordTextMends, ImportedRowsAreMendedAndNamed) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "ButtonCheck.h"
 #include "CardCommands.h"
@@ -215,6 +216,38 @@ TEST(OperationFailures, DownloadsNeedTheAcknowledgementOnly) {
     // The update's outcome is not examined.
     succeed = false;
     EXPECT_NO_THROW(UpdateAllDevices(runner.Runner()));
+}
+
+// A frame that cannot be built (a value it cannot carry) throws while the download is under
+// way: it becomes the download's failure with what the station holds, never an exception that
+// escapes the operation.
+TEST(OperationFailures, AFrameThatCannotBeBuiltIsTheDownloadsFailureWithWhatWasWritten) {
+    ScriptedRunner runner;
+    runner.answer = [&](DeviceCommand&) -> ExchangeResult {
+        if (runner.calls == 2)
+            throw std::out_of_range("value does not fit in 2 BCD bytes");
+        return ExchangeResult{nullptr, true, false, {}};
+    };
+    DeviceRecord device;
+    DownloadLedger ledger(DownloadPlan(device, {.params = true, .tags = true, .map = true}));
+    try {
+        DownloadParameters(runner.Runner(), device, ledger);
+        DownloadTags(runner.Runner(), device, ledger);
+        ADD_FAILURE() << "no failure";
+    } catch (const OpFailure& failure) {
+        EXPECT_EQ(failure.LanguageKey(), "APP_DownloadFail");
+        EXPECT_EQ(failure.Detail(),
+                  " (project name: value does not fit in 2 BCD bytes) Written: parameters. Not "
+                  "written: project name, device name, button map.");
+    }
+    // A download of one part: the part and the reason.
+    runner.calls = 1;
+    try {
+        DownloadParameters(runner.Runner(), device);
+        ADD_FAILURE() << "no failure";
+    } catch (const OpFailure& failure) {
+        EXPECT_EQ(failure.Detail(), " (parameters: value does not fit in 2 BCD bytes)");
+    }
 }
 
 TEST(OperationFailures, TextIsTheLanguageTextAndTheDetail) {

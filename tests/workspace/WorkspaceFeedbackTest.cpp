@@ -179,6 +179,42 @@ TEST_F(FeedbackTest, FileValuesOutsideTheRangesAreReportedOnceAndShownUntilCorre
     EXPECT_EQ(monTime->minimum(), 6) << "the range is the parameter's again";
 }
 
+// A file with texts longer than the station stores (a hand-edited or generated one: the editors
+// refuse them) is mended when it is opened, and told once, as kv450ctl download --mend does;
+// nothing longer ever reaches the download.
+TEST_F(FeedbackTest, TextsLongerThanTheStationStoresAreMendedAndToldOnOpen) {
+    DeviceRecord file;
+    file.SetProjectName(QString(9998, QChar(u'P')));
+    file.SetDeviceName(QStringLiteral("A block name of thirty chars."));
+    file.AddNameListItem([] {
+        auto item = std::make_unique<NameEntry>();
+        item->SetAddress(3);
+        item->SetRoomNo("0102");
+        item->SetOwnerName("Resident Longname123");
+        return item;
+    }());
+    const QString path = dir.filePath("long.ddx");
+    file.SaveToFile(path);
+
+    prompter.PlanOpenFile(path);
+    ASSERT_TRUE(RunCommand([&] { frame->LoadFromFile(); }));
+    ASSERT_EQ(prompter.Count(Kind::Error), 1);
+    const QString report = prompter.Texts(Kind::Error)[0];
+    EXPECT_TRUE(report.contains("(9998 characters)\" -> \"PPPPPPPPPPPPPPPPPPPP\""))
+        << report.toStdString();
+    EXPECT_TRUE(
+        report.contains("Block Name: \"A block name of thirty chars.\" -> "
+                        "\"A block name of thir\""));
+    EXPECT_TRUE(
+        report.contains("User Code 03, Name: \"Resident Longname123\" -> "
+                        "\"Resident Longn\""));
+    EXPECT_LT(report.size(), 2000) << "a message box, not the file";
+    EXPECT_EQ(frame->Device().ProjectName(), QString(20, QChar(u'P')));
+    EXPECT_EQ(Child<QLineEdit>(&*frame, "Edit_ProjectName")->text(), QString(20, QChar(u'P')));
+    EXPECT_EQ(Cell(3, "Name"), "Resident Longn");
+    EXPECT_TRUE(frame->DataChanged());
+}
+
 TEST_F(FeedbackTest, TextEditorsRefuseWhatTheBusCodePageCannotHold) {
     auto* project = Child<QLineEdit>(&*frame, "Edit_ProjectName");
     TypeText(project, QStringLiteral("Zo\u00eb \u20ac \u65e5\u672c \u03a9"));
