@@ -93,7 +93,7 @@ TEST(StationTexts, EachTextWithWhatItWouldHaveToBecome) {
         const CodePage page(c.page);
         DeviceRecord device;
         device.SetProjectName(c.project);
-        device.AddNameListItem(Entry(9, c.room, c.name));
+        device.AddNameListItem(MakeEntry(9, c.room, c.name));
         const TextMends problems = StationTextProblems(device);
         EXPECT_EQ(device.ProjectName(), c.project) << "only found, not changed";
         EXPECT_EQ(device.NameList()[0]->RoomNo(), c.room);
@@ -128,7 +128,7 @@ TEST(StationTexts, AVeryLongNameIsCutAndShownShort) {
     const CodePage page("windows-1252");
     DeviceRecord device;
     device.SetDeviceName(QString(200000, QChar(u'b')));
-    device.AddNameListItem(Entry(1, "", QString(200000, QChar(u'n'))));
+    device.AddNameListItem(MakeEntry(1, "", QString(200000, QChar(u'n'))));
     const TextMends mends = MendRecordTexts(device);
     ASSERT_EQ(mends.size(), 2u);
     EXPECT_EQ(device.DeviceName(), QString(20, QChar(u'b')));
