@@ -59,9 +59,13 @@ MasterCards RecordMasterCards(const DeviceRecord& device) {
     return {device.MasterCardAdd(), device.MasterCardDelete()};
 }
 
-void RequireAccessControl(PageContext& context) {
+int RequireAccessControl(PageContext& context) {
     const PageOperation exchange(context);
-    CheckAccessSupported(context.Runner());
+    return ReadStationCardCount(context.Runner());
+}
+
+QString ShownMasterCard(const QString& cardNo) {
+    return cardNo.isEmpty() ? QStringLiteral("00000000") : cardNo;
 }
 
 namespace {

@@ -33,7 +33,11 @@ MasterCards RecordMasterCards(const DeviceRecord& device);
 
 // In the preparation of a card command: asks the station for its access control (0xC0) with
 // input held off; APP_NotSupportAccess (or the failed exchange's message) ends the command.
-void RequireAccessControl(PageContext& context);
+// Returns the station's user card count from the same reply (what a question says would go).
+int RequireAccessControl(PageContext& context);
+
+// "00000000" for a master card a file or list leaves empty, as the station shows an unset one.
+QString ShownMasterCard(const QString& cardNo);
 
 // The card file dialogs ("Access Card File|*.acd|All File|*.*") and the CSV dialogs.
 FileDialogRequest OpenAccessDialog();

@@ -115,15 +115,18 @@ const std::vector<Operation>& Operations() {
          "Restore access data successed",
          "Clear Access Data Failure,Please try again!",
          With(ReplyCells(), {Fault::RefusedCardCode, false})},
+        // The card add reads the station's cards (0xC1) to find the card before adding it.
         {"add card",
          {"cards", "add", "04444444", "05"},
-         0xC0,
+         0xC1,
          0xC7,
          2000,
          "This card is added to device",
          kDownloadFail,
          With(ReplyCells(),
-              {Fault::RefusedCardCode, false, "Download failed,Please try again! Code:30"})},
+              {Fault::RefusedCardCode, false,
+               "Download failed,Please try again! The door station answered \"0\": it refused "
+               "the command (no access control, or a card number it does not take)."})},
         // A check goes on past a failed exchange: the user code's line says Error.
         {"online check",
          {"check", "1"},
