@@ -168,8 +168,8 @@ void CardInputDialog::CheckCardOnStation(const QString& cardNo, const QString& u
     if (*holder == userCode)
         ShowErrorAndAbort(Lang("APP_AlreadyExistsCardNo"));
     QString question = Lang("APP_CardHeldByOtherUser");
-    for (const QString& value : {cardNo, UserCodeText(m_context.Device(), *holder),
-                                 UserCodeText(m_context.Device(), userCode)})
+    for (const QString& value : {cardNo, UserCodeInText(m_context.Device(), *holder),
+                                 UserCodeInText(m_context.Device(), userCode)})
         question = FormatLangText(question, value);
     if (!ConfirmDestructive(question))
         SilentAbort();

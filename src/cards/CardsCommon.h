@@ -21,6 +21,10 @@ QString UserCodeAt(int index);
 // The choice text of a user code: the code, then the room number and name of that flat from
 // the record's name list when it has an entry ("01  101 Alice"); the code alone otherwise.
 QString UserCodeText(const DeviceRecord& device, const QString& userCode);
+// The same inside a sentence: "01 (101 Alice)", or the code alone.
+QString UserCodeInText(const DeviceRecord& device, const QString& userCode);
+// The room number and name of a user code's flat ("101 Alice"); empty when it has none.
+QString FlatOfUserCode(const DeviceRecord& device, const QString& userCode);
 
 // Fills a choice list with the 33 user codes (item data: the code) and keeps the chosen code.
 void FillUserCodeChoices(QComboBox& box, const DeviceRecord& device);
