@@ -22,10 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!read.problems.empty()) {
         FUZZ_CHECK(read.cards.empty());
+        // A file of wrong lines lists a bounded number of them and counts the others.
+        FUZZ_CHECK(read.problems.size() <= std::size_t(kMaxListedCsvProblems));
+        FUZZ_CHECK(read.unlistedProblems == 0 ||
+                   read.problems.size() == std::size_t(kMaxListedCsvProblems));
         for (const CsvProblem& problem : read.problems) {
             FUZZ_CHECK(problem.line >= 1 && !problem.key.isEmpty());
         }
-        (void)CsvProblemsText(read.problems);
+        (void)CsvProblemsText(read.problems, read.unlistedProblems);
         return 0;
     }
     const QByteArray saved = CardCsvBytes(read.cards);

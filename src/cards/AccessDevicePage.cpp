@@ -117,7 +117,7 @@ void AccessDevicePage::onRestoreAccessClicked() {
     CardList cards;
     StationCommand restore;
     restore.prepare = [&] {
-        RequireAccessControl(m_context);
+        const int held = RequireAccessControl(m_context);
         const QString fileName =
             CurrentPrompter().OpenFileName(m_context.DialogOwner(), OpenAccessDialog());
         if (fileName.isEmpty())
@@ -125,14 +125,20 @@ void AccessDevicePage::onRestoreAccessClicked() {
         QString mCardAdd;
         QString mCardDel;
         cards = DeviceRecord::LoadCardList(fileName, mCardAdd, mCardDel);
+        // A list the station cannot take (more than it holds, a wrong card) is refused while
+        // the station still has all its cards.
+        if (const auto problem = CardListProblem(cards))
+            ShowErrorAndAbort(problem->Text());
         ShowCardView(ViewMode::Download, cards, mCardAdd, mCardDel);
+        if (!ConfirmDestructive(LangNumbers("APP_ConfirmRestoreCards", {qint64(cards.size()), held})))
+            SilentAbort();
     };
     restore.operation = [&] {
         try {
             // The file's master cards are shown, never written.
             RestoreCards(m_context.Runner(), cards, m_context.Progress());
         } catch (const CardBatchFailure& failure) {
-            // After the clear the station holds only what was written before the failure.
+            // After the clear the station holds only what it took before the failure.
             ShowErrorAndAbort(failure.WrittenText());
         }
     };
@@ -142,15 +148,22 @@ void AccessDevicePage::onRestoreAccessClicked() {
 }
 
 void AccessDevicePage::onAddAccessClicked() {
+    std::optional<DeviceCards> read;
     StationCommand add;
     add.prepare = [this] { RequireAccessControl(m_context); };
-    add.finish = [this] {
+    // The station's cards, so that a card it holds already is never moved without a word.
+    add.operation = [&] { read = ReadDeviceCardList(m_context.Runner(), m_context.Progress()); };
+    add.finish = [&] {
+        if (!read)
+            return;
         auto form = CreateForm<CardInputDialog>(m_context, m_context.DialogOwner());
+        form->SetStationCards(read->cards);
         // Each OK has added one card; the first Cancel ends.
         do
             form->ClearCardNo();
         while (ExecForm(*form) == QDialog::Accepted);
     };
+    add.cancellable = true;
     RunStationCommand(m_context, add);
 }
 
@@ -178,8 +191,8 @@ void AccessDevicePage::onViewCardClicked() {
 void AccessDevicePage::onClearCardClicked() {
     StationCommand clear;
     clear.prepare = [this] {
-        RequireAccessControl(m_context);
-        if (!ConfirmYesNo(Lang("APP_ConfirmClearAccessData")))
+        const int held = RequireAccessControl(m_context);
+        if (!ConfirmDestructive(LangNumber("APP_ConfirmClearStationCards", held)))
             SilentAbort();
     };
     clear.operation = [this] { ClearDeviceCards(m_context.Runner()); };

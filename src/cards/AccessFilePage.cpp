@@ -121,11 +121,27 @@ void AccessFilePage::ListChanged() {
 
 void AccessFilePage::RowRefused(const QString& key) {
     // The row stays as it was; the message says why.
+    ++m_rowsRefused;
     ShowErrorBox(Lang(key.toUtf8().constData()));
+}
+
+void AccessFilePage::PostEdits() {
+    const int refusedBefore = m_rowsRefused;
+    // An editor still open hands its text to the model as the current cell goes: the row
+    // checks apply. The cell is current again afterwards (no editor opens on that).
+    const QPersistentModelIndex current = m_accessGrid->currentIndex();
+    m_accessGrid->setCurrentIndex(QModelIndex());
+    // A refused row has said why; the command stops so that the row can be mended.
+    const bool posted = m_rowsRefused == refusedBefore && m_model->PostPendingRow();
+    if (current.isValid())
+        m_accessGrid->setCurrentIndex(current);
+    if (!posted)
+        SilentAbort();
 }
 
 void AccessFilePage::ResetAccessFile() {
     m_list.Clear();
+    m_list.SetMasters({});
     m_model->Reload();
     m_currentAccessFile.clear();
     SetCurrentFile(QString());
@@ -133,11 +149,13 @@ void AccessFilePage::ResetAccessFile() {
 }
 
 void AccessFilePage::WriteAccessFile(const QString& fileName) {
-    // Owners go with the cards; a card file holds no master cards.
-    DeviceRecord::SaveCardList(m_list.ToCardList(), QString(), fileName, QString());
+    // Owners go with the cards, and the master cards the file was opened with.
+    DeviceRecord::SaveCardList(m_list.ToCardList(), m_list.Masters().add, fileName,
+                               m_list.Masters().del);
 }
 
 void AccessFilePage::SaveAccessFile() {
+    PostEdits();
     QString fileName = m_currentAccessFile;
     if (fileName.isEmpty()) {
         fileName = CurrentPrompter().SaveFileName(m_context.DialogOwner(), SaveAccessDialog());
@@ -152,9 +170,19 @@ void AccessFilePage::SaveAccessFile() {
 }
 
 void AccessFilePage::QuerySaveAccessFile() {
+    AskToSave(Lang("APP_QuerySaveAccessFile"));
+}
+
+void AccessFilePage::QuerySaveBeforeDiscarding() {
+    AskToSave(Lang("APP_QuerySaveAccessFile") + u'\n' +
+              LangNumber("APP_UnsavedCardsDiscarded", m_list.Count()));
+}
+
+void AccessFilePage::AskToSave(const QString& question) {
     if (!m_accessFileChange)
         return;
-    switch (AskYesNoCancel(Lang("APP_QuerySaveAccessFile"))) {
+    // Cancel is the default: Enter neither writes the file nor discards the changes.
+    switch (AskYesNoCancel(question)) {
         case YesNoCancel::Yes:
             SaveAccessFile();
             break;
@@ -167,7 +195,7 @@ void AccessFilePage::QuerySaveAccessFile() {
 
 void AccessFilePage::onNewAccessFileClicked() {
     RunCommand([this] {
-        QuerySaveAccessFile();
+        QuerySaveBeforeDiscarding();
         ResetAccessFile();
         m_accessFileChange = false;
     });
@@ -175,7 +203,7 @@ void AccessFilePage::onNewAccessFileClicked() {
 
 void AccessFilePage::onOpenAccessFileClicked() {
     RunCommand([this] {
-        QuerySaveAccessFile();
+        QuerySaveBeforeDiscarding();
         const QString fileName =
             CurrentPrompter().OpenFileName(m_context.DialogOwner(), OpenAccessDialog());
         if (fileName.isEmpty())
@@ -186,6 +214,7 @@ void AccessFilePage::onOpenAccessFileClicked() {
         const CardList cards = DeviceRecord::LoadCardList(fileName, mCardAdd, mCardDel);
         ResetAccessFile();
         const CardFileList::AppendResult result = m_list.Load(cards);
+        m_list.SetMasters({mCardAdd, mCardDel});
         m_model->Reload();
         UpdateCount();
         SetCurrentFile(fileName);
@@ -202,6 +231,7 @@ void AccessFilePage::onSaveAccessFileClicked() {
 
 void AccessFilePage::onSaveAsAccessFileClicked() {
     RunCommand([this] {
+        PostEdits();
         const QString fileName =
             CurrentPrompter().SaveFileName(m_context.DialogOwner(), SaveAccessDialog());
         if (fileName.isEmpty())
@@ -211,6 +241,21 @@ void AccessFilePage::onSaveAsAccessFileClicked() {
         SetCurrentFile(fileName);
         m_accessFileChange = false;
     });
+}
+
+void AccessFilePage::OfferImportedMasters(const MasterCards& imported) {
+    const MasterCards& held = m_list.Masters();
+    if (!HasMasterCards(imported) ||
+        (ShownMasterCard(imported.add) == ShownMasterCard(held.add) &&
+         ShownMasterCard(imported.del) == ShownMasterCard(held.del)))
+        return;
+    QString question = Lang("APP_ConfirmReplaceMasterCards");
+    for (const QString& cardNo : {imported.add, imported.del, held.add, held.del})
+        question = FormatLangText(question, ShownMasterCard(cardNo));
+    if (!ConfirmDestructive(question))
+        return;
+    m_list.SetMasters(imported);
+    m_accessFileChange = true;
 }
 
 void AccessFilePage::ReportAppend(const CardFileList::AppendResult& result) {
@@ -233,8 +278,11 @@ void AccessFilePage::onImportFromDeviceClicked() {
     append.prepare = [this] { RequireAccessControl(m_context); };
     append.operation = [&] { read = ReadDeviceCardList(m_context.Runner(), m_context.Progress()); };
     append.finish = [&] {
-        if (read)
-            ReportAppend(m_list.Append(read->cards));
+        if (!read)
+            return;
+        const CardFileList::AppendResult result = m_list.Append(read->cards);
+        OfferImportedMasters({read->mCardAdd, read->mCardDel});
+        ReportAppend(result);
     };
     append.cancellable = true;
     RunStationCommand(m_context, append);
@@ -249,7 +297,9 @@ void AccessFilePage::onImportFromFileClicked() {
         QString mCardAdd;
         QString mCardDel;
         const CardList cards = DeviceRecord::LoadCardList(fileName, mCardAdd, mCardDel);
-        ReportAppend(m_list.Append(cards));
+        const CardFileList::AppendResult result = m_list.Append(cards);
+        OfferImportedMasters({mCardAdd, mCardDel});
+        ReportAppend(result);
     });
 }
 
@@ -260,10 +310,15 @@ void AccessFilePage::onImportCardCsvClicked() {
         if (fileName.isEmpty())
             return;
         std::vector<CsvProblem> problems;
-        const CardFileList::AppendResult result = AppendCardCsv(m_list, fileName, &problems);
-        // A file with a wrong line adds nothing; every wrong line is named.
+        int unlisted = 0;
+        // A CSV file has no master cards: the list keeps its own.
+        const CardFileList::AppendResult result =
+            AppendCardCsv(m_list, fileName, &problems, &unlisted);
+        // A file with a wrong line adds nothing; the first wrong lines are named, the others
+        // counted.
         if (!problems.empty())
-            ShowErrorAndAbort(Lang("APP_InvalidFile") + u'\n' + CsvProblemsText(problems));
+            ShowErrorAndAbort(Lang("APP_InvalidFile") + u'\n' +
+                              CsvProblemsText(problems, unlisted));
         ReportAppend(result);
     });
 }
@@ -274,6 +329,7 @@ void AccessFilePage::onExportCardCsvClicked() {
             CurrentPrompter().SaveFileName(m_context.DialogOwner(), SaveCsvDialog());
         if (fileName.isEmpty())
             return;
+        PostEdits();
         SaveCardCsv(fileName, m_list.ToCardList());
     });
 }
@@ -297,9 +353,10 @@ void AccessFilePage::onAccessFileDeleteClicked() {
             return;
         }
         const int row = m_accessGrid->currentIndex().row();
-        if (m_list.Count() == 0 || row < 0)
+        if (row < 0 || row >= m_list.Count())
             return;
-        if (ConfirmYesNo(Lang("APP_ConfirmDeleteCard")))
+        const QString cardNo = m_list.Rows().at(size_t(row)).CardNo();
+        if (ConfirmDestructive(FormatLangText(Lang("APP_ConfirmDeleteListCard"), cardNo)))
             m_model->RemoveRow(row);
     });
 }
@@ -307,7 +364,8 @@ void AccessFilePage::onAccessFileDeleteClicked() {
 void AccessFilePage::onClearFileCardClicked() {
     RunCommand([this] {
         m_model->CancelPendingRow();
-        if (m_list.Count() == 0 || !ConfirmYesNo(Lang("APP_ConfirmClearCards")))
+        if (m_list.Count() == 0 ||
+            !ConfirmDestructive(LangNumber("APP_ConfirmClearListCards", m_list.Count())))
             return;
         m_list.Clear();
         m_model->Reload();
@@ -318,10 +376,15 @@ void AccessFilePage::onClearFileCardClicked() {
 void AccessFilePage::onDownloadFileClicked() {
     StationCommand download;
     download.prepare = [this] {
-        // An edit in progress is posted first (its checks apply); a new row without a card
-        // number holds nothing to send.
-        m_accessGrid->setCurrentIndex(QModelIndex());
-        m_model->CancelPendingRow();
+        // An edit in progress is posted first: a row its checks refuse stops the download
+        // before anything is sent.
+        PostEdits();
+        // An empty list sends nothing and erases nothing.
+        if (m_list.Count() == 0)
+            return;
+        const int held = RequireAccessControl(m_context);
+        if (!ConfirmDestructive(LangNumbers("APP_ConfirmDownloadCards", {m_list.Count(), held})))
+            SilentAbort();
     };
     download.operation = [this] {
         try {

@@ -31,8 +31,8 @@ public:
     void Shown();
     void Closing();
 
-    // When the list has unsaved changes: Yes saves, No goes on, Cancel (or a cancelled save
-    // dialog) ends the calling command silently.
+    // When the list has unsaved changes: Yes saves, No goes on, Cancel (the default; or a
+    // cancelled save dialog) ends the calling command silently.
     void QuerySaveAccessFile();
     bool AccessFileChanged() const { return m_accessFileChange; }
     const CardFileList& Cards() const { return m_list; }
@@ -57,6 +57,16 @@ public:
 private:
     void BuildLayout();  // AccessFilePageLayout.cpp
     void ResetAccessFile();
+    // New and Open: QuerySaveAccessFile with how many cards No discards.
+    void QuerySaveBeforeDiscarding();
+    void AskToSave(const QString& question);
+    // Posts what the grid is editing before the list is used (saved, exported, downloaded): a
+    // pending row that was never filled in is dropped; a row the checks refuse has said why,
+    // and the command ends silently so that it can be mended.
+    void PostEdits();
+    // An append that brings master cards (a backup, the station): the list keeps its own
+    // unless the user takes the imported ones (No is the default).
+    void OfferImportedMasters(const MasterCards& imported);
     void WriteAccessFile(const QString& fileName);
     // Save inside a command: aborts silently when the save dialog is cancelled.
     void SaveAccessFile();
@@ -75,6 +85,7 @@ private:
     CardReaderPoll* m_scanTimer = nullptr;
     QString m_currentAccessFile;
     bool m_accessFileChange = false;
+    int m_rowsRefused = 0;  // the row checks' refusals so far
 
     QLabel* m_currentFileNameCaption = nullptr;
     QLabel* m_currentAccessFileLabel = nullptr;

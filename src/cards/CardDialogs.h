@@ -7,6 +7,7 @@
 #include "DeviceRecord.h"
 
 #include <QString>
+#include <optional>
 
 class CardReaderPoll;
 class PageContext;
@@ -16,16 +17,22 @@ class QLineEdit;
 class QTableWidget;
 
 // "Input Card": each OK adds the card to the station; a card swiped at the station's reader
-// fills the card number.
+// fills the card number. A card the station holds already under another user code is moved
+// only after a question (No is its default); under the same user code it is refused.
 class CardInputDialog : public BaseBoxForm {
     Q_OBJECT
 public:
     CardInputDialog(PageContext& context, QWidget* owner);
     void ApplyLanguage() override;
 
+    // The station's cards as last read; each OK reads them again when the station's card count
+    // (0xC0) no longer matches, and keeps them up to date with what it adds.
+    void SetStationCards(CardList cards) { m_stationCards = std::move(cards); }
+
     // Called before each showing: empty card number, the user code kept.
     void ClearCardNo();
-    // Activation: the station forgets its last swipe and the reader poll starts (once).
+    // Each showing: the station forgets its last swipe (a card swiped while the dialog was away,
+    // during the success box, is not taken) and the reader poll starts.
     void onShown();
     void onCardNoEditingFinished();
     // A card number read from the reader.
@@ -39,10 +46,20 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void OnOk() override;
 
 private:
+    // OK's command; whether the card was added.
+    bool AddTypedCard();
+    // In the preparation of an add: the station's cards made current, then the question when
+    // the card is there already. Ends the command when it is there with this user code, or
+    // when the user does not want it moved.
+    void CheckCardOnStation(const QString& cardNo, const QString& userCode);
+    void CardAdded(const QString& cardNo, const QString& userCode);
+
     PageContext& m_context;
+    std::optional<CardList> m_stationCards;
 };
 
 // "Setting Manage Card": both master cards, written with 0xC5 and 0xC6. A swiped card goes into
@@ -110,6 +127,7 @@ private:
     // going as its card goes; a failure ends the command saying how many were deleted. Returns
     // the number deleted.
     int DeleteSelectedCards();
+    int SelectedCount() const;
     void SelectAll(bool selected);
     void UpdateCount();
     void UpdateDeleteButton();

@@ -158,6 +158,16 @@ void CardGridModel::CancelPendingRow() {
     endRemoveRows();
 }
 
+bool CardGridModel::PostPendingRow() {
+    if (!m_pending)
+        return true;
+    if (*m_pending == CardItem(QStringLiteral("00"), QString())) {
+        CancelPendingRow();
+        return true;
+    }
+    return PostPending(*m_pending);
+}
+
 void CardGridModel::RemoveRow(int row) {
     if (row < 0 || row >= m_list.Count())
         return;

@@ -41,6 +41,10 @@ public:
     bool HasPendingRow() const { return m_pending.has_value(); }
     int PendingRow() const { return m_list.Count(); }
     void CancelPendingRow();
+    // Settles the pending row before the list is used: one never filled in (no card number,
+    // owner or user code given) is dropped, any other is posted through the row checks.
+    // False when they refused it: the refusal has been reported and the row stays pending.
+    bool PostPendingRow();
     // Removes a row of the list (not the pending one).
     void RemoveRow(int row);
 

@@ -101,9 +101,15 @@ void CardInputDialog::showEvent(QShowEvent* event) {
     onShown();
 }
 
+void CardInputDialog::hideEvent(QHideEvent* event) {
+    // No poll while the dialog is away: a swipe then stays at the station until the reset of
+    // the next showing.
+    m_scanTimer->Stop();
+    BaseBoxForm::hideEvent(event);
+}
+
 void CardInputDialog::onShown() {
-    if (m_scanTimer->IsRunning())
-        return;
+    m_scanTimer->Stop();
     m_scanTimer->ResetCardScan();
     m_scanTimer->Start();
 }
@@ -120,20 +126,65 @@ void CardInputDialog::CardSwiped(const QString& cardNo) {
 }
 
 void CardInputDialog::OnOk() {
-    // No poll between the check and the add command.
-    PollPause pause(*m_scanTimer);
+    bool added = false;
+    {
+        // No poll between the check and the add command, nor during the success box.
+        PollPause pause(*m_scanTimer);
+        added = AddTypedCard();
+    }
+    // Hidden, the dialog polls no more; its next showing resets the reader.
+    if (added)
+        accept();
+}
+
+bool CardInputDialog::AddTypedCard() {
     const QString cardNo = m_cardNoEdit->text().trimmed();
+    const QString userCode = ChosenUserCode(*m_userCodeCombo);
     StationCommand add;
     add.prepare = [&] {
         RequireGood(CheckUserCardNo(cardNo, RecordMasterCards(m_context.Device())));
+        CheckCardOnStation(cardNo, userCode);
     };
     add.operation = [&] {
-        AddSingleCard(m_context.Runner(), cardNo, ChosenUserCode(*m_userCodeCombo));
+        AddSingleCard(m_context.Runner(), cardNo, userCode);
+        CardAdded(cardNo, userCode);
     };
     add.successKey = "APP_CardAddToDevice";
-    const bool added = RunStationCommand(m_context, add);
-    if (added)
-        accept();
+    return RunStationCommand(m_context, add);
+}
+
+void CardInputDialog::CheckCardOnStation(const QString& cardNo, const QString& userCode) {
+    {
+        const PageOperation exchange(m_context);
+        const int held = ReadStationCardCount(m_context.Runner());
+        if (!m_stationCards || int(m_stationCards->size()) != held) {
+            const auto read = ReadDeviceCardList(m_context.Runner(), m_context.Progress());
+            m_stationCards = read ? read->cards : CardList();
+        }
+    }
+    const std::optional<QString> holder = UserCodeOfCard(*m_stationCards, cardNo);
+    if (!holder)
+        return;
+    if (*holder == userCode)
+        ShowErrorAndAbort(Lang("APP_AlreadyExistsCardNo"));
+    QString question = Lang("APP_CardHeldByOtherUser");
+    for (const QString& value : {cardNo, UserCodeInText(m_context.Device(), *holder),
+                                 UserCodeInText(m_context.Device(), userCode)})
+        question = FormatLangText(question, value);
+    if (!ConfirmDestructive(question))
+        SilentAbort();
+}
+
+void CardInputDialog::CardAdded(const QString& cardNo, const QString& userCode) {
+    if (!m_stationCards)
+        return;
+    for (CardItem& card : *m_stationCards) {
+        if (card.CardNo() == cardNo) {
+            card.SetUserCode(userCode);
+            return;
+        }
+    }
+    m_stationCards->emplace_back(userCode, cardNo);
 }
 
 // ---- MasterCardDialog ----

@@ -179,8 +179,11 @@ void CardViewDialog::SelectAll(bool selected) {
 void CardViewDialog::onDeleteClicked() {
     int deleted = 0;
     StationCommand deletion;
-    deletion.prepare = [] {
-        if (!ConfirmYesNo(Lang("APP_ConfirmDeleteCards")))
+    deletion.prepare = [this] {
+        const int selected = SelectedCount();
+        // Nothing selected: nothing to ask about (the finish says so).
+        if (selected > 0 &&
+            !ConfirmDestructive(LangNumber("APP_ConfirmDeleteStationCards", selected)))
             SilentAbort();
     };
     deletion.operation = [&] { deleted = DeleteSelectedCards(); };
@@ -192,10 +195,15 @@ void CardViewDialog::onDeleteClicked() {
     RunStationCommand(m_context, deletion);
 }
 
-int CardViewDialog::DeleteSelectedCards() {
+int CardViewDialog::SelectedCount() const {
     int selected = 0;
     for (int row = 0; row < m_accessGrid->rowCount(); ++row)
         selected += m_accessGrid->item(row, kColSelected)->checkState() == Qt::Checked;
+    return selected;
+}
+
+int CardViewDialog::DeleteSelectedCards() {
+    const int selected = SelectedCount();
     int deleted = 0;
     try {
         for (int row = m_accessGrid->rowCount() - 1; row >= 0; --row) {

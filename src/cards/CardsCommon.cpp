@@ -14,24 +14,31 @@ QString UserCodeAt(int index) {
     return QStringLiteral("%1").arg(index, 2, 10, QLatin1Char('0'));
 }
 
-QString UserCodeText(const DeviceRecord& device, const QString& userCode) {
+QString FlatOfUserCode(const DeviceRecord& device, const QString& userCode) {
     bool ok = false;
     const int address = userCode.toInt(&ok);
-    if (ok && address > 0) {
-        for (const NameEntry* item : NameListItems(device)) {
-            if (item->Address() != address)
-                continue;
-            QStringList parts;
-            for (const QString& part : {item->RoomNo().trimmed(), item->OwnerName().trimmed()})
-                if (!part.isEmpty())
-                    parts << part;
-            const QString flat = parts.join(u' ');
-            if (!flat.isEmpty())
-                return userCode + QStringLiteral("  ") + flat;
-            break;
-        }
+    if (!ok || address <= 0)
+        return {};
+    for (const NameEntry* item : NameListItems(device)) {
+        if (item->Address() != address)
+            continue;
+        QStringList parts;
+        for (const QString& part : {item->RoomNo().trimmed(), item->OwnerName().trimmed()})
+            if (!part.isEmpty())
+                parts << part;
+        return parts.join(u' ');
     }
-    return userCode;
+    return {};
+}
+
+QString UserCodeText(const DeviceRecord& device, const QString& userCode) {
+    const QString flat = FlatOfUserCode(device, userCode);
+    return flat.isEmpty() ? userCode : userCode + QStringLiteral("  ") + flat;
+}
+
+QString UserCodeInText(const DeviceRecord& device, const QString& userCode) {
+    const QString flat = FlatOfUserCode(device, userCode);
+    return flat.isEmpty() ? userCode : QStringLiteral("%1 (%2)").arg(userCode, flat);
 }
 
 void FillUserCodeChoices(QComboBox& box, const DeviceRecord& device) {
@@ -59,9 +66,13 @@ MasterCards RecordMasterCards(const DeviceRecord& device) {
     return {device.MasterCardAdd(), device.MasterCardDelete()};
 }
 
-void RequireAccessControl(PageContext& context) {
+int RequireAccessControl(PageContext& context) {
     const PageOperation exchange(context);
-    CheckAccessSupported(context.Runner());
+    return ReadStationCardCount(context.Runner());
+}
+
+QString ShownMasterCard(const QString& cardNo) {
+    return cardNo.isEmpty() ? QStringLiteral("00000000") : cardNo;
 }
 
 namespace {

@@ -21,6 +21,10 @@ QString UserCodeAt(int index);
 // The choice text of a user code: the code, then the room number and name of that flat from
 // the record's name list when it has an entry ("01  101 Alice"); the code alone otherwise.
 QString UserCodeText(const DeviceRecord& device, const QString& userCode);
+// The same inside a sentence: "01 (101 Alice)", or the code alone.
+QString UserCodeInText(const DeviceRecord& device, const QString& userCode);
+// The room number and name of a user code's flat ("101 Alice"); empty when it has none.
+QString FlatOfUserCode(const DeviceRecord& device, const QString& userCode);
 
 // Fills a choice list with the 33 user codes (item data: the code) and keeps the chosen code.
 void FillUserCodeChoices(QComboBox& box, const DeviceRecord& device);
@@ -33,7 +37,11 @@ MasterCards RecordMasterCards(const DeviceRecord& device);
 
 // In the preparation of a card command: asks the station for its access control (0xC0) with
 // input held off; APP_NotSupportAccess (or the failed exchange's message) ends the command.
-void RequireAccessControl(PageContext& context);
+// Returns the station's user card count from the same reply (what a question says would go).
+int RequireAccessControl(PageContext& context);
+
+// "00000000" for a master card a file or list leaves empty, as the station shows an unset one.
+QString ShownMasterCard(const QString& cardNo);
 
 // The card file dialogs ("Access Card File|*.acd|All File|*.*") and the CSV dialogs.
 FileDialogRequest OpenAccessDialog();

@@ -28,6 +28,7 @@ struct CardsArgs {
     QStringList values;  // the positional arguments after the action
     bool json = false;
     bool yes = false;
+    bool move = false;
     QString output;
 };
 
@@ -36,6 +37,8 @@ const QList<QCommandLineOption>& CardsOptions() {
         QCommandLineOption(QStringLiteral("json"), QStringLiteral("one JSON document")),
         QCommandLineOption({QStringLiteral("y"), QStringLiteral("yes")},
                            QStringLiteral("erase without asking")),
+        QCommandLineOption(QStringLiteral("move"),
+                           QStringLiteral("move a card the station holds under another user code")),
         QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
                            QStringLiteral("the card file to write"),
                            QStringLiteral("the file name FILE.acd")),
@@ -47,6 +50,7 @@ const QList<QCommandLineOption>& CardsOptions() {
 bool TakeCardsArgs(const BusArgs& parsed, CardsArgs* args, QString* error) {
     args->json = parsed.IsSet(QStringLiteral("json"));
     args->yes = parsed.IsSet(QStringLiteral("yes"));
+    args->move = parsed.IsSet(QStringLiteral("move"));
     const QStringList outputs = parsed.Values(QStringLiteral("output"));
     if (outputs.size() > 1) {
         *error = QStringLiteral("-o needs one file name");
@@ -74,6 +78,8 @@ QString CheckAllowed(const CardsArgs& a) {
         return QStringLiteral("--json is only for list and masters");
     if (a.yes && !yesOk)
         return QStringLiteral("--yes is only for restore and clear");
+    if (a.move && act != QLatin1String("add"))
+        return QStringLiteral("--move is only for add");
     if (!a.output.isEmpty() && !outputOk)
         return QStringLiteral("-o is only for backup");
     const qsizetype n = a.values.size();
@@ -114,18 +120,22 @@ int CardNoError(const QString& key) {
     return 1;
 }
 
-// Asks before the station's cards are erased. Nothing when the run goes on, else its exit code:
-// 2 without --yes when standard input is not a terminal, 1 when the answer is not yes.
-std::optional<int> ConfirmErase(const CardsArgs& a) {
+// Before anything is sent: an erase without --yes needs a terminal to ask on. Nothing when the
+// run goes on, else its exit code 2.
+std::optional<int> RequireEraseAnswer(const CardsArgs& a) {
+    if (a.yes || isatty(STDIN_FILENO) == 1)
+        return std::nullopt;
+    return UsageError(kCommand, QStringLiteral("cards %1 erases the station's cards; give "
+                                               "--yes when not on a terminal")
+                                    .arg(a.action));
+}
+
+// Asks before the station's cards are erased, saying how many go (No unless the answer is yes).
+// Nothing when the run goes on, else its exit code 1.
+std::optional<int> ConfirmErase(const CardsArgs& a, const QString& question) {
     if (a.yes)
         return std::nullopt;
-    if (isatty(STDIN_FILENO) != 1)
-        return UsageError(kCommand, QStringLiteral("cards %1 erases the station's cards; give "
-                                                   "--yes when not on a terminal")
-                                        .arg(a.action));
-    std::fputs(
-        (Lang("APP_ConfirmClearAccessData") + QStringLiteral(" [y/N] ")).toLocal8Bit().constData(),
-        stderr);
+    std::fputs((question + QStringLiteral(" [y/N] ")).toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     char answer[16] = {};
     if (std::fgets(answer, sizeof answer, stdin) == nullptr)
@@ -137,13 +147,21 @@ std::optional<int> ConfirmErase(const CardsArgs& a) {
     return 1;
 }
 
-// A batch that failed part-way: the window's message, then how far it got.
-int BatchFailure(const CardBatchFailure& failure, const char* what) {
+// A deletion that failed part-way: the window's message, then how far it got.
+int DeletionFailure(const CardBatchFailure& failure) {
     PrintError(failure.Text());
-    PrintError(QStringLiteral("%1 of %2 cards were %3 before the failure")
+    PrintError(QStringLiteral("%1 of %2 cards were deleted before the failure")
                    .arg(failure.cardsDone)
-                   .arg(failure.cardsTotal)
-                   .arg(QLatin1String(what)));
+                   .arg(failure.cardsTotal));
+    return 1;
+}
+
+// A write that failed part-way: the window's message, the cards confirmed and not confirmed,
+// and what the station holds now.
+int WriteFailure(const CardBatchFailure& failure) {
+    PrintError(failure.Text());
+    for (const QString& line : failure.WrittenLines())
+        PrintError(line);
     return 1;
 }
 
@@ -192,24 +210,52 @@ int Backup(const CommandRunner& run, const CardsArgs& a) {
     return 0;
 }
 
-int Restore(const CommandRunner& run, const CardList& cards) {
-    CheckAccessSupported(run);
+int Restore(const CommandRunner& run, const CardsArgs& a, const CardList& cards) {
+    const int held = ReadStationCardCount(run);
+    if (const auto stop = ConfirmErase(
+            a, LangNumbers("APP_ConfirmRestoreCards", {qint64(cards.size()), held})))
+        return *stop;
     try {
         TerminalProgress progress;
         RestoreCards(run, cards, progress);
     } catch (const CardBatchFailure& failure) {
-        return BatchFailure(failure, "written");
+        return WriteFailure(failure);
     }
     PrintOut(Lang("APP_RestoreSucc"));
     return 0;
 }
 
-int AddCard(const CommandRunner& run, const QString& cardNo, const QString& userCode) {
+// Adds one card. One the station holds under another user code is moved only with --move.
+int AddCard(const CommandRunner& run, const CardsArgs& a, const QString& cardNo,
+            const QString& userCode) {
     const QString key = CheckUserCardNo(cardNo, ReadMasterCards(run));
     if (!key.isEmpty())
         return CardNoError(key);
+    std::optional<DeviceCards> read;
+    {
+        TerminalProgress progress;
+        read = ReadDeviceCardList(run, progress);
+    }
+    const std::optional<QString> holder =
+        read ? UserCodeOfCard(read->cards, cardNo) : std::nullopt;
+    if (holder && *holder == userCode) {
+        PrintOut(QStringLiteral("card %1 is on the door station already with user code %2; "
+                                "nothing was sent")
+                     .arg(cardNo, userCode));
+        return 0;
+    }
+    if (holder && !a.move) {
+        PrintError(QStringLiteral("card %1 belongs to user code %2 on the door station; give "
+                                  "--move to move it to user code %3")
+                       .arg(cardNo, *holder, userCode));
+        return 1;
+    }
     AddSingleCard(run, cardNo, userCode);
-    PrintOut(Lang("APP_CardAddToDevice"));
+    if (holder)
+        PrintOut(QStringLiteral("card %1 moved from user code %2 to user code %3")
+                     .arg(cardNo, *holder, userCode));
+    else
+        PrintOut(Lang("APP_CardAddToDevice"));
     return 0;
 }
 
@@ -218,14 +264,16 @@ int DeleteCards(const CommandRunner& run, const QStringList& cardNos) {
     try {
         DeleteCardsFromDevice(run, true, cardNos);
     } catch (const CardBatchFailure& failure) {
-        return BatchFailure(failure, "deleted");
+        return DeletionFailure(failure);
     }
     PrintOut(Lang("APP_DeleteComplete"));
     return 0;
 }
 
-int ClearCards(const CommandRunner& run) {
-    CheckAccessSupported(run);
+int ClearCards(const CommandRunner& run, const CardsArgs& a) {
+    const int held = ReadStationCardCount(run);
+    if (const auto stop = ConfirmErase(a, LangNumber("APP_ConfirmClearStationCards", held)))
+        return *stop;
     ClearDeviceCards(run);
     PrintOut(Lang("APP_ClearAccessDataSucc"));
     return 0;
@@ -266,8 +314,17 @@ QString CardsCommandHelp() {
                "  backup -o FILE.acd       saves the cards and master cards to a card file\n"
                "  restore FILE.acd [--yes] erases the station's cards, then writes the file's "
                "cards\n"
-               "                           (15 per command); the master cards are not written\n"
-               "  add CARDNO [USERCODE]    adds one card (user code 00 to 32, default 00)\n"
+               "                           (15 per command); the master cards are not "
+               "written;\n"
+               "                           a file of more than 1000 cards is refused before "
+               "anything\n"
+               "                           is erased\n"
+               "  add CARDNO [USERCODE] [--move]\n"
+               "                           adds one card (user code 00 to 32, default 00); a "
+               "card the\n"
+               "                           station holds under another user code is refused "
+               "(exit 1,\n"
+               "                           naming that user code) unless --move moves it\n"
                "  delete CARDNO...         deletes the cards, one command each, in the order "
                "given\n"
                "  clear [--yes]            erases every user card of the station\n"
@@ -277,8 +334,12 @@ QString CardsCommandHelp() {
                "Card numbers are 8 digits below 16777215: one that is not is a usage error, told\n"
                "before anything is sent. A user card may not equal a master card (a failure: the\n"
                "station's master cards are read first). restore and clear ask for confirmation\n"
-               "on a terminal and need --yes otherwise. A restore that fails part-way says how\n"
-               "many cards had been written: the station then holds only those.\n"
+               "on a terminal, saying how many cards go (the answer is no unless y is typed), "
+               "and\n"
+               "need --yes otherwise. A restore that fails part-way says how many cards were\n"
+               "written and confirmed, how many were sent without confirmation, and how many "
+               "the\n"
+               "station holds now when it can still be asked.\n"
                "\n"
                "JSON (never translated): list gives masterCardAdd, masterCardDelete, cardCount "
                "and\n"
@@ -340,7 +401,7 @@ int RunCardsCommand(const QStringList& args) {
             return loaded;
     }
     if (act == QLatin1String("restore") || act == QLatin1String("clear")) {
-        if (const auto stop = ConfirmErase(a))
+        if (const auto stop = RequireEraseAnswer(a))
             return *stop;
     }
 
@@ -350,12 +411,12 @@ int RunCardsCommand(const QStringList& args) {
         if (act == QLatin1String("backup"))
             return Backup(run, a);
         if (act == QLatin1String("restore"))
-            return Restore(run, restoreCards);
+            return Restore(run, a, restoreCards);
         if (act == QLatin1String("add")) {
             const QString userCode = a.values.size() > 1
                                          ? *NormalizeUserCode(a.values.at(1).trimmed())
                                          : QStringLiteral("00");
-            return AddCard(run, a.values.first().trimmed(), userCode);
+            return AddCard(run, a, a.values.first().trimmed(), userCode);
         }
         if (act == QLatin1String("delete")) {
             QStringList numbers;
@@ -364,7 +425,7 @@ int RunCardsCommand(const QStringList& args) {
             return DeleteCards(run, numbers);
         }
         if (act == QLatin1String("clear"))
-            return ClearCards(run);
+            return ClearCards(run, a);
         return Masters(run, a);
     });
 }

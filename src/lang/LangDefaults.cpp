@@ -351,6 +351,37 @@ constexpr LangEntry kDefaults[] = {
     {"APP_CardWriteCancelled",
      "Cancelled: %d of %d cards were written; the others were not. The device holds only the "
      "cards written."},
+    {"APP_StationAnswered", "The door station answered \"%s\"."},
+    {"APP_StationAnsweredRefused",
+     "The door station answered \"%s\": it refused the command (no access control, or a card "
+     "number it does not take)."},
+    {"APP_StationAnsweredFull", "The door station answered \"%s\": its card memory is full."},
+    {"APP_TooManyCardsForStation",
+     "The file holds %d cards, but the door station takes at most %d. Nothing was changed."},
+    {"APP_CardsWrittenConfirmed", "%d of %d cards were written and confirmed."},
+    {"APP_CardsNotConfirmed", "%d more cards were sent, but the door station did not confirm them."},
+    {"APP_StationHoldsCards", "The door station now holds %d cards."},
+    {"APP_StationCardCountUnknown", "How many cards the door station now holds could not be read."},
+    {"APP_ConfirmClearStationCards", "All %d cards on the door station will be deleted. Continue?"},
+    {"APP_ConfirmRestoreCards",
+     "The %d cards of the file replace the %d cards on the door station. Continue?"},
+    {"APP_ConfirmDownloadCards",
+     "The %d cards of the list replace the %d cards on the door station. Continue?"},
+    {"APP_ConfirmDeleteStationCards",
+     "The %d selected cards will be deleted from the door station. Continue?"},
+    {"APP_ConfirmClearListCards", "All %d cards of the list will be removed. Continue?"},
+    {"APP_ConfirmDeleteListCard", "Card %s will be removed from the list. Continue?"},
+    {"APP_UnsavedCardsDiscarded", "No discards the unsaved changes of the list of %d cards."},
+    {"APP_CardHeldByOtherUser",
+     "Card %s is on the door station already, with user code %s. Move it to user code %s?"},
+    {"APP_ConfirmReplaceMasterCards",
+     "The imported cards come with the master cards %s (for adding) and %s (for deleting); the "
+     "list has %s and %s. Replace the list's master cards with them?"},
+    {"APP_CsvMoreProblems", "... and %d more lines with problems."},
+    {"APP_ConfirmClearCallButtons", "The call buttons of %d user codes will be removed. Continue?"},
+    {"APP_ConfirmImportNameList",
+     "The file replaces the room numbers and names of %d user codes. Continue?"},
+    {"APP_ReadNewDeviceUnsaved", "Reading it replaces the unsaved changes of the open device data."},
 };
 
 }  // namespace

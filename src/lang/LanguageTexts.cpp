@@ -177,6 +177,22 @@ QString LangNumber(const char* key, qint64 number) {
     return FormatLangNumber(Lang(key), number);
 }
 
+QString LangNumbers(const char* key, std::initializer_list<qint64> numbers) {
+    QString text = Lang(key);
+    for (const qint64 number : numbers)
+        text = FormatLangNumber(text, number);
+    return text;
+}
+
+QString FormatLangText(const QString& text, const QString& value) {
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at < 0)
+        return text;
+    QString result = text;
+    result.replace(at, 2, value);
+    return result;
+}
+
 QString LanguageFileName(const QString& code) {
     return QStringLiteral("Language.") + code;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 // The text table of the running program: the texts of LangDefaults, the language in force
@@ -74,6 +75,11 @@ QString Lang(const char* key);
 // "%" sequences cannot do harm; a text without "%d" is returned unchanged.
 QString FormatLangNumber(const QString& text, qint64 number);
 QString LangNumber(const char* key, qint64 number);
+// Fills the "%d" of a text with the numbers in order ("%d of %d cards were written").
+QString LangNumbers(const char* key, std::initializer_list<qint64> numbers);
+// Fills the first "%s" of a text with a value (a card number, a user code); like
+// FormatLangNumber, never used as a format string.
+QString FormatLangText(const QString& text, const QString& value);
 
 // "Language." followed by the code.
 QString LanguageFileName(const QString& code);

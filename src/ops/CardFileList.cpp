@@ -11,6 +11,8 @@
 namespace {
 
 const QString kDefaultUserCode = QStringLiteral("00");
+// A wrong field is named with at most this many characters.
+constexpr qsizetype kMaxShownCsvValue = 40;
 
 }  // namespace
 
@@ -73,6 +75,13 @@ void CardFileList::Clear() {
     m_numbers.clear();
 }
 
+bool HasMasterCards(const MasterCards& masters) {
+    const auto set = [](const QString& cardNo) {
+        return !cardNo.isEmpty() && cardNo != QLatin1String("00000000");
+    };
+    return set(masters.add) || set(masters.del);
+}
+
 CardFileList::AppendResult CardFileList::Append(const CardList& cards) {
     AppendResult result;
     m_rows.reserve(size_t(qMin(kMaxRows, Count() + int(cards.size()))));
@@ -124,12 +133,13 @@ bool IsDigits(const QString& text) {
 }  // namespace
 
 QByteArray CardCsvBytes(const CardList& cards) {
+    static const QByteArray kUtf8Bom("\xEF\xBB\xBF");
     QString text = QStringLiteral("Card No.,User Code,Owner\r\n");
     for (const CardItem& card : cards) {
         text += CsvField(card.CardNo()) + u',' + CsvField(card.UserCode()) + u',' +
                 CsvField(card.CardOwner()) + QStringLiteral("\r\n");
     }
-    return text.toUtf8();
+    return kUtf8Bom + text.toUtf8();
 }
 
 void SaveCardCsv(const QString& fileName, const CardList& cards) {
@@ -139,6 +149,18 @@ void SaveCardCsv(const QString& fileName, const CardList& cards) {
 CsvRead ParseCardCsv(const QByteArray& bytes) {
     CsvReader reader(bytes);
     CsvRead read;
+    // A file of wrong lines names the first few and counts the rest, so that neither the list
+    // kept nor the message grows with the file.
+    const auto refuse = [&read](const CsvRecord& record, QString key, int field) {
+        if (int(read.problems.size()) >= kMaxListedCsvProblems) {
+            ++read.unlistedProblems;
+            return;
+        }
+        QString value = record.fields.value(field);
+        if (value.size() > kMaxShownCsvValue)
+            value = value.left(kMaxShownCsvValue) + u'\u2026';
+        read.problems.push_back({record.line, std::move(key), std::move(value)});
+    };
     bool first = true;
     while (const std::optional<CsvRecord> record = reader.Next()) {
         if (record->IsBlank())
@@ -151,17 +173,19 @@ CsvRead ParseCardCsv(const QByteArray& bytes) {
         QString key =
             cardNo.isEmpty() ? QStringLiteral("APP_InputCardNo") : CheckCardNoSyntax(cardNo);
         if (!key.isEmpty()) {
-            read.problems.push_back({record->line, key, record->fields.value(0)});
+            refuse(*record, key, 0);
             continue;
         }
         const QString userCodeText = record->fields.value(1).trimmed();
         const auto userCode = userCodeText.isEmpty() ? std::optional<QString>(kDefaultUserCode)
                                                      : NormalizeUserCode(userCodeText);
         if (!userCode) {
-            read.problems.push_back(
-                {record->line, QStringLiteral("APP_InvalidFile"), record->fields.value(1)});
+            refuse(*record, QStringLiteral("APP_InvalidFile"), 1);
             continue;
         }
+        // Once a line is wrong nothing is added: the cards after it are not kept.
+        if (read.Refused())
+            continue;
         // A control character that text files do not hold (nor the card file) becomes a space,
         // so that the list written as CSV reads back.
         read.cards.emplace_back(*userCode, cardNo,
@@ -172,22 +196,27 @@ CsvRead ParseCardCsv(const QByteArray& bytes) {
     return read;
 }
 
-QString CsvProblemsText(const std::vector<CsvProblem>& problems) {
+QString CsvProblemsText(const std::vector<CsvProblem>& problems, int unlistedProblems) {
     QStringList lines;
     for (const CsvProblem& problem : problems) {
         lines << QStringLiteral("Line %1: %2 (%3)")
                      .arg(problem.line)
                      .arg(Lang(problem.key.toLatin1().constData()), problem.value);
     }
+    if (unlistedProblems > 0)
+        lines << LangNumber("APP_CsvMoreProblems", unlistedProblems);
     return lines.join(u'\n');
 }
 
 CardFileList::AppendResult AppendCardCsv(CardFileList& list, const QString& fileName,
-                                         std::vector<CsvProblem>* problems) {
+                                         std::vector<CsvProblem>* problems,
+                                         int* unlistedProblems) {
     CsvRead read = ParseCardCsv(ReadFileBytes(fileName));
     if (problems)
         *problems = read.problems;
-    if (!read.problems.empty())
+    if (unlistedProblems)
+        *unlistedProblems = read.unlistedProblems;
+    if (read.Refused())
         return {};
     return list.Append(read.cards);
 }

@@ -2,7 +2,8 @@
 
 // The card list of the card file page without its grid: rows of card number (its last 8
 // characters), user code and owner in insertion order, at most 1000, each card number once.
-// Looking a number up is a hash look-up, so merging n cards costs O(n).
+// Looking a number up is a hash look-up, so merging n cards costs O(n). The list also keeps the
+// two master cards of its card file, so that they go back into the file it is saved to.
 
 #include <QByteArray>
 #include <QSet>
@@ -42,7 +43,13 @@ public:
     // An edited row: its number unchanged posts without the duplicate check.
     QString Replace(int row, const CardItem& card, const MasterCards& masters);
     void Remove(int row);
+    // Empties the list of cards; the master cards stay.
     void Clear();
+
+    // The master cards of the card file (empty texts when it holds none). New empties them, Open
+    // takes the file's; the appends leave them to the page.
+    const MasterCards& Masters() const { return m_masters; }
+    void SetMasters(const MasterCards& masters) { m_masters = masters; }
 
     // Append From Device / Append From File: the cards in order, numbers cut to their last 8
     // characters, duplicates skipped, none beyond 1000 rows. No number check (as the page's
@@ -60,11 +67,16 @@ private:
 
     CardList m_rows;
     QSet<QString> m_numbers;
+    MasterCards m_masters;
 };
 
+// Whether a card file or a station brings master cards: either one set (neither empty nor
+// "00000000").
+bool HasMasterCards(const MasterCards& masters);
+
 // The card list as a CSV text: the header line "Card No.,User Code,Owner", then one line per
-// row; UTF-8 without byte-order mark, CR LF line ends, fields quoted where they hold a comma,
-// a quote or a line break.
+// row; UTF-8 with byte-order mark (spreadsheet programs read non-ASCII owners right only with
+// it), CR LF line ends, fields quoted where they hold a comma, a quote or a line break.
 QByteArray CardCsvBytes(const CardList& cards);
 // Writes CardCsvBytes whole or not at all; throws DeviceFileError.
 void SaveCardCsv(const QString& fileName, const CardList& cards);
@@ -75,11 +87,14 @@ void SaveCardCsv(const QString& fileName, const CardList& cards);
 struct CsvProblem {
     int line = 0;
     QString key;
-    QString value;  // the field as it stood
+    QString value;  // the field as it stood (a long one cut to its first 40 characters and "…")
 };
 
-// A CSV text read: the cards in order (owners included) or, when any line is wrong, every
-// wrong line and no cards. Encodings, separators and quotes as CsvReader.h reads them; throws
+// The most wrong lines a CSV read lists; the others are only counted.
+constexpr int kMaxListedCsvProblems = 20;
+
+// A CSV text read: the cards in order (owners included) or, when any line is wrong, the first
+// kMaxListedCsvProblems wrong lines, the count of the others, and no cards. Encodings, separators and quotes as CsvReader.h reads them; throws
 // DeviceFileError for bytes that are no text. Lines of blanks and separators are skipped; the
 // first other line is a header unless its first field is a card number. Card number and user
 // code are trimmed, an empty user code reads as "00"; the owner is kept as it stands, but for
@@ -88,13 +103,18 @@ struct CsvProblem {
 struct CsvRead {
     CardList cards;
     std::vector<CsvProblem> problems;
+    int unlistedProblems = 0;
+    bool Refused() const { return !problems.empty(); }
 };
 CsvRead ParseCardCsv(const QByteArray& bytes);
 
-// The problems as lines "Line N: <message> (<value>)" in the current language.
-QString CsvProblemsText(const std::vector<CsvProblem>& problems);
+// The problems as lines "Line N: <message> (<value>)" in the current language, then
+// APP_CsvMoreProblems when more were counted than listed.
+QString CsvProblemsText(const std::vector<CsvProblem>& problems, int unlistedProblems = 0);
 
 // Import CSV: reads the file (DeviceFileError when it cannot) and, only when every line is
-// fine, appends its cards like Append From File. `problems` receives the wrong lines.
+// fine, appends its cards like Append From File. `problems` receives the wrong lines as
+// ParseCardCsv lists them, `unlistedProblems` (when given) the count of the others.
 CardFileList::AppendResult AppendCardCsv(CardFileList& list, const QString& fileName,
-                                         std::vector<CsvProblem>* problems);
+                                         std::vector<CsvProblem>* problems,
+                                         int* unlistedProblems = nullptr);

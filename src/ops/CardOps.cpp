@@ -18,10 +18,13 @@ constexpr int kLongTimeOutMs = 10000;  // 0xC1, 0xC2, 0xC4, 0xC9
 constexpr int kSwipeTimeOutMs = 500;   // 0xC8
 constexpr char kDownloadFail[] = "APP_DownloadFail";
 
-// " Code:" and the result code as two upper-case hexadecimal digits ("0" shows as 30).
+// The result codes the station is known to answer a card command with, besides "1".
+constexpr char kResultRefused = '0';  // no access control, or a card number it does not take
+constexpr char kResultFull = '2';     // the card memory is full
+
+// The station's answer after the page's message.
 QString CodeDetail(char code) {
-    return QStringLiteral(" Code:") +
-           QStringLiteral("%1").arg(static_cast<quint8>(code), 2, 16, QLatin1Char('0')).toUpper();
+    return u' ' + StationResultText(code);
 }
 
 // Sends a request that wants a result-code reply of class Reply and throws APP_DownloadFail
@@ -78,12 +81,34 @@ std::vector<std::unique_ptr<RequestC4AddCards>> BuildWriteFrames(const CardList&
 
 }  // namespace
 
-CardBatchFailure::CardBatchFailure(const OpFailure& failure, int done, int total)
-    : OpFailure(failure), cardsDone(done), cardsTotal(total) {}
+QString StationResultText(char code) {
+    const auto byte = static_cast<quint8>(code);
+    const QString sent = byte > 0x20 && byte < 0x7F
+                             ? QString(QLatin1Char(code))
+                             : QStringLiteral("0x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    const char* key = "APP_StationAnswered";
+    if (code == kResultRefused)
+        key = "APP_StationAnsweredRefused";
+    else if (code == kResultFull)
+        key = "APP_StationAnsweredFull";
+    return FormatLangText(Lang(key), sent);
+}
+
+CardBatchFailure::CardBatchFailure(const OpFailure& failure, int done, int total,
+                                   int unconfirmed)
+    : OpFailure(failure), cardsDone(done), cardsTotal(total), cardsUnconfirmed(unconfirmed) {}
+
+QStringList CardBatchFailure::WrittenLines() const {
+    QStringList lines{LangNumbers("APP_CardsWrittenConfirmed", {cardsDone, cardsTotal})};
+    if (cardsUnconfirmed > 0)
+        lines << LangNumber("APP_CardsNotConfirmed", cardsUnconfirmed);
+    lines << (stationCount ? LangNumber("APP_StationHoldsCards", *stationCount)
+                           : Lang("APP_StationCardCountUnknown"));
+    return lines;
+}
 
 QString CardBatchFailure::WrittenText() const {
-    return Text() +
-           QStringLiteral(" (%1 of %2 cards were written.)").arg(cardsDone).arg(cardsTotal);
+    return Text() + u'\n' + WrittenLines().join(u'\n');
 }
 
 void CheckDeviceLinked(bool deviceLinked) {
@@ -93,6 +118,29 @@ void CheckDeviceLinked(bool deviceLinked) {
 
 void CheckAccessSupported(const CommandRunner& run) {
     ReadMasterCards(run);
+}
+
+int ReadStationCardCount(const CommandRunner& run) {
+    const auto info = QueryAccessInfo(run);
+    if (!info->HasAccess())
+        throw OpFailure(QStringLiteral("APP_NotSupportAccess"));
+    return info->CardCount();
+}
+
+std::optional<int> TryReadStationCardCount(const CommandRunner& run) {
+    try {
+        return ReadStationCardCount(run);
+    } catch (const OpFailure&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> UserCodeOfCard(const CardList& cards, const QString& cardNo) {
+    for (const CardItem& card : cards) {
+        if (card.CardNo() == cardNo)
+            return card.UserCode();
+    }
+    return std::nullopt;
 }
 
 std::optional<DeviceCards> ReadDeviceCardList(const CommandRunner& run, OpProgress& progress) {
@@ -131,6 +179,9 @@ void ClearDeviceCards(const CommandRunner& run) {
 }
 
 std::optional<OpFailure> CardListProblem(const CardList& cards) {
+    if (cards.size() > size_t(kMaxStationCards))
+        return OpFailure(QStringLiteral("APP_TooManyCardsForStation"),
+                         QList<qint64>{qint64(cards.size()), kMaxStationCards});
     for (const CardItem& card : cards) {
         const QString key = CheckCardNoSyntax(card.CardNo());
         if (!key.isEmpty())
@@ -158,7 +209,8 @@ int WriteCardsToDevice(const CommandRunner& run, const CardList& cards, OpProgre
             const OpFailure failure = reply
                                           ? OpFailure(kDownloadFail, CodeDetail(reply->SuccCode()))
                                           : OpFailure(kDownloadFail);
-            throw CardBatchFailure(failure, written, int(cards.size()));
+            // Sent, not confirmed: the station may have stored the frame and lost its reply.
+            throw CardBatchFailure(failure, written, int(cards.size()), frame->CardCount());
         }
         written += frame->CardCount();
         progress.Progress(-1);
@@ -179,9 +231,15 @@ int RestoreCards(const CommandRunner& run, const CardList& cards, OpProgress& pr
     progress.Step(Lang("APP_Downloading"));
     ClearDeviceCards(run);
     progress.Progress(3);
-    const int written = WriteCardsToDevice(run, cards, progress);
-    progress.Done();
-    return written;
+    try {
+        const int written = WriteCardsToDevice(run, cards, progress);
+        progress.Done();
+        return written;
+    } catch (CardBatchFailure& failure) {
+        // What the station holds now, as far as the link still lets us ask.
+        failure.stationCount = TryReadStationCardCount(run);
+        throw;
+    }
 }
 
 int DownloadCardsToDevice(const CommandRunner& run, const CardList& cards, OpProgress& progress) {

@@ -29,16 +29,24 @@ QWidget* BoxOwner() {
 }
 
 QMessageBox::StandardButton RunBox(QMessageBox::Icon icon, const QString& caption,
-                                   const QString& text, QMessageBox::StandardButtons buttons,
+                                   const QString& message, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton,
                                    QMessageBox::StandardButton escapeButton) {
     ArrowCursor arrow;
-    QMessageBox box(icon, caption, text, buttons, BoxOwner());
+    const BoxText text = SplitLongMessage(message);
+    QMessageBox box(icon, caption, text.text, buttons, BoxOwner());
+    // A long message would make a box taller than the screen: all of it scrolls in the details.
+    if (!text.details.isEmpty())
+        box.setDetailedText(text.details);
     box.setEscapeButton(escapeButton);
-    if (box.button(QMessageBox::Yes))
-        box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(defaultButton);
     const int result = box.exec();
     // A box closed through its title bar reports the escape button.
     return static_cast<QMessageBox::StandardButton>(result);
+}
+
+void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    RunBox(icon, caption, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 }  // namespace
@@ -65,6 +73,24 @@ QString QtFileFilter(const QString& pipeFilter) {
     return filters.join(QStringLiteral(";;"));
 }
 
+BoxText SplitLongMessage(const QString& message) {
+    const QStringList lines = message.split(u'\n');
+    if (lines.size() <= kBoxMaxLines && message.size() <= kBoxMaxChars)
+        return {message, {}};
+    // The first lines up to the bounds, at least one (cut when it alone is too long).
+    QStringList shown;
+    qsizetype length = 0;
+    for (const QString& line : lines) {
+        if (shown.size() == kBoxMaxLines - 1 || length + line.size() > kBoxMaxChars)
+            break;
+        shown << line;
+        length += line.size() + 1;
+    }
+    if (shown.isEmpty())
+        shown << lines.constFirst().left(kBoxMaxChars);
+    return {shown.join(u'\n') + QStringLiteral("\n\u2026"), message};
+}
+
 QString WithDefaultSuffix(const QString& fileName, const QString& suffix) {
     if (fileName.isEmpty() || suffix.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
         return fileName;
@@ -72,26 +98,34 @@ QString WithDefaultSuffix(const QString& fileName, const QString& suffix) {
 }
 
 void WidgetPrompter::ShowErrorBox(const QString& text) {
-    RunBox(QMessageBox::Critical, Lang("APP_ErrorTitle"), text, QMessageBox::Ok, QMessageBox::Ok);
+    ShowBox(QMessageBox::Critical, Lang("APP_ErrorTitle"), text);
 }
 
 void WidgetPrompter::ShowInfoBox(const QString& text) {
     // An empty caption would show the program file's name: the application's title instead.
-    RunBox(QMessageBox::NoIcon, Lang("ApplicationTitle"), text, QMessageBox::Ok, QMessageBox::Ok);
+    ShowBox(QMessageBox::NoIcon, Lang("ApplicationTitle"), text);
 }
 
 void WidgetPrompter::ShowFailureBox(const QString& text) {
-    RunBox(QMessageBox::Critical, Lang("ApplicationTitle"), text, QMessageBox::Ok, QMessageBox::Ok);
+    ShowBox(QMessageBox::Critical, Lang("ApplicationTitle"), text);
 }
 
 bool WidgetPrompter::ConfirmYesNo(const QString& text) {
     return RunBox(QMessageBox::Question, Lang("APP_ConfirmTitle"), text,
-                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                  QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool WidgetPrompter::ConfirmDestructive(const QString& text) {
+    return RunBox(QMessageBox::Warning, Lang("APP_ConfirmTitle"), text,
+                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                  QMessageBox::No) == QMessageBox::Yes;
 }
 
 YesNoCancel WidgetPrompter::AskYesNoCancel(const QString& text) {
     switch (RunBox(QMessageBox::Question, Lang("APP_ConfirmTitle"), text,
-                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel,
+                   QMessageBox::Cancel)) {
         case QMessageBox::Yes:
             return YesNoCancel::Yes;
         case QMessageBox::No:

@@ -29,7 +29,13 @@ public:
     // An unexpected failure escaping a command: its text, the application
     // title as caption.
     virtual void ShowFailureBox(const QString& text) = 0;
+    // A question whose Yes goes on; Yes is the default answer.
     virtual bool ConfirmYesNo(const QString& text) = 0;
+    // A question whose Yes erases or replaces data (cards, the name list, unsaved edits, a
+    // file): the text says how much goes; No is the default answer, so Enter loses nothing.
+    virtual bool ConfirmDestructive(const QString& text) = 0;
+    // The save question before unsaved edits would go (Yes saves, No discards them): Cancel is
+    // the default answer, so Enter neither writes a file nor discards anything.
     virtual YesNoCancel AskYesNoCancel(const QString& text) = 0;
     // Empty text: the dialog was cancelled.
     virtual QString OpenFileName(QWidget* owner, const FileDialogRequest& request) = 0;
@@ -61,13 +67,25 @@ QString QtFileFilter(const QString& pipeFilter);
 // Appends ".suffix" when the chosen name has no suffix of its own.
 QString WithDefaultSuffix(const QString& fileName, const QString& suffix);
 
-// The real prompter: QMessageBox and QFileDialog.
+// A message too long for a box: the first lines to show, and the whole text for the box's
+// scrollable details (empty when the text fits as it is).
+struct BoxText {
+    QString text;
+    QString details;
+};
+inline constexpr int kBoxMaxLines = 12;
+inline constexpr int kBoxMaxChars = 1500;
+BoxText SplitLongMessage(const QString& message);
+
+// The real prompter: QMessageBox and QFileDialog. A long message shows its first lines; the
+// whole of it is in the box's details.
 class WidgetPrompter : public Prompter {
 public:
     void ShowErrorBox(const QString& text) override;
     void ShowInfoBox(const QString& text) override;
     void ShowFailureBox(const QString& text) override;
     bool ConfirmYesNo(const QString& text) override;
+    bool ConfirmDestructive(const QString& text) override;
     YesNoCancel AskYesNoCancel(const QString& text) override;
     QString OpenFileName(QWidget* owner, const FileDialogRequest& request) override;
     QString SaveFileName(QWidget* owner, const FileDialogRequest& request) override;

@@ -339,7 +339,22 @@ void NameListEditor::AssignButtons(const AutoAssignment& assignment) {
     LocateUserCode(assignment.start);
 }
 
+int NameListEditor::RowsWithButton() const {
+    const int btnIndex = m_nameListTable.FieldIndex(kBtnIndex);
+    int rows = 0;
+    for (int row = 0; row < m_nameListTable.RecordCount(); ++row) {
+        const QVariant value = m_nameListTable.RowValue(row, btnIndex);
+        rows += !value.isNull() && value.toInt() >= 0;
+    }
+    return rows;
+}
+
 void NameListEditor::ClearButtons() {
+    // Nothing to remove, nothing to ask; otherwise Enter keeps the buttons.
+    const int assigned = RowsWithButton();
+    if (assigned == 0 ||
+        !ConfirmDestructive(LangNumber("APP_ConfirmClearCallButtons", assigned)))
+        return;
     {
         const InternalEditScope internal(*this);
         const DatasetControlsDisabler frozen(m_nameListTable);

@@ -58,8 +58,11 @@ public:
     // Button Auto Position: every row gets its button of the assignment; the row of the first
     // user code becomes current.
     void AssignButtons(const AutoAssignment& assignment);
-    // Clear Call Button: no row has a button; names stay.
+    // Clear Call Button, after a question saying how many user codes lose their button (No is
+    // its default; none is asked when no row has one): no row has a button; names stay.
     void ClearButtons();
+    // The rows that have a call button.
+    int RowsWithButton() const;
 
     // Handlers.
     void onNameListBeforePost();

@@ -5,6 +5,7 @@
 
 #include "Abort.h"
 #include "BusyGuard.h"
+#include "LanguageTexts.h"
 #include "NameListExchange.h"
 #include "PageContext.h"
 #include "Prompter.h"
@@ -66,6 +67,18 @@ QString ImportNotes(const NameListRows& rows, const NameListImportResult& result
     return notes.join(QLatin1Char('\n'));
 }
 
+// The rows of `changed` that held a room number or a name before.
+int RowsReplaced(const NameListRows& before, const std::vector<int>& changed) {
+    int replaced = 0;
+    for (int i : changed) {
+        if (i < 0 || i >= int(before.size()))
+            continue;
+        const NameListRow& row = before[std::size_t(i)];
+        replaced += !row.roomNo.trimmed().isEmpty() || !row.name.trimmed().isEmpty();
+    }
+    return replaced;
+}
+
 }  // namespace
 
 void NameListEditor::ConnectExchangeButtons() {
@@ -104,9 +117,15 @@ void NameListEditor::onImportNameListClicked() {
             return;
         }
         m_nameListTable.CheckBrowseMode();
-        NameListRows rows = ReadNameListRows(m_nameListTable);
+        const NameListRows before = ReadNameListRows(m_nameListTable);
+        NameListRows rows = before;
         // A file that cannot be read throws here, before any row is touched.
         const NameListImportResult result = ImportNameList(fileName, rows);
+        // Rows that hold a room number or a name and would be changed: asked first, No keeps
+        // them all.
+        const int replaced = RowsReplaced(before, result.changedRows);
+        if (replaced > 0 && !ConfirmDestructive(LangNumber("APP_ConfirmImportNameList", replaced)))
+            return;
         {
             const InternalEditScope internal(*this);
             // Each posted row marks the workspace changed (afterPost).

@@ -55,7 +55,8 @@ void NameListEditor::ResolvePendingRow() {
     const QString question =
         Lang("APP_NameRoomNoLengthExceed") + QStringLiteral("\n\n") + PendingRowText() +
         QStringLiteral("\n\nYes: discard the edit of this row and go on.\nNo: go back to the row.");
-    if (ConfirmYesNo(question)) {
+    // Yes throws the edit away: No, going back to the row, is the default.
+    if (ConfirmDestructive(question)) {
         m_nameListTable.Cancel();
         return;
     }

@@ -288,6 +288,14 @@ void WorkspaceFrame::SaveAs() {
     m_dataChanged = false;
 }
 
+bool WorkspaceFrame::AskToReadNewDevice() {
+    // Reading replaces the record: with unsaved changes in it, Enter keeps them.
+    if (DataChanged())
+        return ConfirmDestructive(Lang("APP_ReadNewDevice") + u'\n' +
+                                  Lang("APP_ReadNewDeviceUnsaved"));
+    return ConfirmYesNo(Lang("APP_ReadNewDevice"));
+}
+
 void WorkspaceFrame::CheckNewDevice() {
     const QString rememberedSerial = m_device->Serial();
     {
@@ -295,7 +303,7 @@ void WorkspaceFrame::CheckNewDevice() {
         ReadDeviceInfo(Runner(), *m_device);
     }
     ShowRecord(kRecordInfo);
-    if (m_device->Serial() != rememberedSerial && ConfirmYesNo(Lang("APP_ReadNewDevice"))) {
+    if (m_device->Serial() != rememberedSerial && AskToReadNewDevice()) {
         onUploadClicked();
         return;
     }

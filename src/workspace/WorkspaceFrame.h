@@ -92,6 +92,9 @@ signals:
     void TitleChanged(const QString& title);
 
 private:
+    // The question before a new station's data is read into the record: Yes is its default
+    // unless the record holds unsaved changes, which reading would replace.
+    bool AskToReadNewDevice();
     class BarProgress;
 
     // Runs `hook` on every page, in pager order.

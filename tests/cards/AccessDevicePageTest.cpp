@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -28,9 +30,12 @@ protected:
         return path;
     }
 
-    // Restore From File of `count` cards, the card view answered with `viewResult`.
+    // Restore From File of `count` cards, the card view answered with `viewResult` and the
+    // question that follows it with Yes.
     void Restore(int count, int viewResult = QDialog::Accepted) {
         prompter.PlanOpenFile(CardFile(count));
+        if (viewResult == QDialog::Accepted)
+            prompter.PlanYesNo(true);
         SetFormExecHook([this, viewResult](BaseForm& form) {
             auto& view = dynamic_cast<CardViewDialog&>(form);
             shownCards = view.CardNos();
@@ -50,6 +55,10 @@ TEST_F(DevicePageTest, RestoreOfSixteenCardsClearsOnceAndWritesTwoFrames) {
     StartStation(StationWithCards(5));
     MakePage();
     Restore(16);
+    EXPECT_EQ(prompter.Texts(Kind::YesNo),
+              QStringList{"The 16 cards of the file replace the 5 cards on the door station. "
+                          "Continue?"});
+    EXPECT_EQ(prompter.DefaultsOffered(Kind::YesNo), std::vector<YesNoCancel>{YesNoCancel::No});
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Restore access data successed"});
     EXPECT_EQ(shownCards.size(), 16);
     EXPECT_EQ(viewMasters, (QStringList{"22222222", "33333333"}));
@@ -72,7 +81,8 @@ TEST_F(DevicePageTest, RestoreCancelledOrRefusedPartWay) {
     EXPECT_EQ(prompter.Count(Kind::Error) + prompter.Count(Kind::Info), 0);
     EXPECT_EQ(Station().State().CardCount(), 5);
 
-    // The second frame refused with the code character "0": the message says how far it got.
+    // The second frame refused with the result "0": the message says what the station answered
+    // and how far the restore got.
     int frames = 0;
     context->beforeExchange = [&](quint8 code) {
         if (code == 0xC4 && ++frames == 2)
@@ -81,9 +91,12 @@ TEST_F(DevicePageTest, RestoreCancelledOrRefusedPartWay) {
     Restore(16);
     const QStringList errors = prompter.Texts(Kind::Error);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith("Download failed,Please try again! Code:30"))
-        << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].contains("15 of 16")) << errors[0].toStdString();
+    EXPECT_EQ(errors[0],
+              "Download failed,Please try again! The door station answered \"0\": it refused "
+              "the command (no access control, or a card number it does not take).\n"
+              "15 of 16 cards were written and confirmed.\n"
+              "1 more cards were sent, but the door station did not confirm them.\n"
+              "The door station now holds 15 cards.");
     EXPECT_EQ(prompter.Count(Kind::Info), 0);
     EXPECT_EQ(Station().State().CardCount(), 15);
     ExpectCleanedUp();
@@ -103,6 +116,7 @@ TEST_F(DevicePageTest, CancelledCardWritesSayHowManyCardsWereWritten) {
          [this] {
              prompter.PlanOpenFile(CardFile(100));
              Click("Btn_OpenAccessFile");
+             prompter.PlanYesNo(true);
              Click("Btn_DownloadFile");
          }},
     };
@@ -192,8 +206,9 @@ TEST_F(DevicePageTest, CardViewDeletionCases) {
             view->m_accessGrid->item(0, 0)->setCheckState(Qt::Checked);
         prompter.PlanYesNo(true);
         view->onDeleteClicked();
-        // Asked before anything is deleted; without a station there is nothing to ask.
-        EXPECT_EQ(prompter.Count(Kind::YesNo), c.linked ? 1 : 0);
+        // Asked before anything is deleted; without a station or a selection there is nothing
+        // to ask.
+        EXPECT_EQ(prompter.Count(Kind::YesNo), c.linked && c.selectFirst ? 1 : 0);
         EXPECT_EQ(prompter.Texts(c.linked ? Kind::Info : Kind::Error), QStringList{c.message});
         EXPECT_EQ(view->m_accessGrid->rowCount(), c.rowsLeft);
         EXPECT_EQ(view->m_cardCountLabel->text(), QString::number(c.rowsLeft));
@@ -319,6 +334,129 @@ TEST_F(DevicePageTest, BackupThenClearAfterTheQuestion) {
     Click("Btn_ClearCard");
     EXPECT_EQ(Station().State().CardCount(), 0);
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"The acccess data have been removed!"});
+}
+
+// A file of more cards than the station holds is refused as it is read: the station keeps every
+// card (nothing but the access query is sent) and no card view is shown.
+TEST_F(DevicePageTest, RestoreOfMoreCardsThanTheStationHoldsErasesNothing) {
+    StartStation(StationWithCards(312));
+    MakePage();
+    bool viewShown = false;
+    SetFormExecHook([&](BaseForm&) {
+        viewShown = true;
+        return int(QDialog::Accepted);
+    });
+    prompter.PlanOpenFile(CardFile(1001));
+    prompter.PlanYesNo(true);
+    Click("Btn_RestoreAccess");
+    EXPECT_EQ(prompter.Texts(Kind::Error),
+              QStringList{"The file holds 1001 cards, but the door station takes at most 1000. "
+                          "Nothing was changed."});
+    EXPECT_FALSE(viewShown);
+    EXPECT_EQ(context->codes, std::vector<quint8>{0xC0});
+    EXPECT_EQ(Station().State().CardCount(), 312);
+    ExpectCleanedUp();
+}
+
+// A card the station holds already is never moved to another flat without a word: the dialog
+// says which user code holds it and asks (No is the default); under the same user code it is
+// refused. The station's list is read when the dialog opens and again when its count changed.
+TEST_F(DevicePageTest, AddingACardTheStationHoldsAsksBeforeMovingIt) {
+    StartStation(StationWithCards(3));  // 10000001 belongs to user code 01
+    MakePage();
+    struct Step {
+        const char* cardNo;
+        int userCode;
+        std::optional<bool> answer;  // the move question's answer; nothing: not asked
+        QString error;
+        int stationUserCode;  // of the card afterwards
+    };
+    const Step steps[] = {
+        {"10000001", 5, std::nullopt, "", 1},  // unplanned: Enter's answer, No
+        {"10000001", 1, std::nullopt, "This card No. already exist!", 1},
+        {"10000001", 5, true, "", 5},
+    };
+    std::vector<std::vector<quint8>> sent;
+    SetFormExecHook([&](BaseForm& form) -> int {
+        auto& input = dynamic_cast<CardInputDialog&>(form);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.cardNo + std::to_string(step.userCode));
+            prompter.Clear();
+            context->codes.clear();
+            if (step.answer)
+                prompter.PlanYesNo(*step.answer);
+            input.m_cardNoEdit->setText(QString::fromLatin1(step.cardNo));
+            input.m_userCodeCombo->setCurrentIndex(step.userCode);
+            input.m_okButton->click();
+            sent.push_back(context->codes);
+            const QStringList questions = prompter.Texts(Kind::YesNo);
+            if (step.error.isEmpty()) {
+                EXPECT_EQ(questions,
+                          QStringList{"Card 10000001 is on the door station already, with user "
+                                      "code 01. Move it to user code 05?"});
+                EXPECT_EQ(prompter.DefaultsOffered(Kind::YesNo),
+                          std::vector<YesNoCancel>{YesNoCancel::No});
+            } else {
+                EXPECT_TRUE(questions.isEmpty());
+                EXPECT_EQ(prompter.Texts(Kind::Error), QStringList{step.error});
+            }
+            const auto cards = Station().State().Cards();
+            EXPECT_EQ(cards.at(1), std::make_pair(qint64(10000001), step.stationUserCode));
+        }
+        // A card added at the station meanwhile (its master card): the count no longer
+        // matches, so the list is read again and the new card is found.
+        Station().UpdateState([](DeviceState& s) { s.AddCard(10000099, 9); });
+        prompter.Clear();
+        context->codes.clear();
+        input.m_cardNoEdit->setText(QStringLiteral("10000099"));
+        input.m_userCodeCombo->setCurrentIndex(5);
+        input.m_okButton->click();
+        EXPECT_EQ(prompter.Texts(Kind::YesNo).value(0).left(46),
+                  QStringLiteral("Card 10000099 is on the door station already, "));
+        EXPECT_EQ(Station().State().Cards().back(), std::make_pair(qint64(10000099), 9));
+        return int(QDialog::Rejected);
+    });
+    Click("Btn_AddAccess");
+    ASSERT_EQ(sent.size(), 3u);
+    // Each OK asks the station's count; only a Yes sends the card.
+    EXPECT_EQ(sent[0], std::vector<quint8>{0xC0});
+    EXPECT_EQ(sent[1], std::vector<quint8>{0xC0});
+    EXPECT_EQ(sent[2], (std::vector<quint8>{0xC0, 0xC7}));
+    EXPECT_EQ(Station().State().CardCount(), 4);
+    ExpectCleanedUp();
+}
+
+// The input dialog forgets a swipe made while it was away (during the success box): each
+// showing resets the reader before it polls.
+TEST_F(DevicePageTest, EachShowingOfTheInputDialogResetsTheReader) {
+    StartStation(StationWithCards(0));
+    MakePage();
+    int showings = 0;
+    SetFormExecHook([&](BaseForm& form) {
+        auto& input = dynamic_cast<CardInputDialog&>(form);
+        context->codes.clear();
+        input.show();
+        EXPECT_EQ(context->codes.empty() ? 0 : context->codes.front(), 0xC9)
+            << "the reader reset before anything else";
+        EXPECT_EQ(Station().State().swipedCard, DeviceState::kNoCard);
+        if (++showings == 1) {
+            input.m_cardNoEdit->setText(QStringLiteral("00004711"));
+            input.m_okButton->click();
+            EXPECT_FALSE(input.m_scanTimer->IsRunning()) << "no poll while it is away";
+            // Swiped while the success box was up: still in the station's buffer.
+            Station().Swipe(4712);
+            Settle(400);
+            EXPECT_EQ(Station().State().swipedCard, 4712);
+            return input.result();
+        }
+        Settle(600);
+        EXPECT_TRUE(input.m_cardNoEdit->text().isEmpty()) << "the earlier swipe is not taken";
+        input.hide();
+        return int(QDialog::Rejected);
+    });
+    Click("Btn_AddAccess");
+    EXPECT_EQ(showings, 2);
+    EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"This card is added to device"});
 }
 
 TEST_F(DevicePageTest, ButtonsWaitForALinkedStation) {

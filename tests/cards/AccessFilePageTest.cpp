@@ -18,6 +18,9 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 using Kind = ScriptedPrompter::Kind;
@@ -178,17 +181,18 @@ TEST_F(FilePageTest, OwnersSurviveSaveOpenCsvAndDownload) {
 
     // Downloaded: the station takes the cards, the list keeps its owners.
     prompter.Clear();
+    prompter.PlanYesNo(true);
     Click("Btn_DownloadFile");
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Download success!"});
     EXPECT_EQ(Station().State().CardCount(), 2);
     EXPECT_EQ(Cell(1, 2), QStringLiteral("Bob, Jr."));
 
-    // Exported as CSV: the same text as imported.
+    // Exported as CSV: the same text as imported, after a UTF-8 byte-order mark.
     prompter.PlanSaveFile(Path("out.csv"));
     Click("Btn_ExportCardCsv");
     QFile out(Path("out.csv"));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_EQ(out.readAll(), csv);
+    EXPECT_EQ(out.readAll(), "\xEF\xBB\xBF" + csv);
 
     // A file with bad lines adds nothing and names them.
     prompter.Clear();
@@ -200,6 +204,196 @@ TEST_F(FilePageTest, OwnersSurviveSaveOpenCsvAndDownload) {
     EXPECT_TRUE(errors[0].contains("Line 3")) << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains("Line 4")) << errors[0].toStdString();
     EXPECT_EQ(CardCount(), QStringLiteral("2"));
+}
+
+// A backup's master cards go with the list: Open, edits, Save and Save As keep them; a CSV file
+// (which has none) leaves them alone; a second backup or the station with other master cards
+// asks whether to take them (No, the default, keeps the list's).
+TEST_F(FilePageTest, MasterCardsOfABackupSurviveOpenEditSaveAndImports) {
+    StartStation(StationWithCards(2));  // master cards 11111111 / none
+    MakePage();
+    const QString backup = Path("backup.acd");
+    SaveCardFile(backup, MakeCards(3), QStringLiteral("22222222"), QStringLiteral("33333333"));
+    const auto masters = [](const QString& file) {
+        QString add, del;
+        LoadCardFile(file, add, del);
+        return add + u'/' + del;
+    };
+    prompter.PlanOpenFile(backup);
+    Click("Btn_OpenAccessFile");
+    QuickScan("00000701");
+    Click("Btn_SaveAccessFile");
+    EXPECT_EQ(masters(backup), QStringLiteral("22222222/33333333"));
+    QString add, del;
+    EXPECT_EQ(LoadCardFile(backup, add, del).size(), 4u);
+
+    const QByteArray csv = "00000702,02,Dora\r\n";
+    prompter.PlanOpenFile(WriteFile("more.csv", csv));
+    Click("Btn_ImportCardCsv");
+    EXPECT_EQ(prompter.Count(Kind::YesNo), 0) << "a CSV file brings no master cards";
+    prompter.PlanSaveFile(Path("copy.acd"));
+    Click("Btn_SaveAsAccessFile");
+    EXPECT_EQ(masters(Path("copy.acd")), QStringLiteral("22222222/33333333"));
+
+    // Imports that bring other master cards: asked, No keeps, Yes takes.
+    const QString other = Path("other.acd");
+    SaveCardFile(other, MakeCards(1, 3000000), QStringLiteral("44444444"),
+                 QStringLiteral("55555555"));
+    struct Import {
+        const char* button;
+        std::optional<bool> answer;  // nothing: Enter's answer
+        QString question;
+        QString saved;  // the master cards saved afterwards
+    };
+    const Import imports[] = {
+        {"Btn_ImportfromFile", std::nullopt,
+         "The imported cards come with the master cards 44444444 (for adding) and 55555555 (for "
+         "deleting); the list has 22222222 and 33333333. Replace the list's master cards with "
+         "them?",
+         "22222222/33333333"},
+        {"Btn_ImportfromFile", true, "", "44444444/55555555"},
+        {"Btn_Importfromdevice", std::nullopt,
+         "The imported cards come with the master cards 11111111 (for adding) and 00000000 (for "
+         "deleting); the list has 44444444 and 55555555. Replace the list's master cards with "
+         "them?",
+         "44444444/55555555"},
+    };
+    for (const Import& i : imports) {
+        SCOPED_TRACE(i.button);
+        prompter.Clear();
+        if (QLatin1String(i.button) == QLatin1String("Btn_ImportfromFile"))
+            prompter.PlanOpenFile(other);
+        if (i.answer)
+            prompter.PlanYesNo(*i.answer);
+        Click(i.button);
+        const QStringList questions = prompter.Texts(Kind::YesNo);
+        ASSERT_EQ(questions.size(), 1);
+        if (!i.question.isEmpty()) {
+            EXPECT_EQ(questions[0], i.question);
+        }
+        EXPECT_EQ(prompter.DefaultsOffered(Kind::YesNo), std::vector<YesNoCancel>{YesNoCancel::No});
+        Click("Btn_SaveAccessFile");
+        EXPECT_EQ(masters(Path("copy.acd")), i.saved);
+    }
+    // New starts a list without master cards.
+    Click("Btn_NewAccessFile");
+    prompter.PlanSaveFile(Path("new.acd"));
+    QuickScan("00000703");
+    Click("Btn_SaveAccessFile");
+    EXPECT_EQ(masters(Path("new.acd")), QStringLiteral("/"));
+}
+
+// Download To Device posts the row being edited first: a row its checks refuse stops the
+// download before anything is sent (the row stays to be mended); a good one goes with the list.
+TEST_F(FilePageTest, DownloadPostsTheRowBeingEditedFirst) {
+    StartStation(StationWithCards(4));
+    MakePage();
+    QuickScan("00000801");
+    struct Case {
+        const char* typed;
+        QString error;  // empty: posted and downloaded
+        int stationCards;
+    } cases[] = {
+        {"1234", "Card No. length must be 8!", 4},
+        {"00000802", "", 2},
+    };
+    auto* grid = Child<QTableView>(page, "Grid_Access");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompter.Clear();
+        context->codes.clear();
+        Click("Btn_AccessFileAdd");  // the new row's card number in its editor
+        QList<QLineEdit*> editors = grid->viewport()->findChildren<QLineEdit*>();
+        editors.removeIf([](QLineEdit* e) { return e->isHidden(); });  // closed, not yet gone
+        ASSERT_EQ(editors.size(), 1);
+        editors.front()->setText(QString::fromLatin1(c.typed));
+        if (c.error.isEmpty())
+            prompter.PlanYesNo(true);  // the list replaces the station's cards
+        Click("Btn_DownloadFile");
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(prompter.Texts(Kind::Error), QStringList());
+            EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Download success!"});
+            EXPECT_EQ(CardCount(), QStringLiteral("2"));
+        } else {
+            EXPECT_EQ(prompter.Texts(Kind::Error), QStringList{c.error});
+            EXPECT_EQ(prompter.Count(Kind::Info), 0);
+            EXPECT_TRUE(context->codes.empty()) << "nothing sent";
+            EXPECT_EQ(grid->model()->rowCount(), 2) << "the row stays to be mended";
+            Click("Btn_AccessFileDelete");  // the pending row goes without a question
+        }
+        EXPECT_EQ(Station().State().CardCount(), c.stationCards);
+    }
+    EXPECT_TRUE(Station().State().HasCard(802));
+}
+
+// Every question before cards or unsaved changes go says how many and has No as its default
+// (Cancel for the save question): Enter's answer (what an unplanned question gets here) loses
+// nothing.
+TEST_F(FilePageTest, EveryEraseQuestionSaysHowManyAndDefaultsToNo) {
+    StartStation(StationWithCards(5));
+    MakePage();
+    for (const char* card : {"00000101", "00000102", "00000103"})
+        QuickScan(card);
+    auto* grid = Child<QTableView>(page, "Grid_Access");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        Kind kind;
+        QString question;
+        YesNoCancel defaultAnswer;
+    };
+    const Case cases[] = {
+        {"Clear All", [&] { Click("Btn_ClearFileCard"); }, Kind::YesNo,
+         "All 3 cards of the list will be removed. Continue?", YesNoCancel::No},
+        {"Delete",
+         [&] {
+             grid->setCurrentIndex(grid->model()->index(1, 1));
+             Click("Btn_AccessFileDelete");
+         },
+         Kind::YesNo, "Card 00000102 will be removed from the list. Continue?", YesNoCancel::No},
+        {"Download To Device", [&] { Click("Btn_DownloadFile"); }, Kind::YesNo,
+         "The 3 cards of the list replace the 5 cards on the door station. Continue?",
+         YesNoCancel::No},
+        {"New", [&] { Click("Btn_NewAccessFile"); }, Kind::YesNoCancel,
+         "The access data changed,Do you want save?\n"
+         "No discards the unsaved changes of the list of 3 cards.",
+         YesNoCancel::Cancel},
+        {"Open", [&] { Click("Btn_OpenAccessFile"); }, Kind::YesNoCancel,
+         "The access data changed,Do you want save?\n"
+         "No discards the unsaved changes of the list of 3 cards.",
+         YesNoCancel::Cancel},
+        {"Clear Card", [&] { Click("Btn_ClearCard"); }, Kind::YesNo,
+         "All 5 cards on the door station will be deleted. Continue?", YesNoCancel::No},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.Clear();
+        c.act();
+        EXPECT_EQ(prompter.Texts(c.kind), QStringList{c.question});
+        EXPECT_EQ(prompter.DefaultsOffered(c.kind), std::vector<YesNoCancel>{c.defaultAnswer});
+        EXPECT_EQ(CardCount(), QStringLiteral("3"));
+        EXPECT_EQ(Station().State().CardCount(), 5);
+        EXPECT_FALSE(context->cancelOffered);
+    }
+}
+
+// A CSV file of a great many wrong lines names the first 20 and counts the others.
+TEST_F(FilePageTest, ACsvFileOfManyWrongLinesNamesTwentyAndCountsTheRest) {
+    MakePage();
+    QByteArray bytes = "Card No.,User Code\r\n";
+    for (int i = 0; i < 200000; ++i)
+        bytes += "12,01\r\n";
+    prompter.PlanOpenFile(WriteFile("wrong.csv", bytes));
+    Click("Btn_ImportCardCsv");
+    const QStringList errors = prompter.Texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    const QStringList lines = errors[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines[0], QStringLiteral("Invalid file"));
+    EXPECT_EQ(lines[1], QStringLiteral("Line 2: Card No. length must be 8! (12)"));
+    EXPECT_EQ(lines[20], QStringLiteral("Line 21: Card No. length must be 8! (12)"));
+    EXPECT_EQ(lines[21], QStringLiteral("... and 199980 more lines with problems."));
+    EXPECT_EQ(CardCount(), QStringLiteral("0"));
 }
 
 TEST_F(FilePageTest, SaveQuestionOnTheSwitchAndCancelledSave) {

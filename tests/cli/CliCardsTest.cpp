@@ -23,6 +23,17 @@ DeviceState WithCards(int count, qint64 first = 3000000) {
     return s;
 }
 
+// A card file of `count` cards 05000000, 05000001 ... with user code `userCode`.
+QString CardFileOf(const QTemporaryDir& dir, const char* name, int count, const char* userCode) {
+    const QString file = dir.filePath(QString::fromLatin1(name));
+    CardList cards;
+    for (int i = 0; i < count; ++i)
+        cards.emplace_back(userCode,
+                           QStringLiteral("%1").arg(5000000 + i, 8, 10, QLatin1Char('0')));
+    SaveCardFile(file, cards, {}, {});
+    return file;
+}
+
 }  // namespace
 
 TEST(CliCards, ListPrintsTheSimulatedStation) {
@@ -86,19 +97,18 @@ TEST(CliCards, BackupThenRestoreOntoAnotherStation) {
 
 TEST(CliCards, RestoreFailingPartWaySaysHowManyCardsWereWritten) {
     QTemporaryDir dir;
-    const QString file = dir.filePath("sixteen.acd");
-    CardList cards;
-    for (int i = 0; i < 16; ++i)
-        cards.emplace_back("05", QStringLiteral("%1").arg(5000000 + i, 8, 10, QLatin1Char('0')));
-    SaveCardFile(file, cards, {}, {});
+    const QString file = CardFileOf(dir, "sixteen.acd", 16, "05");
     Station station(WithCards(3));
     ASSERT_TRUE(station.started);
     station.sim.UpdateFaults([](SimFaults& f) { f.quietAfterCode = 0xC4; });
     const CtlRun run = station.Run({"cards", "restore", "--yes", file});
     EXPECT_EQ(run.exitCode, 1);
+    // The station fell quiet: its count cannot be read afterwards.
     EXPECT_EQ(run.err,
               "kv450ctl: Download failed. Please try again!\n"
-              "kv450ctl: 15 of 16 cards were written before the failure\n");
+              "kv450ctl: 15 of 16 cards were written and confirmed.\n"
+              "kv450ctl: 1 more cards were sent, but the door station did not confirm them.\n"
+              "kv450ctl: How many cards the door station now holds could not be read.\n");
     EXPECT_EQ(station.sim.State().CardCount(), 15);
 }
 
@@ -201,6 +211,8 @@ TEST(CliCards, StationWithoutAccessControlAndUsageErrors) {
         {"cards", "masters", "00000001"},
         {"cards", "clear", "--json"},
         {"cards", "clear"},  // not on a terminal, no --yes
+        {"cards", "list", "--move"},
+        {"cards", "delete", "00000001", "--move"},
     };
     for (const QStringList& args : usage) {
         const CtlRun run = Ctl(QStringList{"--simulate"} + args);
@@ -215,4 +227,62 @@ TEST(CliCards, StationWithoutAccessControlAndUsageErrors) {
     const CtlRun help = Ctl({"cards", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("--yes"));
+    EXPECT_TRUE(help.out.contains("--move"));
+}
+
+// A card the station holds under another user code is not moved silently: add refuses it,
+// naming that user code (exit 1, nothing written), unless --move is given; under the same user
+// code nothing is sent.
+TEST(CliCards, AddRefusesACardOfAnotherUserCodeUnlessMoved) {
+    Station station(WithCards(3));  // 03000001 belongs to user code 02
+    ASSERT_TRUE(station.started);
+    const struct {
+        QStringList args;
+        int exitCode;
+        QString out;
+        QString err;
+        int userCodeAfter;
+    } cases[] = {
+        {{"add", "03000001", "07"}, 1, "",
+         "kv450ctl: card 03000001 belongs to user code 02 on the door station; give --move to "
+         "move it to user code 07\n",
+         2},
+        {{"add", "03000001", "02"}, 0,
+         "card 03000001 is on the door station already with user code 02; nothing was sent\n", "",
+         2},
+        {{"add", "03000001", "7", "--move"}, 0,
+         "card 03000001 moved from user code 02 to user code 07\n", "", 7},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.args.join(' ').toStdString();
+        station.sim.ClearReceivedFrames();
+        const CtlRun run = station.Run(QStringList{"cards"} + c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << what;
+        EXPECT_EQ(run.out, c.out) << what;
+        EXPECT_EQ(run.err, c.err) << what;
+        bool added = false;
+        for (const QByteArray& r : station.sim.ReceivedRequests())
+            added = added || quint8(r.at(1)) == 0xC7;
+        EXPECT_EQ(added, c.userCodeAfter == 7) << what;
+        EXPECT_EQ(station.sim.State().Cards().at(1), std::make_pair(qint64(3000001), c.userCodeAfter))
+            << what;
+    }
+    EXPECT_EQ(station.sim.State().CardCount(), 3);
+}
+
+// The station holds at most 1000 cards: a file of more is refused as it is read, before
+// anything is sent, so the station keeps every card.
+TEST(CliCards, RestoreOfMoreCardsThanTheStationHoldsErasesNothing) {
+    QTemporaryDir dir;
+    const QString file = CardFileOf(dir, "big.acd", 1001, "01");
+    Station station(WithCards(312));
+    ASSERT_TRUE(station.started);
+    station.sim.ClearReceivedFrames();
+    const CtlRun run = station.Run({"cards", "restore", file, "--yes"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "kv450ctl: " + file +
+                           ": The file holds 1001 cards, but the door station takes at most 1000. "
+                           "Nothing was changed.\n");
+    EXPECT_TRUE(station.sim.ReceivedRequests().empty());
+    EXPECT_EQ(station.sim.State().CardCount(), 312);
 }

@@ -116,15 +116,18 @@ const std::vector<Operation>& Operations() {
          "Access data restored successfully.",
          "Clearing the access data failed. Please try again!",
          With(ReplyCells(), {Fault::RefusedCardCode, false})},
+        // The card add reads the station's cards (0xC1) to find the card before adding it.
         {"add card",
          {"cards", "add", "04444444", "05"},
-         0xC0,
+         0xC1,
          0xC7,
          2000,
          "The card was added to the device.",
          kDownloadFail,
          With(ReplyCells(),
-              {Fault::RefusedCardCode, false, "Download failed. Please try again! Code:30"})},
+              {Fault::RefusedCardCode, false,
+               "Download failed. Please try again! The door station answered \"0\": it refused "
+               "the command (no access control, or a card number it does not take)."})},
         // A check goes on past a failed exchange: the user code's line says Error.
         {"online check",
          {"check", "1"},

@@ -201,7 +201,9 @@ TEST(CardCsv, RoundTripKeepsEveryField) {
         CardItem("01", "00000001", "Åsa Öberg"), CardItem("32", "00000002", "O'Neil, \"Jr\""),
         CardItem("00", "00000003", "two\nlines"), CardItem("07", "16777214")};
     const QByteArray bytes = CardCsvBytes(cards);
-    EXPECT_TRUE(bytes.startsWith("Card No.,User Code,Owner\r\n00000001,01,\xC3\x85sa"));
+    // UTF-8 with a byte-order mark: spreadsheet programs read non-ASCII owners right only so.
+    EXPECT_TRUE(
+        bytes.startsWith("\xEF\xBB\xBF" "Card No.,User Code,Owner\r\n00000001,01,\xC3\x85sa"));
     EXPECT_TRUE(bytes.contains("00000002,32,\"O'Neil, \"\"Jr\"\"\"\r\n"));
     const CsvRead read = ParseCardCsv(bytes);
     EXPECT_TRUE(read.problems.empty());
@@ -271,6 +273,33 @@ TEST(CardCsv, ReadsEverySpreadsheetFormLikeTheNameListImport) {
     const CsvRead controls = ParseCardCsv("00000009,05,Anne\x01Marie Smith and family\r\n");
     ASSERT_EQ(controls.cards.size(), 1u);
     EXPECT_EQ(controls.cards[0].CardOwner(), QStringLiteral("Anne Marie Smith and family"));
+}
+
+// The mark is read back as a mark: a file without a header keeps its first card.
+TEST(CardCsv, TheByteOrderMarkIsNoPartOfTheFirstCard) {
+    const CsvRead read = ParseCardCsv("\xEF\xBB\xBF" "00000011,01,\xC3\x85sa\r\n00000012,02,B\r\n");
+    EXPECT_TRUE(read.problems.empty());
+    EXPECT_EQ(read.cards, (CardList{CardItem("01", "00000011", QStringLiteral(u"\u00c5sa")),
+                                    CardItem("02", "00000012", "B")}));
+}
+
+// A file of a great many wrong lines (a 4 MiB file of one-character lines holds 1.4 million)
+// lists the first 20 and counts the others; a long wrong field is named by its beginning.
+TEST(CardCsv, WrongLinesBeyondTwentyAreCountedNotListed) {
+    QByteArray bytes = "Card No.\n" + QByteArray(300, '7') + "\n";
+    for (int i = 0; i < 1398000; ++i)
+        bytes += "x\n";
+    ASSERT_LE(bytes.size(), 4 * 1024 * 1024);
+    const CsvRead read = ParseCardCsv(bytes);
+    EXPECT_TRUE(read.cards.empty());
+    ASSERT_EQ(read.problems.size(), size_t(kMaxListedCsvProblems));
+    EXPECT_EQ(read.unlistedProblems, 1398001 - kMaxListedCsvProblems);
+    EXPECT_EQ(read.problems[0].value, QString(40, u'7') + u'\u2026');
+    EXPECT_EQ(read.problems[19].line, 21);
+    const QStringList lines = CsvProblemsText(read.problems, read.unlistedProblems).split(u'\n');
+    ASSERT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines[1], "Line 3: Card No. length must be 8! (x)");
+    EXPECT_EQ(lines[20], "... and 1397981 more lines with problems.");
 }
 
 TEST(CardCsv, WrongLinesAreReportedAndNothingIsAdded) {

@@ -177,9 +177,13 @@ TEST_F(OpsStationTest, RefusedSecondFrameSaysHowManyCardsWereWritten) {
         RestoreCards(Runner(), FileCards(16), progress);
         FAIL() << "the restore succeeded";
     } catch (const CardBatchFailure& failure) {
-        EXPECT_EQ(failure.Text(), "Download failed,Please try again! Code:30");
+        EXPECT_EQ(failure.Text(),
+                  "Download failed,Please try again! The door station answered \"0\": it "
+                  "refused the command (no access control, or a card number it does not take).");
         EXPECT_EQ(failure.cardsDone, 15);
         EXPECT_EQ(failure.cardsTotal, 16);
+        EXPECT_EQ(failure.cardsUnconfirmed, 1);
+        EXPECT_EQ(failure.stationCount, 15) << "read after the failure";
     }
     EXPECT_EQ(Station().State().CardCount(), 15);
     EXPECT_EQ(progress.doneCalls, 0) << "the caller hides the progress";
@@ -271,7 +275,7 @@ TEST_F(OpsStationTest, SingleCardsMasterCardsAndTheirRefusals) {
     const MasterCards masters = ReadMasterCards(run);
     EXPECT_EQ(masters.add, "00000007");
 
-    // Refused with the code character "2": the message and " Code:32".
+    // Refused with the result "2": the message and what the station answered, in words.
     Station().UpdateFaults([](SimFaults& f) { f.refusedCardCode = "2"; });
     const std::function<void()> refused[] = {
         [&] { AddSingleCard(run, "00000043", "00"); },
@@ -282,7 +286,9 @@ TEST_F(OpsStationTest, SingleCardsMasterCardsAndTheirRefusals) {
     for (const auto& op : refused) {
         const auto failure = FailureOf(op);
         ASSERT_TRUE(failure.has_value());
-        EXPECT_EQ(failure->Text(), "Download failed,Please try again! Code:32");
+        EXPECT_EQ(failure->Text(),
+                  "Download failed,Please try again! The door station answered \"2\": its card "
+                  "memory is full.");
     }
 }
 
@@ -339,3 +345,87 @@ TEST_F(OpsStationTest, AccessChecksAndTheCardReader) {
     Station().UpdateFaults([](SimFaults& f) { f.noReadyByte = true; });
     EXPECT_EQ(FailureOf([&] { CheckAccessSupported(run); })->LanguageKey(), "APP_CommunicationFailure");
 }
+
+// A refused card command says what the station answered as it sent it, and what that means
+// where it is known: never the byte as hexadecimal digits ("Code:35" for "5").
+TEST_F(OpsStationTest, RefusalsSayTheStationsAnswerInWords) {
+    StartStation(StationWithCards(2));
+    const struct {
+        QByteArray code;
+        QString said;
+    } cases[] = {
+        {"5", "The door station answered \"5\"."},
+        {"2", "The door station answered \"2\": its card memory is full."},
+        {"0",
+         "The door station answered \"0\": it refused the command (no access control, or a card "
+         "number it does not take)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        Station().UpdateFaults([&](SimFaults& f) { f.refusedCardCode = c.code; });
+        const auto failure = FailureOf([&] { AddSingleCard(Runner(), "00000043", "00"); });
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->Text(), "Download failed,Please try again! " + c.said);
+    }
+    EXPECT_EQ(StationResultText('\x05'), "The door station answered \"0x05\".");
+}
+
+// The station holds at most 1000 cards: a longer list is refused before the station's cards are
+// erased (nothing is sent); a list of exactly 1000 is written.
+TEST_F(OpsStationTest, ARestoreOfMoreCardsThanTheStationHoldsErasesNothing) {
+    StartStation(StationWithCards(312));
+    RecordingProgress progress;
+    const auto failure = FailureOf([&] { RestoreCards(Runner(), FileCards(1001), progress); });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->Text(),
+              "The file holds 1001 cards, but the door station takes at most 1000. Nothing was "
+              "changed.");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Station().State().CardCount(), 312);
+
+    EXPECT_EQ(RestoreCards(Runner(), FileCards(1000), progress), 1000);
+    EXPECT_EQ(Station().State().CardCount(), 1000);
+}
+
+// A frame the station took whose reply was lost: its cards are "not confirmed", not "not
+// written", and the station's count read afterwards says what it holds. When the station
+// cannot be asked any more, the message says so.
+class LostReplyTest : public OpsStationTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostReplyTest, AWriteWhoseReplyIsLostCountsItsCardsAsNotConfirmed) {
+    const bool lineStaysUp = GetParam();
+    StartStation(StationWithCards(312));
+    // The 22nd frame reaches the station, its reply does not reach us; afterwards the line
+    // either keeps working or is dead.
+    int frames = 0;
+    bool dead = false;
+    const CommandRunner run = [&, real = Runner()](DeviceCommand& request) {
+        if (dead)
+            return ExchangeResult{};
+        ExchangeResult result = real(request);
+        if (request.CmdCode() == 0xC4 && ++frames == 22) {
+            dead = !lineStaysUp;
+            return ExchangeResult{};
+        }
+        return result;
+    };
+    RecordingProgress progress;
+    try {
+        RestoreCards(run, FileCards(1000), progress);
+        FAIL() << "the restore succeeded";
+    } catch (const CardBatchFailure& failure) {
+        EXPECT_EQ(failure.cardsDone, 315);
+        EXPECT_EQ(failure.cardsUnconfirmed, 15);
+        EXPECT_EQ(failure.WrittenText(),
+                  "Download failed,Please try again!\n"
+                  "315 of 1000 cards were written and confirmed.\n"
+                  "15 more cards were sent, but the door station did not confirm them.\n" +
+                      QString(lineStaysUp
+                                  ? "The door station now holds 330 cards."
+                                  : "How many cards the door station now holds could not be read."));
+    }
+    EXPECT_EQ(Station().State().CardCount(), 330);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineAfterTheLoss, LostReplyTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "StillUp" : "Gone"; });

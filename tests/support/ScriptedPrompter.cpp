@@ -26,6 +26,14 @@ QStringList ScriptedPrompter::Texts(Kind kind) const {
     return texts;
 }
 
+std::vector<YesNoCancel> ScriptedPrompter::DefaultsOffered(Kind kind) const {
+    std::vector<YesNoCancel> defaults;
+    for (const Shown& s : m_shown)
+        if (s.kind == kind && s.defaultAnswer)
+            defaults.push_back(*s.defaultAnswer);
+    return defaults;
+}
+
 void ScriptedPrompter::ShowErrorBox(const QString& text) {
     m_shown.push_back({Kind::Error, text});
 }
@@ -37,12 +45,17 @@ void ScriptedPrompter::ShowFailureBox(const QString& text) {
 }
 
 bool ScriptedPrompter::ConfirmYesNo(const QString& text) {
-    m_shown.push_back({Kind::YesNo, text});
+    m_shown.push_back({Kind::YesNo, text, YesNoCancel::Yes});
+    return TakeFront(m_yesNo, false);
+}
+
+bool ScriptedPrompter::ConfirmDestructive(const QString& text) {
+    m_shown.push_back({Kind::YesNo, text, YesNoCancel::No});
     return TakeFront(m_yesNo, false);
 }
 
 YesNoCancel ScriptedPrompter::AskYesNoCancel(const QString& text) {
-    m_shown.push_back({Kind::YesNoCancel, text});
+    m_shown.push_back({Kind::YesNoCancel, text, YesNoCancel::Cancel});
     return TakeFront(m_yesNoCancel, YesNoCancel::Cancel);
 }
 

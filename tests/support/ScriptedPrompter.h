@@ -13,6 +13,7 @@ public:
     struct Shown {
         Kind kind;
         QString text;  // message, or the dialog title
+        std::optional<YesNoCancel> defaultAnswer{};  // questions only
     };
 
     void PlanYesNo(bool answer) { m_yesNo.push_back(answer); }
@@ -24,12 +25,15 @@ public:
     const std::vector<Shown>& History() const { return m_shown; }
     int Count(Kind kind) const;
     QStringList Texts(Kind kind) const;
+    // The default answers the questions of a kind offered, in order.
+    std::vector<YesNoCancel> DefaultsOffered(Kind kind) const;
     void Clear() { m_shown.clear(); }
 
     void ShowErrorBox(const QString& text) override;
     void ShowInfoBox(const QString& text) override;
     void ShowFailureBox(const QString& text) override;
     bool ConfirmYesNo(const QString& text) override;
+    bool ConfirmDestructive(const QString& text) override;
     YesNoCancel AskYesNoCancel(const QString& text) override;
     QString OpenFileName(QWidget* owner, const FileDialogRequest& request) override;
     QString SaveFileName(QWidget* owner, const FileDialogRequest& request) override;

@@ -113,6 +113,7 @@ TEST_F(NameListExchangeTest, ExportThenImportRestoresEveryRowIncludingCyrillic) 
         SetRow(u, QStringLiteral("x"), QStringLiteral("y"));
     context.dataChanged = 0;
     prompter.PlanOpenFile(chosen + QStringLiteral(".TXT"));
+    prompter.PlanYesNo(true);  // the file replaces every row
     Click("Btn_ImportNameList");
     EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::OpenFile),
               QStringList{QStringLiteral("Import Name List")});
@@ -142,6 +143,7 @@ TEST_F(NameListExchangeTest, ImportNamesTheEntriesTheBusCodePageCannotHold) {
     file.close();
 
     prompter.PlanOpenFile(chosen);
+    prompter.PlanYesNo(true);  // row 5 is replaced
     Click("Btn_ImportNameList");
     const QStringList infos = prompter.Texts(ScriptedPrompter::Kind::Info);
     ASSERT_EQ(infos.size(), 1);
@@ -174,6 +176,7 @@ TEST_F(NameListExchangeTest, ImportReportsTheRowsItCutAndTheLinesItIgnored) {
         SCOPED_TRACE(c.file);
         prompter.Clear();
         prompter.PlanOpenFile(WriteFile(QString::fromLatin1(c.file), c.bytes));
+        prompter.PlanYesNo(true);  // filled rows are replaced
         Click("Btn_ImportNameList");
         EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::Error), 0);
         for (std::size_t i = 0; i < c.rows.size(); ++i) {
@@ -186,6 +189,42 @@ TEST_F(NameListExchangeTest, ImportReportsTheRowsItCutAndTheLinesItIgnored) {
         for (const QString& part : c.reported)
             EXPECT_TRUE(infos[0].contains(part)) << infos[0].toStdString();
     }
+}
+
+// An import that would replace rows holding a room number or a name says how many first; No
+// (the default) keeps every row, Yes takes the file. Rows that were empty are not counted.
+TEST_F(NameListExchangeTest, ImportOverFilledRowsAsksFirstWithNoAsTheDefault) {
+    SetRow(2, QString(), QString());
+    SetRow(3, QString(), QString());
+    context.dataChanged = 0;
+    // Rows 1 to 3 change; row 1 held "101 Resident 1", rows 2 and 3 were empty; row 4 stays.
+    const QString file = WriteFile(QStringLiteral("three.txt"),
+                                   "1 Ann\r\n2 Bob\r\n3 Cid\r\n104 Resident 4\r\n");
+    prompter.PlanOpenFile(file);
+    Click("Btn_ImportNameList");  // unplanned: Enter's answer, No
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::YesNo),
+              QStringList{QStringLiteral(
+                  "The file replaces the room numbers and names of 1 user codes. Continue?")});
+    EXPECT_EQ(prompter.DefaultsOffered(ScriptedPrompter::Kind::YesNo),
+              std::vector<YesNoCancel>{YesNoCancel::No});
+    EXPECT_EQ(Room(1), RoomOf(1));
+    EXPECT_TRUE(Name(2).isEmpty());
+    EXPECT_EQ(context.dataChanged, 0);
+
+    prompter.Clear();
+    prompter.PlanOpenFile(file);
+    prompter.PlanYesNo(true);
+    Click("Btn_ImportNameList");
+    EXPECT_EQ(Room(1) + u' ' + Name(1), QStringLiteral("1 Ann"));
+    EXPECT_EQ(Name(3), QStringLiteral("Cid"));
+    EXPECT_EQ(Name(4), NameOf(4));
+    EXPECT_EQ(context.dataChanged, 3);
+
+    // Nothing filled is replaced: no question.
+    prompter.Clear();
+    prompter.PlanOpenFile(file);
+    Click("Btn_ImportNameList");
+    EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::YesNo), 0);
 }
 
 TEST_F(NameListExchangeTest, SortingMovesRoomsAndNamesButButtonsStayWithTheirUserCodes) {

@@ -300,18 +300,33 @@ TEST_F(NameListPageTest, ButtonNumberChoosesThePosition) {
     EXPECT_EQ(BtnPos(1), -1);
 }
 
-TEST_F(NameListPageTest, ClearCallButtonKeepsNamesAndAsksNothing) {
+// Clear Call Buttons says how many user codes lose their button and has No as its default;
+// Yes clears them and keeps the names; with no button left there is nothing to ask.
+TEST_F(NameListPageTest, ClearCallButtonsAsksWithNoAsTheDefaultAndKeepsNames) {
     SelectPanels("S04", "S12", "---");
     AutoPosition(1, false);
     ASSERT_TRUE(EditCell(2, "RoomNo", "101"));
-    Child<QPushButton>(&*page, "Btn_ClearNameList")->click();
+    auto* clear = Child<QPushButton>(&*page, "Btn_ClearNameList");
+    clear->click();  // unplanned: Enter's answer, No
+    EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::YesNo),
+              QStringList{"The call buttons of 16 user codes will be removed. Continue?"});
+    EXPECT_EQ(prompter.DefaultsOffered(ScriptedPrompter::Kind::YesNo),
+              std::vector<YesNoCancel>{YesNoCancel::No});
+    EXPECT_EQ(BtnIndex(1), 1);
+
+    prompter.Clear();
+    prompter.PlanYesNo(true);
+    clear->click();
     for (int u = 1; u <= 32; ++u) {
         EXPECT_EQ(BtnIndex(u), -1);
         EXPECT_EQ(BtnPos(u), -1);
     }
     EXPECT_EQ(Value(2, "RoomNo").toString(), "101");
-    EXPECT_TRUE(prompter.History().empty());
     EXPECT_EQ(page->Editor().m_nameListTable.RecNo(), 1);
+
+    prompter.Clear();
+    clear->click();
+    EXPECT_TRUE(prompter.History().empty());
 }
 
 TEST_F(NameListPageTest, ShowAndStoreGiveTheSameMap) {

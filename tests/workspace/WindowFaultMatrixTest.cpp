@@ -114,6 +114,8 @@ const std::vector<Row>& Rows() {
          10000,
          "Clear Access Data Failure,Please try again!",
          {kRefused, kHangUp, kCardCode}},
+        // Add Card reads the station's cards (0xC0, 0xC1) after its access query, and OK asks
+        // for the card count (0xC0) once more before the card goes.
         {Op::AddCard,
          "add card",
          PageIndexOf("Page_Access"),
@@ -122,7 +124,8 @@ const std::vector<Row>& Rows() {
          0xC7,
          2000,
          "Download failed,Please try again!",
-         {kRefused, kNoReady, kHangUp, kCardCode}},
+         {kRefused, kNoReady, kHangUp, kCardCode},
+         3},
         // A check goes on past a failed exchange; the row says Error, no box.
         {Op::OnlineCheck,
          "online check",
@@ -227,14 +230,18 @@ protected:
             case Op::CardRestore:
                 prompter.PlanOpenFile(dir.filePath("restore.acd"));
                 SetFormExecHook([](BaseForm&) { return int(QDialog::Accepted); });  // the view
+                prompter.PlanYesNo(true);  // the file's cards replace the station's
                 break;
             case Op::AddCard: {
                 int showings = 0;
-                SetFormExecHook([&showings](BaseForm& form) {
+                // A new card each time: one a failed add may have left on the station (its
+                // reply lost) would be refused as already there.
+                const QString cardNo = QStringLiteral("0444%1").arg(++files, 4, 10, QLatin1Char('0'));
+                SetFormExecHook([&showings, cardNo](BaseForm& form) {
                     if (++showings > 1)
                         return int(QDialog::Rejected);
                     auto& input = dynamic_cast<CardInputDialog&>(form);
-                    input.m_cardNoEdit->setText("04444444");
+                    input.m_cardNoEdit->setText(cardNo);
                     input.m_userCodeCombo->setCurrentIndex(5);
                     input.m_okButton->click();  // a failure keeps the dialog open
                     return input.result();

@@ -36,13 +36,14 @@
 namespace {
 
 // Answers every question as an installer showing the tool would: Yes to reading a new door
-// station, No to every save question; collects the boxes so the steps can wait for them.
+// station, No to every save question and to anything that erases; collects the boxes so the steps can wait for them.
 class ShotPrompter : public Prompter {
 public:
     void ShowErrorBox(const QString& text) override { m_errors << text; }
     void ShowInfoBox(const QString& text) override { m_infos << text; }
     void ShowFailureBox(const QString& text) override { m_errors << text; }
     bool ConfirmYesNo(const QString& text) override { return text == Lang("APP_ReadNewDevice"); }
+    bool ConfirmDestructive(const QString&) override { return false; }
     YesNoCancel AskYesNoCancel(const QString&) override { return YesNoCancel::No; }
     QString OpenFileName(QWidget*, const FileDialogRequest&) override { return QString(); }
     QString SaveFileName(QWidget*, const FileDialogRequest&) override { return QString(); }
