@@ -297,15 +297,6 @@ constexpr LangEntry kDefaults[] = {
     {"Label_OnlineReport_RoomNo", "Room No."},
     {"Label_OnlineReport_Name", "Name"},
     {"Label_OnlineReport_MonitorDip", "Monitor Dip"},
-    {"Label_Report_Created", "Created"},
-    {"Label_Report_Operator", "Operator"},
-    {"Label_Report_PageOf", "Page %d of %d"},
-    {"Label_Report_FromFile", "from file; not read from the station"},
-    {"Label_Report_NotRead", "not read from the station"},
-    {"Label_Report_AllFlats", "All 32 flats"},
-    {"Label_Report_FlatsInUse", "Only the user codes in use are listed (%d); the others have no room number, name or call button."},
-    {"Label_UnitSeconds", "s"},
-    {"Label_UnitVolts", "V"},
     {"Label_MM_File", "&File"},
     {"Label_MM_Setting", "&Setting"},
     {"Label_MM_Help", "&Help"},
@@ -360,6 +351,17 @@ constexpr LangEntry kDefaults[] = {
     {"APP_CardWriteCancelled",
      "Cancelled: %d of %d cards were written; the others were not. The device holds only the "
      "cards written."},
+    {"Label_Report_Created", "Created"},
+    {"Label_Report_Operator", "Operator"},
+    {"Label_Report_PageOf", "Page %d of %d"},
+    {"Label_Report_FromFile", "from file; not read from the station"},
+    {"Label_Report_NotRead", "not read from the station"},
+    {"Label_Report_AllFlats", "All 32 flats"},
+    {"Label_Report_FlatsInUse",
+     "Only the user codes in use are listed (%d); the others have no room number, name or call "
+     "button."},
+    {"Label_UnitSeconds", "s"},
+    {"Label_UnitVolts", "V"},
 };
 
 }  // namespace
