@@ -4,8 +4,8 @@
 // takes, its unit, the default of a new record, and for the four choices the language keys of
 // their items, with the field of StationParams that holds it. The parameter page builds its
 // rows from it, the record takes its defaults from it, the device file reads and writes the
-// parameters through it, the download checks its ranges, and the reports and kv450ctl print
-// its captions, units and choices.
+// parameters through it, the download checks its ranges, the configuration report prints its
+// captions, units and choices, and kv450ctl its captions.
 
 #include "StationParams.h"
 

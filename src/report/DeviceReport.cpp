@@ -5,11 +5,9 @@
 #include "DeviceReportSources.h"
 #include "LanguageTexts.h"
 
-#include <algorithm>
-
 namespace {
 
-// The panel figure on page one: tall enough for the button numbers on the keys to be read.
+// The panel figure on page one: tall enough for the button numbers beside the keys to be read.
 constexpr double kPanelFigureMm = 75;
 
 const NameEntry* EntryOf(const DeviceRecord& device, int userCode) {

@@ -34,7 +34,7 @@ constexpr double kHeadingGapMm = 4.0;   // above a section heading
 constexpr double kLabelIndentMm = 6.0;  // label lines under a heading
 constexpr double kLineGapMm = 1.5;      // below a label line
 constexpr double kLabelShare = 0.4;     // label column of a label line
-constexpr double kMinCaptionPt = 6.0;   // a caption or cell text made smaller to fit, at least
+constexpr double kMinTextPt = 6.0;      // a caption or cell text made smaller to fit, at least
 
 constexpr int kWrap = Qt::TextWordWrap;
 
@@ -141,7 +141,7 @@ QFont ReportLayout::CaptionFont(const ReportPart& part) const {
             scale = std::min(scale, width / widest * 0.97);
     }
     if (scale < 1.0)
-        font.setPointSizeF(std::max(kMinCaptionPt, font.pointSizeF() * scale));
+        font.setPointSizeF(std::max(kMinTextPt, font.pointSizeF() * scale));
     return font;
 }
 
@@ -431,7 +431,7 @@ void ReportLayout::PaintCell(QPainter& painter, const ReportCell& cell, Qt::Alig
     const double widest = WidestWord(font, cell.text);
     if (widest > textRect.width() && textRect.width() > 0)
         font.setPointSizeF(
-            std::max(kMinCaptionPt, font.pointSizeF() * textRect.width() / widest * 0.97));
+            std::max(kMinTextPt, font.pointSizeF() * textRect.width() / widest * 0.97));
     painter.setFont(font);
     painter.setPen(Qt::black);
     const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
