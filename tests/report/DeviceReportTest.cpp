@@ -105,6 +105,20 @@ std::vector<int> ListedUserCodes(const QStringList& pages) {
     return codes;
 }
 
+// The pages of a PDF as plain text: ligatures ("fi") as their letters.
+QStringList PdfPlainPageTexts(const QString& pdfFile) {
+    QStringList pages = PdfPageTexts(pdfFile);
+    for (QString& page : pages)
+        page = page.normalized(QString::NormalizationForm_KC);
+    return pages;
+}
+
+// The footer: the last line of a page's text with something on it, trimmed.
+QString FooterLine(const QString& page) {
+    const QStringList lines = page.trimmed().split(QChar('\n'));
+    return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
 class DeviceReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -249,7 +263,7 @@ TEST_F(DeviceReportTest, EveryParameterAndTheFooterOnEveryPage) {
         EXPECT_TRUE(one.contains(QString::fromLatin1(value))) << value;
 
     for (int p = 0; p < pages.size(); ++p) {
-        const QString footer = LastLine(pages[p]);
+        const QString footer = FooterLine(pages[p]);
         EXPECT_TRUE(footer.startsWith(QStringLiteral("Created: 2025-03-01 14:05"))) << p;
         EXPECT_TRUE(footer.contains(QStringLiteral("Operator: jdoe"))) << p;
         EXPECT_TRUE(footer.contains(QStringLiteral("Serial No.: SN0042"))) << p;

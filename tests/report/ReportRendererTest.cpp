@@ -28,6 +28,13 @@ Report TableReport(int rows) {
     return report;
 }
 
+QString LastLine(const QString& page) {
+    QStringList lines = page.split(QChar('\n'), Qt::SkipEmptyParts);
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
 // The printable area of A4 with 10 mm margins at `dpi`, as an image device would have it.
 ReportPageGeometry A4Geometry(double dpi) {
     const double perMm = dpi / 25.4;

@@ -15,19 +15,3 @@ inline QApplication& ReportTestApp() {
     static QApplication* const app = new QApplication(argc, argv);
     return *app;
 }
-
-// The pages of a PDF as plain text: ligatures ("fi") as their letters.
-inline QStringList PdfPlainPageTexts(const QString& pdfFile) {
-    QStringList pages = PdfPageTexts(pdfFile);
-    for (QString& page : pages)
-        page = page.normalized(QString::NormalizationForm_KC);
-    return pages;
-}
-
-// The last line of a page's text with something on it, trimmed: the footer.
-inline QString LastLine(const QString& page) {
-    QStringList lines = page.split(QChar('\n'), Qt::SkipEmptyParts);
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    return lines.isEmpty() ? QString() : lines.last().trimmed();
-}
