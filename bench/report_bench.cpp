@@ -1,13 +1,15 @@
 // Renders the device configuration report of a record with 32 name entries and 32 call buttons
-// to PDF, with the pictures the window prints (DIP switch pictures, button pictures of the panel
-// configuration), and prints the time per rendering and the size of the file. With a file name
-// argument, also writes the PDF there.
+// to PDF, with the pictures the window prints (DIP switch pictures, button pictures and the
+// figure of the panel configuration), and prints the time per rendering, the page count and the
+// size of the file. With a file name argument, also writes the PDF there.
 
 #include "DeviceRecord.h"
 #include "DeviceReportSources.h"
 #include "ReportRenderer.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QPdfWriter>
 
 #include <chrono>
 #include <cstdio>
@@ -46,10 +48,15 @@ int main(int argc, char** argv) {
         pdf = render();
     const std::chrono::duration<double, std::milli> elapsed =
         std::chrono::steady_clock::now() - start;
+    QBuffer sink;  // only measured on
+    QPdfWriter measure(&sink);
+    ApplyReportPageLayout(measure);
+    const int pages = ReportPageCount(DeviceReportOf(device), measure);
     std::printf(
-        "device report (2 pages, 32 rows, real pictures): first rendering %.1f ms, then "
+        "device report (%d pages, 32 rows, real pictures): first rendering %.1f ms, then "
         "%.1f ms per rendering (%d rounds), PDF %lld bytes\n",
-        first.count(), elapsed.count() / kRounds, kRounds, static_cast<long long>(pdf.size()));
+        pages, first.count(), elapsed.count() / kRounds, kRounds,
+        static_cast<long long>(pdf.size()));
 
     if (argc > 1 && !WriteReportPdf(DeviceReportOf(device), QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);

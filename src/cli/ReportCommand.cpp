@@ -43,15 +43,18 @@ bool CliCommandPaints(const QStringList& args) {
 
 QString ReportCommandHelp() {
     return QStringLiteral(
-        "Usage: kv450ctl report FILE.ddx -o FILE.pdf\n"
+        "Usage: kv450ctl report FILE.ddx -o FILE.pdf [--all-flats]\n"
         "\n"
         "Writes the device configuration report of a device file as a PDF: page one with the\n"
-        "device, information and parameter sections, page two with the table of the 32 user\n"
-        "codes (room number, name, monitor DIP switches, call button). No door station and no\n"
-        "display are needed. An existing PDF is replaced only when the new one is complete.\n"
+        "device, information, parameter and panel sections, then the table of the user codes in\n"
+        "use (room number, name, monitor DIP switches, call button). Every page says when it\n"
+        "was made and by whom. No door station and no display are needed. An existing PDF is\n"
+        "replaced only when the new one is complete.\n"
         "\n"
         "Options:\n"
         "  -o, --output FILE.pdf   the PDF to write (required)\n"
+        "  --all-flats             list all 32 user codes, also those without room number,\n"
+        "                          name or call button\n"
         "\n"
         "Exit codes: 0 written, 1 the device file is missing or invalid or the PDF cannot be\n"
         "written (nothing is written then), 2 usage error.\n");
@@ -62,8 +65,11 @@ int RunReportCommand(const QStringList& args) {
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
                                           QStringLiteral("the PDF to write"),
                                           QStringLiteral("the file name FILE.pdf"));
+    const QCommandLineOption allFlatsOption(
+        QStringLiteral("all-flats"),
+        QStringLiteral("list all 32 user codes, not only those in use"));
     QString usage;
-    if (!ParseBusArgs(args, kCommand, {outputOption}, &parsed, &usage))
+    if (!ParseBusArgs(args, kCommand, {outputOption, allFlatsOption}, &parsed, &usage))
         return Usage(QStringLiteral("report: ") + usage);
     if (parsed.help) {
         cliout::Text(ReportCommandHelp());
@@ -99,7 +105,8 @@ int RunReportCommand(const QStringList& args) {
                           : invalid.Text() + QStringLiteral(": ") + e.Detail());
         return kExitFailure;
     }
-    const Report report = DeviceReportOf(device);
+    const Report report = DeviceReportOf(
+        device, DeviceReportOptions{.allFlats = parsed.IsSet(QStringLiteral("all-flats"))});
     QString error;
     if (!WriteReportPdf(report, output, &error)) {
         cliout::Error(error);

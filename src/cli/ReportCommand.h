@@ -1,6 +1,6 @@
 #pragma once
-// kv450ctl report FILE.ddx -o FILE.pdf: the device configuration report of a device file as a
-// PDF, the same two pages the NameList page prints. Needs no door station and no display: the
+// kv450ctl report FILE.ddx -o FILE.pdf [--all-flats]: the device configuration report of a
+// device file as a PDF, the same pages the NameList page prints. Needs no door station and no display: the
 // program runs a QGuiApplication on the offscreen platform for this command.
 
 #include <QString>

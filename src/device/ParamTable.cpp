@@ -6,8 +6,8 @@ namespace {
 
 using P = StationParams;
 
-// The timings are seconds as the station counts them.
-constexpr const char* kSeconds = "s";
+// The timings are seconds as the station counts them (the language key of the symbol).
+constexpr const char* kSeconds = "Label_UnitSeconds";
 
 const std::vector<ParamSpec>& Table() {
     static const std::vector<ParamSpec> table = {
@@ -18,7 +18,7 @@ const std::vector<ParamSpec>& Table() {
          .minimum = 6,
          .maximum = 600,
          .defaultValue = 30,
-         .unit = kSeconds,
+         .unitKey = kSeconds,
          .itemKeys = {},
          .field = &P::monTime},
         {.name = "CamSwitchTime",
@@ -28,7 +28,7 @@ const std::vector<ParamSpec>& Table() {
          .minimum = 6,
          .maximum = 600,
          .defaultValue = 40,
-         .unit = kSeconds,
+         .unitKey = kSeconds,
          .itemKeys = {},
          .field = &P::cameraSwitchTime},
         {.name = "WaitTime",
@@ -38,7 +38,7 @@ const std::vector<ParamSpec>& Table() {
          .minimum = 10,
          .maximum = 600,
          .defaultValue = 30,
-         .unit = kSeconds,
+         .unitKey = kSeconds,
          .itemKeys = {},
          .field = &P::waitTime},
         {.name = "TalkTime",
@@ -48,7 +48,7 @@ const std::vector<ParamSpec>& Table() {
          .minimum = 10,
          .maximum = 600,
          .defaultValue = 90,
-         .unit = kSeconds,
+         .unitKey = kSeconds,
          .itemKeys = {},
          .field = &P::talkTime},
         {.name = "UnLockTime",
@@ -58,7 +58,7 @@ const std::vector<ParamSpec>& Table() {
          .minimum = 1,
          .maximum = 99,
          .defaultValue = 5,
-         .unit = kSeconds,
+         .unitKey = kSeconds,
          .itemKeys = {},
          .field = &P::unlockTime},
         {.name = "MonSpeak",
@@ -68,7 +68,7 @@ const std::vector<ParamSpec>& Table() {
          .minimum = 0,
          .maximum = 1,
          .defaultValue = 1,
-         .unit = nullptr,
+         .unitKey = nullptr,
          .itemKeys = {"Label_Disabled", "Label_Enabled"},
          .field = &P::monSpeak},
         {.name = "MonUnLock",
@@ -78,7 +78,7 @@ const std::vector<ParamSpec>& Table() {
          .minimum = 0,
          .maximum = 3,
          .defaultValue = 1,
-         .unit = nullptr,
+         .unitKey = nullptr,
          .itemKeys = {"Label_Disable", "Label_Enable", "Label_EnableAndClose",
                       "Label_EnableAndCloseIn5s"},
          .field = &P::monUnlock},
@@ -89,7 +89,7 @@ const std::vector<ParamSpec>& Table() {
          .minimum = 0,
          .maximum = 1,
          .defaultValue = 0,
-         .unit = nullptr,
+         .unitKey = nullptr,
          .itemKeys = {"Label_NormallyOpen", "Label_NormallyClose"},
          .field = &P::unlockRelay},
         {.name = "RingNum",
@@ -99,7 +99,7 @@ const std::vector<ParamSpec>& Table() {
          .minimum = 1,
          .maximum = 4,
          .defaultValue = 1,
-         .unit = nullptr,
+         .unitKey = nullptr,
          .itemKeys = {"Label_RingOnce", "Label_RingTwice", "Label_RingThrice", "Label_CycleRing"},
          .field = &P::ringNum},
     };

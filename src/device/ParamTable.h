@@ -4,8 +4,8 @@
 // takes, its unit, the default of a new record, and for the four choices the language keys of
 // their items, with the field of StationParams that holds it. The parameter page builds its
 // rows from it, the record takes its defaults from it, the device file reads and writes the
-// parameters through it, the download checks its ranges, and the reports and kv450ctl print
-// its captions.
+// parameters through it, the download checks its ranges, the configuration report prints its
+// captions, units and choices, and kv450ctl its captions.
 
 #include "StationParams.h"
 
@@ -24,8 +24,9 @@ struct ParamSpec {
     int minimum;
     int maximum;
     int defaultValue;
-    // The unit symbol of a number ("s"); none (nullptr) for a choice.
-    const char* unit;
+    // The language key of the unit symbol of a number ("Label_UnitSeconds": "s"); none
+    // (nullptr) for a choice.
+    const char* unitKey;
     // A choice: the item keys in list order; item i stands for the value minimum + i.
     // A number when empty.
     std::vector<const char*> itemKeys;

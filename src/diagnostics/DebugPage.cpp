@@ -257,7 +257,8 @@ void DebugPage::onDiagnoseClicked() {
 }
 
 Report DebugPage::DebugReport() const {
-    return BuildMonitorReport(ShownKind(), m_debugTable->Rows());
+    return BuildMonitorReport(ShownKind(), m_debugTable->Rows(),
+                              ReportStationOf(Context().Device()));
 }
 
 void DebugPage::onPrintDebugClicked() {

@@ -1,6 +1,6 @@
 #include "DiagnosticReports.h"
 
-#include "DipPictures.h"
+#include "DeviceReportSources.h"
 #include "LanguageTexts.h"
 #include "OnlinePictures.h"
 #include "TraceRows.h"
@@ -8,8 +8,9 @@
 
 namespace {
 
-// 32 rows fit on one page.
-constexpr double kCheckRowMm = 7.4;
+// The online picture beside its word: no taller than a line or two of text, so the word has
+// room in every language.
+constexpr double kOnlinePictureMm = 6.0;
 // The chart page: the chart over the page's width.
 constexpr double kChartHeightMm = 120;
 constexpr double kChartWidthMm = 190;
@@ -20,14 +21,6 @@ ReportPicture OnlinePicture(MonitorState state) {
             PaintOnlinePicture(painter, state, target);
         },
         QSizeF(kOnlineGridSize));
-}
-
-ReportPicture DipPicture(int userCode) {
-    return ReportPicture(
-        [userCode](QPainter& painter, const QRectF& target) {
-            PaintDipPicture(painter, userCode, target);
-        },
-        QSizeF(kDipPrintSize));
 }
 
 ReportPart ChartPart(const std::vector<MonitorCheckRow>& rows) {
@@ -45,20 +38,22 @@ ReportPart ChartPart(const std::vector<MonitorCheckRow>& rows) {
 
 }  // namespace
 
-Report BuildMonitorReport(MonitorCheckKind kind, const std::vector<MonitorCheckRow>& rows) {
+Report BuildMonitorReport(MonitorCheckKind kind, const std::vector<MonitorCheckRow>& rows,
+                          const ReportStation& station, const ReportStamp& stamp) {
     const bool diagnose = kind == MonitorCheckKind::Diagnose;
     Report report;
     ReportPart& table = report.parts.emplace_back();
     table.ruled = true;
     if (diagnose) {
         table.title = Lang("Label_DiagnoseReport_Title");
-        table.columns = {{Lang("Label_DiagnoseReport_UserCode"), 1.0, Qt::AlignHCenter},
-                         {Lang("Label_DiagnoseReport_RoomNo"), 1.2, Qt::AlignLeft},
-                         {Lang("Label_DiagnoseReport_Name"), 2.2, Qt::AlignLeft},
-                         {Lang("Label_DiagnoseReport_Online"), 1.6, Qt::AlignLeft},
-                         {Lang("Label_DiagnoseReport_WorkVoltage"), 1.2, Qt::AlignHCenter},
-                         {Lang("Label_DiagnoseReport_StandByVoltage"), 1.2, Qt::AlignHCenter},
-                         {Lang("Label_DiagnoseReport_Dip"), 1.3, Qt::AlignHCenter}};
+        // The voltage columns wide enough for the long words of some languages' captions.
+        table.columns = {{Lang("Label_DiagnoseReport_UserCode"), 1.2, Qt::AlignHCenter},
+                         {Lang("Label_DiagnoseReport_RoomNo"), 1.1, Qt::AlignLeft},
+                         {Lang("Label_DiagnoseReport_Name"), 1.5, Qt::AlignLeft},
+                         {Lang("Label_DiagnoseReport_Online"), 1.4, Qt::AlignLeft},
+                         {Lang("Label_DiagnoseReport_WorkVoltage"), 1.5, Qt::AlignHCenter},
+                         {Lang("Label_DiagnoseReport_StandByVoltage"), 1.5, Qt::AlignHCenter},
+                         {Lang("Label_DiagnoseReport_Dip"), 1.25, Qt::AlignHCenter}};
     } else {
         table.title = Lang("Label_OnlineReport_Title");
         table.columns = {{Lang("Label_OnlineReport_UserCode"), 1.0, Qt::AlignHCenter},
@@ -72,15 +67,20 @@ Report BuildMonitorReport(MonitorCheckKind kind, const std::vector<MonitorCheckR
         std::vector<ReportCell> cells = {
             ReportCell(row.Address()), ReportCell(row.roomNo), ReportCell(row.name),
             ReportCell(OnlinePicture(row.online), MonitorStateText(row.online))};
+        cells.back().pictureMaxMm = kOnlinePictureMm;
         if (diagnose) {
             cells.emplace_back(MonitorVoltageText(row.workVoltage));
             cells.emplace_back(MonitorVoltageText(row.standbyVoltage));
         }
-        cells.emplace_back(DipPicture(row.userCode));
-        table.AddRow(std::move(cells), kCheckRowMm);
+        cells.emplace_back(DipReportPicture(row.userCode));
+        table.AddRow(std::move(cells), kDipRowMm);
     }
     if (diagnose && !rows.empty())
         report.parts.push_back(ChartPart(rows));
+    const QString heading = ReportHeadingLine(station);
+    for (ReportPart& part : report.parts)
+        part.subtitle = heading;
+    report.footer = ReportFooterFor(station, stamp);
     return report;
 }
 

@@ -3,16 +3,21 @@
 // report renderer): the online check report (user code, room number, name, online picture,
 // DIP picture), the diagnose report (the same with the two voltages before the DIP picture,
 // then a page with the voltage chart) and the trace report (the seven columns of the table).
+// The two reports of the checks carry the heading line of the station and the footer of
+// ReportStamp.h on every page.
 
 #include <vector>
 
 #include "DiagnosticOps.h"
 #include "ReportModel.h"
+#include "ReportStamp.h"
 
 class TraceRowStore;
 
-// The report of the check that filled `rows`, every caption in the current language.
-Report BuildMonitorReport(MonitorCheckKind kind, const std::vector<MonitorCheckRow>& rows);
+// The report of the check that filled `rows` on `station`, every text in the current language.
+Report BuildMonitorReport(MonitorCheckKind kind, const std::vector<MonitorCheckRow>& rows,
+                          const ReportStation& station,
+                          const ReportStamp& stamp = ReportStamp::Now());
 
 // The report of the trace table, one row per table row.
 Report BuildTraceReport(const TraceRowStore& rows);

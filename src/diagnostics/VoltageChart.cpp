@@ -49,7 +49,7 @@ double LegendEntry(QPainter& painter, double x, double y, double unit, const QCo
 
 VoltageChartTexts VoltageChartTexts::Current() {
     return {Lang("Field_Query_DebugWorkVoltage"), Lang("Field_Query_DebugStandbyVoltage"),
-            Lang("APP_Offline"), Lang("APP_ReadError")};
+            Lang("APP_Offline"), Lang("APP_ReadError"), Lang("Label_UnitVolts")};
 }
 
 void PaintVoltageChart(QPainter& painter, const QRectF& area,
@@ -101,7 +101,7 @@ void PaintVoltageChart(QPainter& painter, const QRectF& area,
         painter.drawLine(QPointF(plot.left(), yOf(v)), QPointF(plot.right(), yOf(v)));
         painter.save();
         painter.setPen(Qt::black);
-        const QString label = QStringLiteral("%1 V").arg(v, 0, 'f', 0);
+        const QString label = QStringLiteral("%1 %2").arg(v, 0, 'f', 0).arg(texts.volts);
         painter.drawText(QRectF(area.left(), yOf(v) - metrics.height() / 2, axisLabel - 4 * unit,
                                 metrics.height()),
                          Qt::AlignRight | Qt::AlignVCenter, label);

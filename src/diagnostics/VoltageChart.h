@@ -18,6 +18,7 @@ struct VoltageChartTexts {
     QString standby;
     QString offline;
     QString error;
+    QString volts = QStringLiteral("V");  // the unit of the axis
     static VoltageChartTexts Current();
 };
 

@@ -382,6 +382,17 @@ constexpr LangEntry kDefaults[] = {
     {"APP_ConfirmImportNameList",
      "The file replaces the room numbers and names of %d user codes. Continue?"},
     {"APP_ReadNewDeviceUnsaved", "Reading it replaces the unsaved changes of the open device data."},
+    {"Label_Report_Created", "Created"},
+    {"Label_Report_Operator", "Operator"},
+    {"Label_Report_PageOf", "Page %d of %d"},
+    {"Label_Report_FromFile", "from file; not read from the station"},
+    {"Label_Report_NotRead", "not read from the station"},
+    {"Label_Report_AllFlats", "All 32 flats"},
+    {"Label_Report_FlatsInUse",
+     "Only the user codes in use are listed (%d); the others have no room number, name or call "
+     "button."},
+    {"Label_UnitSeconds", "s"},
+    {"Label_UnitVolts", "V"},
 };
 
 }  // namespace

@@ -1,22 +1,14 @@
 #include "DeviceReport.h"
 
+#include "ButtonLayout.h"
 #include "DeviceRecord.h"
+#include "DeviceReportSources.h"
 #include "LanguageTexts.h"
-#include "ParamTable.h"
 
 namespace {
 
-constexpr int kUserCodeCount = 32;
-// Row height of the user code table: all 32 rows fit on one page.
-constexpr double kTableRowMm = 7.4;
-
-// The text of item `value` of the choice parameter of that device-file name, as its box lists
-// it; empty for a value outside the list.
-QString ChoiceText(const char* name, int value) {
-    const ParamSpec* param = FindParam(name);
-    const char* key = param ? param->ItemKey(value) : nullptr;
-    return key ? Lang(key) : QString();
-}
+// The panel figure on page one: tall enough for the button numbers beside the keys to be read.
+constexpr double kPanelFigureMm = 75;
 
 const NameEntry* EntryOf(const DeviceRecord& device, int userCode) {
     for (const NameEntry* entry : NameListItems(device)) {
@@ -26,18 +18,95 @@ const NameEntry* EntryOf(const DeviceRecord& device, int userCode) {
     return nullptr;
 }
 
-}  // namespace
-
-QString MonSpeakText(int value) {
-    return ChoiceText("MonSpeak", value);
+std::vector<std::pair<QString, QString>> ParamRows(const StationParams& params) {
+    std::vector<std::pair<QString, QString>> rows;
+    for (const ParamSpec& param : ParamTable())
+        rows.emplace_back(Lang(param.captionKey), ParamValueText(param, param.ValueIn(params)));
+    return rows;
 }
 
-QString MonUnlockText(int value) {
-    return ChoiceText("MonUnLock", value);
+// "[BUTTON-n]" of a control button stored at `position`; empty for none.
+QString ControlButtonText(const PanelConfig& panels, int position) {
+    const int number = position >= 0 ? panels.PosToIndex(position) : -1;
+    return number >= 1 ? LangNumber("APP_BtnPosIndex", number) : QString();
+}
+
+ReportPart ConfigurationPart(const DeviceReportData& data) {
+    const ReportDeviceInfo& info = data.devInfo;
+    ReportPart part;
+    part.title = Lang("Label_Report_Title");
+    part.AddSection(Lang("Label_Report_Device"),
+                    {{Lang("Label_Report_ProjectName"), info.ProjectName},
+                     {Lang("Label_PBlockName"), info.DeviceName}});
+    part.AddSection(Lang("Label_Report_Information"),
+                    {{Lang("Label_Report_Model"), info.Model},
+                     {Lang("Label_Report_HDVersion"), info.HDVersion},
+                     {Lang("Label_Report_SoftVersion"), info.SoftVersion},
+                     {Lang("Label_Report_SerialNo"), info.SerialNo},
+                     {Lang("Label_Report_WorkVoltage"), info.WorkVoltage},
+                     {Lang("Label_Report_StandByVoltage"), info.StandbyVoltage}});
+    part.AddSection(Lang("Label_Report_Paramter"), info.Params);
+    part.AddHeading(Lang("Label_GBNameListConfigPanel"));
+    if (!data.panels.figure.IsEmpty())
+        part.AddRow({ReportCell(data.panels.figure)}, kPanelFigureMm);
+    if (!data.panels.cancelButton.isEmpty())
+        part.AddLabelValue(Lang("Label_PCancelBtn"), data.panels.cancelButton);
+    if (!data.panels.manageButton.isEmpty())
+        part.AddLabelValue(Lang("Label_PManageBtn"), data.panels.manageButton);
+    return part;
+}
+
+ReportPart FlatsPart(const DeviceReportData& data, const DeviceReportOptions& options) {
+    ReportPart part;
+    part.title = Lang("Label_Report_Title2");
+    part.subtitle = ReportHeadingLine(data.station);
+    part.ruled = true;
+    part.columns = {{Lang("Label_Report_UserCode"), 1.4, Qt::AlignHCenter},
+                    {Lang("Label_Report_RoomNo"), 1.6, Qt::AlignLeft},
+                    {Lang("Label_Report_NameLabel"), 2.8, Qt::AlignLeft},
+                    {Lang("Label_Report_MonitorDip"), 1.6, Qt::AlignHCenter},
+                    {Lang("Label_Report_CallButton"), 2.6, Qt::AlignLeft}};
+    int listed = 0;
+    for (const ReportNameRow& row : data.nameList) {
+        if (!options.allFlats && !row.InUse())
+            continue;
+        part.AddRow({ReportCell(row.Address), ReportCell(row.RoomNo), ReportCell(row.Name),
+                     ReportCell(row.DIPMap), ReportCell(row.BtnMap, row.BtnCall)},
+                    kDipRowMm);
+        ++listed;
+    }
+    if (listed < int(data.nameList.size()))
+        part.AddNote(LangNumber("Label_Report_FlatsInUse", listed));
+    return part;
+}
+
+}  // namespace
+
+bool ReportNameRow::InUse() const {
+    return !RoomNo.trimmed().isEmpty() || !Name.trimmed().isEmpty() || BtnIndex > 0;
+}
+
+QString ParamValueText(const ParamSpec& param, int value) {
+    if (param.IsChoice()) {
+        const char* key = param.ItemKey(value);
+        return key ? Lang(key) : QString::number(value);
+    }
+    QString text = QString::number(value);
+    if (param.unitKey)
+        text += QLatin1Char(' ') + Lang(param.unitKey);
+    return text;
 }
 
 QString ReportVoltageText(double volts) {
-    return volts > 0 ? QString::asprintf("%5.2f", volts) : Lang("APP_Unknown");
+    if (volts <= 0)
+        return Lang("APP_Unknown");
+    return QString::asprintf("%.2f", volts) + QLatin1Char(' ') + Lang("Label_UnitVolts");
+}
+
+bool HoldsStationInfo(const DeviceRecord& device) {
+    return !device.Serial().isEmpty() || !device.HDVersion().isEmpty() ||
+           !device.SoftVersion().isEmpty() || device.WorkVoltage() > 0 ||
+           device.StandbyVoltage() > 0;
 }
 
 DeviceReportData FillReportData(const DeviceRecord& device, const DeviceReportInput& input) {
@@ -47,23 +116,26 @@ DeviceReportData FillReportData(const DeviceRecord& device, const DeviceReportIn
     DeviceReportData data;
     ReportDeviceInfo& info = data.devInfo;
     info.Model = label(device.Model());
-    info.HDVersion = label(device.HDVersion());
-    info.SoftVersion = label(device.SoftVersion());
-    info.SerialNo = device.Serial();
-    info.WorkVoltage = ReportVoltageText(device.WorkVoltage());
-    info.StandbyVoltage = ReportVoltageText(device.StandbyVoltage());
     info.ProjectName = device.ProjectName();
     info.DeviceName = device.DeviceName();
-    const StationParams& params = device.Params();
-    info.MonTime = params.monTime;
-    info.CamerSwitchTime = params.cameraSwitchTime;
-    info.WaitTime = params.waitTime;
-    info.TalkTime = params.talkTime;
-    info.UnlockTime = params.unlockTime;
-    info.MonSpeak = input.monSpeakText;
-    info.MonUnlock = input.monUnlockText;
+    if (HoldsStationInfo(device)) {
+        info.HDVersion = label(device.HDVersion());
+        info.SoftVersion = label(device.SoftVersion());
+        info.SerialNo = device.Serial();
+        info.WorkVoltage = ReportVoltageText(device.WorkVoltage());
+        info.StandbyVoltage = ReportVoltageText(device.StandbyVoltage());
+    } else {
+        // Blank fields and "Unknown" would look like a station that answered with nothing.
+        const QString notRead =
+            Lang(device.DeviceFile().isEmpty() ? "Label_Report_NotRead" : "Label_Report_FromFile");
+        if (info.Model.isEmpty())
+            info.Model = notRead;
+        info.HDVersion = info.SoftVersion = info.SerialNo = notRead;
+        info.WorkVoltage = info.StandbyVoltage = notRead;
+    }
+    info.Params = ParamRows(device.Params());
 
-    for (int userCode = 1; userCode <= kUserCodeCount; ++userCode) {
+    for (int userCode = 1; userCode <= kFlatCount; ++userCode) {
         ReportNameRow row;
         row.Address = QStringLiteral("%1").arg(userCode, 2, 10, QLatin1Char('0'));
         row.dipValue = QString::number(userCode);
@@ -84,48 +156,21 @@ DeviceReportData FillReportData(const DeviceRecord& device, const DeviceReportIn
         }
         data.nameList.push_back(std::move(row));
     }
+
+    const PanelConfig panels = PanelConfigFromString(device.NameListModel());
+    data.panels.figure = input.pictures.panels;
+    data.panels.cancelButton = ControlButtonText(panels, device.CancelBtnPos());
+    data.panels.manageButton = ControlButtonText(panels, device.GMBtnPos());
+    data.station = ReportStationOf(device);
+    data.stamp = input.stamp;
     return data;
 }
 
-Report BuildDeviceReport(const DeviceReportData& data) {
-    const ReportDeviceInfo& info = data.devInfo;
+Report BuildDeviceReport(const DeviceReportData& data, const DeviceReportOptions& options) {
     Report report;
     report.documentTitle = Lang("Label_Report_Title");
-
-    ReportPart& first = report.parts.emplace_back();
-    first.title = Lang("Label_Report_Title");
-    first.AddSection(Lang("Label_Report_Device"),
-                     {{Lang("Label_Report_ProjectName"), info.ProjectName},
-                      {Lang("Label_Report_DeviceName"), info.DeviceName}});
-    first.AddSection(Lang("Label_Report_Information"),
-                     {{Lang("Label_Report_Model"), info.Model},
-                      {Lang("Label_Report_HDVersion"), info.HDVersion},
-                      {Lang("Label_Report_SoftVersion"), info.SoftVersion},
-                      {Lang("Label_Report_SerialNo"), info.SerialNo},
-                      {Lang("Label_Report_WorkVoltage"), info.WorkVoltage},
-                      {Lang("Label_Report_StandByVoltage"), info.StandbyVoltage}});
-    first.AddSection(
-        Lang("Label_Report_Paramter"),
-        {{Lang("Label_Report_MonitorTiming"), QString::number(info.MonTime)},
-         {Lang("Label_Report_CameraSwitchTiming"), QString::number(info.CamerSwitchTime)},
-         {Lang("Label_Report_WaitTiming"), QString::number(info.WaitTime)},
-         {Lang("Label_Report_TalkTiming"), QString::number(info.TalkTime)},
-         {Lang("Label_Report_UnLockTiming"), QString::number(info.UnlockTime)},
-         {Lang("Label_Report_MonSpeak"), info.MonSpeak},
-         {Lang("Label_Report_MonUnLock"), info.MonUnlock}});
-
-    ReportPart& table = report.parts.emplace_back();
-    table.title = Lang("Label_Report_Title2");
-    table.ruled = true;
-    table.columns = {{Lang("Label_Report_UserCode"), 1.2, Qt::AlignHCenter},
-                     {Lang("Label_Report_RoomNo"), 1.6, Qt::AlignLeft},
-                     {Lang("Label_Report_NameLabel"), 3.0, Qt::AlignLeft},
-                     {Lang("Label_Report_MonitorDip"), 1.6, Qt::AlignHCenter},
-                     {Lang("Label_Report_CallButton"), 2.6, Qt::AlignLeft}};
-    for (const ReportNameRow& row : data.nameList) {
-        table.AddRow({ReportCell(row.Address), ReportCell(row.RoomNo), ReportCell(row.Name),
-                      ReportCell(row.DIPMap), ReportCell(row.BtnMap, row.BtnCall)},
-                     kTableRowMm);
-    }
+    report.parts.push_back(ConfigurationPart(data));
+    report.parts.push_back(FlatsPart(data, options));
+    report.footer = ReportFooterFor(data.station, data.stamp);
     return report;
 }

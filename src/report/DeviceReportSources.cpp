@@ -3,18 +3,21 @@
 #include "ButtonPictures.h"
 #include "DeviceRecord.h"
 #include "DipPictures.h"
+#include "LanguageTexts.h"
+
+ReportPicture DipReportPicture(int userCode) {
+    if (userCode < 1 || userCode > kFlatCount)
+        return ReportPicture();
+    return ReportPicture(
+        [userCode](QPainter& painter, const QRectF& target) {
+            PaintDipPicture(painter, userCode, target);
+        },
+        QSizeF(kDipPrintSize));
+}
 
 DeviceReportPictures DeviceReportPicturesFor(const PanelConfig& panels) {
     DeviceReportPictures pictures;
-    pictures.dip = [](int userCode) {
-        if (userCode < 1 || userCode > kFlatCount)
-            return ReportPicture();
-        return ReportPicture(
-            [userCode](QPainter& painter, const QRectF& target) {
-                PaintDipPicture(painter, userCode, target);
-            },
-            QSizeF(kDipPrintSize));
-    };
+    pictures.dip = DipReportPicture;
     const int buttons = panels.Total();
     pictures.button = [panels, buttons](int number) {
         if (number < 1 || number > buttons)
@@ -25,6 +28,13 @@ DeviceReportPictures DeviceReportPicturesFor(const PanelConfig& panels) {
             },
             ButtonPictureSize(panels.main, panels.ext1, panels.ext2));
     };
+    const std::array<QString, 3> captions = {Lang("Label_PMainPanel"), Lang("Label_PExtendPanel1"),
+                                             Lang("Label_PExtendPanel2")};
+    pictures.panels = ReportPicture(
+        [panels, captions](QPainter& painter, const QRectF& target) {
+            PaintPanelFigure(painter, target, panels, captions);
+        },
+        PanelFigureSize(panels));
     return pictures;
 }
 
@@ -32,13 +42,12 @@ DeviceReportInput DeviceReportInputFor(const DeviceRecord& device,
                                        std::function<QString(QString)> cusLabel) {
     DeviceReportInput input;
     input.cusLabel = std::move(cusLabel);
-    input.monSpeakText = MonSpeakText(device.Params().monSpeak);
-    input.monUnlockText = MonUnlockText(device.Params().monUnlock);
     input.pictures = DeviceReportPicturesFor(PanelConfigFromString(device.NameListModel()));
     return input;
 }
 
-Report DeviceReportOf(const DeviceRecord& device, std::function<QString(QString)> cusLabel) {
+Report DeviceReportOf(const DeviceRecord& device, const DeviceReportOptions& options,
+                      std::function<QString(QString)> cusLabel) {
     return BuildDeviceReport(
-        FillReportData(device, DeviceReportInputFor(device, std::move(cusLabel))));
+        FillReportData(device, DeviceReportInputFor(device, std::move(cusLabel))), options);
 }

@@ -46,6 +46,13 @@ void ReportPart::AddSection(const QString& heading,
         AddLabelValue(label, value);
 }
 
+void ReportPart::AddNote(const QString& text) {
+    ReportBand band;
+    band.kind = ReportBand::Kind::Note;
+    band.label = text;
+    bands.push_back(std::move(band));
+}
+
 void ReportPart::AddPageBreak() {
     ReportBand band;
     band.kind = ReportBand::Kind::PageBreak;

@@ -1,7 +1,8 @@
 #pragma once
-// A printed report described as data: parts of pages, each with a page header (title and
-// column captions) repeated on every page it spans, and detail bands in order. Positions are
-// worked out by the renderer (ReportRenderer.h), never placed by hand.
+// A printed report described as data: parts of pages, each with a page header (title, a
+// heading line and column captions) repeated on every page it spans, detail bands in order,
+// and one footer for every page. Positions are worked out by the renderer (ReportRenderer.h),
+// never placed by hand.
 
 #include <QImage>
 #include <QPainter>
@@ -39,6 +40,8 @@ private:
 struct ReportCell {
     QString text;
     ReportPicture picture;
+    // A picture with text beside it: at most this tall, in millimetres (0: as tall as the row).
+    double pictureMaxMm = 0;
 
     ReportCell() = default;
     ReportCell(QString t) : text(std::move(t)) {}              // NOLINT
@@ -57,6 +60,7 @@ struct ReportBand {
         Row,         // cells, one per column
         Heading,     // a bold section heading (`label`)
         LabelValue,  // `label` and `value` on one line
+        Note,        // `label` as a paragraph over the whole width
         PageBreak,   // the next band starts a new page
     };
     Kind kind = Kind::Row;
@@ -69,6 +73,7 @@ struct ReportBand {
 // A run of pages with one page header. Every part starts on a new page.
 struct ReportPart {
     QString title;
+    QString subtitle;  // a line under the title, repeated with it on every page; may be empty
     std::vector<ReportColumn> columns;
     bool ruled = false;  // frame every cell of the detail rows (a ruled table)
     std::vector<ReportBand> bands;
@@ -78,10 +83,22 @@ struct ReportPart {
     void AddLabelValue(const QString& label, const QString& value);
     // A heading followed by its label and value lines.
     void AddSection(const QString& heading, const std::vector<std::pair<QString, QString>>& lines);
+    void AddNote(const QString& text);
     void AddPageBreak();
+};
+
+// The foot of every page. Without either text the page number alone stands in the middle.
+struct ReportFooter {
+    QString text;  // on the left: what the report is about, when and by whom it was made
+    // On the right: the page number and the page count fill its first and second "%d"
+    // ("Page %d of %d").
+    QString pageFormat;
+
+    bool IsEmpty() const { return text.isEmpty() && pageFormat.isEmpty(); }
 };
 
 struct Report {
     QString documentTitle;  // the PDF's title and the preview's caption
     std::vector<ReportPart> parts;
+    ReportFooter footer;
 };

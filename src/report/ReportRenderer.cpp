@@ -2,6 +2,7 @@
 
 #include "DeviceFileError.h"
 #include "FileIo.h"
+#include "LanguageTexts.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -11,6 +12,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <numeric>
@@ -20,17 +22,24 @@ namespace {
 // Sizes of the page furniture, in millimetres.
 constexpr double kPadMm = 1.0;          // inside every cell
 constexpr double kEdgeMm = 0.3;         // keeps rule lines inside the printable area
-constexpr double kTitleGapMm = 3.0;     // below the title
+constexpr double kTitleGapMm = 3.0;     // below the title (and below the heading line)
+constexpr double kSubtitleGapMm = 1.0;  // between the title and the heading line
 constexpr double kHeaderGapMm = 2.0;    // below the header band
-constexpr double kFooterGapMm = 3.0;    // above the page number
+constexpr double kFooterGapMm = 3.0;    // between the body and the footer
+constexpr double kFooterRuleMm = 1.0;   // between the footer's rule and its text
+constexpr double kFooterSpaceMm = 6.0;  // between the footer's text and the page number
 constexpr double kRuleMm = 0.2;         // line width of rules
 constexpr double kPictureRowMm = 12.0;  // a picture row without a height of its own
 constexpr double kHeadingGapMm = 4.0;   // above a section heading
 constexpr double kLabelIndentMm = 6.0;  // label lines under a heading
 constexpr double kLineGapMm = 1.5;      // below a label line
 constexpr double kLabelShare = 0.4;     // label column of a label line
+constexpr double kMinTextPt = 6.0;      // a caption or cell text made smaller to fit, at least
 
 constexpr int kWrap = Qt::TextWordWrap;
+
+// The page count the footer leaves room for.
+constexpr int kWidestPageNumber = 999;
 
 QFont MakeFont(double pointSize, bool bold) {
     QFont font = QGuiApplication::font();
@@ -64,15 +73,18 @@ ReportLayout::ReportLayout(const Report& report, const ReportPageGeometry& geome
         m_fontDevice = &m_probe;
     }
     m_fonts.title = MakeFont(16, true);
+    m_fonts.subtitle = MakeFont(10, false);
     m_fonts.caption = MakeFont(9, true);
     m_fonts.body = MakeFont(9, false);
     m_fonts.heading = MakeFont(11, true);
     m_fonts.footer = MakeFont(8, false);
     m_contentWidth = std::max(0.0, m_geometry.paintSize.width() - 2 * Mm(kEdgeMm));
-    const double footer = QFontMetricsF(m_fonts.footer, m_fontDevice).height() + Mm(kFooterGapMm);
-    m_bodyBottom = m_geometry.paintSize.height() - Mm(kEdgeMm) - footer;
+    m_footerHeight = FooterHeight();
+    m_bodyBottom = m_geometry.paintSize.height() - Mm(kEdgeMm) - m_footerHeight - Mm(kFooterGapMm);
     for (const ReportPart& part : m_report.parts)
-        m_headerHeights.push_back(HeaderHeight(part));
+        m_captionFonts.push_back(CaptionFont(part));
+    for (int p = 0; p < int(m_report.parts.size()); ++p)
+        m_headerHeights.push_back(HeaderHeight(p));
     Paginate();
 }
 
@@ -95,10 +107,47 @@ std::vector<double> ReportLayout::ColumnEdges(const ReportPart& part) const {
 }
 
 double ReportLayout::TextHeight(const QFont& font, double width, const QString& text) const {
+    return TextHeight(font, width, text, kWrap);
+}
+
+double ReportLayout::TextHeight(const QFont& font, double width, const QString& text,
+                                int flags) const {
     const QFontMetricsF metrics(font, m_fontDevice);
     if (text.isEmpty() || width <= 0)
         return metrics.height();
-    return metrics.boundingRect(QRectF(0, 0, width, 1e9), kWrap, text).height();
+    return metrics.boundingRect(QRectF(0, 0, width, 1e9), flags, text).height();
+}
+
+double ReportLayout::WidestWord(const QFont& font, const QString& text) const {
+    const QFontMetricsF metrics(font, m_fontDevice);
+    double widest = 0;
+    // Lines break at spaces and after hyphens.
+    static const QRegularExpression breaks(QStringLiteral("\\s+|(?<=-)"));
+    for (const QString& word : text.split(breaks, Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+
+QFont ReportLayout::CaptionFont(const ReportPart& part) const {
+    // A word wider than its column (a long compound word of some languages) makes the captions
+    // of the part smaller, all alike, rather than run into the next column.
+    QFont font = m_fonts.caption;
+    const std::vector<double> edges = ColumnEdges(part);
+    double scale = 1.0;
+    for (std::size_t c = 0; c < part.columns.size(); ++c) {
+        const double width = edges[c + 1] - edges[c] - 2 * Mm(kPadMm);
+        const double widest = WidestWord(font, part.columns[c].caption);
+        if (widest > width && width > 0)
+            scale = std::min(scale, width / widest * 0.97);
+    }
+    if (scale < 1.0)
+        font.setPointSizeF(std::max(kMinTextPt, font.pointSizeF() * scale));
+    return font;
+}
+
+int ReportLayout::CaptionFlags(const QFont& font, const QString& caption, double width) const {
+    // Even at the smallest size a word too wide is broken anywhere.
+    return WidestWord(font, caption) > width ? int(Qt::TextWrapAnywhere) : kWrap;
 }
 
 double ReportLayout::HeaderGap(const ReportPart& part) const {
@@ -106,17 +155,25 @@ double ReportLayout::HeaderGap(const ReportPart& part) const {
     return part.ruled && !part.columns.empty() ? 0.0 : Mm(kHeaderGapMm);
 }
 
-double ReportLayout::HeaderHeight(const ReportPart& part) const {
+double ReportLayout::HeaderHeight(int partIndex) const {
+    const ReportPart& part = m_report.parts.at(std::size_t(partIndex));
     double height = Mm(kEdgeMm);
     if (!part.title.isEmpty())
         height += TextHeight(m_fonts.title, m_contentWidth, part.title) + Mm(kTitleGapMm);
+    if (!part.subtitle.isEmpty()) {
+        if (!part.title.isEmpty())
+            height += Mm(kSubtitleGapMm) - Mm(kTitleGapMm);
+        height += TextHeight(m_fonts.subtitle, m_contentWidth, part.subtitle) + Mm(kTitleGapMm);
+    }
     if (!part.columns.empty()) {
         const std::vector<double> edges = ColumnEdges(part);
+        const QFont& font = m_captionFonts.at(std::size_t(partIndex));
         double captions = 0;
         for (std::size_t c = 0; c < part.columns.size(); ++c) {
             const double width = edges[c + 1] - edges[c] - 2 * Mm(kPadMm);
-            captions =
-                std::max(captions, TextHeight(m_fonts.caption, width, part.columns[c].caption));
+            const QString& caption = part.columns[c].caption;
+            captions = std::max(
+                captions, TextHeight(font, width, caption, CaptionFlags(font, caption, width)));
         }
         height += captions + 2 * Mm(kPadMm);
     }
@@ -137,6 +194,9 @@ double ReportLayout::BandHeight(const ReportPart& part, const ReportBand& band) 
                             TextHeight(m_fonts.body, valueWidth, band.value)) +
                    Mm(kLineGapMm);
         }
+        case ReportBand::Kind::Note:
+            return Mm(kLineGapMm) + TextHeight(m_fonts.body, m_contentWidth, band.label) +
+                   Mm(kLineGapMm);
         case ReportBand::Kind::Row:
             break;
     }
@@ -156,6 +216,32 @@ double ReportLayout::BandHeight(const ReportPart& part, const ReportBand& band) 
                 std::max(height, TextHeight(m_fonts.body, textWidth, cell.text) + 2 * Mm(kPadMm));
     }
     return height;
+}
+
+QString ReportLayout::PageText(int pageNumber) const {
+    const QString& format = m_report.footer.pageFormat;
+    if (format.isEmpty())
+        return QString::number(pageNumber);
+    return FormatLangNumber(FormatLangNumber(format, pageNumber), PageCount());
+}
+
+double ReportLayout::FooterPageWidth() const {
+    // Measured before the pages are counted: wide enough for any page count up to 999.
+    const QString& format = m_report.footer.pageFormat;
+    const QString widest =
+        format.isEmpty()
+            ? QString::number(kWidestPageNumber)
+            : FormatLangNumber(FormatLangNumber(format, kWidestPageNumber), kWidestPageNumber);
+    return QFontMetricsF(m_fonts.footer, m_fontDevice).horizontalAdvance(widest);
+}
+
+double ReportLayout::FooterHeight() const {
+    const double line = QFontMetricsF(m_fonts.footer, m_fontDevice).height();
+    if (m_report.footer.IsEmpty())
+        return line;
+    const double textWidth = m_contentWidth - FooterPageWidth() - Mm(kFooterSpaceMm);
+    return Mm(kFooterRuleMm) +
+           std::max(line, TextHeight(m_fonts.footer, textWidth, m_report.footer.text));
 }
 
 void ReportLayout::Paginate() {
@@ -187,6 +273,8 @@ void ReportLayout::PaintPage(QPainter& painter, int index) const {
     const Page& page = m_pages.at(index);
     const ReportPart& part = m_report.parts.at(page.part);
     painter.save();
+    // Nothing reaches the margins, not even a word too long for its line.
+    painter.setClipRect(QRectF(QPointF(0, 0), m_geometry.paintSize), Qt::IntersectClip);
     PaintHeader(painter, page.part);
     for (const Placement& placed : page.bands) {
         const QRectF rect(Mm(kEdgeMm), placed.top, m_contentWidth, placed.height);
@@ -202,12 +290,19 @@ void ReportLayout::PaintPage(QPainter& painter, int index) const {
 void ReportLayout::PaintHeader(QPainter& painter, int partIndex) const {
     const ReportPart& part = m_report.parts.at(partIndex);
     double y = Mm(kEdgeMm);
+    painter.setPen(Qt::black);
     if (!part.title.isEmpty()) {
         const double height = TextHeight(m_fonts.title, m_contentWidth, part.title);
         painter.setFont(m_fonts.title);
-        painter.setPen(Qt::black);
         painter.drawText(QRectF(Mm(kEdgeMm), y, m_contentWidth, height),
                          Qt::AlignHCenter | Qt::AlignTop | kWrap, part.title);
+        y += height + Mm(part.subtitle.isEmpty() ? kTitleGapMm : kSubtitleGapMm);
+    }
+    if (!part.subtitle.isEmpty()) {
+        const double height = TextHeight(m_fonts.subtitle, m_contentWidth, part.subtitle);
+        painter.setFont(m_fonts.subtitle);
+        painter.drawText(QRectF(Mm(kEdgeMm), y, m_contentWidth, height),
+                         Qt::AlignHCenter | Qt::AlignTop | kWrap, part.subtitle);
         y += height + Mm(kTitleGapMm);
     }
     if (part.columns.empty())
@@ -219,21 +314,39 @@ void ReportLayout::PaintHeader(QPainter& painter, int partIndex) const {
     painter.drawLine(QPointF(edges.front(), bottom), QPointF(edges.back(), bottom));
     for (double x : edges)
         painter.drawLine(QPointF(x, y), QPointF(x, bottom));
-    painter.setFont(m_fonts.caption);
+    const QFont& font = m_captionFonts.at(std::size_t(partIndex));
+    painter.setFont(font);
     for (std::size_t c = 0; c < part.columns.size(); ++c) {
         const QRectF cell = QRectF(edges[c], y, edges[c + 1] - edges[c], bottom - y)
                                 .adjusted(Mm(kPadMm), Mm(kPadMm), -Mm(kPadMm), -Mm(kPadMm));
-        painter.drawText(cell, Qt::AlignCenter | kWrap, part.columns[c].caption);
+        const QString& caption = part.columns[c].caption;
+        painter.drawText(cell, int(Qt::AlignCenter) | CaptionFlags(font, caption, cell.width()),
+                         caption);
     }
 }
 
 void ReportLayout::PaintFooter(QPainter& painter, int pageNumber) const {
-    painter.setFont(m_fonts.footer);
-    painter.setPen(Qt::black);
-    const double height = QFontMetricsF(m_fonts.footer, m_fontDevice).height();
     const double bottom = m_geometry.paintSize.height() - Mm(kEdgeMm);
-    painter.drawText(QRectF(Mm(kEdgeMm), bottom - height, m_contentWidth, height),
-                     Qt::AlignHCenter | Qt::AlignBottom, QString::number(pageNumber));
+    const double top = bottom - m_footerHeight;
+    const double left = Mm(kEdgeMm);
+    if (m_report.footer.IsEmpty()) {
+        painter.setFont(m_fonts.footer);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(left, top, m_contentWidth, m_footerHeight),
+                         Qt::AlignHCenter | Qt::AlignBottom, PageText(pageNumber));
+        return;
+    }
+    painter.setPen(QPen(Qt::black, Mm(kRuleMm)));
+    painter.drawLine(QPointF(left, top), QPointF(left + m_contentWidth, top));
+    painter.setFont(m_fonts.footer);
+    const double textTop = top + Mm(kFooterRuleMm);
+    const double pageWidth = FooterPageWidth();
+    painter.drawText(
+        QRectF(left, textTop, m_contentWidth - pageWidth - Mm(kFooterSpaceMm), bottom - textTop),
+        Qt::AlignLeft | Qt::AlignTop | kWrap, m_report.footer.text);
+    painter.drawText(
+        QRectF(left + m_contentWidth - pageWidth, textTop, pageWidth, bottom - textTop),
+        Qt::AlignRight | Qt::AlignTop, PageText(pageNumber));
 }
 
 void ReportLayout::PaintBand(QPainter& painter, const ReportPart& part, const ReportBand& band,
@@ -245,6 +358,11 @@ void ReportLayout::PaintBand(QPainter& painter, const ReportPart& part, const Re
         case ReportBand::Kind::Heading:
             painter.setFont(m_fonts.heading);
             painter.drawText(rect.adjusted(0, Mm(kHeadingGapMm), 0, 0),
+                             Qt::AlignLeft | Qt::AlignTop | kWrap, band.label);
+            return;
+        case ReportBand::Kind::Note:
+            painter.setFont(m_fonts.body);
+            painter.drawText(rect.adjusted(0, Mm(kLineGapMm), 0, 0),
                              Qt::AlignLeft | Qt::AlignTop | kWrap, band.label);
             return;
         case ReportBand::Kind::LabelValue: {
@@ -293,6 +411,10 @@ void ReportLayout::PaintCell(QPainter& painter, const ReportCell& cell, Qt::Alig
             // The picture on the left, the text right of it.
             area.setWidth(rect.width() / 2);
             pictureAlignment = Qt::AlignLeft;
+            if (cell.pictureMaxMm > 0 && area.height() > Mm(cell.pictureMaxMm)) {
+                area.setTop(area.center().y() - Mm(cell.pictureMaxMm) / 2);
+                area.setHeight(Mm(cell.pictureMaxMm));
+            }
         }
         const QRectF target = FitInto(cell.picture.Size(), area, pictureAlignment);
         painter.save();
@@ -303,7 +425,14 @@ void ReportLayout::PaintCell(QPainter& painter, const ReportCell& cell, Qt::Alig
     }
     if (cell.text.isEmpty())
         return;
-    painter.setFont(m_fonts.body);
+    // A word wider than the room left (a long word of some languages) is made smaller rather
+    // than cut off.
+    QFont font = m_fonts.body;
+    const double widest = WidestWord(font, cell.text);
+    if (widest > textRect.width() && textRect.width() > 0)
+        font.setPointSizeF(
+            std::max(kMinTextPt, font.pointSizeF() * textRect.width() / widest * 0.97));
+    painter.setFont(font);
     painter.setPen(Qt::black);
     const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
     painter.drawText(textRect,

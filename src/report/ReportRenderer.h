@@ -2,8 +2,9 @@
 // Paints a Report (ReportModel.h) page by page with QPainter: on a PDF writer, a printer or,
 // for tests, an image. Pages are A4 portrait with 10 mm margins unless the device was set up
 // otherwise (the preview's page setup); each page has the header band of its part (centred
-// bold title, column captions between vertical rules), detail bands flowing onto new pages as
-// needed, and a footer with the centred page number.
+// bold title, the heading line under it, column captions between vertical rules), detail bands
+// flowing onto new pages as needed, and the report's footer: its text on the left and "page N
+// of M" on the right under a rule, or the centred page number alone when the report has none.
 
 #include "ReportModel.h"
 
@@ -57,15 +58,23 @@ private:
         std::vector<Placement> bands;
     };
     struct Fonts {
-        QFont title, caption, body, heading, footer;
+        QFont title, subtitle, caption, body, heading, footer;
     };
 
     double Mm(double mm) const { return mm * m_geometry.unitsPerMm; }
+    double WidestWord(const QFont& font, const QString& text) const;
+    QFont CaptionFont(const ReportPart& part) const;
+    int CaptionFlags(const QFont& font, const QString& caption, double width) const;
     std::vector<double> ColumnEdges(const ReportPart& part) const;
+    // Word-wrapped, or wrapped as `flags` say.
     double TextHeight(const QFont& font, double width, const QString& text) const;
+    double TextHeight(const QFont& font, double width, const QString& text, int flags) const;
     double HeaderGap(const ReportPart& part) const;
-    double HeaderHeight(const ReportPart& part) const;
+    double HeaderHeight(int partIndex) const;
     double BandHeight(const ReportPart& part, const ReportBand& band) const;
+    QString PageText(int pageNumber) const;
+    double FooterPageWidth() const;
+    double FooterHeight() const;
     void Paginate();
 
     void PaintHeader(QPainter& painter, int partIndex) const;
@@ -83,7 +92,9 @@ private:
     QPaintDevice* m_fontDevice;
     Fonts m_fonts;
     double m_contentWidth = 0;
+    double m_footerHeight = 0;
     double m_bodyBottom = 0;
+    std::vector<QFont> m_captionFonts;  // of each part
     std::vector<double> m_headerHeights;
     std::vector<Page> m_pages;
 };

@@ -2,9 +2,12 @@
 
 #include "ButtonLayout.h"
 
+#include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -193,6 +196,53 @@ int PanelCount(const PanelConfig& types) {
     return types.Ext2Count() > 0 ? 3 : (types.Ext1Count() > 0 ? 2 : 1);
 }
 
+// The panels of the composite side by side in their own coordinates, `pitch` apart, the first
+// at x `left`.
+void PaintPanelRow(QPainter& painter, const PanelConfig& types, double left, double pitch) {
+    const QString extensions[] = {types.ext1, types.ext2};
+    for (int panel = 0; panel < PanelCount(types); ++panel) {
+        painter.save();
+        painter.translate(left + pitch * panel, 0);
+        if (panel == 0)
+            PaintPanelPicture(painter, types.main, PanelRole::Main);
+        else
+            PaintPanelPicture(painter, extensions[panel - 1], PanelRole::Extension);
+        painter.restore();
+    }
+}
+
+// The panel figure: a slot per panel, the captions over the drawings.
+constexpr double kFigureSlotWidth = 80;
+constexpr double kFigureCaptionHeight = 26;
+constexpr double kFigurePanelLeft = (kFigureSlotWidth - kPanelPictureWidth) / 2;
+constexpr double kCaptionLineShare = 0.3;  // a caption line: at most this share of its band
+constexpr double kNumberGap = 2;           // between a button number and the panel
+constexpr double kNumberHeight = 6;        // a button number's line, at most
+
+// A font for `text` in `box` (the painter's device units): lines at most `lineHeight` high,
+// smaller where the text would not fit.
+QFont FittedFont(const QPainter& painter, const QString& text, const QRectF& box, double lineHeight,
+                 int flags) {
+    QPaintDevice* device = painter.device();
+    const double dpi = device ? device->logicalDpiY() : 96.0;
+    QFont font = painter.font();
+    font.setBold(false);
+    font.setPointSizeF(std::max(0.5, lineHeight * 72.0 / dpi / 1.2));
+    for (int step = 0; step < 24; ++step) {
+        const QRectF needed = QFontMetricsF(font, device).boundingRect(box, flags, text);
+        if (needed.width() <= box.width() && needed.height() <= box.height())
+            break;
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+    }
+    return font;
+}
+
+void DrawFittedText(QPainter& painter, const QRectF& box, const QString& text, double lineHeight,
+                    int flags) {
+    painter.setFont(FittedFont(painter, text, box, lineHeight, flags));
+    painter.drawText(box, flags, text);
+}
+
 }  // namespace
 
 QSizeF ButtonPictureSize(const QString& mainType, const QString& ext1Type,
@@ -207,21 +257,71 @@ void PaintButtonPicture(QPainter& painter, const QRectF& target, const QString& 
     if (marker.isNull()) {
         return;
     }
-    const PanelConfig types{mainType, ext1Type, ext2Type};
     const QSizeF size = ButtonPictureSize(mainType, ext1Type, ext2Type);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.translate(target.topLeft());
     painter.scale(target.width() / size.width(), target.height() / size.height());
     painter.setClipRect(QRectF(QPointF(0, 0), size));
-    PaintPanelPicture(painter, mainType, PanelRole::Main);
-    const QString extensions[] = {ext1Type, ext2Type};
-    for (int panel = 1; panel < PanelCount(types); ++panel) {
-        painter.save();
-        painter.translate(kPanelPictureWidth * panel, 0);
-        PaintPanelPicture(painter, extensions[panel - 1], PanelRole::Extension);
-        painter.restore();
-    }
+    PaintPanelRow(painter, PanelConfig{mainType, ext1Type, ext2Type}, 0, kPanelPictureWidth);
     painter.fillRect(marker, QColor(kButtonMarkerColor));
+    painter.restore();
+}
+
+QSizeF PanelFigureSize(const PanelConfig& panels) {
+    return QSizeF(kFigureSlotWidth * PanelCount(panels),
+                  kFigureCaptionHeight + kPanelPictureHeight);
+}
+
+void PaintPanelFigure(QPainter& painter, const QRectF& target, const PanelConfig& panels,
+                      const std::array<QString, 3>& captions) {
+    const QSizeF size = PanelFigureSize(panels);
+    const double scale = std::min(target.width() / size.width(), target.height() / size.height());
+    if (scale <= 0)
+        return;
+    const QPointF origin = target.topLeft();
+    // A rectangle of the figure in the painter's coordinates.
+    const auto place = [&origin, scale](const QRectF& r) {
+        return QRectF(origin.x() + r.x() * scale, origin.y() + r.y() * scale, r.width() * scale,
+                      r.height() * scale);
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.save();
+    painter.translate(origin);
+    painter.scale(scale, scale);
+    painter.translate(0, kFigureCaptionHeight);
+    PaintPanelRow(painter, panels, kFigurePanelLeft, kFigureSlotWidth);
+    painter.restore();
+
+    painter.setPen(Qt::black);
+    const QString types[] = {panels.main, panels.ext1, panels.ext2};
+    const int count = PanelCount(panels);
+    for (int panel = 0; panel < count; ++panel) {
+        const QRectF band =
+            place(QRectF(kFigureSlotWidth * panel, 0, kFigureSlotWidth, kFigureCaptionHeight - 2));
+        DrawFittedText(painter, band.adjusted(band.width() * 0.03, 0, -band.width() * 0.03, 0),
+                       captions[std::size_t(panel)] + QLatin1Char('\n') + types[panel],
+                       band.height() * kCaptionLineShare,
+                       Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap);
+    }
+    // Each button's number beside the panel, level with its key: left of a left-hand key,
+    // right of any other.
+    for (int number = 1; number <= panels.Total(); ++number) {
+        const QRect key = ButtonMarkerRect(panels.main, panels.ext1, panels.ext2, number);
+        const int panel = key.isNull() ? count : key.x() / kPanelPictureWidth;
+        if (panel >= count)
+            continue;
+        const double panelLeft = kFigureSlotWidth * panel + kFigurePanelLeft;
+        const bool leftHand = key.width() < kPanelPictureWidth / 2 &&
+                              key.x() % kPanelPictureWidth < kPanelPictureWidth / 2;
+        const double width = kFigurePanelLeft - 2 * kNumberGap;
+        const double left =
+            leftHand ? panelLeft - kNumberGap - width : panelLeft + kPanelPictureWidth + kNumberGap;
+        const double middle = kFigureCaptionHeight + key.y() + key.height() / 2.0;
+        const QRectF box = place(QRectF(left, middle - kNumberHeight / 2, width, kNumberHeight));
+        DrawFittedText(painter, box, QString::number(number), box.height(),
+                       (leftHand ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
     painter.restore();
 }

@@ -6,6 +6,7 @@
 // button) or 6 (single column, full width), width 15 or 32, height 5, top edge 90 - 8 * row,
 // row 0 being the bottom row of the panel.
 
+#include "ButtonLayout.h"
 #include "ButtonNumbering.h"
 
 class QPainter;
@@ -15,6 +16,7 @@ class QPainter;
 #include <QSizeF>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 inline constexpr int kPanelPictureWidth = 44;
@@ -58,6 +60,16 @@ ButtonImageSet BuildButtonImageSet(const QString& mainType, const QString& ext1T
 QSizeF ButtonPictureSize(const QString& mainType, const QString& ext1Type, const QString& ext2Type);
 void PaintButtonPicture(QPainter& painter, const QRectF& target, const QString& mainType,
                         const QString& ext1Type, const QString& ext2Type, int number);
+
+// The panels of a configuration side by side, for printing: each panel there is (the main
+// panel always, the extensions as the composite above shows them) under its caption and type
+// ("Main Panel" over "S04"), with the number of every call button beside its key. `captions` are
+// those of the main panel and of extensions 1 and 2. The natural size is 80 units per panel
+// (the 44 x 100 drawing with room on both sides) by 126 (26 for the captions); the drawing is
+// scaled into `target` and the texts are made smaller where they would not fit.
+QSizeF PanelFigureSize(const PanelConfig& panels);
+void PaintPanelFigure(QPainter& painter, const QRectF& target, const PanelConfig& panels,
+                      const std::array<QString, 3>& captions);
 
 // The colour of the marker over the selected button.
 inline constexpr QRgb kButtonMarkerColor = 0xff00c800;

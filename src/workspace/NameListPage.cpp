@@ -174,20 +174,33 @@ void NameListPage::onDownloadNameListClicked() {
 
 // ---- printing ------------------------------------------------------------------------------
 
-Report NameListPage::BuildPrintReport() {
+Report NameListPage::PrintReportOf(bool allFlats) {
+    PageContext& context = Context();
+    return DeviceReportOf(
+        context.Device(), DeviceReportOptions{.allFlats = allFlats},
+        [&context](const QString& reported) { return context.GetCusLabel(reported); });
+}
+
+void NameListPage::StoreForPrint() {
     // The name list first (a row being edited that cannot be posted stops printing here),
     // then every other page's part, so the report shows the editors as they are now.
     StoreNameList();
     Context().StoreToDevice();
-    PageContext& context = Context();
-    return DeviceReportOf(context.Device(), [&context](const QString& reported) {
-        return context.GetCusLabel(reported);
-    });
+}
+
+Report NameListPage::BuildPrintReport(bool allFlats) {
+    StoreForPrint();
+    return PrintReportOf(allFlats);
 }
 
 void NameListPage::onPrintClicked() {
     RunCommand([this] {
-        const Report report = BuildPrintReport();
-        ShowReportPreview(report, Context().DialogOwner());
+        StoreForPrint();
+        // The preview is modal: the record stays as stored while its check box makes the
+        // report again.
+        ReportWithOption source;
+        source.caption = Lang("Label_Report_AllFlats");
+        source.build = [this](bool allFlats) { return PrintReportOf(allFlats); };
+        ShowReportPreview(source, Context().DialogOwner());
     });
 }

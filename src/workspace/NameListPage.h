@@ -40,10 +40,15 @@ public:
     void onDownloadMapClicked();
     void onDownloadNameListClicked();
     void onPrintClicked();
-    // The record made current (every page stored), then the device report of it.
-    Report BuildPrintReport();
+    // The record made current (every page stored), then the device report of it: the flats in
+    // use, or all 32.
+    Report BuildPrintReport(bool allFlats = false);
 
 private:
+    void StoreForPrint();
+    // The device report of the record as it is (nothing stored).
+    Report PrintReportOf(bool allFlats);
+
     QLayout* BuildDownloadButtons();
     void ShowDownloadButtonsState();
 

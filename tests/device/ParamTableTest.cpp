@@ -37,7 +37,7 @@ TEST(ParamTable, DefaultsAreInRangeAndANewRecordHoldsThem) {
         if (param.IsChoice())
             EXPECT_EQ(int(param.itemKeys.size()), param.maximum - param.minimum + 1);
         else
-            EXPECT_NE(param.unit, nullptr);
+            EXPECT_NE(param.unitKey, nullptr);
     }
     EXPECT_EQ(DeviceRecord().Params(), defaults);
     EXPECT_TRUE(ParamsOutOfRange(defaults).empty());

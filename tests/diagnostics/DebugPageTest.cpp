@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -156,6 +157,39 @@ TEST_F(DebugPageTest, DiagnoseShowsVoltagesAndChartAndPrintsTheReportToPdf) {
     for (const char* expected : {"Diagnose", "User", "Code", "Working", "Standby", "Voltage", "01",
                                  "05", "08", "Offline", "Error"})
         EXPECT_TRUE(shown.contains(QString::fromLatin1(expected))) << expected;
+}
+
+TEST_F(DebugPageTest, BothReportsNameTheStationAndCarryTheFooterOnEveryPage) {
+    Open();
+    for (const char* button : {"Btn_OnlineCheck", "Btn_Diagnose"}) {
+        SCOPED_TRACE(button);
+        SetRange(1, 32);
+        On<QPushButton>(kDebug, button)->click();
+        ASSERT_EQ(Grid()->model()->rowCount(), 32);
+        DeviceRecord& device = frame->Device();
+        device.SetProjectName(QStringLiteral("Harbour View"));
+        device.SetDeviceName(QStringLiteral("Block C"));
+        device.SetSerial(QStringLiteral("1217123456"));
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("check.pdf");
+        ASSERT_TRUE(WriteReportPdf(Debug().DebugReport(), pdf));
+        const QStringList pages = PdfPageTexts(pdf);
+        ASSERT_GE(pages.size(), 2);  // 32 rows with readable DIP pictures take two pages
+        const QString heading = QStringLiteral(
+            "Project Name: Harbour View \u00b7 Block Name: Block C \u00b7 Serial No.: 1217123456");
+        const QRegularExpression footer(
+            QStringLiteral("Created: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d .*Serial No\\.: "
+                           "1217123456\\s+Page %1 of %2\\s*$"));
+        for (int p = 0; p < pages.size(); ++p) {
+            const QStringList lines = pages[p].split(QChar('\n'), Qt::SkipEmptyParts);
+            ASSERT_GE(lines.size(), 2);
+            EXPECT_EQ(lines[1].trimmed(), heading) << "page " << p + 1;
+            EXPECT_TRUE(pages[p].contains(
+                QRegularExpression(footer.pattern().arg(p + 1).arg(pages.size()))))
+                << pages[p].right(160).toStdString();
+        }
+    }
 }
 
 // A frame whose progress step aborts the command after a few rows, as a failure would.

@@ -6,6 +6,7 @@
 #include "WindowTestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -57,6 +58,50 @@ TEST_F(ReportPreviewTest, ExportPdfWritesTheChosenFile) {
     const QStringList pages = PdfPageTexts(chosen + QStringLiteral(".pdf"));
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[1].contains(QStringLiteral("PREVIEW TITLE")));
+}
+
+TEST_F(ReportPreviewTest, TheOptionsCheckBoxMakesTheReportAgain) {
+    // One page without the option, three with it.
+    std::vector<bool> built;
+    ReportWithOption source;
+    source.caption = QStringLiteral("All of it");
+    source.build = [&built](bool all) {
+        built.push_back(all);
+        Report report = TwoPageReport();
+        ReportPart& part = report.parts.front();
+        part.bands.resize(all ? part.bands.size() : 1);
+        if (all) {
+            part.AddPageBreak();
+            part.AddLabelValue(QStringLiteral("Third"), QStringLiteral("Page"));
+        }
+        return report;
+    };
+    const auto preview = CreateReportPreview(source);
+    QCheckBox* option = ReportOptionBox(*preview);
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option->text(), QStringLiteral("All of it"));
+    EXPECT_FALSE(option->isChecked());
+    EXPECT_TRUE(preview->findChild<QToolBar*>()->isAncestorOf(option));
+    preview->open();
+    auto* widget = preview->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(widget, nullptr);
+    widget->updatePreview();
+    EXPECT_EQ(widget->pageCount(), 1);
+
+    option->setChecked(true);
+    EXPECT_EQ(widget->pageCount(), 3);
+    EXPECT_EQ(built, (std::vector<bool>{false, true}));
+    // The export writes the report as the preview shows it.
+    const QString chosen = m_dir.filePath(QStringLiteral("all.pdf"));
+    m_prompter.PlanSaveFile(chosen);
+    ExportPdfAction(*preview)->trigger();
+    EXPECT_EQ(PdfPageTexts(chosen).size(), 3);
+
+    option->setChecked(false);
+    EXPECT_EQ(widget->pageCount(), 1);
+    preview->close();
+    // A report without an option has no check box.
+    EXPECT_EQ(ReportOptionBox(*CreateReportPreview(TwoPageReport())), nullptr);
 }
 
 TEST_F(ReportPreviewTest, CancelWritesNothingAndAFailedWriteShowsTheSystemError) {

@@ -152,42 +152,76 @@ TEST_F(ReportRendererTest, NothingIsPaintedInTheMargins) {
         lines << QStringLiteral("line %1").arg(i);
     part.AddRow({QStringLiteral("tall"), lines.join(QChar(' ')), QString()});
     part.AddRow({QStringLiteral("last"), QString(), QString()});
+    // The same with a heading line and a footer of several lines.
+    Report withFooter = report;
+    withFooter.parts.front().subtitle = QString(300, QChar('S'));
+    withFooter.footer = {QStringList(60, QStringLiteral("footer")).join(QChar(' ')),
+                         QStringLiteral("Page %d of %d")};
 
     constexpr double kDpi = 100;
     const double perMm = kDpi / 25.4;
     QImage probe(1, 1, QImage::Format_RGB32);
     probe.setDotsPerMeterX(qRound(kDpi / 0.0254));
     probe.setDotsPerMeterY(qRound(kDpi / 0.0254));
-    const ReportLayout layout(report, A4Geometry(kDpi), &probe);
-    ASSERT_GT(layout.PageCount(), 2);
+    for (const Report* shown : {&report, &withFooter}) {
+        SCOPED_TRACE(shown == &report ? "page number only" : "footer");
+        const ReportLayout layout(*shown, A4Geometry(kDpi), &probe);
+        ASSERT_GT(layout.PageCount(), 2);
 
-    const QSize pageSize(qRound(210 * perMm), qRound(297 * perMm));
-    const QRect inside(qFloor(10 * perMm), qFloor(10 * perMm), qCeil(190 * perMm),
-                       qCeil(277 * perMm));
-    for (int p = 0; p < layout.PageCount(); ++p) {
-        QImage page(pageSize, QImage::Format_RGB32);
-        page.setDotsPerMeterX(probe.dotsPerMeterX());
-        page.setDotsPerMeterY(probe.dotsPerMeterY());
-        page.fill(Qt::white);
-        {
-            QPainter painter(&page);
-            painter.translate(10 * perMm, 10 * perMm);
-            layout.PaintPage(painter, p);
-        }
-        int outside = 0;
-        int painted = 0;
-        for (int y = 0; y < page.height(); ++y) {
-            for (int x = 0; x < page.width(); ++x) {
-                if (page.pixel(x, y) == qRgb(255, 255, 255))
-                    continue;
-                ++painted;
-                if (!inside.contains(x, y))
-                    ++outside;
+        const QSize pageSize(qRound(210 * perMm), qRound(297 * perMm));
+        const QRect inside(qFloor(10 * perMm), qFloor(10 * perMm), qCeil(190 * perMm),
+                           qCeil(277 * perMm));
+        for (int p = 0; p < layout.PageCount(); ++p) {
+            QImage page(pageSize, QImage::Format_RGB32);
+            page.setDotsPerMeterX(probe.dotsPerMeterX());
+            page.setDotsPerMeterY(probe.dotsPerMeterY());
+            page.fill(Qt::white);
+            {
+                QPainter painter(&page);
+                painter.translate(10 * perMm, 10 * perMm);
+                layout.PaintPage(painter, p);
             }
+            int outside = 0;
+            int painted = 0;
+            for (int y = 0; y < page.height(); ++y) {
+                for (int x = 0; x < page.width(); ++x) {
+                    if (page.pixel(x, y) == qRgb(255, 255, 255))
+                        continue;
+                    ++painted;
+                    if (!inside.contains(x, y))
+                        ++outside;
+                }
+            }
+            EXPECT_EQ(outside, 0) << "page " << p + 1;
+            EXPECT_GT(painted, 0) << "page " << p + 1;
         }
-        EXPECT_EQ(outside, 0) << "page " << p + 1;
-        EXPECT_GT(painted, 0) << "page " << p + 1;
     }
+}
+
+TEST_F(ReportRendererTest, AHeadingLineUnderTheTitleAndTheFooterOnEveryPage) {
+    Report report = TableReport(150);
+    report.parts.front().subtitle = QStringLiteral("Project Name: Harbour View");
+    report.parts.front().AddNote(QStringLiteral("A note after the table."));
+    const QString made = QStringLiteral("Created: 2025-03-01 14:05");
+    report.footer = {made, QStringLiteral("Page %d of %d")};
+
+    const ReportLayout layout(report, A4Geometry(300), nullptr);
+    const QString file = Path(QStringLiteral("footer.pdf"));
+    ASSERT_TRUE(WriteReportPdf(report, file));
+    const QStringList pages = PdfPageTexts(file);
+    ASSERT_EQ(pages.size(), layout.PageCount());
+    ASSERT_GT(pages.size(), 2);
+    for (int p = 0; p < pages.size(); ++p) {
+        const QStringList lines = pages[p].split(QChar('\n'), Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[0].trimmed(), QStringLiteral("REPORT TITLE")) << p;
+        EXPECT_EQ(lines[1].trimmed(), QStringLiteral("Project Name: Harbour View")) << p;
+        const QString footer = LastLine(pages[p]);
+        EXPECT_TRUE(footer.startsWith(made)) << footer.toStdString();
+        EXPECT_TRUE(footer.endsWith(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages.size())))
+            << footer.toStdString();
+    }
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("A note after the table.")));
 }
 
 TEST_F(ReportRendererTest, PicturesKeepTheirAspectRatioInsideTheirCell) {

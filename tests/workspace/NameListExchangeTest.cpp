@@ -6,16 +6,19 @@
 #include "DeviceFile.h"
 #include "DeviceRecord.h"
 #include "FindChild.h"
+#include "LanguageTexts.h"
 #include "NameListEditor.h"
 #include "NameListPage.h"
 #include "PanelSetupBox.h"
 #include "PdfText.h"
 #include "RecordingPageContext.h"
+#include "ReportPreview.h"
 #include "ReportRenderer.h"
 #include "SampleRecord.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -297,7 +300,7 @@ TEST_F(NameListExchangeTest, PrintShowsTheReportOfTheRecordAsThePageHoldsIt) {
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     ASSERT_TRUE(WriteReportPdf(report, pdf));
     const QStringList pages = PdfPageTexts(pdf);
-    ASSERT_EQ(pages.size(), 2);
+    ASSERT_EQ(pages.size(), 3);  // the configuration, then 32 flats on two pages
     EXPECT_TRUE(pages[0].contains(QStringLiteral("DOOR STATION CONFIGURATION")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Door Unit 450")));  // custom label
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Harbour View")));
@@ -305,15 +308,16 @@ TEST_F(NameListExchangeTest, PrintShowsTheReportOfTheRecordAsThePageHoldsIt) {
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Enable and close")));  // Mon Unlock 2
     EXPECT_TRUE(pages[1].contains(QStringLiteral("USER CODE PROGRAMMING TABLE")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Петрова")));
+    const QString table = pages[1] + pages[2];
     for (int u = 1; u <= 32; ++u) {
         const QString code = QStringLiteral("%1").arg(u, 2, 10, QChar('0'));
         EXPECT_TRUE(
-            pages[1].contains(QRegularExpression(QStringLiteral("(^|\\n)\\s*%1\\s").arg(code))))
+            table.contains(QRegularExpression(QStringLiteral("(^|\\n)\\s*%1\\s").arg(code))))
             << code.toStdString();
-        EXPECT_TRUE(pages[1].contains(QStringLiteral("[BUTTON-%1]").arg(u))) << u;
+        EXPECT_TRUE(table.contains(QStringLiteral("[BUTTON-%1]").arg(u))) << u;
     }
 
-    // The button opens the preview with both pages.
+    // The button opens the preview with all pages.
     int previewPages = -1;
     QTimer::singleShot(0, [&previewPages] {
         auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
@@ -326,8 +330,42 @@ TEST_F(NameListExchangeTest, PrintShowsTheReportOfTheRecordAsThePageHoldsIt) {
         preview->reject();
     });
     Click("Btn_Print");
-    EXPECT_EQ(previewPages, 2);
+    EXPECT_EQ(previewPages, 3);
     EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::Error), 0);
+}
+
+TEST_F(NameListExchangeTest, ThePreviewListsTheFlatsInUseOrAll32) {
+    // Eight flats in use: the table fits on one page.
+    for (const auto& entry : context.device.NameList()) {
+        if (entry->Address() <= 8)
+            continue;
+        entry->SetRoomNo(QString());
+        entry->SetOwnerName(QString());
+        entry->SetBtnIndex(-1);
+        entry->SetBtnPos(-1);
+    }
+    page->ShowNameList();
+    std::vector<int> pageCounts;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        auto* widget = preview->findChild<QPrintPreviewWidget*>();
+        QCheckBox* allFlats = ReportOptionBox(*preview);
+        if (widget && allFlats) {
+            caption = allFlats->text();
+            widget->updatePreview();
+            pageCounts.push_back(widget->pageCount());
+            allFlats->setChecked(true);
+            pageCounts.push_back(widget->pageCount());
+        }
+        preview->reject();
+    });
+    Click("Btn_Print");
+    EXPECT_EQ(caption, Lang("Label_Report_AllFlats"));
+    EXPECT_EQ(pageCounts, (std::vector<int>{2, 3}));
+    EXPECT_EQ(context.stored, 1);  // stored once, not again for the second report
 }
 
 }  // namespace
