@@ -79,9 +79,10 @@ std::optional<int> ParseCheckArgs(const QStringList& args, MonitorCheckKind kind
 }
 
 QJsonValue VoltageJson(const std::optional<double>& volts) {
-    if (!volts || *volts == 0.0)
+    const std::optional<double> measured = MeasuredVolts(volts);
+    if (!measured)
         return QJsonValue(QJsonValue::Null);
-    return RoundVoltsToHundredths(*volts);
+    return RoundVoltsToHundredths(*measured);
 }
 
 QJsonObject RowJson(MonitorCheckKind kind, const MonitorCheckRow& row) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "LinkLoss.h"
 #include "OpExchange.h"
 #include "OpFailure.h"
 
@@ -65,7 +66,15 @@ DownloadLedger::DownloadLedger(std::vector<DownloadPart> planned) : m_planned(st
 
 void DownloadLedger::Send(const CommandRunner& run, DeviceCommand& request, int timeOutMs,
                           DownloadPart part) {
-    if (ops_detail::Run(run, request, timeOutMs, false).succeeded) {
+    NoProgress quiet;
+    bool acknowledged = false;
+    try {
+        acknowledged =
+            ops_detail::Run(RidingOutLinkLoss(run, quiet), request, timeOutMs, false).succeeded;
+    } catch (const LinkLost&) {
+        throw LinkLost(m_planned.size() <= 1 ? QString() : PartWayDetail(part));
+    }
+    if (acknowledged) {
         m_written.push_back(part);
         return;
     }

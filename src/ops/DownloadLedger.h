@@ -25,9 +25,10 @@ public:
     // `planned`: every part the download means to write, in the order it goes out.
     explicit DownloadLedger(std::vector<DownloadPart> planned);
 
-    // Runs the exchange of `part` (no reply wanted). Acknowledged: the part counts as written.
-    // Otherwise throws OpFailure("APP_DownloadFail"); when the plan has more than one part its
-    // detail is PartWayDetail(part).
+    // Runs the exchange of `part` (no reply wanted), riding out a lost link (LinkLoss.h).
+    // Acknowledged: the part counts as written. Otherwise throws OpFailure("APP_DownloadFail"),
+    // or LinkLost when the link went for good; when the plan has more than one part its detail
+    // is PartWayDetail(part).
     void Send(const CommandRunner& run, DeviceCommand& request, int timeOutMs, DownloadPart part);
 
     // " Written: ... Not confirmed: ... Not written: ..." (English) for a failure of `failed`.

@@ -112,12 +112,14 @@ TEST(MonitorCheckExport, FourAndSixFieldsWithTranslatedHeaderAndStateWords) {
                            "12\t0302\tEvans\t\t\tGetrennt", "32\t\t\t\t\tFehler"}));
 }
 
-TEST(MonitorVoltageText, ShortestFormAndEmptyWhenNotRead) {
+// At or below 0 V a voltage was not measured (the formula goes below 0 for the smallest
+// readings): empty like one not read.
+TEST(MonitorVoltageText, ShortestFormAndEmptyWhenNotMeasured) {
     const struct {
         std::optional<double> volts;
         const char* text;
     } cases[] = {{std::nullopt, ""}, {0.0, ""},      {20.04, "20.04"}, {12.5, "12.5"},
-                 {20.0, "20"},       {2.48, "2.48"}, {-1.81, "-1.81"}};
+                 {20.0, "20"},       {2.48, "2.48"}, {-1.81, ""},      {0.01, "0.01"}};
     for (const auto& c : cases)
         EXPECT_EQ(MonitorVoltageText(c.volts), QString::fromLatin1(c.text)) << c.text;
 }
