@@ -105,14 +105,19 @@ TracePage::TracePage(PageContext& context, QWidget* parent) : WorkPageBase(conte
         ++column;
         connect(edit, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
     }
-    // Beside the fields: the damaged frames shown or not, and what the export writes.
-    m_showDamagedCheck = MakeCheck(this, "Check_ShowDamagedFrames", false);
-    m_exportShownCheck = MakeCheck(this, "Check_ExportShownRows", true);
-    filter->addWidget(m_showDamagedCheck, 1, column++, Qt::AlignLeft);
-    filter->addWidget(m_exportShownCheck, 1, column++, Qt::AlignLeft);
-    connect(m_showDamagedCheck, &QCheckBox::toggled, this, [this] { ApplyFilter(); });
     filter->setColumnStretch(column, 1);
     page->addLayout(filter);
+
+    // Under the fields: the damaged frames shown or not, and what the export writes.
+    m_showDamagedCheck = MakeCheck(this, "Check_ShowDamagedFrames", false);
+    m_exportShownCheck = MakeCheck(this, "Check_ExportShownRows", true);
+    auto* options = new QHBoxLayout;
+    options->setSpacing(16);
+    options->addWidget(m_showDamagedCheck);
+    options->addWidget(m_exportShownCheck);
+    options->addStretch(1);
+    page->addLayout(options);
+    connect(m_showDamagedCheck, &QCheckBox::toggled, this, [this] { ApplyFilter(); });
 
     m_traceNoticeLabel = MakeCaption(this, "Label_TraceNotice");
     m_traceNoticeLabel->setWordWrap(true);
@@ -277,12 +282,14 @@ void TracePage::ApplyFilter() {
 void TracePage::onStartTraceClicked() {
     if (m_state != State::Idle)
         return;
-    RunStationCommand(Context(), {.operation = [this] { StartTrace(Link()); },
-                                  .finish = [this] {
-                                      m_endedWithoutStop = false;
-                                      ShowNotice();
-                                      SetState(State::Tracing);
-                                  }});
+    StationCommand start;
+    start.operation = [this] { StartTrace(Link()); };
+    start.finish = [this] {
+        m_endedWithoutStop = false;
+        ShowNotice();
+        SetState(State::Tracing);
+    };
+    RunStationCommand(Context(), start);
 }
 
 void TracePage::onTraceTimer() {

@@ -78,6 +78,6 @@ private:
     TraceCaptionModel* m_traceSource = nullptr;
     QTimer* m_traceTimer = nullptr;
     State m_state = State::Idle;
-    bool m_rowsDropped = false;     // the table has dropped its oldest rows since Clear
+    bool m_rowsDropped = false;       // the table has dropped its oldest rows since Clear
     bool m_endedWithoutStop = false;  // the last trace ended with the link gone
 };

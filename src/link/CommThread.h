@@ -171,7 +171,7 @@ private:
     std::atomic<bool> m_isRunning{false};
     std::atomic<bool> m_deviceLinked{false};
     quint32 m_lastLinkCheckTick = 0;
-    int m_unansweredPolls = 0;  // polls before commands without any answer, in a row
+    int m_unansweredPolls = 0;   // polls before commands without any answer, in a row
     bool m_linkCheckDue = true;  // the first link check runs at once
     bool m_isNewDeviceLink = false;
     ExpectedReply m_wantDataReturnType = ExpectedReply::None;

@@ -16,7 +16,7 @@ namespace {
 constexpr std::chrono::milliseconds kLinkPoll{10};
 // While waiting for a lost link: the display is kept alive (and Cancel seen) this often.
 constexpr std::chrono::milliseconds kLinkBackPoll{25};
-}
+}  // namespace
 
 BusLink::BusLink() : BusLink(CommUnit()) {}
 

@@ -32,9 +32,9 @@ public:
     CommandRunner() = default;
     // Any exchange (a function or a lambda), without a watch.
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, CommandRunner> &&
-                 std::is_constructible_v<Exchange, F>)
-    CommandRunner(F&& exchange) : m_exchange(std::forward<F>(exchange)) {}
+    requires(!std::is_same_v<std::remove_cvref_t<F>, CommandRunner> &&
+             std::is_constructible_v<Exchange, F>) CommandRunner(F&& exchange)
+        : m_exchange(std::forward<F>(exchange)) {}
     CommandRunner(Exchange exchange, const LinkWatch* watch)
         : m_exchange(std::move(exchange)), m_watch(watch) {}
 

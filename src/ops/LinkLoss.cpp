@@ -33,11 +33,10 @@ CommandRunner RidingOutLinkLoss(const CommandRunner& run, OpProgress& progress) 
         while (result.linkLost) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            const bool back = left.count() > 0 &&
-                              watch->WaitForLinkBack(left, [&progress] {
-                                  progress.WaitingForLink(true);
-                                  return progress.CancelRequested();
-                              });
+            const bool back = left.count() > 0 && watch->WaitForLinkBack(left, [&progress] {
+                progress.WaitingForLink(true);
+                return progress.CancelRequested();
+            });
             if (!back)
                 throw LinkLost();
             result = run(request);

@@ -26,10 +26,10 @@ struct TraceRow {
     qint64 no = 0;  // `No`
     QTime time;     // `TraceTime`: when the communication thread decoded the frame
     TraceStatus status = TraceStatus::Test;  // its word follows the language (TraceStatusText)
-    QString src;    // `SrcAddr`, two hexadecimal digits (empty for a short or damaged frame)
-    QString dest;   // `DestAddr`
-    QString code;   // `TransCode`
-    QString data;   // `TransData`, hexadecimal text (a damaged frame: all its bytes as received)
+    QString src;   // `SrcAddr`, two hexadecimal digits (empty for a short or damaged frame)
+    QString dest;  // `DestAddr`
+    QString code;  // `TransCode`
+    QString data;  // `TransData`, hexadecimal text (a damaged frame: all its bytes as received)
 };
 
 // The text of a row's time: hours, minutes, seconds and milliseconds (hh:mm:ss.zzz).
@@ -55,7 +55,7 @@ TraceRow MakeTraceRow(const Reply91TraceFrame& record, qint64 no);
 // the damaged rows only when asked for (they have no addresses: an address or code filter
 // hides them all the same).
 struct TraceRowFilter {
-    QString src;   // upper case
+    QString src;  // upper case
     QString dest;
     QString code;
     bool showDamaged = false;

@@ -155,7 +155,8 @@ QStringList ConsoleHelp() {
         QStringLiteral("trace                  send one traced transfer (0x91) now"),
         QStringLiteral("trace-interval MS      traced transfers every MS while tracing (0: off)"),
         QStringLiteral("baud N                 pace every byte at N baud (0: unpaced)"),
-        QStringLiteral("hangup [MS] | return   pull the adapter / plug it back (same path); with MS"),
+        QStringLiteral(
+            "hangup [MS] | return   pull the adapter / plug it back (same path); with MS"),
         QStringLiteral("                       the line returns by itself after MS milliseconds"),
         QStringLiteral("fault NAME [ARG]       set a fault:"),
     };

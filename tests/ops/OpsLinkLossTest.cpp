@@ -145,12 +145,12 @@ TEST_F(LinkLossTest, APulledLineIsRiddenOutOrStopsTheOperationWithoutBlamingTheM
             });
             const CappedWatch capped(Link(), milliseconds(1000));
             int exchanges = 0;
-            const CommandRunner counted([&, run = Link().Runner()](DeviceCommand& request) {
-                ++exchanges;
-                return run(request);
-            },
-                                        loss.downMs > 0 ? static_cast<const LinkWatch*>(&Link())
-                                                        : &capped);
+            const CommandRunner counted(
+                [&, run = Link().Runner()](DeviceCommand& request) {
+                    ++exchanges;
+                    return run(request);
+                },
+                loss.downMs > 0 ? static_cast<const LinkWatch*>(&Link()) : &capped);
             const Outcome outcome = op.run(*this, counted);
 
             if (loss.downMs > 0) {
@@ -186,7 +186,7 @@ TEST_F(LinkLossTest, AFailedExchangeSaysWhetherTheLinkWasLost) {
     const struct {
         Fault fault;
         bool linkLost;
-    } cases[] = {{Fault::RefusedAck, false},  {Fault::DroppedAcksAll, false},
+    } cases[] = {{Fault::RefusedAck, false},   {Fault::DroppedAcksAll, false},
                  {Fault::MissingReply, false}, {Fault::CorruptedChecksum, false},
                  {Fault::NoReadyByte, true},   {Fault::HangUp, true}};
     for (const auto& c : cases) {
