@@ -51,15 +51,7 @@ const QString& TraceStatusTexts::Of(TraceStatus status) const {
 }
 
 QString TraceStatusText(TraceStatus status) {
-    switch (status) {
-        case TraceStatus::Success:
-            return Lang("APP_Succ");
-        case TraceStatus::Damaged:
-            return Lang("APP_TraceDamaged");
-        case TraceStatus::Test:
-            break;
-    }
-    return Lang("APP_Test");
+    return TraceStatusTexts::Current().Of(status);
 }
 
 TraceRow MakeTraceRow(const Reply91TraceFrame& record, qint64 no) {

@@ -140,8 +140,11 @@ TEST(CliCheck, VoltagesAtOrBelowZeroAreNotMeasured) {
     const struct {
         int standby, work;
         const char *standbyText, *workText;
-    } cases[] = {{655, 600, "20.04", "18.24"}, {0, 20, "", ""},      {1, 1, "", ""},
-                 {56, 55, "0.03", ""},         {20, 700, "", "21.58"}};
+    } cases[] = {{655, 600, "20.04", "18.24"},
+                 {0, 20, "", ""},
+                 {1, 1, "", ""},
+                 {56, 55, "0.03", ""},
+                 {20, 700, "", "21.58"}};
     DeviceState state = DeviceState::Blank();
     const int count = int(std::size(cases));
     for (int i = 0; i < count; ++i)

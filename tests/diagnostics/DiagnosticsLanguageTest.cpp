@@ -139,8 +139,8 @@ TEST_F(DiagnosticsLanguageTest, EveryTextOfBothPagesFollowsALanguageSwitch) {
                         left << QStringLiteral("\"%1\" in \"%2\"").arg(piece, text);
                 }
             }
-            EXPECT_TRUE(left.isEmpty()) << "page " << page << ": "
-                                        << left.join(QStringLiteral(", ")).toStdString();
+            EXPECT_TRUE(left.isEmpty())
+                << "page " << page << ": " << left.join(QStringLiteral(", ")).toStdString();
         }
     }
 }

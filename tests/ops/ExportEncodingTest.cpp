@@ -20,7 +20,7 @@
 namespace {
 
 const QString kName = QStringLiteral("\u0418\u0432\u0430\u043d\u043e\u0432");  // Cyrillic
-const QString kCaption = QStringLiteral("\u041d\u043e\u043c\u0435\u0440");    // Cyrillic
+const QString kCaption = QStringLiteral("\u041d\u043e\u043c\u0435\u0440");     // Cyrillic
 const QByteArray kBom("\xEF\xBB\xBF");
 
 // The default bus code page and language come back after the test.
@@ -79,9 +79,10 @@ TEST(ExportEncoding, TheBusCodePageWhenEveryCharacterFitsElseUtf8WithAByteOrderM
     {
         QFile file(languageFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kBom + QStringLiteral("Field_Query_TraceNo=%1\r\nField_Query_DebugAddress=%1\r\n")
-                              .arg(kCaption)
-                              .toUtf8());
+        file.write(kBom +
+                   QStringLiteral("Field_Query_TraceNo=%1\r\nField_Query_DebugAddress=%1\r\n")
+                       .arg(kCaption)
+                       .toUtf8());
     }
     ASSERT_TRUE(CurrentLanguageTexts().LoadLanguageFile(languageFile));
     CurrentLanguageTexts().ReadLanguageStrings();
