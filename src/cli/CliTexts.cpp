@@ -36,12 +36,3 @@ QString CaptionText(const char* key) {
         text.chop(1);
     return text.trimmed();
 }
-
-QString ParamValueText(const ParamSpec& param, int value) {
-    if (param.IsChoice()) {
-        const char* item = param.ItemKey(value);
-        return item ? Lang(item) : QString::number(value);
-    }
-    return param.unit ? QStringLiteral("%1 %2").arg(value).arg(QLatin1String(param.unit))
-                      : QString::number(value);
-}

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-struct ParamSpec;
 
 // The codes --language takes, in the order of the window's Language menu ("ENU", "FRA", ...).
 QStringList CliLanguageCodes();
@@ -19,6 +18,3 @@ bool StartCliTexts(const QString& code, QString* error);
 // A caption as a label of "Label: value" lines: the text of the key without a closing colon.
 QString CaptionText(const char* key);
 
-// A parameter's value as the parameter page shows it: a number with its unit ("30 s"), the
-// item text of a choice ("Enabled"); a value outside the choice's items as its number.
-QString ParamValueText(const ParamSpec& param, int value);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CliArgs.h"
+#include "LanguageTexts.h"
 
 TerminalProgress::TerminalProgress() : m_enabled(StdErrIsTerminal()) {}
 
@@ -30,6 +31,16 @@ void TerminalProgress::Done() {
         std::fflush(stderr);
     }
     m_shown = false;
+}
+
+void TerminalProgress::WaitingForLink(bool waiting) {
+    if (waiting && !m_waiting) {
+        m_textBeforeWait = m_text;
+        Step(Lang("APP_LinkWaiting"));
+    } else if (!waiting && m_waiting) {
+        Step(m_textBeforeWait);
+    }
+    m_waiting = waiting;
 }
 
 void TerminalProgress::Show() {

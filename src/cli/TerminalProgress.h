@@ -13,6 +13,8 @@ public:
     void SetMaximum(int maximum) override;
     void Progress(int n) override;
     void Done() override;
+    // The link lost: its step says so while the wait lasts.
+    void WaitingForLink(bool waiting) override;
 
     // The text of the step under way (or the last one), for a failure message.
     const QString& LastStep() const { return m_text; }
@@ -25,4 +27,6 @@ private:
     int m_maximum = 0;
     int m_position = 0;
     QString m_text;
+    bool m_waiting = false;
+    QString m_textBeforeWait;
 };

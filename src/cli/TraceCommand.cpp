@@ -111,6 +111,10 @@ int Trace(BusLink& bus, const TraceArgs& parsed) {
 
     if (!parsed.output.isEmpty())
         WriteExportFile(parsed.output, rows.ExportLines());
+    // Frames that came with a wrong checksum are lines of their own ("Damaged"); their number
+    // closes the run, so that a damaged line is not taken for noise of the terminal.
+    if (rows.DamagedCount() > 0)
+        PrintErr(LangNumber("APP_TraceDamagedFrames", rows.DamagedCount()));
     if (!stopped) {
         PrintError(Lang("APP_StopTraceAgain"));
         return 1;
@@ -133,7 +137,9 @@ QString TraceCommandHelp() {
                "Destination Address, Command Code, Command Data. Ctrl+C or the end of N "
                "seconds\n"
                "stops the trace (command 0x92); the transfers still on their way are printed\n"
-               "first.\n"
+               "first. A trace frame that arrives with a wrong checksum is a line of its own\n"
+               "with the status Damaged, no addresses and its bytes as received as the data;\n"
+               "at the end standard error says how many there were (\"3 damaged frames\").\n"
                "\n"
                "  --seconds N        trace for N seconds (default: until Ctrl+C)\n"
                "  -o, --output FILE  also write the trace export (the lines above under a "

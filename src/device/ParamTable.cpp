@@ -1,6 +1,7 @@
 #include "ParamTable.h"
 
 #include "DeviceRecord.h"
+#include "LanguageTexts.h"
 
 namespace {
 
@@ -151,4 +152,15 @@ std::vector<const ParamSpec*> ParamsOutOfRange(const StationParams& params) {
 
 std::vector<const ParamSpec*> ParamsOutOfRange(const DeviceRecord& device) {
     return ParamsOutOfRange(device.Params());
+}
+
+QString ParamValueText(const ParamSpec& param, int value) {
+    if (param.IsChoice()) {
+        const char* key = param.ItemKey(value);
+        return key ? Lang(key) : QString::number(value);
+    }
+    QString text = QString::number(value);
+    if (param.unitKey)
+        text += QLatin1Char(' ') + Lang(param.unitKey);
+    return text;
 }

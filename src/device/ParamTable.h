@@ -10,6 +10,7 @@
 #include "StationParams.h"
 
 #include <QAnyStringView>
+#include <QString>
 
 #include <span>
 #include <vector>
@@ -57,3 +58,8 @@ StationParams DefaultParams();
 // The parameters outside their ranges, in table order.
 std::vector<const ParamSpec*> ParamsOutOfRange(const StationParams& params);
 std::vector<const ParamSpec*> ParamsOutOfRange(const DeviceRecord& device);
+
+// A parameter's value as the Parameter page shows it, in the current language: the number with
+// its unit ("30 s") or the text of the choice ("Normally Open"); a value outside the choices as
+// its number.
+QString ParamValueText(const ParamSpec& param, int value);

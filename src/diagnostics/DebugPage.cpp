@@ -135,6 +135,8 @@ void DebugPage::ApplyLanguage() {
     m_printDebugButton->setText(Lang("Btn_PrintDebug"));
     m_exportDebugButton->setText(Lang("Btn_ExportDebug"));
     m_debugTable->RetranslateHeaders();
+    if (m_summaryRange)
+        ShowSummary(m_summaryRange->first, m_summaryRange->second);
     // The online column holds the picture and the longest of the three state words.
     int words = 0;
     for (MonitorState state : {MonitorState::Online, MonitorState::Offline, MonitorState::Error})
@@ -176,6 +178,7 @@ void DebugPage::AppendRow(const MonitorCheckRow& row) {
 }
 
 void DebugPage::ShowSummary(int start, int end) {
+    m_summaryRange = {start, end};
     const std::vector<MonitorCheckRow>& rows = m_debugTable->Rows();
     int counts[3] = {0, 0, 0};
     for (const MonitorCheckRow& row : rows)
@@ -209,10 +212,12 @@ void DebugPage::UpdateButtons() {
     const QString nothing = m_debugTable->Rows().empty() ? Lang("APP_NothingToOutput") : QString();
     SetReason(m_printDebugButton, nothing);
     SetReason(m_exportDebugButton, nothing);
-    if (aboveEnd)
+    if (aboveEnd) {
         m_debugSummaryLabel->setText(Lang("APP_StartAboveEnd"));
-    else if (m_debugSummaryLabel->text() == Lang("APP_StartAboveEnd"))
+    } else if (m_debugSummaryLabel->text() == Lang("APP_StartAboveEnd")) {
         m_debugSummaryLabel->clear();
+        m_summaryRange.reset();
+    }
 }
 
 void DebugPage::RunCheck(MonitorCheckKind kind) {
@@ -222,6 +227,7 @@ void DebugPage::RunCheck(MonitorCheckKind kind) {
     check.prepare = [&] {
         ResetDebugTable(kind);
         m_debugSummaryLabel->clear();
+        m_summaryRange.reset();
         if (start > end) {
             m_debugSummaryLabel->setText(Lang("APP_StartAboveEnd"));
             SilentAbort();

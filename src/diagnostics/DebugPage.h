@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 #include "DiagnosticOps.h"
 #include "ReportModel.h"
 #include "WorkPageBase.h"
@@ -42,6 +45,8 @@ private:
     void RunCheck(MonitorCheckKind kind);
     void ResetDebugTable(MonitorCheckKind kind);
     void AppendRow(const MonitorCheckRow& row);
+    // The summary line of the check over start..end, in the current language; kept, so that a
+    // language switch writes it anew.
     void ShowSummary(int start, int end);
     void UpdateButtons();
 
@@ -59,4 +64,5 @@ private:
     VoltageChart* m_voltageChart = nullptr;
     DebugTableModel* m_debugTable = nullptr;
     bool m_checking = false;
+    std::optional<std::pair<int, int>> m_summaryRange;  // the summary shown, when one is
 };

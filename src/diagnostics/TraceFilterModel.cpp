@@ -7,30 +7,25 @@ TraceFilterModel::TraceFilterModel(QObject* parent) : QSortFilterProxyModel(pare
     setDynamicSortFilter(true);
 }
 
-void TraceFilterModel::SetFilter(const QString& src, const QString& dest, const QString& code) {
-    const QString s = src.trimmed().toUpper();
-    const QString d = dest.trimmed().toUpper();
-    const QString c = code.trimmed().toUpper();
-    if (s == m_src && d == m_dest && c == m_code)
+void TraceFilterModel::SetFilter(const QString& src, const QString& dest, const QString& code,
+                                 bool showDamaged) {
+    const TraceRowFilter filter{src.trimmed().toUpper(), dest.trimmed().toUpper(),
+                                code.trimmed().toUpper(), showDamaged};
+    if (filter == m_filter)
         return;
-    m_src = s;
-    m_dest = d;
-    m_code = c;
+    m_filter = filter;
     invalidateRowsFilter();
 }
 
-bool TraceFilterModel::Matches(int sourceRow, int column, const QString& wanted,
-                               const QModelIndex& sourceParent) const {
-    if (wanted.isEmpty())
-        return true;
-    const QModelIndex cell = sourceModel()->index(sourceRow, column, sourceParent);
-    return sourceModel()->data(cell).toString().startsWith(wanted);
+bool TraceFilterModel::Filtering(const TraceTableModel& table) const {
+    return m_filter.Hides(table.Store().DamagedCount());
 }
 
 bool TraceFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
-    return Matches(sourceRow, TraceTableModel::ColSrc, m_src, sourceParent) &&
-           Matches(sourceRow, TraceTableModel::ColDest, m_dest, sourceParent) &&
-           Matches(sourceRow, TraceTableModel::ColCode, m_code, sourceParent);
+    const auto* table = qobject_cast<const TraceTableModel*>(sourceModel());
+    if (table == nullptr || sourceParent.isValid() || sourceRow >= table->rowCount())
+        return false;
+    return m_filter.Accepts(table->Store().At(sourceRow));
 }
 
 QVariant TraceCaptionModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -3,27 +3,29 @@
 #include <QIdentityProxyModel>
 #include <QSortFilterProxyModel>
 
-// The filter above the trace grid: shows only the rows whose source address, destination
-// address and command code begin with the texts given (hexadecimal, either case); an empty
-// text lets every row through. Rows are hidden, never removed from the table.
+#include "TraceRows.h"
+
+class TraceTableModel;
+
+// The filter above the trace grid (TraceRowFilter): shows only the rows whose source address,
+// destination address and command code begin with the texts given (hexadecimal, either case;
+// an empty text lets every row through), and the damaged frames only when asked for. Rows are
+// hidden, never removed from the table. Its source is the trace table.
 class TraceFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     explicit TraceFilterModel(QObject* parent = nullptr);
 
-    void SetFilter(const QString& src, const QString& dest, const QString& code);
-    bool Filtering() const { return !m_src.isEmpty() || !m_dest.isEmpty() || !m_code.isEmpty(); }
+    void SetFilter(const QString& src, const QString& dest, const QString& code, bool showDamaged);
+    const TraceRowFilter& Filter() const { return m_filter; }
+    // Whether a row of `table` may be hidden: the grid shows the filter only then.
+    bool Filtering(const TraceTableModel& table) const;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
-    bool Matches(int sourceRow, int column, const QString& wanted,
-                 const QModelIndex& sourceParent) const;
-
-    QString m_src;
-    QString m_dest;
-    QString m_code;
+    TraceRowFilter m_filter;
 };
 
 // What the trace grid shows: the table, or the filter over it while a filter is set, with the

@@ -1,5 +1,6 @@
 #include "TracePage.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,6 +38,13 @@ constexpr int kTraceTimerMs = 100;
 
 const FileDialogRequest kExportTraceDialog{
     QStringLiteral("Export Trace"), QStringLiteral("TXT File|*.TXT"), QStringLiteral("TXT"), false};
+
+QCheckBox* MakeCheck(QWidget* parent, const char* name, bool checked) {
+    auto* check = new QCheckBox(parent);
+    check->setObjectName(QString::fromLatin1(name));
+    check->setChecked(checked);
+    return check;
+}
 
 QLineEdit* MakeFilterEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
@@ -100,9 +108,19 @@ TracePage::TracePage(PageContext& context, QWidget* parent) : WorkPageBase(conte
     filter->setColumnStretch(column, 1);
     page->addLayout(filter);
 
+    // Under the fields: the damaged frames shown or not, and what the export writes.
+    m_showDamagedCheck = MakeCheck(this, "Check_ShowDamagedFrames", false);
+    m_exportShownCheck = MakeCheck(this, "Check_ExportShownRows", true);
+    auto* options = new QHBoxLayout;
+    options->setSpacing(16);
+    options->addWidget(m_showDamagedCheck);
+    options->addWidget(m_exportShownCheck);
+    options->addStretch(1);
+    page->addLayout(options);
+    connect(m_showDamagedCheck, &QCheckBox::toggled, this, [this] { ApplyFilter(); });
+
     m_traceNoticeLabel = MakeCaption(this, "Label_TraceNotice");
     m_traceNoticeLabel->setWordWrap(true);
-    m_traceNoticeLabel->setStyleSheet(QStringLiteral("color: #b42318;"));
     m_traceNoticeLabel->setVisible(false);
     page->addWidget(m_traceNoticeLabel);
 
@@ -154,9 +172,9 @@ void TracePage::ApplyLanguage() {
     m_filterSrcLabel->setText(Lang("Field_Query_TraceSrcAddr"));
     m_filterDestLabel->setText(Lang("Field_Query_TraceDestAddr"));
     m_filterCodeLabel->setText(Lang("Field_Query_TraceTransCode"));
-    if (m_traceNoticeLabel->isVisible())
-        m_traceNoticeLabel->setText(
-            LangNumber("APP_TraceRowsDropped", m_traceTable->Store().MaxRows()));
+    m_showDamagedCheck->setText(Lang("Check_ShowDamagedFrames"));
+    m_exportShownCheck->setText(Lang("Check_ExportShownRows"));
+    ShowNotice();
     m_traceTable->RetranslateHeaders();
     SetColumnWidths();
     UpdateButtons();
@@ -165,14 +183,17 @@ void TracePage::ApplyLanguage() {
 void TracePage::SetColumnWidths() {
     // Each column as wide as its caption's longer line or its widest value.
     const QFontMetrics metrics = m_traceGrid->fontMetrics();
-    const QString samples[] = {
-        QStringLiteral("0000000"), QStringLiteral("00:00:00.000"),
-        Lang("APP_Succ").size() > Lang("APP_Test").size() ? Lang("APP_Succ") : Lang("APP_Test")};
+    int statusWidth = 0;
+    for (TraceStatus status : {TraceStatus::Success, TraceStatus::Test, TraceStatus::Damaged})
+        statusWidth = std::max(statusWidth, metrics.horizontalAdvance(TraceStatusText(status)));
+    const int sampleWidths[] = {metrics.horizontalAdvance(QStringLiteral("0000000")),
+                                metrics.horizontalAdvance(QStringLiteral("00:00:00.000")),
+                                statusWidth};
     for (int c = 0; c < TraceTableModel::ColData; ++c) {
         const QString caption = m_traceSource->headerData(c, Qt::Horizontal).toString();
-        const QString sample = c < 3 ? samples[c] : QStringLiteral("00");
-        m_traceGrid->setColumnWidth(
-            c, std::max(CaptionWidth(metrics, caption), metrics.horizontalAdvance(sample)) + 24);
+        const int sample =
+            c < 3 ? sampleWidths[c] : metrics.horizontalAdvance(QStringLiteral("00"));
+        m_traceGrid->setColumnWidth(c, std::max(CaptionWidth(metrics, caption), sample) + 24);
     }
 }
 
@@ -211,20 +232,39 @@ void TracePage::SetState(State state) {
 
 void TracePage::AppendBatch(const TraceRecords& records) {
     const bool follow = AtBottom(*m_traceGrid);
+    const qsizetype damagedBefore = m_traceTable->Store().DamagedCount();
     m_traceTable->AppendBatch(records);
+    const qsizetype damaged = m_traceTable->Store().DamagedCount();
+    if (damagedBefore == 0 && damaged > 0)
+        ApplyFilter();  // the grid now shows the filter, which hides them until asked for
     if (follow)
         m_traceGrid->scrollToBottom();
-    if (m_traceTable->TakeDropNotice()) {
-        m_traceNoticeLabel->setText(
-            LangNumber("APP_TraceRowsDropped", m_traceTable->Store().MaxRows()));
-        m_traceNoticeLabel->setVisible(true);
-    }
+    const bool dropNotice = m_traceTable->TakeDropNotice();
+    m_rowsDropped = m_rowsDropped || dropNotice;
+    if (dropNotice || damaged != damagedBefore)
+        ShowNotice();
+}
+
+void TracePage::ShowNotice() {
+    QStringList lines;
+    if (m_rowsDropped)
+        lines << LangNumber("APP_TraceRowsDropped", m_traceTable->Store().MaxRows());
+    if (const qsizetype damaged = m_traceTable->Store().DamagedCount(); damaged > 0)
+        lines << LangNumber("APP_TraceDamagedFrames", damaged);
+    if (m_endedWithoutStop)
+        lines << Lang("APP_TraceEndedWithoutStop");
+    m_traceNoticeLabel->setText(lines.join(QLatin1Char('\n')));
+    // Rows lost from the table in red; the rest is a quiet note.
+    m_traceNoticeLabel->setStyleSheet(m_rowsDropped ? QStringLiteral("color: #b42318;")
+                                                    : QString());
+    m_traceNoticeLabel->setVisible(!lines.isEmpty());
 }
 
 void TracePage::ApplyFilter() {
     const bool follow = AtBottom(*m_traceGrid);
-    m_filter->SetFilter(m_filterSrcEdit->text(), m_filterDestEdit->text(), m_filterCodeEdit->text());
-    const bool filtering = m_filter->Filtering();
+    m_filter->SetFilter(m_filterSrcEdit->text(), m_filterDestEdit->text(), m_filterCodeEdit->text(),
+                        m_showDamagedCheck->isChecked());
+    const bool filtering = m_filter->Filtering(*m_traceTable);
     QAbstractItemModel* shown =
         filtering ? static_cast<QAbstractItemModel*>(m_filter) : m_traceTable;
     if (m_traceSource->sourceModel() != shown) {
@@ -242,8 +282,14 @@ void TracePage::ApplyFilter() {
 void TracePage::onStartTraceClicked() {
     if (m_state != State::Idle)
         return;
-    RunStationCommand(Context(), {.operation = [this] { StartTrace(Link()); },
-                                  .finish = [this] { SetState(State::Tracing); }});
+    StationCommand start;
+    start.operation = [this] { StartTrace(Link()); };
+    start.finish = [this] {
+        m_endedWithoutStop = false;
+        ShowNotice();
+        SetState(State::Tracing);
+    };
+    RunStationCommand(Context(), start);
 }
 
 void TracePage::onTraceTimer() {
@@ -274,8 +320,19 @@ void TracePage::onStopTraceClicked() {
 }
 
 bool TracePage::CanLeave() {
-    if (m_state != State::Idle)
-        onStopTraceClicked();
+    if (m_state == State::Idle)
+        return true;
+    if (!Context().DeviceLinked()) {
+        // Nothing could carry the stop: the trace ends here, and the station, once back,
+        // keeps tracing until the next Stop or its own reset.
+        m_traceTimer->stop();
+        EndTraceWithoutStop(Link(), [this](const TraceRecords& records) { AppendBatch(records); });
+        m_endedWithoutStop = true;
+        SetState(State::Idle);
+        ShowNotice();
+        return true;
+    }
+    onStopTraceClicked();
     return m_state == State::Idle;
 }
 
@@ -285,8 +342,10 @@ void TracePage::Closing() {
 
 void TracePage::onClearTraceClicked() {
     m_traceTable->Clear();
-    m_traceNoticeLabel->clear();
-    m_traceNoticeLabel->setVisible(false);
+    m_rowsDropped = false;
+    m_endedWithoutStop = false;
+    ShowNotice();
+    ApplyFilter();
 }
 
 Report TracePage::TraceReport() const {
@@ -310,6 +369,11 @@ void TracePage::onExportTraceClicked() {
         if (fileName.isEmpty())
             return;
         fileName = WithDefaultSuffix(fileName, kExportTraceDialog.defaultSuffix);
-        WriteExportFile(fileName, m_traceTable->Store().ExportLines());
+        // The rows the grid shows, or all of them (damaged frames included).
+        const TraceRowFilter filter = m_filter->Filter();
+        const auto shown = [&filter](const TraceRow& row) { return filter.Accepts(row); };
+        WriteExportFile(fileName, m_exportShownCheck->isChecked()
+                                      ? m_traceTable->Store().ExportLines(shown)
+                                      : m_traceTable->Store().ExportLines());
     });
 }

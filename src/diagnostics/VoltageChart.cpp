@@ -14,8 +14,9 @@ namespace {
 const QColor kWorkingColor(0x2f, 0x6d, 0xb5);
 const QColor kStandbyColor(0xe0, 0x8a, 0x1e);
 
+// 0 for a voltage not measured: no bar.
 double Measured(const std::optional<double>& volts) {
-    return volts && *volts > 0 ? *volts : 0.0;
+    return MeasuredVolts(volts).value_or(0.0);
 }
 
 // The top of the voltage axis and its step: whole multiples of 5 V, at least 5 V.

@@ -393,6 +393,15 @@ constexpr LangEntry kDefaults[] = {
      "button."},
     {"Label_UnitSeconds", "s"},
     {"Label_UnitVolts", "V"},
+    {"APP_LinkLost", "The connection to the door station was lost."},
+    {"APP_LinkLostChecked", "%d of %d user codes were checked; the others were not checked."},
+    {"APP_LinkWaiting", "Connection to the door station lost: waiting for it to return..."},
+    {"APP_TraceDamaged", "Damaged"},
+    {"APP_TraceDamagedFrames", "%d damaged frames (wrong checksum)"},
+    {"APP_TraceEndedWithoutStop",
+     "The trace was ended here without a stop: the door station could not be reached."},
+    {"Check_ShowDamagedFrames", "Show damaged frames"},
+    {"Check_ExportShownRows", "Export only the rows shown"},
 };
 
 }  // namespace

@@ -42,6 +42,7 @@ ExchangeResult CommShared::ExecuteCommand(DeviceCommand& request) {
     m_cache.sendTick = 0;
     m_cache.placeTick = GetTickCount32();
     m_cache.serial = ++m_nextSerial;
+    m_cache.linkDown = false;
     lock.unlock();
     Wake();
     lock.lock();
@@ -57,6 +58,7 @@ ExchangeResult CommShared::ExecuteCommand(DeviceCommand& request) {
         result.succeeded = true;
     } else {
         result.timedOut = true;
+        result.linkLost = m_cache.linkDown;
         result.errorText = ended ? m_cache.replyFrame : QByteArray();
     }
     m_cache.state = CommandCacheState::None;

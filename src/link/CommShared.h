@@ -22,6 +22,10 @@ struct ExchangeResult {
     bool succeeded = false;     // acknowledged and, when a reply was wanted, answered
     bool timedOut = false;  // ended without success
     QByteArray errorText;          // reserved; empty in every outcome
+    // Ended without success while the link was down: the port closed, or the door station not
+    // answering its polls, at some time during the exchange. Not the station's answer: the
+    // exchange may be repeated once the link is back (LinkLoss.h in ops).
+    bool linkLost = false;
 };
 
 // Where the placed command stands: placed by a caller, being sent (or its reply awaited),
@@ -40,6 +44,9 @@ struct CommandCache {
     // Which placement this is; an outcome of an earlier placement (its caller has given up)
     // never lands on a later one.
     quint64 serial = 0;
+    // The thread saw the link down while this placement was waiting or being sent (the port
+    // went away, or the station stopped answering its polls); cleared by the next placement.
+    bool linkDown = false;
 };
 
 class CommShared {

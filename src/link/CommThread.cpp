@@ -197,8 +197,31 @@ void CommThread::NotePortState() {
         m_deviceLinked = false;
         m_isNewDeviceLink = false;
         m_linkCheckDue = true;
+        NoteLinkDown();
     }
     m_wasOpen = open;
+}
+
+bool CommThread::LinkDown() const {
+    return !m_port->Opened() || !m_deviceLinked;
+}
+
+void CommThread::NoteLinkDown() {
+    m_shared.WithCache([](CommandCache& cache) {
+        if (cache.state == CommandCacheState::Placed || cache.state == CommandCacheState::Sending) {
+            cache.linkDown = true;
+        }
+    });
+}
+
+void CommThread::NoteStationGone() {
+    if (!m_deviceLinked) {
+        return;
+    }
+    m_deviceLinked = false;
+    m_isNewDeviceLink = false;
+    m_linkCheckDue = true;
+    NoteLinkDown();
 }
 
 void CommThread::RunCycle() {
@@ -316,6 +339,7 @@ CommThread::ReadResult CommThread::ReadFrame(milliseconds firstByteLimit,
                     result.frame = assembler.Frame();
                     return result;
                 case FrameAssembler::Status::Failed:
+                    result.damaged = assembler.Damaged();
                     return result;
                 case FrameAssembler::Status::NeedMore:
                     break;
@@ -342,6 +366,10 @@ void CommThread::ReceiveAndDispatch() {
     const quint32 tick = GetTickCount32();
     const ReadResult read = ReadFrame(kFirstByteWait, kFrameLimit, true);
     WriteLogLine(read.raw, tick);
+    if (read.damaged) {
+        HandleDamagedFrame(read.raw);
+        return;
+    }
     if (read.frame.isEmpty() || !IsValidFrame(read.frame)) {
         return;
     }
@@ -399,8 +427,15 @@ bool CommThread::IsBusBusy() {
     m_port->PutString(poll);
     WriteLogLine(poll);
     if (!WaitForByte(kReadyWait)) {
+        // As many unanswered polls in a row as a link check makes: the station is gone, also
+        // while the link checks are off (DetectDev) and a command keeps polling alone. Not
+        // while tracing: no link check would find the station again then.
+        if (++m_unansweredPolls >= kPollsPerLinkCheck && !m_tracing) {
+            NoteStationGone();
+        }
         return true;
     }
+    m_unansweredPolls = 0;
     const quint8 byte = m_port->ReadChar();
     WriteLogLine(QByteArray(1, char(byte)));
     return byte != kReadyByte;
@@ -488,7 +523,10 @@ void CommThread::RequestDeviceType() {
 }
 
 void CommThread::CheckDeviceLink() {
-    if (m_tracing || m_wantDataReturnType != ExpectedReply::None || !m_detectDev) {
+    // With DetectDev off the link is not probed, but a station that went is looked for until it
+    // answers again (its model is asked for once DetectDev is back on).
+    if (m_tracing || m_wantDataReturnType != ExpectedReply::None ||
+        (!m_detectDev && m_deviceLinked)) {
         return;
     }
     if (!m_linkCheckDue && TickDiff(m_lastLinkCheckTick) <= Ms(kLinkCheckQuiet)) {
@@ -514,6 +552,10 @@ void CommThread::CheckDeviceLink() {
     if (m_terminated && !present) {
         return;
     }
+    m_unansweredPolls = 0;
+    if (!present) {
+        NoteStationGone();
+    }
     m_isNewDeviceLink = present && !m_deviceLinked;
     if (m_isNewDeviceLink) {
         SetDeviceType(QString());
@@ -532,6 +574,7 @@ void CommThread::CheckTimeouts() {
             // Once a transmission is acknowledged the reply wait runs its full time-out,
             // whichever transmission it was.
             const bool expired = TickDiff(m_readReturnCmdStartTime) >= m_cmdExecuteTimeOut;
+            const bool linkDown = LinkDown();
             const bool stillWanted = m_shared.WithCache([&](CommandCache& cache) {
                 if (cache.serial != m_sendingSerial) {
                     return false;  // its caller gave up and placed another command
@@ -539,6 +582,7 @@ void CommThread::CheckTimeouts() {
                 if (expired && cache.state != CommandCacheState::None) {
                     cache.state = CommandCacheState::TimedOut;
                     cache.replyFrame.clear();
+                    cache.linkDown = cache.linkDown || linkDown;
                 }
                 return cache.state == CommandCacheState::Sending;
             });
@@ -552,16 +596,21 @@ void CommThread::CheckTimeouts() {
                 m_wantDataReturnType = ExpectedReply::None;
             }
             break;
-        case ExpectedReply::None:
-            m_shared.WithCache([](CommandCache& cache) {
+        case ExpectedReply::None: {
+            // A command given up while the port is closed or no station answers was never the
+            // station's to answer: the caller learns that the link was lost.
+            const bool linkDown = LinkDown();
+            m_shared.WithCache([linkDown](CommandCache& cache) {
                 if (cache.state == CommandCacheState::Placed &&
                     (cache.tries >= kMaxTransmissions ||
                      TickDiff(cache.placeTick) > quint32(std::max(cache.timeoutMs, 0)))) {
                     cache.state = CommandCacheState::TimedOut;
                     cache.replyFrame.clear();
+                    cache.linkDown = cache.linkDown || linkDown;
                 }
             });
             break;
+        }
     }
 }
 
@@ -597,6 +646,14 @@ void CommThread::HandleTraceFrame(const QByteArray& frame) {
     std::unique_ptr<Reply91TraceFrame> trace = OwnedReplyAs<Reply91TraceFrame>(ParseReply(frame));
     if (trace) {
         m_shared.AppendTraceFrame(std::move(trace));
+    }
+}
+
+void CommThread::HandleDamagedFrame(const QByteArray& received) {
+    // Only a trace frame: any other damaged frame is dropped, as before (its sender repeats it
+    // or its caller times out).
+    if (m_tracing && FrameCode(received) == kTraceCode) {
+        m_shared.AppendTraceFrame(Reply91TraceFrame::Damaged(received));
     }
 }
 

@@ -109,13 +109,20 @@ private:
     // The reply the thread waits for: a placed command's, or the model of a new station.
     enum class ExpectedReply { None, Command, DeviceType };
     struct ReadResult {
-        QByteArray frame;  // the accepted frame, empty when none
-        QByteArray raw;    // every byte read
+        QByteArray frame;      // the accepted frame, empty when none
+        QByteArray raw;        // every byte read
+        bool damaged = false;  // raw is a whole frame with a wrong checksum
     };
 
     void Execute();
     void TryOpen();
     void NotePortState();
+    // The port closed or no station linked: a command given up now failed for want of a link.
+    bool LinkDown() const;
+    // Marks the command placed or being sent as having met a link that was down.
+    void NoteLinkDown();
+    // The station stopped answering its polls: the link goes (and is looked for again).
+    void NoteStationGone();
     void RunCycle();
     void ReceiveAndDispatch();
     ReadResult ReadFrame(commtiming::milliseconds firstByteLimit,
@@ -131,6 +138,8 @@ private:
     void StoreCommandReply(const QByteArray& frame);
     void HandleDeviceTypeReply(const QByteArray& frame);
     void HandleTraceFrame(const QByteArray& frame);
+    // A trace frame with a wrong checksum goes to the trace buffer as such while tracing.
+    void HandleDamagedFrame(const QByteArray& received);
     void WriteLogLine(const QByteArray& bytes, quint32 tick = 0);
 
     // Waits up to `limit` for a waiting byte. A wake-up is remembered; it ends the wait only
@@ -162,6 +171,7 @@ private:
     std::atomic<bool> m_isRunning{false};
     std::atomic<bool> m_deviceLinked{false};
     quint32 m_lastLinkCheckTick = 0;
+    int m_unansweredPolls = 0;   // polls before commands without any answer, in a row
     bool m_linkCheckDue = true;  // the first link check runs at once
     bool m_isNewDeviceLink = false;
     ExpectedReply m_wantDataReturnType = ExpectedReply::None;

@@ -202,6 +202,22 @@ bool FrameCannotComplete(const QByteArray& gathered) {
     return false;
 }
 
+bool IsDamagedFrame(const QByteArray& gathered) {
+    if (gathered.size() < kMinFrameLength || quint8(gathered.front()) != kStx ||
+        quint8(gathered.back()) != kEtx || quint8(gathered.at(2)) < 0x30 ||
+        quint8(gathered.at(3)) < 0x30) {
+        return false;
+    }
+    int length = 0;
+    try {
+        length = DeclaredLength(gathered);
+    } catch (const BcdFormatError&) {
+        return false;
+    }
+    return length <= kMaxPayloadLength && UnstuffedLength(gathered) == length + 6 &&
+           TryCompleteFrame(gathered).isEmpty();
+}
+
 quint8 FrameCode(const QByteArray& frame) {
     return frame.size() > 1 ? quint8(frame.at(1)) : 0;
 }
@@ -237,6 +253,7 @@ FrameAssembler::Status FrameAssembler::Feed(quint8 byte) {
     }
     if (FrameCannotComplete(m_gathered)) {
         m_status = Status::Failed;
+        m_damaged = IsDamagedFrame(m_gathered);
     }
     return m_status;
 }
@@ -245,4 +262,5 @@ void FrameAssembler::Reset() {
     m_gathered.clear();
     m_frame.clear();
     m_status = Status::NeedMore;
+    m_damaged = false;
 }

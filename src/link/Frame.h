@@ -62,6 +62,12 @@ QByteArray TryCompleteFrame(const QByteArray& gathered);
 // True when the gathered bytes can no longer become a valid frame.
 bool FrameCannotComplete(const QByteArray& gathered);
 
+// A frame damaged on the way: 0x02, code, a decimal length, exactly that many payload bytes
+// (doubled delimiters counted once), checksum and 0x03, all there, but the checksum does not
+// match (neither reading of TryCompleteFrame). Noise, a cut-off frame or a wrong length is no
+// damaged frame.
+bool IsDamagedFrame(const QByteArray& gathered);
+
 // Command code (offset 1) and payload (offset 4 up to the checksum) of a valid frame.
 quint8 FrameCode(const QByteArray& frame);
 QByteArray FramePayload(const QByteArray& frame);
@@ -76,6 +82,8 @@ public:
     Status Feed(quint8 byte);
     // The accepted, unstuffed frame after Complete; empty otherwise.
     QByteArray Frame() const { return m_frame; }
+    // After Failed: the gathered bytes are a whole frame with a wrong checksum (IsDamagedFrame).
+    bool Damaged() const { return m_damaged; }
     // The raw bytes gathered so far.
     QByteArray Gathered() const { return m_gathered; }
     bool Started() const { return !m_gathered.isEmpty(); }
@@ -85,4 +93,5 @@ private:
     QByteArray m_gathered;
     QByteArray m_frame;
     Status m_status = Status::NeedMore;
+    bool m_damaged = false;
 };

@@ -24,6 +24,14 @@ void Reply91TraceFrame::DoParse() {
     m_transData = QString::fromLatin1(BytesToHexStr(d.mid(5)));
 }
 
+std::unique_ptr<Reply91TraceFrame> Reply91TraceFrame::Damaged(const QByteArray& received) {
+    auto frame = std::make_unique<Reply91TraceFrame>();
+    frame->m_damaged = true;
+    frame->m_cmdTime = QTime::currentTime();
+    frame->m_transData = QString::fromLatin1(BytesToHexStr(received));
+    return frame;
+}
+
 void MonitorRequest::DoPacking() {
     QByteArray d(1, ParamVer());
     d += BusAddrDigit(m_monitorAddress);

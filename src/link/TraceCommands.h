@@ -16,6 +16,12 @@ class Reply91TraceFrame : public RegisteredCommand<Reply91TraceFrame> {
 public:
     void DoParse() override;
 
+    // A trace frame that arrived whole but with a wrong checksum (IsDamagedFrame): nothing of
+    // it can be trusted, so no field is read; its bytes as received, in hexadecimal, are the
+    // TransData, and the time is now.
+    static std::unique_ptr<Reply91TraceFrame> Damaged(const QByteArray& received);
+    bool IsDamaged() const { return m_damaged; }
+
     const QString& DestAddr() const { return m_destAddr; }
     void SetDestAddr(const QString& v) { m_destAddr = v; }
     const QString& SrcAddr() const { return m_srcAddr; }
@@ -38,6 +44,7 @@ private:
     int m_transSucc = 0;
     QString m_transData;
     QTime m_cmdTime;
+    bool m_damaged = false;
 };
 
 // 0x92 stop bus trace.

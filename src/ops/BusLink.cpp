@@ -14,7 +14,9 @@ static_assert(std::is_same_v<BusLink::NewDeviceCallback, CommThread::NewDeviceCa
 
 namespace {
 constexpr std::chrono::milliseconds kLinkPoll{10};
-}
+// While waiting for a lost link: the display is kept alive (and Cancel seen) this often.
+constexpr std::chrono::milliseconds kLinkBackPoll{25};
+}  // namespace
 
 BusLink::BusLink() : BusLink(CommUnit()) {}
 
@@ -143,16 +145,29 @@ QString BusLink::NoLinkReason() const {
     return QString();
 }
 
+bool BusLink::WaitForLinkBack(std::chrono::milliseconds limit,
+                              const std::function<bool()>& giveUp) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (m_thread && !StationPresent()) {
+        if (std::chrono::steady_clock::now() >= deadline || (giveUp && giveUp()))
+            return false;
+        std::this_thread::sleep_for(kLinkBackPoll);
+    }
+    return m_thread != nullptr;
+}
+
 CommandRunner BusLink::Runner() {
-    return [this](DeviceCommand& request) {
-        ++m_exchanges;
-        if (!m_thread) {
-            ExchangeResult result;
-            result.timedOut = true;
-            return result;
-        }
-        return m_thread->ExecuteCommand(request);
-    };
+    return CommandRunner(
+        [this](DeviceCommand& request) {
+            ++m_exchanges;
+            if (!m_thread) {
+                ExchangeResult result;
+                result.timedOut = true;
+                return result;
+            }
+            return m_thread->ExecuteCommand(request);
+        },
+        this);
 }
 
 QStringList BusLink::TakeLogLines() {

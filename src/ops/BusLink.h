@@ -22,7 +22,7 @@ class Reply91TraceFrame;
 class SimulatedDoorStation;
 struct DeviceState;
 
-class BusLink {
+class BusLink : public LinkWatch {
 public:
     // The communication thread's new-device notification (CommThread::NewDeviceCallback).
     using NewDeviceCallback = std::function<void(std::unique_ptr<Reply37Model>)>;
@@ -31,7 +31,7 @@ public:
     BusLink();
     // With shared state of its own (tests that run several links side by side).
     explicit BusLink(CommShared& shared);
-    ~BusLink();
+    ~BusLink() override;
     BusLink(const BusLink&) = delete;
     BusLink& operator=(const BusLink&) = delete;
 
@@ -73,9 +73,13 @@ public:
                      bool anyModel = false, bool givingUpOnPort = false) const;
     // Why no KV450 station is linked right now; empty while one is.
     QString NoLinkReason() const;
+    // LinkWatch: waits for a station answering the polls on the open port (StationPresent; its
+    // model is not asked for while DetectDev is off). False at once without a running thread.
+    bool WaitForLinkBack(std::chrono::milliseconds limit,
+                         const std::function<bool()>& giveUp) const override;
 
-    // The blocking exchange of one packed request. Without a running thread every exchange
-    // fails at once.
+    // The blocking exchange of one packed request, with this link as its watch. Without a
+    // running thread every exchange fails at once (not as a lost link: nothing will return).
     CommandRunner Runner();
     // Exchanges run through Runner() so far.
     int Exchanges() const { return m_exchanges.load(); }

@@ -6,6 +6,7 @@
 #include "CardFile.h"
 #include "DeviceInfoOps.h"
 #include "LanguageTexts.h"
+#include "LinkLoss.h"
 #include "OpCancelled.h"
 #include "OpExchange.h"
 
@@ -38,6 +39,13 @@ void RequireResult(const CommandRunner& run, DeviceCommand& request, int timeOut
     if (reply)
         throw OpFailure(kDownloadFail, CodeDetail(reply->SuccCode()));
     throw OpFailure(kDownloadFail);
+}
+
+// What a card read had done when the link was lost.
+QString ReadPartWayText(int read, int expected) {
+    return QStringLiteral(" (%1 of %2 cards were read; the cards read were not used.)")
+        .arg(read)
+        .arg(expected);
 }
 
 // Whether a request came back with a result-code reply "1".
@@ -144,7 +152,8 @@ std::optional<QString> UserCodeOfCard(const CardList& cards, const QString& card
 }
 
 std::optional<DeviceCards> ReadDeviceCardList(const CommandRunner& run, OpProgress& progress) {
-    const auto info = QueryAccessInfo(run);
+    const CommandRunner ridden = RidingOutLinkLoss(run, progress);
+    const auto info = QueryAccessInfo(ridden);
     if (!info->HasAccess())
         return std::nullopt;
     DeviceCards read;
@@ -161,8 +170,13 @@ std::optional<DeviceCards> ReadDeviceCardList(const CommandRunner& run, OpProgre
         StopIfCancelled(progress, "APP_CardReadCancelled", int(read.cards.size()), expected);
         RequestC1ReadCardFrame request;
         request.SetFrameNo(frameNo);
-        const auto reply =
-            ops_detail::AskOrFail<ReplyC1CardFrame>(run, request, kLongTimeOutMs, "APP_UploadFail");
+        std::unique_ptr<ReplyC1CardFrame> reply;
+        try {
+            reply = ops_detail::AskOrFail<ReplyC1CardFrame>(ridden, request, kLongTimeOutMs,
+                                                            "APP_UploadFail");
+        } catch (const LinkLost&) {
+            throw LinkLost(ReadPartWayText(int(read.cards.size()), expected));
+        }
         for (int i = 0; i < reply->CardCount(); ++i) {
             read.cards.emplace_back(reply->RoomNos(i), reply->CardNos(i));
             progress.Progress(-1);
@@ -199,11 +213,17 @@ int WriteFrameCount(int cards) {
 
 int WriteCardsToDevice(const CommandRunner& run, const CardList& cards, OpProgress& progress) {
     const auto frames = BuildWriteFrames(cards);
+    const CommandRunner ridden = RidingOutLinkLoss(run, progress);
     progress.Progress(-1);
     int written = 0;
     for (const auto& frame : frames) {
         StopIfCancelled(progress, "APP_CardWriteCancelled", written, int(cards.size()));
-        const ExchangeResult result = run(*frame);
+        ExchangeResult result;
+        try {
+            result = ridden(*frame);
+        } catch (const LinkLost& lost) {
+            throw CardBatchFailure(lost, written, int(cards.size()));
+        }
         const auto* reply = ReplyAs<ResultReply>(result.reply);
         if (!(result.succeeded && reply && reply->Succeeded())) {
             const OpFailure failure = reply
@@ -229,15 +249,22 @@ int RestoreCards(const CommandRunner& run, const CardList& cards, OpProgress& pr
     progress.SetMaximum(RestoreProgressMaximum(int(cards.size())));
     progress.Progress(2);
     progress.Step(Lang("APP_Downloading"));
-    ClearDeviceCards(run);
+    try {
+        ClearDeviceCards(RidingOutLinkLoss(run, progress));
+    } catch (const LinkLost& lost) {
+        // Whether the station cleared its cards before the line went, nobody knows.
+        throw CardBatchFailure(lost, 0, int(cards.size()));
+    }
     progress.Progress(3);
     try {
         const int written = WriteCardsToDevice(run, cards, progress);
         progress.Done();
         return written;
     } catch (CardBatchFailure& failure) {
-        // What the station holds now, as far as the link still lets us ask.
-        failure.stationCount = TryReadStationCardCount(run);
+        // What the station holds now, as far as the link still lets us ask; a link lost for
+        // good is not asked again.
+        if (failure.LanguageKey() != LinkLost().LanguageKey())
+            failure.stationCount = TryReadStationCardCount(run);
         throw;
     }
 }

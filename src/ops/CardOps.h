@@ -5,7 +5,9 @@
 // commands in the order the page does; a failure throws OpFailure with the language key of
 // the page's message and, where the station answered with a result other than "1", what it
 // answered in words (StationResultText). Progress goes to the OpProgress given; on a failure
-// the caller hides it (OpProgress::Done) as it ends the operation.
+// the caller hides it (OpProgress::Done) as it ends the operation. The list reads and writes
+// ride out a lost link (LinkLoss.h): they wait for it and go on, or stop with LinkLost saying
+// how many cards were done.
 
 #include <QString>
 #include <QStringList>
@@ -79,6 +81,8 @@ std::optional<QString> UserCodeOfCard(const CardList& cards, const QString& card
 // the end. Nothing when the station has no access control. A failed frame: APP_UploadFail (the
 // cards read so far are dropped). Before each frame it asks the progress whether to stop:
 // OpCancelled APP_CardReadCancelled with the cards read and the card count (they are dropped).
+// The link lost for good: LinkLost, detail " (n of m cards were read; the cards read were not
+// used.)".
 std::optional<DeviceCards> ReadDeviceCardList(const CommandRunner& run, OpProgress& progress);
 
 // 0xC2 (10000 ms): APP_ClearAccessDataFail unless a result-code reply with "1" comes back.
@@ -102,7 +106,7 @@ int WriteFrameCount(int cards);
 // as not confirmed; later frames are not sent. Before each
 // frame it asks the progress whether to stop: OpCancelled APP_CardWriteCancelled with the cards
 // written and the cards of the list. Master cards are never written. Returns the number of
-// cards written.
+// cards written. The link lost for good: a CardBatchFailure of LinkLost.
 int WriteCardsToDevice(const CommandRunner& run, const CardList& cards, OpProgress& progress);
 
 // The progress maximum of a restore or download of n cards: ceil(n / 15) + 3.
@@ -115,7 +119,8 @@ int RestoreProgressMaximum(int cards);
 // WriteCardsToDevice; Done. An empty list clears the station and writes nothing. Returns the
 // number of cards written. A cancel is taken only after the clear, between frames: the station
 // then holds the cards written and no others. A write that fails reads the station's card
-// count (0xC0) into the CardBatchFailure when the link allows.
+// count (0xC0) into the CardBatchFailure when the link allows. The link lost for good at the
+// clear: a CardBatchFailure of LinkLost with no card written.
 int RestoreCards(const CommandRunner& run, const CardList& cards, OpProgress& progress);
 
 // Download To Device of the card file page: as RestoreCards for n > 0; an empty list sends

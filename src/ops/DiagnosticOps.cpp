@@ -7,6 +7,7 @@
 
 #include "DeviceRecord.h"
 #include "LanguageTexts.h"
+#include "LinkLoss.h"
 #include "OpCancelled.h"
 #include "OpExchange.h"
 #include "TraceCommands.h"
@@ -120,17 +121,27 @@ std::vector<MonitorCheckRow> RunMonitorCheck(const CommandRunner& run, MonitorCh
     end = std::clamp(end, kFirstUserCode, kLastUserCode);
     std::vector<MonitorCheckRow> rows;
     CheckScope scope(progress, detectDev);
+    const CommandRunner ridden = RidingOutLinkLoss(run, progress);
     const int total = std::max(0, end - start + 1);
     progress.SetMaximum(total);
     progress.Progress(0);
     for (int userCode = start; userCode <= end; ++userCode) {
         StopIfCancelled(progress, "APP_MonitorCheckCancelled", int(rows.size()), total);
-        rows.push_back(CheckMonitor(run, kind, userCode, names));
+        try {
+            rows.push_back(CheckMonitor(ridden, kind, userCode, names));
+        } catch (const LinkLost&) {
+            throw LinkLost(LinkLostCheckedText(int(rows.size()), total));
+        }
         if (onRow)
             onRow(rows.back());
         progress.Progress(-1);
     }
     return rows;
+}
+
+QString LinkLostCheckedText(int done, int total) {
+    return QLatin1Char(' ') +
+           FormatLangNumber(FormatLangNumber(Lang("APP_LinkLostChecked"), done), total);
 }
 
 QString MonitorStateText(MonitorState state) {
@@ -145,10 +156,17 @@ QString MonitorStateText(MonitorState state) {
     return Lang("APP_ReadError");
 }
 
+std::optional<double> MeasuredVolts(const std::optional<double>& volts) {
+    if (!volts || !(*volts > 0.0))
+        return std::nullopt;
+    return volts;
+}
+
 QString MonitorVoltageText(const std::optional<double>& volts) {
-    if (!volts || *volts == 0.0)
+    const std::optional<double> measured = MeasuredVolts(volts);
+    if (!measured)
         return QString();
-    QString text = QString::number(*volts, 'g', QLocale::FloatingPointShortest);
+    QString text = QString::number(*measured, 'g', QLocale::FloatingPointShortest);
     const QString point = QLocale::system().decimalPoint();
     if (point != QStringLiteral("."))
         text.replace(QLatin1Char('.'), point);

@@ -4,7 +4,8 @@
 // and the lines of their export files. The Debug page and kv450ctl check / diagnose use them.
 //
 // A failed exchange never ends a check: it gives that user code an "Error" row and the check
-// goes on with the next one.
+// goes on with the next one. A lost link is no such failure (LinkLoss.h): the check waits for
+// the link to come back and asks that user code again, or stops with LinkLost.
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,8 @@ struct MonitorCheckRow {
     QString roomNo;    // from the name list
     QString name;
     MonitorState online = MonitorState::Error;
-    // Read by Diagnose from an online monitor only; volts, rounded to hundredths.
+    // Read by Diagnose from an online monitor only; volts, rounded to hundredths. A value at
+    // or below 0 stands for "not measured" (MeasuredVolts).
     std::optional<double> workVoltage;
     std::optional<double> standbyVoltage;
 
@@ -72,18 +74,30 @@ MonitorCheckRow CheckMonitor(const CommandRunner& run, MonitorCheckKind kind, in
 // is sent when start > end. Progress: maximum end - start + 1 (0 when start > end), position
 // 0, one step per user code, Done at every exit. Returns the rows in order. Before each user
 // code it asks the progress whether to stop: OpCancelled APP_MonitorCheckCancelled with the
-// user codes checked (their rows have reached the sink) and the number asked for.
+// user codes checked (their rows have reached the sink) and the number asked for. The link
+// lost and not back within kLinkReturnWait: LinkLost with LinkLostCheckedText as its detail;
+// the user codes not checked get no row (never an Error row).
 std::vector<MonitorCheckRow> RunMonitorCheck(const CommandRunner& run, MonitorCheckKind kind,
                                              int start, int end, const UserCodeNames& names,
                                              OpProgress& progress, const DetectDevSwitch& detectDev,
                                              const MonitorRowSink& onRow = {});
 
+// The detail of a check's LinkLost: " 12 of 32 user codes were checked; the others were not
+// checked." in the current language.
+QString LinkLostCheckedText(int done, int total);
+
 // The word of the state in exports and data lines: APP_Online, APP_Offline, APP_ReadError.
 QString MonitorStateText(MonitorState state);
 
+// A monitor voltage that was measured: read, and above 0. A reading of 0 means "not measured"
+// and gives 0; the formula gives 0 or less for the smallest readings too (a standby reading of
+// 1 is -1.81 V), which no monitor runs on. Nothing otherwise: the grid, reports, exports and
+// JSON show it empty, the chart draws no bar.
+std::optional<double> MeasuredVolts(const std::optional<double>& volts);
+
 // A monitor voltage as the grid, reports, chart and exports show it: the shortest decimal form
-// with the system's decimal separator ("20.04", "12.5"); empty when it was not read or is 0
-// (a reading of 0 means "not measured").
+// with the system's decimal separator ("20.04", "12.5"); empty when it was not measured
+// (MeasuredVolts).
 QString MonitorVoltageText(const std::optional<double>& volts);
 
 // The export's first line: the grid's column captions in the current language. Online Check:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "LinkLoss.h"
 #include "OpExchange.h"
 #include "OpFailure.h"
 
@@ -66,9 +67,15 @@ DownloadLedger::DownloadLedger(std::vector<DownloadPart> planned) : m_planned(st
 
 void DownloadLedger::Send(const CommandRunner& run, DeviceCommand& request, int timeOutMs,
                           DownloadPart part) {
+    NoProgress quiet;
     bool acknowledged = false;
     try {
-        acknowledged = ops_detail::Run(run, request, timeOutMs, false).succeeded;
+        acknowledged =
+            ops_detail::Run(RidingOutLinkLoss(run, quiet), request, timeOutMs, false).succeeded;
+    } catch (const LinkLost&) {
+        throw LinkLost(m_planned.size() <= 1 ? QString() : PartWayDetail(part));
+    } catch (const OpFailure&) {
+        throw;
     } catch (const std::exception& e) {
         // The frame could not be built (a value it cannot carry): nothing of this part went
         // out, and the failure still says what the station holds.

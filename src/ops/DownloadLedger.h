@@ -25,11 +25,12 @@ public:
     // `planned`: every part the download means to write, in the order it goes out.
     explicit DownloadLedger(std::vector<DownloadPart> planned);
 
-    // Runs the exchange of `part` (no reply wanted). Acknowledged: the part counts as written.
-    // Otherwise throws OpFailure("APP_DownloadFail"); when the plan has more than one part its
-    // detail is PartWayDetail(part). An exception while the frame is built (a std::exception:
-    // a value the frame cannot carry) becomes the same failure, naming the part and the reason,
-    // with that part among those not written.
+    // Runs the exchange of `part` (no reply wanted), riding out a lost link (LinkLoss.h).
+    // Acknowledged: the part counts as written. Otherwise throws OpFailure("APP_DownloadFail"),
+    // or LinkLost when the link went for good; when the plan has more than one part its detail
+    // is PartWayDetail(part). An exception while the frame is built (a std::exception: a value
+    // the frame cannot carry) becomes the same failure, naming the part and the reason, with
+    // that part among those not written.
     void Send(const CommandRunner& run, DeviceCommand& request, int timeOutMs, DownloadPart part);
 
     // " Written: ... Not confirmed: ... Not written: ..." (English) for a failure of `failed`.

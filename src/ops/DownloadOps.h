@@ -14,7 +14,8 @@ class DeviceRecord;
 class NameEntry;
 
 // Writing the record to the door station. Each exchange that fails throws
-// OpFailure("APP_DownloadFail"); nothing after it is sent. Every download comes in two forms:
+// OpFailure("APP_DownloadFail"), or LinkLost when the link went and did not come back
+// (DownloadLedger::Send); nothing after it is sent. Every download comes in two forms:
 // on its own (its own ledger), or as one piece of a longer download sharing a DownloadLedger
 // planned with DownloadPlan, so that a failure says what the whole download has written.
 

@@ -3,6 +3,19 @@
 #include "BusCodePage.h"
 #include "FileIo.h"
 
+namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+}  // namespace
+
+QByteArray TextFileBytes(const QString& text, bool* unicode) {
+    const bool wide = !FitsBusCodePage(text);
+    if (unicode)
+        *unicode = wide;
+    return wide ? kUtf8Bom + text.toUtf8() : UnicodeToAnsiStr(text);
+}
+
 QString ExportFileText(const QStringList& lines) {
     QString text;
     for (const QString& line : lines) {
@@ -13,7 +26,7 @@ QString ExportFileText(const QStringList& lines) {
 }
 
 QByteArray ExportFileBytes(const QStringList& lines) {
-    return UnicodeToAnsiStr(ExportFileText(lines));
+    return TextFileBytes(ExportFileText(lines));
 }
 
 void WriteExportFile(const QString& fileName, const QStringList& lines) {

@@ -5,6 +5,7 @@
 #include "BusCodePage.h"
 #include "CsvReader.h"
 #include "DeviceFileError.h"
+#include "ExportText.h"
 #include "FileIo.h"
 #include "LanguageTexts.h"
 #include "RecordTable.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr int kLineCut = 20;           // a text line longer than this is cut...
 constexpr int kLineCutWithSpace = 21;  // ...to this when it has a space
 const QString kJoin = QStringLiteral("@@");
-const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 constexpr QChar kReplacement(0xFFFD);
 
 // The first `length` characters, never ending in half of a surrogate pair.
@@ -155,10 +155,11 @@ QByteArray NameListFileBytes(const NameListRows& rows, NameListExportResult* res
             text += u' ';
         text += QStringLiteral("\r\n");
     }
-    const bool unicode = !FitsBusCodePage(text);
+    bool unicode = false;
+    QByteArray bytes = TextFileBytes(text, &unicode);
     if (result)
         result->unicode = unicode;
-    return unicode ? kUtf8Bom + text.toUtf8() : UnicodeToAnsiStr(text);
+    return bytes;
 }
 
 NameListExportResult ExportNameList(const QString& fileName, const NameListRows& rows) {

@@ -5,9 +5,9 @@
 // the room numbers and names of the rows that changed.
 //
 // The text file: one line per user code, room number, one space, name; lines ended by CR LF.
-// It is written in the bus code page when every character fits, otherwise as UTF-8 with a
-// byte-order mark. Reading takes a byte-order mark (UTF-8, UTF-16, UTF-32) at its word and a
-// file without one in the bus code page.
+// It is written as the exports are (ExportText.h): in the bus code page when every character
+// fits, otherwise as UTF-8 with a byte-order mark. Reading takes a byte-order mark (UTF-8, UTF-16,
+// UTF-32) at its word and a file without one in the bus code page.
 
 #include "TextMend.h"
 

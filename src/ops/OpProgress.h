@@ -33,6 +33,10 @@ public:
     // The user asked to stop the operation (the window's Cancel button); asked between two
     // exchanges, never during one. A sink that offers no cancel says no.
     virtual bool CancelRequested() { return false; }
+    // The link to the door station is lost and the operation waits for it to come back
+    // (LinkLoss.h): called with true when the wait begins and again and again while it lasts
+    // (keep the display alive; a click on Cancel is seen here), and with false when it ends.
+    virtual void WaitingForLink(bool waiting) { (void)waiting; }
 };
 
 // A progress sink that ignores everything.

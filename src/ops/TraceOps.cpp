@@ -35,3 +35,9 @@ bool StopTrace(const TraceLink& link, const TraceBatchSink& sink) {
         link.clearFrames();
     return stopped;
 }
+
+void EndTraceWithoutStop(const TraceLink& link, const TraceBatchSink& sink) {
+    link.setTracing(false);
+    DrainTraceFrames(link, sink);
+    link.clearFrames();
+}

@@ -42,3 +42,7 @@ qsizetype DrainTraceFrames(const TraceLink& link, const TraceBatchSink& sink);
 // whether the station acknowledged the stop; false means the page shows APP_StopTraceAgain
 // and Stop Trace stays available.
 bool StopTrace(const TraceLink& link, const TraceBatchSink& sink);
+
+// The link is gone, so no stop can reach the station: `Tracing` off, the records still in the
+// capture list into the table, the capture list emptied. Nothing is sent.
+void EndTraceWithoutStop(const TraceLink& link, const TraceBatchSink& sink);

@@ -35,18 +35,34 @@ QString TraceTimeText(const QTime& time) {
 }
 
 TraceStatusTexts TraceStatusTexts::Current() {
-    return {Lang("APP_Succ"), Lang("APP_Test")};
+    return {Lang("APP_Succ"), Lang("APP_Test"), Lang("APP_TraceDamaged")};
+}
+
+const QString& TraceStatusTexts::Of(TraceStatus status) const {
+    switch (status) {
+        case TraceStatus::Success:
+            return succ;
+        case TraceStatus::Damaged:
+            return damaged;
+        case TraceStatus::Test:
+            break;
+    }
+    return test;
+}
+
+QString TraceStatusText(TraceStatus status) {
+    return TraceStatusTexts::Current().Of(status);
 }
 
 TraceRow MakeTraceRow(const Reply91TraceFrame& record, qint64 no) {
-    return MakeTraceRow(record, no, TraceStatusTexts::Current());
-}
-
-TraceRow MakeTraceRow(const Reply91TraceFrame& record, qint64 no, const TraceStatusTexts& texts) {
     TraceRow row;
     row.no = no;
     row.time = record.CmdTime();
-    row.succ = record.TransSucc() == kSuccessStatus ? texts.succ : texts.test;
+    if (record.IsDamaged())
+        row.status = TraceStatus::Damaged;
+    else
+        row.status =
+            record.TransSucc() == kSuccessStatus ? TraceStatus::Success : TraceStatus::Test;
     row.src = SharedHexText(record.SrcAddr());
     row.dest = SharedHexText(record.DestAddr());
     row.code = SharedHexText(record.TransCode());
@@ -86,14 +102,16 @@ qsizetype TraceRowStore::Append(const TraceRecords& records) {
     if (skip > 0)
         NoteDrop();
     m_nextNo += skip;
-    const TraceStatusTexts texts = TraceStatusTexts::Current();
+    for (const Reply91TraceFrame* record : present)
+        m_damagedCount += record->IsDamaged() ? 1 : 0;
     for (qsizetype i = skip; i < count; ++i)
-        m_rows.push_back(MakeTraceRow(*present[std::size_t(i)], m_nextNo++, texts));
+        m_rows.push_back(MakeTraceRow(*present[std::size_t(i)], m_nextNo++));
     return dropped;
 }
 
 qsizetype TraceRowStore::Append(const Reply91TraceFrame& record) {
     const qsizetype dropped = DropOldest(Size() + 1 - m_maxRows);
+    m_damagedCount += record.IsDamaged() ? 1 : 0;
     m_rows.push_back(MakeTraceRow(record, m_nextNo++));
     return dropped;
 }
@@ -101,6 +119,7 @@ qsizetype TraceRowStore::Append(const Reply91TraceFrame& record) {
 void TraceRowStore::Clear() {
     m_rows.clear();
     m_nextNo = 1;
+    m_damagedCount = 0;
     m_dropped = false;
     m_dropNoticePending = false;
 }
@@ -111,14 +130,28 @@ bool TraceRowStore::TakeDropNotice() {
     return pending;
 }
 
-QStringList TraceRowStore::ExportLines() const {
+QStringList TraceRowStore::ExportLines(const std::function<bool(const TraceRow&)>& keep) const {
     const QString tab(QLatin1Char('\t'));
+    const TraceStatusTexts texts = TraceStatusTexts::Current();
     QStringList lines;
     lines.reserve(Size() + 1);
     lines << TraceColumnCaptions().join(tab);
-    for (const TraceRow& row : m_rows)
-        lines << TraceRowFields(row).join(tab);
+    for (const TraceRow& row : m_rows) {
+        if (!keep || keep(row))
+            lines << TraceRowFields(row, texts).join(tab);
+    }
     return lines;
+}
+
+bool TraceRowFilter::Accepts(const TraceRow& row) const {
+    if (row.status == TraceStatus::Damaged && !showDamaged)
+        return false;
+    return row.src.startsWith(src) && row.dest.startsWith(dest) && row.code.startsWith(code);
+}
+
+bool TraceRowFilter::Hides(qsizetype damagedRows) const {
+    return !src.isEmpty() || !dest.isEmpty() || !code.isEmpty() ||
+           (damagedRows > 0 && !showDamaged);
 }
 
 QStringList TraceColumnCaptions() {
@@ -129,9 +162,13 @@ QStringList TraceColumnCaptions() {
 }
 
 QStringList TraceRowFields(const TraceRow& row) {
+    return TraceRowFields(row, TraceStatusTexts::Current());
+}
+
+QStringList TraceRowFields(const TraceRow& row, const TraceStatusTexts& texts) {
     return {QString::number(row.no),
             TraceTimeText(row.time),
-            row.succ,
+            texts.Of(row.status),
             row.src,
             row.dest,
             row.code,

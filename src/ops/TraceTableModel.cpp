@@ -37,6 +37,8 @@ void TraceTableModel::Clear() {
 void TraceTableModel::RetranslateHeaders() {
     m_headers = TraceColumnCaptions();
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (rowCount() > 0)  // the status words
+        emit dataChanged(index(0, ColSucc), index(rowCount() - 1, ColSucc));
 }
 
 int TraceTableModel::rowCount(const QModelIndex& parent) const {
@@ -65,7 +67,7 @@ QVariant TraceTableModel::data(const QModelIndex& index, int role) const {
         case ColTime:
             return TraceTimeText(row.time);
         case ColSucc:
-            return row.succ;
+            return TraceStatusText(row.status);
         case ColSrc:
             return row.src;
         case ColDest:

@@ -27,7 +27,7 @@ public:
     void Clear();
     // True once after the table first dropped its oldest rows (since the last Clear).
     bool TakeDropNotice() { return m_store.TakeDropNotice(); }
-    // The headers follow the current language (call after switching it).
+    // The headers and the status words follow the current language (call after switching it).
     void RetranslateHeaders();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

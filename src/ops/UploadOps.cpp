@@ -1,5 +1,7 @@
 #include "UploadOps.h"
 
+#include <QStringList>
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "DeviceInfoOps.h"
 #include "InfoCommands.h"
 #include "LanguageTexts.h"
+#include "LinkLoss.h"
 #include "OpExchange.h"
 
 using ops_detail::AskOrFail;
@@ -61,7 +64,11 @@ int MapBytePosition(char byte) {
     return value - 0x30;
 }
 
-void UploadAll(const CommandRunner& run, DeviceRecord& device, OpProgress& progress) {
+namespace {
+
+// The parts one after the other; each part stored is named in `kept`.
+void UploadParts(const CommandRunner& run, DeviceRecord& device, OpProgress& progress,
+                 QStringList& kept) {
     progress.SetMaximum(kUploadSteps);
     progress.Progress(0);
 
@@ -69,23 +76,27 @@ void UploadAll(const CommandRunner& run, DeviceRecord& device, OpProgress& progr
     progress.Step(Lang("APP_UploadingDevProperty"));
     UploadDevProperty(run, device);
     progress.Stored(UploadPart::DeviceProperty);
+    kept << QStringLiteral("device properties");
     Advance(progress);
 
     // Access information: no tip text of its own.
     ReadAccessInfo(run, device);
     progress.Stored(UploadPart::AccessInfo);
+    kept << QStringLiteral("access information");
     Advance(progress);
 
     progress.Step(Lang("APP_UploadingProjectName"));
     device.SetProjectName(ReadFrame(run, '0', kTagAddress)->ProjectName());
     device.SetDataChanged(true);
     progress.Stored(UploadPart::ProjectName);
+    kept << QStringLiteral("project name");
     Advance(progress);
 
     progress.Step(Lang("APP_UploadingDeviceName"));
     device.SetDeviceName(ReadFrame(run, '1', kTagAddress)->DeviceName());
     device.SetDataChanged(true);
     progress.Stored(UploadPart::DeviceName);
+    kept << QStringLiteral("device name");
     Advance(progress);
 
     // Button map and name list.
@@ -154,4 +165,17 @@ void UploadAll(const CommandRunner& run, DeviceRecord& device, OpProgress& progr
     progress.Stored(UploadPart::NameList);
     Advance(progress);
     device.SetDataChanged(true);
+}
+
+}  // namespace
+
+void UploadAll(const CommandRunner& run, DeviceRecord& device, OpProgress& progress) {
+    QStringList kept;
+    try {
+        UploadParts(RidingOutLinkLoss(run, progress), device, progress, kept);
+    } catch (const LinkLost&) {
+        throw LinkLost(kept.isEmpty() ? QStringLiteral(" Nothing was read.")
+                                      : QStringLiteral(" Read and kept: ") +
+                                            kept.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    }
 }

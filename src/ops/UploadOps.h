@@ -17,8 +17,10 @@ constexpr int kUploadSteps = 40;
 // (32 for the name-list addresses, read or not). Each stored part is reported through
 // OpProgress::Stored. On a failure it throws OpFailure (APP_UploadFail, or
 // APP_CommunicationFailure for the access read); what the earlier steps stored stays, the name
-// list is replaced only once every entry has been read. The progress is not hidden: callers do
-// that (OpProgress::Done) when the operation ends either way.
+// list is replaced only once every entry has been read. A lost link is ridden out (LinkLoss.h);
+// lost for good it is LinkLost, detail " Read and kept: device properties, ..." (" Nothing was
+// read."). The progress is not hidden: callers do that (OpProgress::Done) when the operation
+// ends either way.
 void UploadAll(const CommandRunner& run, DeviceRecord& device, OpProgress& progress);
 
 // A name-list entry's text split at its first "]": the room number is the text from the second

@@ -86,17 +86,6 @@ bool ReportNameRow::InUse() const {
     return !RoomNo.trimmed().isEmpty() || !Name.trimmed().isEmpty() || BtnIndex > 0;
 }
 
-QString ParamValueText(const ParamSpec& param, int value) {
-    if (param.IsChoice()) {
-        const char* key = param.ItemKey(value);
-        return key ? Lang(key) : QString::number(value);
-    }
-    QString text = QString::number(value);
-    if (param.unitKey)
-        text += QLatin1Char(' ') + Lang(param.unitKey);
-    return text;
-}
-
 QString ReportVoltageText(double volts) {
     if (volts <= 0)
         return Lang("APP_Unknown");

@@ -87,9 +87,6 @@ struct DeviceReportOptions {
     bool allFlats = false;  // every user code 1..32, not only the flats in use
 };
 
-// A parameter's value as the Parameter page shows it: the number with its unit ("30 s") or the
-// text of the choice ("Normally Open"); a value outside the choices as its number.
-QString ParamValueText(const ParamSpec& param, int value);
 
 // A measured voltage as the report shows it ("12.50 V"), "Unknown" for none.
 QString ReportVoltageText(double volts);

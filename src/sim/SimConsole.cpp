@@ -15,10 +15,16 @@ ConsoleResult Fail(const QString& message) {
     return {false, false, message};
 }
 
-ConsoleResult LineFault(SimulatedDoorStation& station, const QString& name) {
+ConsoleResult LineFault(SimulatedDoorStation& station, const QString& name, const QString& arg) {
     if (name == QLatin1String("hangup")) {
-        station.HangUp();
-        return Ok(QStringLiteral("line down"));
+        bool ok = true;
+        const int ms = arg.isEmpty() ? 0 : arg.toInt(&ok);
+        if (!ok || ms < 0) {
+            return Fail(QStringLiteral("hangup takes the milliseconds until the line returns"));
+        }
+        station.HangUp(std::chrono::milliseconds(ms));
+        return Ok(ms > 0 ? QStringLiteral("line down for %1 ms").arg(ms)
+                         : QStringLiteral("line down"));
     }
     QString error;
     if (!station.Reconnect(&error)) {
@@ -86,7 +92,7 @@ ConsoleResult RunConsoleCommand(SimulatedDoorStation& station, const QString& li
         return Ok();
     }
     if (command == QLatin1String("hangup") || command == QLatin1String("return")) {
-        return LineFault(station, command);
+        return LineFault(station, command, rest);
     }
     if (command == QLatin1String("baud")) {
         bool ok = false;
@@ -126,7 +132,7 @@ ConsoleResult RunConsoleCommand(SimulatedDoorStation& station, const QString& li
         const QString name = (gap < 0 ? rest : rest.left(gap)).toLower();
         const QString arg = gap < 0 ? QString() : rest.mid(gap + 1).trimmed();
         if (name == QLatin1String("hangup") || name == QLatin1String("return")) {
-            return LineFault(station, name);
+            return LineFault(station, name, arg);
         }
         if (name == QLatin1String("baud")) {
             return RunConsoleCommand(station, QStringLiteral("baud ") + arg, saveDefault);
@@ -149,13 +155,15 @@ QStringList ConsoleHelp() {
         QStringLiteral("trace                  send one traced transfer (0x91) now"),
         QStringLiteral("trace-interval MS      traced transfers every MS while tracing (0: off)"),
         QStringLiteral("baud N                 pace every byte at N baud (0: unpaced)"),
-        QStringLiteral("hangup | return        pull the adapter / plug it back (same path)"),
+        QStringLiteral(
+            "hangup [MS] | return   pull the adapter / plug it back (same path); with MS"),
+        QStringLiteral("                       the line returns by itself after MS milliseconds"),
         QStringLiteral("fault NAME [ARG]       set a fault:"),
     };
     for (const QString& line : NamedFaultHelp()) {
         help << QStringLiteral("    ") + line;
     }
-    help << QStringLiteral("    hangup | return | baud N  (as above)")
+    help << QStringLiteral("    hangup [MS] | return | baud N  (as above)")
          << QStringLiteral("status                 one line about the station")
          << QStringLiteral("save [FILE]            write the state as JSON")
          << QStringLiteral("quit                   stop (the state is saved when --save was given)")

@@ -54,6 +54,22 @@ bool ApplyNamedFault(SimFaults& faults, const QString& name, const QString& arg,
         ok = hex && code >= 0 && code <= 0xFF;
         if (ok)
             faults.quietAfterCode = code;
+    } else if (n == QLatin1String("hangup-on")) {
+        // CODE [SKIP [MS]]: the line pulled at a request with CODE (hex) after SKIP such
+        // requests went through, back after MS milliseconds (0 or none: stays down).
+        const QStringList parts = arg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool hex = false;
+        const int code = parts.value(0).toInt(&hex, 16);
+        int skip = 0;
+        int ms = 0;
+        ok = hex && code >= 0 && code <= 0xFF && parts.size() <= 3 &&
+             (parts.size() < 2 || ParseCount(parts.at(1), 1000000, &skip)) &&
+             (parts.size() < 3 || ParseCount(parts.at(2), 600000, &ms));
+        if (ok) {
+            faults.hangUpOnCode = code;
+            faults.hangUpSkip = skip;
+            faults.hangUpForMs = ms;
+        }
     } else if (n == QLatin1String("refuse-cards")) {
         const QString a = arg.trimmed();
         if (a.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
@@ -88,6 +104,8 @@ QStringList NamedFaultHelp() {
         QStringLiteral("noise N                N junk bytes after every frame sent"),
         QStringLiteral("reply-delay MS         pause before each reply frame"),
         QStringLiteral("quiet-after CODE       stop answering after the request CODE (hex)"),
+        QStringLiteral("hangup-on CODE [S [MS]] pull the line at the request CODE (hex) after S"),
+        QStringLiteral("                       of them went through; back after MS ms (0: not)"),
         QStringLiteral(
             "refuse-cards [C|off]   card commands answer with result code C (default 0)"),
         QStringLiteral("clear                  no faults"),

@@ -19,6 +19,8 @@ struct SimFaults {
     int hangUpOnCode = -1;  // a request with this code is taken (its handler runs), then the line
                             // is pulled before its acknowledgement; once (-1 = off)
     int hangUpSkip = 0;     // requests with that code that go through normally first
+    int hangUpForMs = 0;    // the line that hang-up pulled comes back after this long (0: stays
+                            // down until Reconnect)
     bool operator==(const SimFaults&) const = default;
 };
 

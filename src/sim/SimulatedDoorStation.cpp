@@ -46,7 +46,8 @@ public:
     }
     // Runs `task` on the service thread (or here when it is not running) and waits for it.
     void RunOnThread(std::function<void()> task);
-    void HangUpNow();
+    // Pulls the line; it comes back by itself after `downFor` when that is above 0.
+    void HangUpNow(Clock::duration downFor = {});
     bool ReconnectNow(QString* error);
     void SetPaths(const QString& device, const QString& pty) {
         std::lock_guard lock(pathMutex);
@@ -92,6 +93,7 @@ private:
     Clock::time_point inFreeAt{};
     std::deque<OutItem> outQueue;
     Clock::time_point lineFreeAt{};
+    std::optional<Clock::time_point> lineBackAt;  // a pulled line comes back then
 };
 
 bool SimulatedDoorStation::Impl::Start(QString* error) {
@@ -151,7 +153,10 @@ void SimulatedDoorStation::Impl::RunTasks() {
     }
 }
 
-void SimulatedDoorStation::Impl::HangUpNow() {
+void SimulatedDoorStation::Impl::HangUpNow(Clock::duration downFor) {
+    lineBackAt.reset();
+    if (downFor > Clock::duration::zero())
+        lineBackAt = Clock::now() + downFor;
     pty.reset();
     if (link) {
         link->Remove();
@@ -163,6 +168,7 @@ void SimulatedDoorStation::Impl::HangUpNow() {
 }
 
 bool SimulatedDoorStation::Impl::ReconnectNow(QString* error) {
+    lineBackAt.reset();
     if (pty) {
         return true;
     }
@@ -180,6 +186,9 @@ bool SimulatedDoorStation::Impl::ReconnectNow(QString* error) {
 void SimulatedDoorStation::Impl::Serve() {
     while (!stopping) {
         RunTasks();
+        if (lineBackAt && Clock::now() >= *lineBackAt) {
+            ReconnectNow(nullptr);
+        }
         const int fd = pty ? pty->MasterFd() : -1;
         Clock::time_point now = Clock::now();
 
@@ -191,7 +200,7 @@ void SimulatedDoorStation::Impl::Serve() {
         engine.OnTick(now, !outQueue.empty(), emits);
         for (StationEngine::Emit& e : emits) {
             if (e.hangUp) {
-                HangUpNow();
+                HangUpNow(e.downFor);
                 break;
             }
             outQueue.push_back({std::move(e.bytes), 0, now + e.delay});
@@ -209,6 +218,8 @@ void SimulatedDoorStation::Impl::Serve() {
             consider(inQueue.front().second);
         if (auto t = engine.NextDeadline())
             consider(std::max(*t, now + 1ms));
+        if (lineBackAt)
+            consider(*lineBackAt);
 
         pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
         timespec ts{};
@@ -345,8 +356,8 @@ QString SimulatedDoorStation::PtyPath() const {
     return m_impl->ptyPath;
 }
 
-void SimulatedDoorStation::HangUp() {
-    m_impl->RunOnThread([this] { m_impl->HangUpNow(); });
+void SimulatedDoorStation::HangUp(std::chrono::milliseconds downFor) {
+    m_impl->RunOnThread([this, downFor] { m_impl->HangUpNow(downFor); });
 }
 
 bool SimulatedDoorStation::Reconnect(QString* error) {

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,8 +35,9 @@ public:
     QString PtyPath() const;
 
     // The line: HangUp closes the pseudo-terminal (the adapter is pulled: the PC sees a
-    // hang-up and the path disappears); Reconnect makes a new one behind the same path.
-    void HangUp();
+    // hang-up and the path disappears); Reconnect makes a new one behind the same path. With
+    // `downFor` above 0 the line comes back by itself after that long (a short unplug).
+    void HangUp(std::chrono::milliseconds downFor = std::chrono::milliseconds(0));
     bool Reconnect(QString* error = nullptr);
     bool LineUp() const;
 

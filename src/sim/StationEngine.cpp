@@ -99,9 +99,11 @@ void StationEngine::HandleFrame(const QByteArray& frame, std::vector<Emit>& out)
             }
             if (faults.hangUpOnCode == int(code) && faults.hangUpSkip-- <= 0) {
                 // Taken, but the line goes before the acknowledgement leaves.
+                const auto downFor = std::chrono::milliseconds(faults.hangUpForMs);
                 faults.hangUpOnCode = -1;
                 faults.hangUpSkip = 0;
-                out.push_back({QByteArray(), {}, true});
+                faults.hangUpForMs = 0;
+                out.push_back({QByteArray(), {}, true, downFor});
                 m_core.changed.notify_all();
                 return;
             }

@@ -47,8 +47,9 @@ public:
     using Clock = std::chrono::steady_clock;
     struct Emit {
         QByteArray bytes;
-        Clock::duration delay{};  // send no earlier than this after now
-        bool hangUp = false;      // pull the line here (SimFaults::hangUpOnCode); no bytes
+        Clock::duration delay{};    // send no earlier than this after now
+        bool hangUp = false;        // pull the line here (SimFaults::hangUpOnCode); no bytes
+        Clock::duration downFor{};  // with hangUp: the line comes back after this (0: stays down)
     };
 
     // A partial request is dropped after this long without a byte.

@@ -83,8 +83,26 @@ public:
         }
     }
 
+    // While a lost link is waited for, the tip says so (the step's tip comes back after) and
+    // the window keeps painting; a click on Cancel is seen.
+    void WaitingForLink(bool waiting) override {
+        if (waiting && !m_waiting) {
+            m_savedTip = m_frame.m_uploadTipLabel->text();
+            m_frame.SetTipText(Lang("APP_LinkWaiting"));
+        } else if (!waiting && m_waiting) {
+            m_frame.SetTipText(m_savedTip);
+        }
+        m_waiting = waiting;
+        if (waiting) {
+            BusyGuard busy;
+            QCoreApplication::processEvents();
+        }
+    }
+
 private:
     WorkspaceFrame& m_frame;
+    bool m_waiting = false;
+    QString m_savedTip;
 };
 
 WorkspaceFrame::WorkspaceFrame(QWidget* owner, BusLink& link)

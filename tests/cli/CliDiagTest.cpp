@@ -15,6 +15,7 @@
 #include "DeviceFile.h"
 #include "DeviceRecord.h"
 #include "SampleRecord.h"
+#include "Frame.h"
 #include "SimulatedDoorStation.h"
 
 namespace {
@@ -74,6 +75,86 @@ TEST(CliCheck, DiagnoseWithNamesFromADeviceFile) {
     EXPECT_EQ(row.value("online").toString(), QStringLiteral("online"));
     EXPECT_DOUBLE_EQ(row.value("workVoltage").toDouble(), 18.24);
     EXPECT_TRUE(row.value("standbyVoltage").isNull());
+}
+
+// A lost link is no monitor's Error. The line pulled at user code 3 for a second is ridden out:
+// every line as without it. Pulled for good, the run stops there with the lost link and exit 1:
+// the lines of the user codes checked, none for the rest.
+TEST(CliCheck, ALostLinkIsRiddenOutOrEndsTheRunWithoutErrorLines) {
+    DeviceState state = DeviceState::Blank();
+    for (int a = 1; a <= 4; ++a)
+        state.Monitor(a) = SimMonitor{true, 655, 600};
+    const QString line = QStringLiteral("\t\t\t18.24\t20.04\tOnline");
+    const QStringList all = {kDiagnoseHeader, "01" + line, "02" + line, "03" + line, "04" + line};
+    const struct {
+        const char* name;
+        int downMs;
+        int exitCode;
+        QStringList out;
+        QString err;
+    } cases[] = {
+        {"pulled for a second", 1000, 0, all, QString()},
+        {"pulled for good", 0, 1, all.mid(0, 3),
+         "kv450ctl: The connection to the door station was lost. 2 of 4 user codes were "
+         "checked; the others were not checked.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Station station(state, kInjectedTraceOnly);
+        ASSERT_TRUE(station.started);
+        station.sim.UpdateFaults([&](SimFaults& f) {
+            f.hangUpOnCode = 0x97;
+            f.hangUpSkip = 2;
+            f.hangUpForMs = c.downMs;
+        });
+        const CtlRun run = station.Run({"diagnose", "1-4"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_EQ(run.out, Lines(c.out));
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// A voltage at or below 0 V was not measured: empty in the text lines, null in the JSON.
+TEST(CliCheck, VoltagesAtOrBelowZeroAreNotMeasured) {
+    const struct {
+        int standby, work;
+        const char *standbyText, *workText;
+    } cases[] = {{655, 600, "20.04", "18.24"},
+                 {0, 20, "", ""},
+                 {1, 1, "", ""},
+                 {56, 55, "0.03", ""},
+                 {20, 700, "", "21.58"}};
+    DeviceState state = DeviceState::Blank();
+    const int count = int(std::size(cases));
+    for (int i = 0; i < count; ++i)
+        state.Monitor(i + 1) = SimMonitor{true, cases[i].standby, cases[i].work};
+    Station station(state, kInjectedTraceOnly);
+    ASSERT_TRUE(station.started);
+    const QString range = QStringLiteral("1-%1").arg(count);
+    const CtlRun text = station.Run({"diagnose", range});
+    const CtlRun json = station.Run({"diagnose", range, "--json"});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QStringList lines = text.out.split('\n', Qt::SkipEmptyParts);
+    const QJsonArray rows =
+        QJsonDocument::fromJson(json.out.toUtf8()).object().value("rows").toArray();
+    ASSERT_EQ(lines.size(), count + 1);
+    ASSERT_EQ(rows.size(), count);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(testing::Message() << cases[i].standby << " " << cases[i].work);
+        const QStringList fields = lines[i + 1].split('\t');
+        EXPECT_EQ(fields.value(3), QString::fromLatin1(cases[i].workText));
+        EXPECT_EQ(fields.value(4), QString::fromLatin1(cases[i].standbyText));
+        const QJsonObject row = rows.at(i).toObject();
+        for (const auto& [key, expected] : {std::pair{"workVoltage", cases[i].workText},
+                                            std::pair{"standbyVoltage", cases[i].standbyText}}) {
+            const QJsonValue value = row.value(QLatin1String(key));
+            if (*expected == 0)
+                EXPECT_TRUE(value.isNull()) << key;
+            else
+                EXPECT_DOUBLE_EQ(value.toDouble(), QByteArray(expected).toDouble()) << key;
+        }
+    }
 }
 
 TEST(CliCheck, RangeEdgesAndUsageErrors) {
@@ -174,6 +255,44 @@ TEST(CliTrace, PrintsEachTracedFrameAndWritesTheExportForNSeconds) {
               QStringLiteral("No.\tTime\tTransfer Status\tSource Address\tDestination Address\t"
                              "Command Code\tCommand Data\r\n") +
                   lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// A trace frame with a wrong checksum is a line of its own: status Damaged, no addresses, its
+// bytes as received as the data; standard error ends with how many there were.
+TEST(CliTrace, DamagedFramesArePrintedAsSuchAndCounted) {
+    Station station(DeviceState::Defaults(), kInjectedTraceOnly);
+    ASSERT_TRUE(station.started);
+    TraceRun trace(station, {"trace", "--seconds", "3"});
+    ASSERT_TRUE(trace.WaitForStart());
+    const QByteArray good = QByteArray::fromHex("30300501310AFF");
+    const QByteArray bad = QByteArray::fromHex("30300702330A");
+    station.sim.InjectTrace(good);
+    ASSERT_TRUE(trace.WaitForOutputLines(1));
+    station.sim.UpdateFaults([](SimFaults& f) { f.corruptChecksum = true; });
+    station.sim.InjectTrace(bad);
+    station.sim.InjectTrace(bad);
+    ASSERT_TRUE(trace.WaitForOutputLines(3));
+    station.sim.ClearFaults();
+    station.sim.InjectTrace(good);
+    const CtlRun run = trace.Finish();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, "2 damaged frames (wrong checksum)\n");
+
+    QByteArray received = StuffedFrame(0x91, bad);
+    received[received.size() - 2] = char(quint8(received.at(received.size() - 2)) + 1);
+    const QString receivedHex = QString::fromLatin1(received.toHex().toUpper());
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
+    const QStringList expected[] = {{"1", "Success", "05", "01", "31", "0AFF"},
+                                    {"2", "Damaged", "", "", "", receivedHex},
+                                    {"3", "Damaged", "", "", "", receivedHex},
+                                    {"4", "Success", "05", "01", "31", "0AFF"}};
+    for (int i = 0; i < 4; ++i) {
+        QStringList fields = lines[i].split('\t');
+        ASSERT_EQ(fields.size(), 7) << lines[i].toStdString();
+        EXPECT_TRUE(kTimeField.match(fields.takeAt(1)).hasMatch()) << lines[i].toStdString();
+        EXPECT_EQ(fields, expected[i]);
+    }
 }
 
 TEST(CliTrace, CtrlCStillStopsTheTrace) {

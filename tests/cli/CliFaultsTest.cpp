@@ -6,6 +6,8 @@
 // success where the retries recover (one dropped acknowledgement) or the fault does not touch
 // the exchange (no reply is wanted, so a missing, late or corrupted reply changes nothing).
 // Every cell ends within its deadline, taken from the time-out of the exchange the fault meets.
+// The faults that take the link (no ready byte, the line pulled) are a lost link to the long
+// operations: they wait for it (kLinkReturnWait) and then say so.
 // The cells of one operation run side by side, each with its own station and kv450ctl.
 // A download cut off part-way says what the station now holds.
 
@@ -23,6 +25,7 @@
 #include "CtlStation.h"
 #include "DeviceRecord.h"
 #include "FaultTable.h"
+#include "LinkLoss.h"
 #include "SampleRecord.h"
 
 namespace {
@@ -45,20 +48,26 @@ struct Operation {
     int armAnswers = 1;  // answers to armAfter before the faults start
 };
 
-// The ten faults every exchange can meet, each with what the protocol makes of it.
-std::vector<Cell> CommonCells(bool wantsReply) {
+bool TakesTheLink(Fault fault) {
+    return fault == Fault::NoReadyByte || fault == Fault::HangUp;
+}
+
+// The ten faults every exchange can meet, each with what the protocol makes of it. `lost`: what
+// a long operation says when the link is lost (nullptr for the others: their own failure).
+std::vector<Cell> CommonCells(bool wantsReply, const char* lost) {
     std::vector<Cell> cells;
     for (Fault fault : {Fault::NoReadyByte, Fault::RefusedAck, Fault::DroppedAck1,
                         Fault::DroppedAcks3, Fault::DroppedAcksAll, Fault::MissingReply,
                         Fault::CorruptedChecksum, Fault::Noise, Fault::HangUp, Fault::LateReply})
-        cells.push_back({fault, FaultRecovered(fault, wantsReply)});
+        cells.push_back(
+            {fault, FaultRecovered(fault, wantsReply), TakesTheLink(fault) ? lost : nullptr});
     return cells;
 }
-std::vector<Cell> ReplyCells() {
-    return CommonCells(true);
+std::vector<Cell> ReplyCells(const char* lost = nullptr) {
+    return CommonCells(true, lost);
 }
-std::vector<Cell> AckCells() {
-    return CommonCells(false);
+std::vector<Cell> AckCells(const char* lost = nullptr) {
+    return CommonCells(false, lost);
 }
 
 std::vector<Cell> With(std::vector<Cell> cells, Cell extra) {
@@ -70,6 +79,10 @@ constexpr quint8 kModelRequest = 0x37;
 const char kUploadFail[] = "Upload failed. Please try again!";
 const char kDownloadFail[] = "Download failed. Please try again!";
 const char kCheckFail[] = "1 of 1 user codes gave no valid answer (Error)";
+const char kLost[] = "The connection to the door station was lost.";
+const char kCheckLost[] =
+    "The connection to the door station was lost. 0 of 1 user codes were checked; the others "
+    "were not checked.";
 
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> ops = {
@@ -80,7 +93,7 @@ const std::vector<Operation>& Operations() {
          2000,
          "Upload succeeded!",
          kUploadFail,
-         ReplyCells()},
+         ReplyCells("The connection to the door station was lost. Nothing was read.")},
         {"parameter download",
          {"download", "{dir}/device.ddx", "--params"},
          kModelRequest,
@@ -88,7 +101,7 @@ const std::vector<Operation>& Operations() {
          2000,
          "Download succeeded!",
          kDownloadFail,
-         AckCells()},
+         AckCells(kLost)},
         // The name list: the station has cleared it (0x35); the faults meet the first entry.
         {"name-list download",
          {"download", "{dir}/device.ddx", "--names"},
@@ -97,7 +110,8 @@ const std::vector<Operation>& Operations() {
          5000,
          "Download succeeded!",
          kDownloadFail,
-         AckCells()},
+         AckCells("The connection to the door station was lost. Written: clearing of the name "
+                  "list.")},
         // The card commands follow the access query (0xC0); the card read asks it once more.
         {"card backup",
          {"cards", "backup", "-o", "{dir}/cards{cell}.acd"},
@@ -106,7 +120,8 @@ const std::vector<Operation>& Operations() {
          10000,
          "Backup of the access data completed.",
          kUploadFail,
-         ReplyCells(),
+         ReplyCells("The connection to the door station was lost. (0 of 3 cards were read; the "
+                    "cards read were not used.)"),
          2},
         {"card restore",
          {"cards", "restore", "{dir}/restore.acd", "--yes"},
@@ -115,7 +130,7 @@ const std::vector<Operation>& Operations() {
          10000,
          "Access data restored successfully.",
          "Clearing the access data failed. Please try again!",
-         With(ReplyCells(), {Fault::RefusedCardCode, false})},
+         With(ReplyCells(kLost), {Fault::RefusedCardCode, false})},
         // The card add reads the station's cards (0xC1) to find the card before adding it.
         {"add card",
          {"cards", "add", "04444444", "05"},
@@ -128,7 +143,8 @@ const std::vector<Operation>& Operations() {
               {Fault::RefusedCardCode, false,
                "Download failed. Please try again! The door station answered \"0\": it refused "
                "the command (no access control, or a card number it does not take)."})},
-        // A check goes on past a failed exchange: the user code's line says Error.
+        // A check goes on past a failed exchange: the user code's line says Error. The link
+        // lost: no line, the lost link.
         {"online check",
          {"check", "1"},
          kModelRequest,
@@ -136,7 +152,7 @@ const std::vector<Operation>& Operations() {
          3000,
          "01\t\t\tOnline",
          kCheckFail,
-         ReplyCells()},
+         ReplyCells(kCheckLost)},
         {"diagnose",
          {"diagnose", "1"},
          kModelRequest,
@@ -144,7 +160,7 @@ const std::vector<Operation>& Operations() {
          3000,
          "01\t\t\t18.94\t19.9\tOnline",
          kCheckFail,
-         ReplyCells()},
+         ReplyCells(kCheckLost)},
         // Trace: the faults meet the stop (0x92) once the start (0x90) went through.
         {"trace stop",
          {"trace", "--seconds", "0"},
@@ -160,9 +176,10 @@ const std::vector<Operation>& Operations() {
 
 // The deadline of a cell: kv450ctl's start and link, then twice the caller's limit of the
 // exchange the fault meets (its time-out and 2 s) for the failing exchange and the rest of
-// the operation; generous, for a loaded machine.
-qint64 DeadlineMs(const Operation& op) {
-    return 15000 + 2 * (op.timeOutMs + 2000);
+// the operation, and the wait for a lost link; generous, for a loaded machine.
+qint64 DeadlineMs(const Operation& op, const Cell& cell) {
+    const bool lost = TakesTheLink(cell.fault) && cell.failure != nullptr;
+    return 15000 + 2 * (op.timeOutMs + 2000) + (lost ? qint64(kLinkReturnWait.count()) : 0);
 }
 
 void WriteInputFiles(const QString& dir) {
@@ -209,7 +226,9 @@ TEST_P(CliFaultMatrix, EveryFaultEndsInTimeWithTheOperationsFailureOrItsRecovery
         StartCtl(*run->process, run->station->PortArgs(args));
         runs.push_back(std::move(run));
     }
-    const qint64 deadline = DeadlineMs(op);
+    qint64 deadline = 0;
+    for (const Cell& cell : op.cells)
+        deadline = std::max(deadline, DeadlineMs(op, cell));
     QElapsedTimer all;
     all.start();
     bool running = true;
@@ -234,7 +253,7 @@ TEST_P(CliFaultMatrix, EveryFaultEndsInTimeWithTheOperationsFailureOrItsRecovery
             ADD_FAILURE() << "kv450ctl did not end";
             continue;
         }
-        EXPECT_LE(run->tookMs, deadline);
+        EXPECT_LE(run->tookMs, DeadlineMs(op, cell));
         const auto [exitCode, out, err] = Finished(*run->process);
         ASSERT_NE(exitCode, -2) << "kv450ctl crashed";
         if (cell.succeeds) {
@@ -270,16 +289,17 @@ TEST(CliDownloadCutOff, SaysWhatTheStationHolds) {
         int skip;  // 0x33 requests before the one the line is pulled at
         const char* err;
     };
+    // The line stays down: the download waits for it, then says the link was lost.
     const Case cases[] = {
         {1,
-         "kv450ctl: Download failed. Please try again! Written: parameters, project name. Not "
-         "confirmed (the station may or may not have taken it): device name. Not written: button "
-         "map, clearing of the name list, name entries 1-3.\n"},
+         "kv450ctl: The connection to the door station was lost. Written: parameters, project "
+         "name. Not confirmed (the station may or may not have taken it): device name. Not "
+         "written: button map, clearing of the name list, name entries 1-3.\n"},
         {4,
-         "kv450ctl: Download failed. Please try again! Written: parameters, project name, device "
-         "name, button map, clearing of the name list, name entry 1. Not confirmed (the station "
-         "may or may not have taken it): name entry 2. Not written: name entry 3. The station's "
-         "name list was cleared first: it holds only the name entries written.\n"},
+         "kv450ctl: The connection to the door station was lost. Written: parameters, project "
+         "name, device name, button map, clearing of the name list, name entry 1. Not confirmed "
+         "(the station may or may not have taken it): name entry 2. Not written: name entry 3. "
+         "The station's name list was cleared first: it holds only the name entries written.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skip);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "BusyGuard.h"
 #include "DebugPage.h"
 #include "DebugTableModel.h"
 #include "DiagnosticsTestSupport.h"
@@ -286,6 +287,127 @@ TEST_F(DebugPageTest, ACancelledDiagnoseKeepsTheRowsCheckedAndSaysWhatWasNot) {
     for (const QByteArray& request : link.Station().ReceivedRequests())
         checks += quint8(request.at(1)) == 0x95 || quint8(request.at(1)) == 0x97;
     EXPECT_EQ(checks, 3) << "three user codes asked, no check started by the other click";
+}
+
+// A lost link is not the monitors' fault. The line pulled at user code 3 for a second is
+// ridden out: every row as without it, no box. Pulled for good, the check stops at once with
+// the lost link and what was done; the user codes not checked get no row, none of them Error.
+TEST_F(DebugPageTest, ALostLinkIsRiddenOutOrStopsTheCheckWithoutErrorRows) {
+    Open();
+    SetRange(1, 8);
+    const auto shown = [this] {
+        QStringList rows;
+        for (int r = 0; r < Grid()->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c : {DebugTableModel::ColAddress, DebugTableModel::ColOnline,
+                          DebugTableModel::ColWorkVoltage, DebugTableModel::ColStandbyVoltage})
+                cells << Cell(r, c);
+            rows << cells.join(u'|');
+        }
+        return rows;
+    };
+    On<QPushButton>(kDebug, "Btn_Diagnose")->click();
+    const QStringList plain = shown();
+    ASSERT_EQ(plain.size(), 8);  // 7: the station cannot read that monitor's answer (Error)
+
+    for (int downMs : {1000, 0}) {
+        SCOPED_TRACE(downMs > 0 ? "pulled for a second" : "pulled for good");
+        prompter.Clear();
+        link.Station().ClearReceivedFrames();
+        link.Station().UpdateFaults([downMs](SimFaults& f) {
+            f.hangUpOnCode = 0x97;
+            f.hangUpSkip = 2;
+            f.hangUpForMs = downMs;
+        });
+        ASSERT_TRUE(On<QPushButton>(kDebug, "Btn_Diagnose")->isEnabled());
+        On<QPushButton>(kDebug, "Btn_Diagnose")->click();
+        // User code 3 was taken before the line went; once back, it is asked again.
+        int asked = 0;
+        for (const QByteArray& request : link.Station().ReceivedRequests())
+            asked += quint8(request.at(1)) == 0x97 && request.at(5) == '3';
+        EXPECT_EQ(asked, downMs > 0 ? 2 : 1);
+        if (downMs > 0) {
+            EXPECT_TRUE(prompter.History().empty())
+                << prompter.Texts(ScriptedPrompter::Kind::Error).join('|').toStdString();
+            EXPECT_EQ(shown(), plain);
+        } else {
+            EXPECT_EQ(prompter.Texts(ScriptedPrompter::Kind::Error),
+                      QStringList{"The connection to the door station was lost. 2 of 8 user "
+                                  "codes were checked; the others were not checked."});
+            EXPECT_EQ(shown(), plain.mid(0, 2));
+            EXPECT_TRUE(On<QLabel>(kDebug, "Label_DebugSummary")
+                            ->text()
+                            .startsWith(QStringLiteral("User Code 01 - 02 (01 - 08):")));
+        }
+        EXPECT_TRUE(link.DetectDev());
+        EXPECT_TRUE(Child<QProgressBar>(frame.get(), "ProgressBar")->isHidden());
+        EXPECT_FALSE(BusyGuard::Active());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+        link.Station().ClearFaults();
+        if (!link.Station().LineUp()) {
+            ASSERT_TRUE(link.Station().Reconnect());
+        }
+        ASSERT_TRUE(link.WaitForLink(std::chrono::seconds(15)));
+        // What the main window's link monitor tells the frame when the station went and came.
+        frame->SetLinkState(false);
+        frame->SetLinkState(true);
+    }
+}
+
+// A voltage that comes out at or below 0 V (the formula goes below 0 for readings under about
+// 55) was not measured: empty in the grid, the export and the report, no bar in the chart.
+TEST_F(DebugPageTest, VoltagesAtOrBelowZeroAreNotMeasuredEverywhere) {
+    const struct {
+        int standby, work;  // the monitor's readings
+        const char *standbyText, *workText;
+    } cases[] = {
+        {655, 600, "20.04", "18.24"},
+        {0, 20, "", ""},       // standby not measured; working -1.13 V
+        {1, 1, "", ""},        // -1.81 V and -1.77 V
+        {55, 54, "", ""},      // both round to 0.00 V
+        {56, 55, "0.03", ""},  // working above standby: standby - 0.50 V, below 0
+        {20, 700, "", "21.58"},
+        {0, 600, "", "18.24"},
+    };
+    const int count = int(std::size(cases));
+    Open();
+    link.Station().UpdateState([&](DeviceState& state) {
+        for (int i = 0; i < count; ++i)
+            state.Monitor(i + 1) = SimMonitor{true, cases[i].standby, cases[i].work};
+    });
+    SetRange(1, count);
+    On<QPushButton>(kDebug, "Btn_Diagnose")->click();
+    ASSERT_EQ(Grid()->model()->rowCount(), count);
+    const Report report = Debug().DebugReport();
+    const ReportPart& table = report.parts.at(0);
+    std::vector<const ReportBand*> reportRows;
+    for (const ReportBand& band : table.bands) {
+        if (band.kind == ReportBand::Kind::Row)
+            reportRows.push_back(&band);
+    }
+    ASSERT_EQ(int(reportRows.size()), count);
+    QTemporaryDir dir;
+    const QStringList lines = ExportLines(dir.filePath("voltages.TXT"));
+    ASSERT_EQ(lines.size(), count + 1);
+    const std::vector<MonitorCheckRow> charted = On<VoltageChart>(kDebug, "Chart_Voltage")->Rows();
+    ASSERT_EQ(int(charted.size()), count);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(testing::Message() << cases[i].standby << " " << cases[i].work);
+        const QString standby = QString::fromLatin1(cases[i].standbyText);
+        const QString work = QString::fromLatin1(cases[i].workText);
+        EXPECT_EQ(Cell(i, DebugTableModel::ColStandbyVoltage), standby);
+        EXPECT_EQ(Cell(i, DebugTableModel::ColWorkVoltage), work);
+        const QStringList fields = lines[i + 1].split(u'\t');
+        EXPECT_EQ(fields.value(3), work);
+        EXPECT_EQ(fields.value(4), standby);
+        // Report columns: user code, room, name, online, working, standby, DIP.
+        EXPECT_EQ(reportRows[size_t(i)]->cells.at(4).text, work);
+        EXPECT_EQ(reportRows[size_t(i)]->cells.at(5).text, standby);
+        // The chart draws a bar only for a measured voltage.
+        EXPECT_EQ(MeasuredVolts(charted[size_t(i)].standbyVoltage).has_value(), !standby.isEmpty());
+        EXPECT_EQ(MeasuredVolts(charted[size_t(i)].workVoltage).has_value(), !work.isEmpty());
+    }
 }
 
 TEST_F(DebugPageTest, WithoutALinkedStationTheChecksAreUnavailableAndSayWhy) {

@@ -1,12 +1,16 @@
 // The Trace page: numbering across Clear and a second Start, Stop keeping the last records, a
 // failing stop keeping the page, the filter and the grid following the newest row.
 
+#include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include "BusyGuard.h"
 #include "DiagnosticsTestSupport.h"
+#include "Frame.h"
 #include "LanguageTexts.h"
 #include "SimulatedDoorStation.h"
 #include "TracePage.h"
@@ -106,6 +110,122 @@ TEST_F(TracePageTest, AFailingStopKeepsThePageAndSaysTryAgain) {
     frame->Pager()->setCurrentIndex(PageIndexOf("Page_Info"));
     EXPECT_EQ(frame->Pager()->currentIndex(), int(PageIndexOf("Page_Info")));
     EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::Info), 1);
+}
+
+// With the station gone no stop can reach it: leaving the page ends the trace here, without a
+// box, and the page says so in its notice. The station, once back, never heard a stop.
+TEST_F(TracePageTest, WithTheLinkGoneLeavingEndsTheTraceWithoutAStop) {
+    Click("Btn_StartTrace");
+    ASSERT_TRUE(Send(2, 2));
+    link.Station().ClearReceivedFrames();
+    link.Station().HangUp();
+    ASSERT_TRUE(WaitUntil([&] { return !link.DeviceLinked(); }));
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Info"));
+    EXPECT_EQ(frame->Pager()->currentIndex(), int(PageIndexOf("Page_Info")));
+    EXPECT_TRUE(prompter.History().empty());
+    EXPECT_FALSE(link.Tracing());
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_TRUE(On<QLabel>(kTrace, "Label_TraceNotice")
+                    ->text()
+                    .contains(Lang("APP_TraceEndedWithoutStop")));
+    EXPECT_FALSE(On<QPushButton>(kTrace, "Btn_StopTrace")->isEnabled());
+
+    ASSERT_TRUE(link.Station().Reconnect());
+    ASSERT_TRUE(link.WaitForLink(std::chrono::seconds(15)));
+    for (const QByteArray& request : link.Station().ReceivedRequests())
+        EXPECT_NE(quint8(request.at(1)), 0x92);
+    frame->SetLinkState(false);
+    frame->SetLinkState(true);
+    frame->Pager()->setCurrentIndex(kTrace);
+    EXPECT_TRUE(On<QPushButton>(kTrace, "Btn_StartTrace")->isEnabled());
+    Click("Btn_ClearTrace");
+    EXPECT_TRUE(On<QLabel>(kTrace, "Label_TraceNotice")->isHidden());
+}
+
+// The frame the station sends for a payload, as it arrives when its checksum is spoiled.
+QByteArray DamagedFrameHex(const QByteArray& payload) {
+    QByteArray frame = StuffedFrame(0x91, payload);
+    char& sum = frame[frame.size() - 2];
+    sum = char(quint8(sum) + 1);
+    return frame.toHex().toUpper();
+}
+
+// Trace frames with a wrong checksum are not dropped: the notice counts them, and with "Show
+// damaged frames" they are rows of their own, status Damaged, their bytes in the data column.
+TEST_F(TracePageTest, DamagedFramesAreCountedAndShownOnRequest) {
+    Click("Btn_StartTrace");
+    ASSERT_TRUE(Send(2, 2));
+    link.Station().UpdateFaults([](SimFaults& f) { f.corruptChecksum = true; });
+    for (int code : {0x31, 0x02, 0x33})  // 0x02: a doubled byte in the frame as sent
+        link.Station().InjectTrace(TracePayload(7, 1, code));
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 5; }));
+    link.Station().ClearFaults();
+    ASSERT_TRUE(Send(1, 6));
+
+    auto* notice = On<QLabel>(kTrace, "Label_TraceNotice");
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->text(), QStringLiteral("3 damaged frames (wrong checksum)"));
+    const auto column = [this](int c) {
+        QStringList cells;
+        for (int r = 0; r < Grid()->model()->rowCount(); ++r)
+            cells << Grid()->model()->index(r, c).data().toString();
+        return cells;
+    };
+    EXPECT_EQ(column(TraceTableModel::ColNo), (QStringList{"1", "2", "6"}));
+
+    On<QCheckBox>(kTrace, "Check_ShowDamagedFrames")->setChecked(true);
+    EXPECT_EQ(column(TraceTableModel::ColNo), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(column(TraceTableModel::ColSucc),
+              (QStringList{"Success", "Success", "Damaged", "Damaged", "Damaged", "Success"}));
+    EXPECT_EQ(column(TraceTableModel::ColSrc), (QStringList{"05", "05", "", "", "", "05"}));
+    const QStringList data = column(TraceTableModel::ColData);
+    EXPECT_EQ(data.mid(2, 3), (QStringList{DamagedFrameHex(TracePayload(7, 1, 0x31)),
+                                           DamagedFrameHex(TracePayload(7, 1, 0x02)),
+                                           DamagedFrameHex(TracePayload(7, 1, 0x33))}));
+    // An address filter hides them again: they have no addresses.
+    On<QLineEdit>(kTrace, "Edit_FilterSrc")->setText(QStringLiteral("05"));
+    EXPECT_EQ(column(TraceTableModel::ColNo), (QStringList{"1", "2", "6"}));
+    Click("Btn_StopTrace");
+}
+
+// Export writes the rows the grid shows while "Export only the rows shown" is ticked (the
+// default), else every row, damaged frames included.
+TEST_F(TracePageTest, TheExportWritesTheRowsShownOrAllRows) {
+    Click("Btn_StartTrace");
+    ASSERT_TRUE(Send(1, 1, 5));
+    ASSERT_TRUE(Send(1, 2, 6));
+    link.Station().UpdateFaults([](SimFaults& f) { f.corruptChecksum = true; });
+    ASSERT_TRUE(Send(1, 3, 5));
+    link.Station().ClearFaults();
+    ASSERT_TRUE(Send(1, 4, 5));
+    Click("Btn_StopTrace");
+    On<QLineEdit>(kTrace, "Edit_FilterSrc")->setText(QStringLiteral("05"));
+    EXPECT_TRUE(On<QCheckBox>(kTrace, "Check_ExportShownRows")->isChecked());
+
+    QTemporaryDir dir;
+    const struct {
+        bool shownOnly;
+        QStringList numbers;
+    } cases[] = {{true, {"1", "4"}}, {false, {"1", "2", "3", "4"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shownOnly ? "rows shown" : "all rows");
+        On<QCheckBox>(kTrace, "Check_ExportShownRows")->setChecked(c.shownOnly);
+        const QString path = dir.filePath(c.shownOnly ? "shown.TXT" : "all.TXT");
+        prompter.PlanSaveFile(path);
+        Trace().onExportTraceClicked();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromLatin1(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.takeFirst().startsWith(QStringLiteral("No.\t")));
+        QStringList numbers;
+        for (const QString& line : lines)
+            numbers << line.section(u'\t', 0, 0);
+        EXPECT_EQ(numbers, c.numbers);
+        if (!c.shownOnly) {
+            EXPECT_EQ(lines.at(2).section(u'\t', 2, 2), QStringLiteral("Damaged"));
+        }
+    }
 }
 
 TEST_F(TracePageTest, TheFilterHidesAndShowsRowsWithoutRemovingThem) {

@@ -185,6 +185,48 @@ TEST(Frame, AssemblerResetStartsAgain) {
 }
 
 // Every frame a door station sends, whatever its payload, is understood.
+// A frame whole but for its checksum is damaged (the trace shows it); noise, a frame cut off or
+// one of the wrong length is not.
+TEST(Frame, DamagedFramesAreWholeButForTheirChecksum) {
+    const auto spoiled = [](QByteArray frame) {
+        char& sum = frame[frame.size() - 2];
+        sum = char(quint8(sum) + 1);
+        return frame;
+    };
+    const QByteArray trace = StuffedFrame(0x91, Hex("30 30 05 01 31 0A FF"));
+    const QByteArray doubled = StuffedFrame(0x91, Hex("30 30 07 02 03 0A"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool damaged;
+    } cases[] = {
+        {"a whole frame", trace, false},
+        {"its checksum spoiled", spoiled(trace), true},
+        {"with doubled delimiters, its checksum spoiled", spoiled(doubled), true},
+        {"cut off before its end", spoiled(trace).left(trace.size() - 1), false},
+        {"a payload byte missing", spoiled(trace).remove(5, 1), false},
+        {"a byte too many", spoiled(trace).insert(5, char(0x30)), false},
+        {"no frame start", spoiled(trace).mid(1), false},
+        {"a length that is no number", spoiled(trace).replace(2, 1, "A"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsDamagedFrame(c.bytes), c.damaged);
+        FrameAssembler assembler;
+        FrameAssembler::Status status = FrameAssembler::Status::NeedMore;
+        for (char b : c.bytes) {
+            status = assembler.Feed(quint8(b));
+            if (status != FrameAssembler::Status::NeedMore)
+                break;
+        }
+        EXPECT_EQ(assembler.Damaged(), c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(status, FrameAssembler::Status::Failed);
+            EXPECT_EQ(assembler.Gathered(), c.bytes);
+        }
+    }
+}
+
 TEST(Frame, StuffedFramesRoundTrip) {
     std::mt19937 rng(4501);
     const quint8 codes[] = {0x30, 0x31, 0x34, 0x36, 0x37, 0x91, 0x95, 0x97, 0xB0, 0xC1, 0xC8};

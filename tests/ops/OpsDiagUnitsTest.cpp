@@ -8,11 +8,14 @@
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include "DiagnosticOps.h"
 #include "ExportText.h"
 #include "Frame.h"
 #include "LanguageTexts.h"
 #include "QStringPrint.h"
+#include "LinkLoss.h"
 #include "TraceCommands.h"
 #include "TraceOps.h"
 #include "TraceRows.h"
@@ -107,12 +110,14 @@ TEST(MonitorCheckExport, FourAndSixFieldsWithTranslatedHeaderAndStateWords) {
                            "12\t0302\tEvans\t\t\tGetrennt", "32\t\t\t\t\tFehler"}));
 }
 
-TEST(MonitorVoltageText, ShortestFormAndEmptyWhenNotRead) {
+// At or below 0 V a voltage was not measured (the formula goes below 0 for the smallest
+// readings): empty like one not read.
+TEST(MonitorVoltageText, ShortestFormAndEmptyWhenNotMeasured) {
     const struct {
         std::optional<double> volts;
         const char* text;
     } cases[] = {{std::nullopt, ""}, {0.0, ""},      {20.04, "20.04"}, {12.5, "12.5"},
-                 {20.0, "20"},       {2.48, "2.48"}, {-1.81, "-1.81"}};
+                 {20.0, "20"},       {2.48, "2.48"}, {-1.81, ""},      {0.01, "0.01"}};
     for (const auto& c : cases)
         EXPECT_EQ(MonitorVoltageText(c.volts), QString::fromLatin1(c.text)) << c.text;
 }
@@ -230,6 +235,97 @@ TEST(TraceTableModel, AppendsRemovesOldestAndFiltersBySource) {
     EXPECT_EQ(model.rowCount(), 0);
     model.AppendBatch(Records({kFrame}));
     EXPECT_EQ(model.data(model.index(0, TraceTableModel::ColNo)).toString(), QStringLiteral("1"));
+}
+
+// A link watch as a script: whether the link comes back, and whether it was told to give up.
+class ScriptedWatch : public LinkWatch {
+public:
+    explicit ScriptedWatch(bool comesBack) : m_comesBack(comesBack) {}
+    bool WaitForLinkBack(std::chrono::milliseconds,
+                         const std::function<bool()>& giveUp) const override {
+        ++waits;
+        if (giveUp && giveUp()) {
+            gaveUp = true;
+            return false;
+        }
+        return m_comesBack;
+    }
+    mutable int waits = 0;
+    mutable bool gaveUp = false;
+
+private:
+    bool m_comesBack;
+};
+
+// A progress that asks to cancel once the wait for the link has begun.
+class CancelWhileWaiting : public OpProgress {
+public:
+    void Step(const QString&) override {}
+    void WaitingForLink(bool waiting) override { waited = waited || waiting; }
+    bool CancelRequested() override { return cancel && waited; }
+    bool cancel = false;
+    bool waited = false;
+};
+
+// The ride-out of a lost link as a script: user code 2's first exchange fails with the link
+// lost. The link back: that exchange is repeated and the check goes on. The link staying away,
+// or Cancel while it is waited for: the check stops with the lost link, no Error row. A runner
+// without a watch cannot wait: the lost exchange is that user code's Error, as before.
+TEST(LinkLoss, ALostExchangeIsRepeatedOnceTheLinkIsBackOrTheCheckStops) {
+    const struct {
+        const char* name;
+        bool watched;
+        bool comesBack;
+        bool cancel;
+        std::vector<State> rows;
+        bool lost;
+    } cases[] = {
+        {"link back", true, true, false, {State::Online, State::Online, State::Online}, false},
+        {"link gone for good", true, false, false, {State::Online}, true},
+        {"cancel while waiting", true, true, true, {State::Online}, true},
+        {"no watch", false, false, false, {State::Online, State::Error, State::Online}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedWatch watch(c.comesBack);
+        int exchanges = 0;
+        const CommandRunner::Exchange exchange = [&](DeviceCommand& request) {
+            ++exchanges;
+            const auto& monitor = dynamic_cast<const Request95MonitorOnline&>(request);
+            ExchangeResult result;
+            if (monitor.MonitorAddress() == 2 && exchanges == 2) {
+                result.timedOut = true;
+                result.linkLost = true;
+                return result;
+            }
+            result.succeeded = true;
+            result.reply = ParseReply(
+                BuildFrameBytes(0x95, "0" + QByteArray::number(monitor.MonitorAddress()) + "0"));
+            return result;
+        };
+        const CommandRunner run(exchange, c.watched ? &watch : nullptr);
+        CancelWhileWaiting progress;
+        progress.cancel = c.cancel;
+        std::vector<State> rows;
+        std::optional<QString> failure;
+        try {
+            RunMonitorCheck(run, Kind::OnlineCheck, 1, 3, {}, progress, {},
+                            [&](const MonitorCheckRow& row) { rows.push_back(row.online); });
+        } catch (const LinkLost& lost) {
+            failure = lost.Text();
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(failure.has_value(), c.lost);
+        if (c.lost) {
+            EXPECT_EQ(*failure,
+                      "The connection to the door station was lost. 1 of 3 user codes were "
+                      "checked; the others were not checked.");
+            EXPECT_EQ(exchanges, 2) << "nothing asked after the lost exchange";
+        }
+        EXPECT_EQ(watch.waits, c.watched ? 1 : 0);
+        EXPECT_EQ(watch.gaveUp, c.cancel);
+        EXPECT_EQ(progress.waited, c.watched);
+    }
 }
 
 // A trace link whose every step is written down.

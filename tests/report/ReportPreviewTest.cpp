@@ -92,8 +92,8 @@ TEST_F(ReportPreviewTest, TheOptionsCheckBoxMakesTheReportAgain) {
     EXPECT_EQ(widget->pageCount(), 3);
     EXPECT_EQ(built, (std::vector<bool>{false, true}));
     // The export writes the report as the preview shows it.
-    const QString chosen = m_dir.filePath(QStringLiteral("all.pdf"));
-    m_prompter.PlanSaveFile(chosen);
+    const QString chosen = dir.filePath(QStringLiteral("all.pdf"));
+    prompter.PlanSaveFile(chosen);
     ExportPdfAction(*preview)->trigger();
     EXPECT_EQ(PdfPageTexts(chosen).size(), 3);
 

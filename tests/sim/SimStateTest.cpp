@@ -107,6 +107,9 @@ TEST(SimConsole, Commands) {
         {"fault reply-delay x", false},
         {"fault quiet-after 36", true},
         {"fault quiet-after 1G0", false},
+        {"fault hangup-on 97 3 1000", true},
+        {"fault hangup-on 97 3 1000 9", false},
+        {"fault hangup-on 97 x", false},
         {"fault nonsense", false},
         {"bogus", false},
         {"help", true},
@@ -122,6 +125,9 @@ TEST(SimConsole, Commands) {
                   f.noiseBytes = 3;
                   f.refusedCardCode = "0";
                   f.quietAfterCode = 0x36;
+                  f.hangUpOnCode = 0x97;
+                  f.hangUpSkip = 3;
+                  f.hangUpForMs = 1000;
               })));
     EXPECT_TRUE(RunConsoleCommand(station, QStringLiteral("fault clear"), {}).ok);
     EXPECT_EQ(station.Faults(), SimFaults{});

@@ -5,6 +5,8 @@
 // station linked again) the same operation succeeds. The faults here are those that leave the
 // window in different states: a fast failure (refused acknowledgement), a station that stops
 // answering the poll (the link goes), the line pulled mid-exchange, a refused card result code.
+// The two that take the link are told as a lost link by the long operations, which wait for it
+// first (LinkLoss.h); a check then marks no monitor.
 // The kv450ctl matrix (tests/cli) covers every fault of every operation. Last, a download cut
 // off part-way: the error box says what the station holds.
 
@@ -16,6 +18,7 @@
 #include "WorkspacePages.h"
 #include "FaultTable.h"
 #include "FrameFixture.h"
+#include "LinkLoss.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -55,12 +58,19 @@ struct Row {
     const char* failure;  // what the page shows (the start of it)
     std::vector<Fault> faults;
     int armAnswers = 1;  // answers to armAfter before the faults start
+    // A long operation: what the page shows when the link is lost (no ready byte, the line
+    // pulled); nullptr: the failure above.
+    const char* lostFailure = nullptr;
 };
 
 const Fault kRefused = Fault::RefusedAck;
 const Fault kNoReady = Fault::NoReadyByte;
 const Fault kHangUp = Fault::HangUp;
 const Fault kCardCode = Fault::RefusedCardCode;
+
+bool TakesTheLink(Fault fault) {
+    return fault == kNoReady || fault == kHangUp;
+}
 
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
@@ -72,7 +82,9 @@ const std::vector<Row>& Rows() {
          0x31,
          2000,
          "Upload failed,Please try again!",
-         {kRefused, kNoReady, kHangUp}},
+         {kRefused, kNoReady, kHangUp},
+         1,
+         "The connection to the door station was lost. Nothing was read."},
         {Op::ParameterDownload,
          "parameter download",
          PageIndexOf("Page_Param"),
@@ -81,7 +93,9 @@ const std::vector<Row>& Rows() {
          0x30,
          2000,
          "Download failed,Please try again!",
-         {kRefused, kNoReady, kHangUp}},
+         {kRefused, kNoReady, kHangUp},
+         1,
+         "The connection to the door station was lost."},
         // After the clearing of the name list: the message says what the station holds.
         {Op::NameListDownload,
          "name-list download",
@@ -91,7 +105,9 @@ const std::vector<Row>& Rows() {
          0x33,
          5000,
          "Download failed,Please try again! Written: clearing of the name list.",
-         {kRefused, kNoReady, kHangUp}},
+         {kRefused, kNoReady, kHangUp},
+         1,
+         "The connection to the door station was lost. Written: clearing of the name list."},
         // The card operations: after the access query (0xC0); the card read asks it again.
         {Op::CardBackup,
          "card backup",
@@ -102,7 +118,9 @@ const std::vector<Row>& Rows() {
          10000,
          "Upload failed,Please try again!",
          {kRefused, kHangUp},
-         2},
+         2,
+         "The connection to the door station was lost. (0 of 3 cards were read; the cards read "
+         "were not used.)"},
         // The card read and the clearing have 10 s time-outs: the pulled line stands for the
         // silent station there.
         {Op::CardRestore,
@@ -113,7 +131,9 @@ const std::vector<Row>& Rows() {
          0xC2,
          10000,
          "Clear Access Data Failure,Please try again!",
-         {kRefused, kHangUp, kCardCode}},
+         {kRefused, kHangUp, kCardCode},
+         1,
+         "The connection to the door station was lost.\n0 of 1 cards were written and confirmed."},
         // Add Card reads the station's cards (0xC0, 0xC1) after its access query, and OK asks
         // for the card count (0xC0) once more before the card goes.
         {Op::AddCard,
@@ -126,7 +146,8 @@ const std::vector<Row>& Rows() {
          "Download failed,Please try again!",
          {kRefused, kNoReady, kHangUp, kCardCode},
          3},
-        // A check goes on past a failed exchange; the row says Error, no box.
+        // A check goes on past a failed exchange; the row says Error, no box. The link lost:
+        // the box, and no row.
         {Op::OnlineCheck,
          "online check",
          PageIndexOf("Page_Debug"),
@@ -135,7 +156,10 @@ const std::vector<Row>& Rows() {
          0x95,
          3000,
          "Error",
-         {kRefused, kNoReady, kHangUp}},
+         {kRefused, kNoReady, kHangUp},
+         1,
+         "The connection to the door station was lost. 0 of 1 user codes were checked; the "
+         "others were not checked."},
         {Op::Diagnose,
          "diagnose",
          PageIndexOf("Page_Debug"),
@@ -144,7 +168,10 @@ const std::vector<Row>& Rows() {
          0x97,
          3000,
          "Error",
-         {kRefused, kNoReady, kHangUp}},
+         {kRefused, kNoReady, kHangUp},
+         1,
+         "The connection to the door station was lost. 0 of 1 user codes were checked; the "
+         "others were not checked."},
         // The stop once the start went through; a failed stop keeps Stop Trace available.
         {Op::TraceStop,
          "trace stop",
@@ -274,7 +301,9 @@ protected:
                 const QString state =
                     grid->model()->index(0, DebugTableModel::ColOnline).data().toString();
                 outcome.succeeded = state == "Online" && prompter.History().empty();
-                outcome.shown = state;
+                // The row's word, or the box of a check that stopped (and left no row).
+                outcome.shown =
+                    grid->model()->rowCount() > 0 ? state : prompter.Texts(Kind::Error).join('|');
                 return outcome;
             }
             case Op::TraceStop:
@@ -305,14 +334,18 @@ TEST_P(WindowFaultMatrix, FailsInTimeAndLeavesThePageUsable) {
     const Row& row = Rows()[size_t(GetParam())];
     frame->Pager()->setCurrentIndex(row.page);
     Prepare(row);
-    // The caller's limit of the exchange the fault meets, twice, and the rest of the operation.
-    const qint64 deadline = 5000 + 2 * (row.timeOutMs + 2000);
     for (const Fault fault : row.faults) {
         SCOPED_TRACE(FaultName(fault));
+        const bool lost = TakesTheLink(fault) && row.lostFailure != nullptr;
+        // The caller's limit of the exchange the fault meets, twice, and the rest of the
+        // operation; a lost link is waited for on top.
+        const qint64 deadline =
+            5000 + 2 * (row.timeOutMs + 2000) + (lost ? qint64(kLinkReturnWait.count()) : 0);
         Arm(row, fault);
         const Outcome failed = RunOnce(row, true);
         EXPECT_FALSE(failed.succeeded) << "a failed exchange reported as success";
-        EXPECT_TRUE(failed.shown.startsWith(row.failure)) << failed.shown.toStdString();
+        EXPECT_TRUE(failed.shown.startsWith(lost ? row.lostFailure : row.failure))
+            << failed.shown.toStdString();
         EXPECT_LE(failed.tookMs, deadline);
         // Usable: the button there to press again (a page that follows the link itself may say
         // there is no station while the line is down), nothing held.
@@ -353,9 +386,11 @@ TEST_F(WindowDownloadCutOff, TheErrorBoxSaysWhatTheStationHolds) {
         f.hangUpSkip = 1;
     });
     Child<QPushButton>(info, "Btn_DownloadTags")->click();
+    // The line stays down: the download waits for it, then says the link was lost.
     EXPECT_EQ(prompter.Texts(Kind::Error),
-              QStringList{"Download failed,Please try again! Written: project name. Not confirmed "
-                          "(the station may or may not have taken it): device name."});
+              QStringList{"The connection to the door station was lost. Written: project name. "
+                          "Not confirmed (the station may or may not have taken it): device "
+                          "name."});
     EXPECT_EQ(prompter.Count(Kind::Info), 0);
     EXPECT_EQ(link.Station().State().projectName, "New Project");
     EXPECT_EQ(link.Station().State().deviceName, "New Block") << "taken before the line went";
