@@ -15,6 +15,7 @@
 #include "DipPictures.h"
 #include "EnabledWithReason.h"
 #include "ExportText.h"
+#include "FileTypes.h"
 #include "LanguageTexts.h"
 #include "OnlinePictures.h"
 #include "PageContext.h"
@@ -33,9 +34,9 @@ void SetReason(QWidget* control, const QString& reason) {
 constexpr int kGridRowHeight = kDipGridSize.height() + 6;
 
 FileDialogRequest ExportDialog(MonitorCheckKind kind) {
-    return {kind == MonitorCheckKind::Diagnose ? QStringLiteral("Export Diagnose Result")
-                                               : QStringLiteral("Export Online Check Result"),
-            QStringLiteral("TXT File|*.TXT"), QStringLiteral("TXT"), false};
+    return {Lang(kind == MonitorCheckKind::Diagnose ? "Title_ExportDiagnose"
+                                                    : "Title_ExportOnlineCheck"),
+            FileTypes({{"Filter_TextFile", "*.TXT"}}), QStringLiteral("TXT"), false};
 }
 
 QSpinBox* MakeUserCodeEdit(QWidget* parent, const char* name, int value) {
@@ -176,6 +177,7 @@ void DebugPage::AppendRow(const MonitorCheckRow& row) {
 }
 
 void DebugPage::ShowSummary(int start, int end) {
+    m_summaryRange = std::pair{start, end};
     const std::vector<MonitorCheckRow>& rows = m_debugTable->Rows();
     int counts[3] = {0, 0, 0};
     for (const MonitorCheckRow& row : rows)
@@ -209,9 +211,12 @@ void DebugPage::UpdateButtons() {
     const QString nothing = m_debugTable->Rows().empty() ? Lang("APP_NothingToOutput") : QString();
     SetReason(m_printDebugButton, nothing);
     SetReason(m_exportDebugButton, nothing);
+    // Worded anew each time, so that a language switch reaches it too.
     if (aboveEnd)
         m_debugSummaryLabel->setText(Lang("APP_StartAboveEnd"));
-    else if (m_debugSummaryLabel->text() == Lang("APP_StartAboveEnd"))
+    else if (m_summaryRange)
+        ShowSummary(m_summaryRange->first, m_summaryRange->second);
+    else
         m_debugSummaryLabel->clear();
 }
 
@@ -221,6 +226,7 @@ void DebugPage::RunCheck(MonitorCheckKind kind) {
     StationCommand check;
     check.prepare = [&] {
         ResetDebugTable(kind);
+        m_summaryRange.reset();
         m_debugSummaryLabel->clear();
         if (start > end) {
             m_debugSummaryLabel->setText(Lang("APP_StartAboveEnd"));

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 #include "DiagnosticOps.h"
 #include "ReportModel.h"
 #include "WorkPageBase.h"
@@ -58,5 +61,7 @@ private:
     QTableView* m_debugGrid = nullptr;
     VoltageChart* m_voltageChart = nullptr;
     DebugTableModel* m_debugTable = nullptr;
+    // The range of the check the summary line is about; none before the first check.
+    std::optional<std::pair<int, int>> m_summaryRange;
     bool m_checking = false;
 };

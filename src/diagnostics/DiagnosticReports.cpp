@@ -96,8 +96,9 @@ Report BuildTraceReport(const TraceRowStore& rows) {
                      {Lang("Label_TraceReport_DestAddr"), 1.3, Qt::AlignHCenter},
                      {Lang("Label_TraceReport_Code"), 0.9, Qt::AlignHCenter},
                      {Lang("Label_TraceReport_CmdData"), 3.0, Qt::AlignHCenter}};
+    const TraceStatusTexts texts = TraceStatusTexts::Current();
     for (qsizetype i = 0; i < rows.Size(); ++i) {
-        const QStringList fields = TraceRowFields(rows.At(i));
+        const QStringList fields = TraceRowFields(rows.At(i), texts);
         std::vector<ReportCell> cells(fields.begin(), fields.end());
         table.AddRow(std::move(cells));
     }

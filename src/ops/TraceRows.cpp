@@ -39,14 +39,10 @@ TraceStatusTexts TraceStatusTexts::Current() {
 }
 
 TraceRow MakeTraceRow(const Reply91TraceFrame& record, qint64 no) {
-    return MakeTraceRow(record, no, TraceStatusTexts::Current());
-}
-
-TraceRow MakeTraceRow(const Reply91TraceFrame& record, qint64 no, const TraceStatusTexts& texts) {
     TraceRow row;
     row.no = no;
     row.time = record.CmdTime();
-    row.succ = record.TransSucc() == kSuccessStatus ? texts.succ : texts.test;
+    row.succ = record.TransSucc() == kSuccessStatus;
     row.src = SharedHexText(record.SrcAddr());
     row.dest = SharedHexText(record.DestAddr());
     row.code = SharedHexText(record.TransCode());
@@ -86,9 +82,8 @@ qsizetype TraceRowStore::Append(const TraceRecords& records) {
     if (skip > 0)
         NoteDrop();
     m_nextNo += skip;
-    const TraceStatusTexts texts = TraceStatusTexts::Current();
     for (qsizetype i = skip; i < count; ++i)
-        m_rows.push_back(MakeTraceRow(*present[std::size_t(i)], m_nextNo++, texts));
+        m_rows.push_back(MakeTraceRow(*present[std::size_t(i)], m_nextNo++));
     return dropped;
 }
 
@@ -116,8 +111,9 @@ QStringList TraceRowStore::ExportLines() const {
     QStringList lines;
     lines.reserve(Size() + 1);
     lines << TraceColumnCaptions().join(tab);
+    const TraceStatusTexts texts = TraceStatusTexts::Current();
     for (const TraceRow& row : m_rows)
-        lines << TraceRowFields(row).join(tab);
+        lines << TraceRowFields(row, texts).join(tab);
     return lines;
 }
 
@@ -129,9 +125,13 @@ QStringList TraceColumnCaptions() {
 }
 
 QStringList TraceRowFields(const TraceRow& row) {
+    return TraceRowFields(row, TraceStatusTexts::Current());
+}
+
+QStringList TraceRowFields(const TraceRow& row, const TraceStatusTexts& texts) {
     return {QString::number(row.no),
             TraceTimeText(row.time),
-            row.succ,
+            texts.Of(row),
             row.src,
             row.dest,
             row.code,

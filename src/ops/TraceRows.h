@@ -18,7 +18,7 @@ using TraceRecords = std::vector<std::unique_ptr<Reply91TraceFrame>>;
 struct TraceRow {
     qint64 no = 0;  // `No`
     QTime time;     // `TraceTime`: when the communication thread decoded the frame
-    QString succ;   // `TransSucc`: APP_Succ or APP_Test, fixed when the row is made
+    bool succ = false;  // `TransSucc`: shown as APP_Succ or APP_Test in the language in force
     QString src;    // `SrcAddr`, two hexadecimal digits (empty for a short frame)
     QString dest;   // `DestAddr`
     QString code;   // `TransCode`
@@ -27,17 +27,17 @@ struct TraceRow {
 
 // The text of a row's time: hours, minutes, seconds and milliseconds (hh:mm:ss.zzz).
 QString TraceTimeText(const QTime& time);
-// The status words of new rows: APP_Succ and APP_Test in the current language.
+// The status words: APP_Succ and APP_Test in the language in force.
 struct TraceStatusTexts {
     QString succ;
     QString test;
     static TraceStatusTexts Current();
+    const QString& Of(const TraceRow& row) const { return row.succ ? succ : test; }
 };
 
 // The row a record gives (its number set by the caller). A record decoded from a payload of
 // 4 bytes or fewer has empty texts and shows "Test".
 TraceRow MakeTraceRow(const Reply91TraceFrame& record, qint64 no);
-TraceRow MakeTraceRow(const Reply91TraceFrame& record, qint64 no, const TraceStatusTexts& texts);
 
 class TraceRowStore {
 public:
@@ -81,5 +81,7 @@ private:
 
 // The seven column captions (display labels) in the current language, in table order.
 QStringList TraceColumnCaptions();
-// The fields of one row in table order, as the grid, the export and kv450ctl trace show them.
+// The fields of one row in table order, as the grid, the export and kv450ctl trace show them
+// (the status in the language in force, or in `texts`).
 QStringList TraceRowFields(const TraceRow& row);
+QStringList TraceRowFields(const TraceRow& row, const TraceStatusTexts& texts);

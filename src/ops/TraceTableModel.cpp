@@ -1,5 +1,7 @@
 #include "TraceTableModel.h"
 
+#include "LanguageTexts.h"
+
 #include <algorithm>
 
 TraceTableModel::TraceTableModel(QObject* parent, qsizetype maxRows)
@@ -65,7 +67,8 @@ QVariant TraceTableModel::data(const QModelIndex& index, int role) const {
         case ColTime:
             return TraceTimeText(row.time);
         case ColSucc:
-            return row.succ;
+            // In the language in force, also for the rows traced before a switch.
+            return Lang(row.succ ? "APP_Succ" : "APP_Test");
         case ColSrc:
             return row.src;
         case ColDest:

@@ -28,14 +28,16 @@ QWidget* BoxOwner() {
     return nullptr;
 }
 
+// A question's default is Yes unless `defaultButton` names another.
 QMessageBox::StandardButton RunBox(QMessageBox::Icon icon, const QString& caption,
                                    const QString& text, QMessageBox::StandardButtons buttons,
-                                   QMessageBox::StandardButton escapeButton) {
+                                   QMessageBox::StandardButton escapeButton,
+                                   QMessageBox::StandardButton defaultButton = QMessageBox::Yes) {
     ArrowCursor arrow;
     QMessageBox box(icon, caption, text, buttons, BoxOwner());
     box.setEscapeButton(escapeButton);
-    if (box.button(QMessageBox::Yes))
-        box.setDefaultButton(QMessageBox::Yes);
+    if (box.button(defaultButton))
+        box.setDefaultButton(defaultButton);
     const int result = box.exec();
     // A box closed through its title bar reports the escape button.
     return static_cast<QMessageBox::StandardButton>(result);
@@ -87,6 +89,12 @@ void WidgetPrompter::ShowFailureBox(const QString& text) {
 bool WidgetPrompter::ConfirmYesNo(const QString& text) {
     return RunBox(QMessageBox::Question, Lang("APP_ConfirmTitle"), text,
                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool WidgetPrompter::ConfirmDestructive(const QString& text) {
+    return RunBox(QMessageBox::Warning, Lang("APP_ConfirmTitle"), text,
+                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                  QMessageBox::No) == QMessageBox::Yes;
 }
 
 YesNoCancel WidgetPrompter::AskYesNoCancel(const QString& text) {

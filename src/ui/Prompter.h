@@ -30,6 +30,10 @@ public:
     // title as caption.
     virtual void ShowFailureBox(const QString& text) = 0;
     virtual bool ConfirmYesNo(const QString& text) = 0;
+    // A Yes/No question before something that cannot be taken back as it was (rows moved,
+    // data replaced): No is the default, so Enter does not do it. A prompter without boxes of
+    // its own asks it as any Yes/No question.
+    virtual bool ConfirmDestructive(const QString& text) { return ConfirmYesNo(text); }
     virtual YesNoCancel AskYesNoCancel(const QString& text) = 0;
     // Empty text: the dialog was cancelled.
     virtual QString OpenFileName(QWidget* owner, const FileDialogRequest& request) = 0;
@@ -68,6 +72,7 @@ public:
     void ShowInfoBox(const QString& text) override;
     void ShowFailureBox(const QString& text) override;
     bool ConfirmYesNo(const QString& text) override;
+    bool ConfirmDestructive(const QString& text) override;
     YesNoCancel AskYesNoCancel(const QString& text) override;
     QString OpenFileName(QWidget* owner, const FileDialogRequest& request) override;
     QString SaveFileName(QWidget* owner, const FileDialogRequest& request) override;

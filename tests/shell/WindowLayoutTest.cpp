@@ -1,17 +1,18 @@
-// The main window at its fixed size: every caption of every page fits its
-// control in English. With KV450_SHOT_DIR set, each page is also written there
-// as a PNG for a look by eye.
+// The main window at the size it opens at: every caption of every page fits its control in
+// English, and every grid shows its columns whole without scrolling sideways. With
+// KV450_SHOT_DIR set, each page is also written there as a PNG for a look by eye.
 
 #include "ComPortMap.h"
 #include "ComSettingsDialog.h"
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
 #include "LanguageTexts.h"
+#include "LayoutCheck.h"
 #include "MainWindow.h"
 #include "Settings.h"
 #include "SimulatedDoorStation.h"
 #include "SplashWindow.h"
 #include "WindowTestSupport.h"
+#include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -66,7 +67,7 @@ QStringList ClippedTexts(QWidget* page) {
     return clipped;
 }
 
-TEST(WindowLayout, EveryPageFitsItsTextsAt761By608) {
+TEST(WindowLayout, EveryPageFitsItsTextsAtTheOpeningSize) {
     WindowTestApp();
     QTemporaryDir dir;
     SetProgramFolder(dir.path());
@@ -78,17 +79,21 @@ TEST(WindowLayout, EveryPageFitsItsTextsAt761By608) {
     {
         MainWindow form(settings, QStringLiteral("/nonexistent/ttyKV450"));
         form.show();
+        EXPECT_EQ(form.size(), QSize(MainWindow::kOpeningWidth, MainWindow::kOpeningHeight));
         WorkspaceFrame* frame = form.DefDeviceWorkFrame();
         const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
         for (int i = 0; i < frame->Pager()->count(); ++i) {
             frame->Pager()->setCurrentIndex(i);
             Settle(50);
-            // The NameList page checks its own layout.
+            // The NameList page checks its own captions.
             if (i != PageIndexOf("Page_NameList")) {
                 EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())
                     << "page " << i << ": "
                     << ClippedTexts(frame->Pager()->widget(i)).join(", ").toStdString();
             }
+            EXPECT_TRUE(GridMisfits(frame->Pager()->widget(i)).isEmpty())
+                << "page " << i << ": "
+                << GridMisfits(frame->Pager()->widget(i)).join(", ").toStdString();
             if (!shotDir.isEmpty())
                 form.grab().save(QDir(shotDir).filePath(QStringLiteral("page%1.png").arg(i)));
         }
@@ -131,12 +136,19 @@ TEST(WindowLayout, PagesFilledFromTheStationStillFit) {
         form.onLinkMonitorTimer();
         WorkspaceFrame* frame = form.DefDeviceWorkFrame();
         const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
-        for (int i : {PageIndexOf("Page_Info"), PageIndexOf("Page_Param")}) {
+        for (int i :
+             {PageIndexOf("Page_Info"), PageIndexOf("Page_Param"), PageIndexOf("Page_NameList")}) {
             frame->Pager()->setCurrentIndex(i);
             Settle(50);
-            EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())
+            if (i != PageIndexOf("Page_NameList")) {
+                EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())
+                    << "page " << i << ": "
+                    << ClippedTexts(frame->Pager()->widget(i)).join(", ").toStdString();
+            }
+            // The names and buttons read from the station show whole.
+            EXPECT_TRUE(GridMisfits(frame->Pager()->widget(i)).isEmpty())
                 << "page " << i << ": "
-                << ClippedTexts(frame->Pager()->widget(i)).join(", ").toStdString();
+                << GridMisfits(frame->Pager()->widget(i)).join(", ").toStdString();
             if (!shotDir.isEmpty())
                 form.grab().save(QDir(shotDir).filePath(QStringLiteral("filled%1.png").arg(i)));
         }
