@@ -23,9 +23,6 @@ void ShowInfoBox(const QString& text) {
 bool ConfirmYesNo(const QString& text) {
     return CurrentPrompter().ConfirmYesNo(text);
 }
-bool ConfirmDestructive(const QString& text) {
-    return CurrentPrompter().ConfirmDestructive(text);
-}
 YesNoCancel AskYesNoCancel(const QString& text) {
     return CurrentPrompter().AskYesNoCancel(text);
 }

@@ -23,8 +23,6 @@ class OperationAborted {};
 void ShowErrorBox(const QString& text);
 void ShowInfoBox(const QString& text);
 bool ConfirmYesNo(const QString& text);
-// Yes/No with No as the default (Prompter::ConfirmDestructive).
-bool ConfirmDestructive(const QString& text);
 YesNoCancel AskYesNoCancel(const QString& text);
 
 // Runs one command handler. Returns true when it ran to its end, false when it

@@ -119,6 +119,7 @@ void NameListEditor::onImportNameListClicked() {
             // Each posted row marks the workspace changed (afterPost).
             WriteRoomsAndNames(rows);
         }
+        m_nameListTable.First();
         const QString notes = ImportNotes(rows, result);
         if (!notes.isEmpty()) {
             ShowInfoBox(QStringLiteral("%1\n%2").arg(Lang("Btn_ImportNameList"), notes));
@@ -136,7 +137,8 @@ void NameListEditor::SortRows(NameListSortKey key) {
             return;  // in that order already: nothing moves
         }
         // The names move to other user codes, that is to other call buttons and DIP settings.
-        if (!ConfirmDestructive(LangNumber("APP_ConfirmSortNameList", qint64(changed.size())))) {
+        if (!CurrentPrompter().ConfirmDestructive(
+                LangNumber("APP_ConfirmSortNameList", qint64(changed.size())))) {
             return;
         }
         RememberForUndo(before);
@@ -194,6 +196,7 @@ void NameListEditor::Undo() {
     const NameListRows before = std::move(m_undoSteps.back());
     m_undoSteps.pop_back();
     WriteRoomsAndNames(before);
+    // What was taken back differs from the file as much as what it replaced.
     m_context.SetDataChanged();
     emit UndoChanged();
 }

@@ -209,9 +209,7 @@ bool WorkspaceFrame::CanUndo() const {
 void WorkspaceFrame::Undo() {
     for (int i = 0; i < PageCount(); ++i) {
         if (Page(i)->CanUndo()) {
-            Page(i)->Undo();
-            // What was taken back differs from the file as much as what it replaced.
-            m_dataChanged = true;
+            Page(i)->Undo();  // marks the workspace changed
             return;
         }
     }
