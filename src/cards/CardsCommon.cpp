@@ -4,6 +4,7 @@
 #include "BusyGuard.h"
 #include "CardOps.h"
 #include "DeviceRecord.h"
+#include "FileTypes.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
 #include "StationCommand.h"
@@ -77,25 +78,31 @@ QString ShownMasterCard(const QString& cardNo) {
 
 namespace {
 
-const QString kAccessFilter = QStringLiteral("Access Card File|*.acd|All File|*.*");
-const QString kCsvFilter = QStringLiteral("CSV File|*.csv|All File|*.*");
+// The file types in the language in force, when the dialog is asked for.
+QString AccessFilter() {
+    return FileTypes({{"Filter_AccessFile", "*.acd"}, kAllFilesType});
+}
+
+QString CsvFilter() {
+    return FileTypes({{"Filter_CsvFile", "*.csv"}, kAllFilesType});
+}
 
 }  // namespace
 
 FileDialogRequest OpenAccessDialog() {
-    return {QStringLiteral("Open"), kAccessFilter, QStringLiteral("acd"), true};
+    return {Lang("Title_Open"), AccessFilter(), QStringLiteral("acd"), true};
 }
 
 FileDialogRequest SaveAccessDialog() {
-    return {QStringLiteral("Save"), kAccessFilter, QStringLiteral("acd"), false};
+    return {Lang("Title_Save"), AccessFilter(), QStringLiteral("acd"), false};
 }
 
 FileDialogRequest OpenCsvDialog() {
-    return {QStringLiteral("Open"), kCsvFilter, QStringLiteral("csv"), true};
+    return {Lang("Title_Open"), CsvFilter(), QStringLiteral("csv"), true};
 }
 
 FileDialogRequest SaveCsvDialog() {
-    return {QStringLiteral("Save"), kCsvFilter, QStringLiteral("csv"), false};
+    return {Lang("Title_Save"), CsvFilter(), QStringLiteral("csv"), false};
 }
 
 CardReaderPoll::CardReaderPoll(PageContext& context, int intervalMs, QObject* parent)

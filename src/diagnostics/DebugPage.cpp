@@ -15,6 +15,7 @@
 #include "DipPictures.h"
 #include "EnabledWithReason.h"
 #include "ExportText.h"
+#include "FileTypes.h"
 #include "LanguageTexts.h"
 #include "OnlinePictures.h"
 #include "PageContext.h"
@@ -33,9 +34,9 @@ void SetReason(QWidget* control, const QString& reason) {
 constexpr int kGridRowHeight = kDipGridSize.height() + 6;
 
 FileDialogRequest ExportDialog(MonitorCheckKind kind) {
-    return {kind == MonitorCheckKind::Diagnose ? QStringLiteral("Export Diagnose Result")
-                                               : QStringLiteral("Export Online Check Result"),
-            QStringLiteral("TXT File|*.TXT"), QStringLiteral("TXT"), false};
+    return {Lang(kind == MonitorCheckKind::Diagnose ? "Title_ExportDiagnose"
+                                                    : "Title_ExportOnlineCheck"),
+            FileTypes({{"Filter_TextFile", "*.TXT"}}), QStringLiteral("TXT"), false};
 }
 
 QSpinBox* MakeUserCodeEdit(QWidget* parent, const char* name, int value) {

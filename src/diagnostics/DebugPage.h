@@ -63,6 +63,7 @@ private:
     QTableView* m_debugGrid = nullptr;
     VoltageChart* m_voltageChart = nullptr;
     DebugTableModel* m_debugTable = nullptr;
+    // The range of the check the summary line is about; none before the first check.
+    std::optional<std::pair<int, int>> m_summaryRange;
     bool m_checking = false;
-    std::optional<std::pair<int, int>> m_summaryRange;  // the summary shown, when one is
 };

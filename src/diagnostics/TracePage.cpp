@@ -18,6 +18,7 @@
 #include "DiagnosticReports.h"
 #include "EnabledWithReason.h"
 #include "ExportText.h"
+#include "FileTypes.h"
 #include "GridCaptions.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
@@ -36,8 +37,11 @@ void SetReason(QWidget* control, const QString& reason) {
 
 constexpr int kTraceTimerMs = 100;
 
-const FileDialogRequest kExportTraceDialog{
-    QStringLiteral("Export Trace"), QStringLiteral("TXT File|*.TXT"), QStringLiteral("TXT"), false};
+// In the language in force when it is asked for.
+FileDialogRequest ExportTraceDialog() {
+    return {Lang("Title_ExportTrace"), FileTypes({{"Filter_TextFile", "*.TXT"}}),
+            QStringLiteral("TXT"), false};
+}
 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, bool checked) {
     auto* check = new QCheckBox(parent);
@@ -364,11 +368,11 @@ void TracePage::onExportTraceClicked() {
     RunCommand([this] {
         if (m_traceTable->Store().IsEmpty())
             return;
-        QString fileName =
-            CurrentPrompter().SaveFileName(Context().DialogOwner(), kExportTraceDialog);
+        const FileDialogRequest request = ExportTraceDialog();
+        QString fileName = CurrentPrompter().SaveFileName(Context().DialogOwner(), request);
         if (fileName.isEmpty())
             return;
-        fileName = WithDefaultSuffix(fileName, kExportTraceDialog.defaultSuffix);
+        fileName = WithDefaultSuffix(fileName, request.defaultSuffix);
         // The rows the grid shows, or all of them (damaged frames included).
         const TraceRowFilter filter = m_filter->Filter();
         const auto shown = [&filter](const TraceRow& row) { return filter.Accepts(row); };

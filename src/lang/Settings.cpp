@@ -14,6 +14,8 @@ namespace {
 constexpr const char* kEol = "\r\n";
 // Config.xml holds three elements; one with hundreds is no settings file.
 constexpr qsizetype kMaxSettingsElements = 256;
+// Farther than any desktop reaches: a window place beyond it is no place.
+constexpr int kMaxWindowCoordinate = 100000;
 
 QByteArray EscapeAttribute(const QString& value) {
     QString escaped;
@@ -147,6 +149,7 @@ Settings::ReadResult Settings::ReadSettingsFile(QString* problem) {
 
     const QDomElement comPort = root.firstChildElement(QStringLiteral("ComPort"));
     const QDomElement language = root.firstChildElement(QStringLiteral("Language"));
+    const QDomElement window = root.firstChildElement(QStringLiteral("Window"));
 
     // Check everything before changing anything.
     int portNum = 0;
@@ -169,11 +172,28 @@ Settings::ReadResult Settings::ReadSettingsFile(QString* problem) {
         SetLanguage(language.attribute(QStringLiteral("Language")));
         m_codePage = language.attribute(QStringLiteral("CodePage")).toLatin1();
     }
+    // A place that is not four numbers of a desktop's size, or no size, is no place: the window
+    // opens where it opens the first time.
+    if (!window.isNull()) {
+        m_windowGeometry = QRect();
+        int values[4] = {};
+        bool allRead = true;
+        const char* const names[] = {"Left", "Top", "Width", "Height"};
+        for (int i = 0; i < 4; ++i) {
+            bool ok = false;
+            values[i] = window.attribute(QString::fromLatin1(names[i])).toInt(&ok, 10);
+            allRead = allRead && ok && values[i] >= -kMaxWindowCoordinate &&
+                      values[i] <= kMaxWindowCoordinate;
+        }
+        if (allRead && values[2] > 0 && values[3] > 0)
+            m_windowGeometry = QRect(values[0], values[1], values[2], values[3]);
+    }
     return ReadResult::Read;
 }
 
 QByteArray Settings::FileBytes(int portNum, int baudRate, const QString& language,
-                               const QString& device, const QByteArray& codePage) {
+                               const QString& device, const QByteArray& codePage,
+                               const QRect& windowGeometry) {
     QByteArray bytes;
     bytes += QByteArray("<Root>") + kEol;
     bytes += "  <ComPort" + Attribute("PortNum", QString::number(portNum)) +
@@ -185,12 +205,18 @@ QByteArray Settings::FileBytes(int portNum, int baudRate, const QString& languag
     if (!codePage.isEmpty())
         bytes += Attribute("CodePage", QString::fromLatin1(codePage));
     bytes += QByteArray("/>") + kEol;
+    if (windowGeometry.isValid()) {
+        bytes += "  <Window" + Attribute("Left", QString::number(windowGeometry.x())) +
+                 Attribute("Top", QString::number(windowGeometry.y())) +
+                 Attribute("Width", QString::number(windowGeometry.width())) +
+                 Attribute("Height", QString::number(windowGeometry.height())) + "/>" + kEol;
+    }
     bytes += QByteArray("</Root>") + kEol;
     return bytes;
 }
 
 QByteArray Settings::FileBytes() const {
-    return FileBytes(m_portNum, m_baudRate, m_language, m_device, m_codePage);
+    return FileBytes(m_portNum, m_baudRate, m_language, m_device, m_codePage, m_windowGeometry);
 }
 
 bool Settings::CreateDefaultSettings(const QString& firstLanguage, QString* error) const {

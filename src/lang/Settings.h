@@ -3,18 +3,21 @@
 #include "LanguageTexts.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 
 // The settings file "Config.xml": port, baud rate and language, plus the
-// optional device path of the port and the optional code page of bus texts.
+// optional device path of the port, the optional code page of bus texts and
+// where the main window was last (its client area on the desktop).
 //
 //   <Root>
 //     <ComPort PortNum="1" BaudRate="9615" Device="/dev/ttyUSB0"/>
 //     <Language Language="ENU" CodePage="windows-1252"/>
+//     <Window Left="83" Top="40" Width="1200" Height="680"/>
 //   </Root>
 //
-// UTF-8 without declaration, two spaces per level, CR LF; Device and CodePage
-// are written only when set. The file lives in the program folder when that is
+// UTF-8 without declaration, two spaces per level, CR LF; Device, CodePage and
+// Window are written only when set. The file lives in the program folder when that is
 // writable, otherwise in the user's configuration folder; an installed program
 // (see DefaultProgramFolder) always keeps it in the user's configuration folder.
 class Settings {
@@ -48,6 +51,9 @@ public:
     void SetDevice(const QString& device) { m_device = device; }
     QByteArray CodePage() const { return m_codePage; }  // empty: derived from the language
     void SetCodePage(const QByteArray& codePage) { m_codePage = codePage; }
+    // The main window's place and size when it was last closed; invalid when none is known.
+    QRect WindowGeometry() const { return m_windowGeometry; }
+    void SetWindowGeometry(const QRect& geometry) { m_windowGeometry = geometry; }
 
     // The file read by ReadSettingsFile (empty when there is none) and the file
     // SaveSettings writes.
@@ -70,7 +76,8 @@ public:
     // The bytes of the settings file for the settings in memory.
     QByteArray FileBytes() const;
     static QByteArray FileBytes(int portNum, int baudRate, const QString& language,
-                                const QString& device, const QByteArray& codePage);
+                                const QString& device, const QByteArray& codePage,
+                                const QRect& windowGeometry = QRect());
 
 private:
     QString m_programFolder;
@@ -80,6 +87,7 @@ private:
     QString m_language = QStringLiteral("ENU");
     QString m_device;
     QByteArray m_codePage;
+    QRect m_windowGeometry;
 };
 
 // Start-up, first step: creates the settings file when there is none, choosing

@@ -1,5 +1,7 @@
 #include "ReportPreview.h"
 
+#include "FileTypes.h"
+#include "LanguageTexts.h"
 #include "Prompter.h"
 #include "ReportRenderer.h"
 
@@ -12,8 +14,11 @@
 
 namespace {
 
-const FileDialogRequest kExportPdfDialog{
-    QStringLiteral("Export PDF"), QStringLiteral("PDF File|*.pdf"), QStringLiteral("pdf"), false};
+// In the language in force when it is asked for.
+FileDialogRequest ExportPdfDialog() {
+    return {Lang("Btn_ExportPdf"), FileTypes({{"Filter_PdfFile", "*.pdf"}}), QStringLiteral("pdf"),
+            false};
+}
 
 // The dialog and its slots share one report: the caller's may go away, and the option's check
 // box puts a new one in its place.
@@ -28,7 +33,7 @@ std::unique_ptr<QPrintPreviewDialog> PreviewOf(std::shared_ptr<Report> shared, Q
                      [shared](QPrinter* printer) { RenderReport(*shared, *printer); });
 
     QPrintPreviewDialog* dialog = preview.get();
-    auto* exportPdf = new QAction(QStringLiteral("Export PDF"), dialog);
+    auto* exportPdf = new QAction(Lang("Btn_ExportPdf"), dialog);
     exportPdf->setObjectName(QString::fromLatin1(kExportPdfActionName));
     QObject::connect(exportPdf, &QAction::triggered,
                      [shared, dialog] { ExportReportPdf(*shared, dialog); });
@@ -44,10 +49,11 @@ std::unique_ptr<QPrintPreviewDialog> PreviewOf(std::shared_ptr<Report> shared, Q
 }  // namespace
 
 bool ExportReportPdf(const Report& report, QWidget* owner) {
-    QString fileName = CurrentPrompter().SaveFileName(owner, kExportPdfDialog);
+    const FileDialogRequest request = ExportPdfDialog();
+    QString fileName = CurrentPrompter().SaveFileName(owner, request);
     if (fileName.isEmpty())
         return false;
-    fileName = WithDefaultSuffix(fileName, kExportPdfDialog.defaultSuffix);
+    fileName = WithDefaultSuffix(fileName, request.defaultSuffix);
     QString error;
     if (WriteReportPdf(report, fileName, &error))
         return true;

@@ -1,11 +1,12 @@
 #include "LogViewDialog.h"
 
+#include "LanguageTexts.h"
+
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 
 LogViewDialog::LogViewDialog(QWidget* owner, const QStringList& lines) : BaseBoxForm(owner) {
     setObjectName("ViewLogForm");
-    setWindowTitle(QStringLiteral("View Log"));
     SetClientSize(406, 235);
     m_logList = new QPlainTextEdit(m_background);
     m_logList->setObjectName("LogList");
@@ -21,6 +22,8 @@ LogViewDialog::LogViewDialog(QWidget* owner, const QStringList& lines) : BaseBox
 
 void LogViewDialog::ApplyLanguage() {
     BaseBoxForm::ApplyLanguage();
+    // The menu entry that opens it, without its mnemonic.
+    setWindowTitle(Lang("Label_MM_Help_ViewLog").remove(QLatin1Char('&')));
     // OK centred under the list, whatever its width.
     m_okButton->move((406 - m_okButton->width()) / 2, 200);
 }

@@ -11,7 +11,7 @@ class LogViewDialog : public BaseBoxForm {
     Q_OBJECT
 public:
     LogViewDialog(QWidget* owner, const QStringList& lines);
-    // Keeps the inherited texts (the caption is fixed) and centres OK under the list.
+    // The caption is the menu entry's text; OK centred under the list.
     void ApplyLanguage() override;
 
     QPlainTextEdit* m_logList = nullptr;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Abort.h"
+#include "AboutDialog.h"
 #include "BusCodePage.h"
 #include "BusyGuard.h"
 #include "ComSettingsDialog.h"
@@ -9,6 +10,7 @@
 #include "NewDeviceReply.h"
 #include "PortChoices.h"
 #include "Settings.h"
+#include "SplashWindow.h"
 #include "StatusPanel.h"
 #include "StatusPictures.h"
 #include "WorkspaceFrame.h"
@@ -33,11 +35,7 @@ constexpr int kNewDeviceRetryMs = 100;
 }  // namespace
 
 MainWindow::MainWindow(Settings& settings, const QString& portOverride)
-    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                               Qt::MSWindowsFixedSizeDialogHint),
-      m_settings(settings),
-      m_portOverride(portOverride) {
+    : QMainWindow(nullptr), m_settings(settings), m_portOverride(portOverride) {
     setObjectName("MainForm");
     setWindowIcon(QIcon(DoorStationPicture(64)));
     BuildMenus();
@@ -47,6 +45,7 @@ MainWindow::MainWindow(Settings& settings, const QString& portOverride)
     setCentralWidget(m_workspace);
     connect(m_workspace, &WorkspaceFrame::TitleChanged, this,
             [this](const QString& t) { SetTitle(t); });
+    connect(m_workspace, &WorkspaceFrame::UndoChanged, this, [this] { ShowUndoState(); });
 
     m_linkMonitorTimer = new QTimer(this);
     m_linkMonitorTimer->setObjectName("RS485MonTimer");
@@ -78,14 +77,53 @@ MainWindow::MainWindow(Settings& settings, const QString& portOverride)
     Panel(0)->SetText(Lang("APP_Com"));
     Panel(1)->SetText(Lang("APP_Device"));
     SetTitle(ApplicationTitleText(QString()));
+    PlaceWindow();
+}
 
-    // Client area of 761 by 608 below the menu bar.
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+QRect MainWindow::OpeningGeometry(const QRect& remembered, const QRect& available) {
+    const QSize opening = QSize(kOpeningWidth, kOpeningHeight).boundedTo(available.size());
+    const QSize smallest = QSize(kSmallestWidth, kSmallestHeight).boundedTo(available.size());
+    if (remembered.isValid() && available.contains(remembered) &&
+        remembered.width() >= smallest.width() && remembered.height() >= smallest.height())
+        return remembered;
+    QRect centred(QPoint(0, 0), opening);
+    centred.moveCenter(available.center());
+    return centred;
+}
+
+void MainWindow::PlaceWindow() {
+    const QRect remembered = m_settings.WindowGeometry();
+    QScreen* screen =
+        remembered.isValid() ? QGuiApplication::screenAt(remembered.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(kOpeningWidth, kOpeningHeight);
+        return;
     }
+    const QRect available = screen->availableGeometry();
+    setMinimumSize(QSize(kSmallestWidth, kSmallestHeight).boundedTo(available.size()));
+    const QRect placed = OpeningGeometry(remembered, available);
+    if (placed == remembered) {
+        setGeometry(placed);
+        return;
+    }
+    // The first time (or after a change of screens): the opening size, the whole window with
+    // its frame centred on the screen. A screen smaller than the opening size (a virtual one
+    // without a desktop) still gets the opening size; a window manager keeps it on screen.
+    resize(kOpeningWidth, kOpeningHeight);
+    QRect frame = frameGeometry();
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
+}
+
+void MainWindow::RememberPlace() {
+    if (!m_shown)
+        return;
+    m_settings.SetWindowGeometry(normalGeometry());
+    // The place is a convenience: a settings file that cannot be written now was said when
+    // the settings were changed.
+    m_settings.SaveSettings();
 }
 
 MainWindow::~MainWindow() {
@@ -110,6 +148,14 @@ void MainWindow::BuildMenus() {
     m_fileMenu->addSeparator();
     m_fileExitAction = m_fileMenu->addAction(QString(), this, [this] { close(); });
     m_fileExitAction->setObjectName("MM_File_Exit");
+
+    m_editMenu = menuBar()->addMenu(QString());
+    m_editMenu->setObjectName("MM_Edit");
+    // The reason Undo is not offered shows as its tool tip.
+    m_editMenu->setToolTipsVisible(true);
+    m_editUndoAction = m_editMenu->addAction(QString(), this, [this] { onEditUndo(); });
+    m_editUndoAction->setObjectName("MM_Edit_Undo");
+    m_editUndoAction->setShortcut(QKeySequence::Undo);
 
     m_settingsMenu = menuBar()->addMenu(QString());
     m_settingsMenu->setObjectName("MM_Setting");
@@ -137,6 +183,9 @@ void MainWindow::BuildMenus() {
     m_helpViewLogAction = m_helpMenu->addAction(QString(), this, [this] { onHelpViewLog(); });
     m_helpViewLogAction->setObjectName("MM_Help_ViewLog");
     m_helpViewLogAction->setVisible(false);
+    m_helpMenu->addSeparator();
+    m_helpAboutAction = m_helpMenu->addAction(QString(), this, [this] { onHelpAbout(); });
+    m_helpAboutAction->setObjectName("MM_Help_About");
 }
 
 void MainWindow::BuildStatusBar() {
@@ -166,10 +215,14 @@ void MainWindow::ApplyLanguage() {
     m_fileSaveAction->setText(Lang("Label_MM_File_Save"));
     m_fileSaveAsAction->setText(Lang("Label_MM_File_SaveAs"));
     m_fileExitAction->setText(Lang("Label_MM_File_Exit"));
+    m_editMenu->setTitle(Lang("Label_MM_Edit"));
+    m_editUndoAction->setText(Lang("Label_MM_Edit_Undo"));
+    ShowUndoState();
     m_settingsComAction->setText(Lang("Label_MM_Setting_Com"));
     m_languageMenu->setTitle(Lang("Label_MM_Setting_Language"));
     m_helpContentAction->setText(Lang("Label_MM_Help_Content"));
     m_helpViewLogAction->setText(Lang("Label_MM_Help_ViewLog"));
+    m_helpAboutAction->setText(Lang("Label_MM_Help_About"));
     for (const LanguageEntry& entry : m_languages) {
         const QString caption = Lang(entry.language->menuCaptionKey);
         entry.action->setText(caption);
@@ -207,6 +260,13 @@ void MainWindow::ApplyBusCodePage() {
 
 void MainWindow::SetTitle(const QString& title) {
     setWindowTitle(title);
+}
+
+void MainWindow::ShowUndoState() {
+    const bool offered = m_workspace && m_workspace->CanUndo();
+    m_editUndoAction->setEnabled(offered);
+    // Offered, the tool tip is the action's text again.
+    m_editUndoAction->setToolTip(offered ? QString() : Lang("APP_NothingToUndo"));
 }
 
 bool MainWindow::StartSimulation(QString* error) {
@@ -250,7 +310,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     if (m_splash)
-        m_splash->hide();
+        m_splash->Finish();
     // Without a window manager the window may never be activated; the link
     // must come up all the same.
     QTimer::singleShot(0, this, [this] { Activated(); });
@@ -366,18 +426,7 @@ void MainWindow::onNewDevice(std::unique_ptr<Reply37Model> reply) {
 
 void MainWindow::SavePrompt() {
     m_workspace->QueryPagesSave();
-    if (!m_workspace->DataChanged())
-        return;
-    // Cancel is the way back for a New, Open or Exit chosen by mistake.
-    switch (AskYesNoCancel(Lang("APP_ConfirmFileSave"))) {
-        case YesNoCancel::Yes:
-            m_workspace->Save();
-            break;
-        case YesNoCancel::No:
-            break;
-        case YesNoCancel::Cancel:
-            SilentAbort();
-    }
+    m_workspace->AskToSaveChanges();
 }
 
 void MainWindow::onFileNew() {
@@ -401,6 +450,11 @@ void MainWindow::onFileSave() {
 
 void MainWindow::onFileSaveAs() {
     RunCommand([this] { m_workspace->SaveAs(); });
+}
+
+void MainWindow::onEditUndo() {
+    RunCommand([this] { m_workspace->Undo(); });
+    ShowUndoState();
 }
 
 void MainWindow::onSettingsCom() {
@@ -466,6 +520,13 @@ void MainWindow::onHelpViewLog() {
     });
 }
 
+void MainWindow::onHelpAbout() {
+    RunCommand([this] {
+        auto form = CreateForm<AboutDialog>(this);
+        ExecForm(*form);
+    });
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_closed) {
         event->accept();
@@ -479,6 +540,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     m_linkMonitorTimer->stop();
     StopCommThread();
     m_workspace->Closing();
+    RememberPlace();
     m_closed = true;
     event->accept();
 }

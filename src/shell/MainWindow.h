@@ -17,6 +17,7 @@ class QActionGroup;
 class QMenu;
 class QTimer;
 class Settings;
+class SplashWindow;
 class StatusPanel;
 class WorkspaceFrame;
 class Reply37Model;
@@ -25,9 +26,20 @@ struct LanguageTableEntry;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int kClientWidth = 761;
-    static constexpr int kClientHeight = 608;
+    // The size the window opens at the first time (menu and status bar included): every page
+    // shows its grid's columns in full, and with its frame it fits a 1366 by 768 screen with a
+    // desktop panel.
+    static constexpr int kOpeningWidth = 1200;
+    static constexpr int kOpeningHeight = 680;
+    // The smallest size the user can make it (every caption still fits; grids may scroll).
+    static constexpr int kSmallestWidth = 761;
+    static constexpr int kSmallestHeight = 630;
     static constexpr int kStatusBarHeight = 22;
+
+    // Where the window opens on a screen whose free area is `available`: where it was last
+    // (`remembered`) when that lies within the free area and is not smaller than the window may
+    // be, otherwise at its opening size (no larger than the free area), centred.
+    static QRect OpeningGeometry(const QRect& remembered, const QRect& available);
 
     // portOverride: a device path used for this run instead of the settings
     // (--port, --simulate).
@@ -46,8 +58,8 @@ public:
     void StopCommThread();
     WorkspaceFrame* DefDeviceWorkFrame() const { return m_workspace; }
 
-    // Hidden when the window is first shown.
-    void SetSplash(QWidget* splash) { m_splash = splash; }
+    // Finished (SplashWindow::Finish) when the window is first shown.
+    void SetSplash(SplashWindow* splash) { m_splash = splash; }
 
     // The window became active: start the thread and the link monitor.
     void Activated();
@@ -61,10 +73,12 @@ public:
     void onFileOpen();
     void onFileSave();
     void onFileSaveAs();
+    void onEditUndo();
     void onSettingsCom();
     void SelectLanguage(const QString& code);
     void onHelpContent();
     void onHelpViewLog();
+    void onHelpAbout();
     // The save questions before New, Open and closing; aborts (silently) when
     // the command is to be abandoned.
     void SavePrompt();
@@ -80,6 +94,7 @@ public:
     QTimer* m_linkBlinkTimer = nullptr;
 
     QMenu* m_fileMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
     QMenu* m_settingsMenu = nullptr;
     QMenu* m_languageMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
@@ -88,9 +103,11 @@ public:
     QAction* m_fileSaveAction = nullptr;
     QAction* m_fileSaveAsAction = nullptr;
     QAction* m_fileExitAction = nullptr;
+    QAction* m_editUndoAction = nullptr;
     QAction* m_settingsComAction = nullptr;
     QAction* m_helpContentAction = nullptr;
     QAction* m_helpViewLogAction = nullptr;
+    QAction* m_helpAboutAction = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -111,6 +128,12 @@ private:
     void ApplyBusCodePage();
     void ApplyQtTexts();
     void SetTitle(const QString& title);
+    // Edit > Undo offered when the workspace has something to take back, else disabled with
+    // the reason as its tool tip.
+    void ShowUndoState();
+    // The place and size of the last session when they fit the screen, else the opening size.
+    void PlaceWindow();
+    void RememberPlace();
     void Blink(StatusPanel* panel, int picture, const char* textKey);
     // The port tried and why it is not open, or the device open (panel 2 and the port tip).
     QString PortStateText() const;
@@ -124,7 +147,7 @@ private:
     std::array<StatusPanel*, 3> m_panels{};
     std::vector<LanguageEntry> m_languages;
     QActionGroup* m_languageGroup = nullptr;
-    QWidget* m_splash = nullptr;
+    SplashWindow* m_splash = nullptr;
     std::unique_ptr<Reply37Model> m_pendingNewDevice;
     bool m_handlingNewDevice = false;
     bool m_shown = false;

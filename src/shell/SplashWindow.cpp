@@ -35,6 +35,28 @@ void SplashWindow::ApplyLanguage() {
     update();
 }
 
+void SplashWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_shownFor.start();
+}
+
+void SplashWindow::mousePressEvent(QMouseEvent*) {
+    hide();
+}
+
+void SplashWindow::Finish() {
+    FinishAfter(m_shownFor.isValid() ? m_shownFor.elapsed() : kShortestShowMs);
+}
+
+void SplashWindow::FinishAfter(qint64 shownForMs) {
+    const qint64 left = kShortestShowMs - shownForMs;
+    if (left <= 0) {
+        hide();
+        return;
+    }
+    QTimer::singleShot(int(left), this, &QWidget::hide);
+}
+
 QPoint SplashWindow::PicturePos(QSize picture) {
     return {(kWidth - picture.width()) / 2, (kHeight - picture.height()) / 2};
 }

@@ -1,19 +1,32 @@
 #include "BusTextValidator.h"
 
 #include "BusCodePage.h"
+#include "InputRefusal.h"
+#include "LanguageTexts.h"
 
 #include <QLineEdit>
-#include <QToolTip>
 
 BusTextValidator::BusTextValidator(QString forbidden, QObject* parent)
     : QValidator(parent), m_forbidden(std::move(forbidden)) {}
 
+void BusTextValidator::SetMaxLength(int length, QString why) {
+    m_maxLength = length;
+    m_tooLong = std::move(why);
+}
+
 QValidator::State BusTextValidator::validate(QString& input, int&) const {
     const QString refused = Refused(input);
-    if (refused.isEmpty())
-        return Acceptable;
-    m_lastRefused = refused;
-    return Invalid;
+    if (!refused.isEmpty()) {
+        m_lastRefusal = RefusalText(refused);
+        ++m_refusals;
+        return Invalid;
+    }
+    if (m_maxLength > 0 && input.size() > m_maxLength) {
+        m_lastRefusal = m_tooLong;
+        ++m_refusals;
+        return Invalid;
+    }
+    return Acceptable;
 }
 
 QString BusTextValidator::Refused(const QString& text) const {
@@ -36,13 +49,18 @@ QString BusTextValidator::RefusalText(const QString& characters) const {
             m_forbidden.isEmpty() ? QString() : QStringLiteral("; never %1 here").arg(m_forbidden));
 }
 
-void AttachBusTextValidator(QLineEdit* edit, const QString& forbidden) {
+BusTextValidator* AttachBusTextValidator(QLineEdit* edit, const QString& forbidden) {
     auto* validator = new BusTextValidator(forbidden, edit);
     edit->setValidator(validator);
-    // A refused key or paste is said at the editor, not dropped without a word.
-    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator] {
-        const QString text = validator->RefusalText(validator->LastRefused());
-        edit->setProperty("kv450Refused", text);
-        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), text, edit);
+    // A refused key or paste is said at the editor, not dropped without a word: refused by the
+    // validator, or cut at the editor's own length.
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator, seen = 0]() mutable {
+        if (validator->Refusals() != seen) {
+            seen = validator->Refusals();
+            ShowInputRefusal(edit, validator->LastRefusal());
+        } else {
+            ShowInputRefusal(edit, LangNumber("APP_MaxCharacters", edit->maxLength()));
+        }
     });
+    return validator;
 }

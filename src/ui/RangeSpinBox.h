@@ -1,7 +1,10 @@
 #pragma once
-// A spin box that never drops a typed number silently: a number outside the range is put to the
-// nearest bound, visibly in the box, and the correction is kept until the page takes it, so that
-// the page can say so before it sends anything (never a value the user did not see).
+// A spin box that never drops a typed number silently: a number outside the range, below it or
+// above it, stays in the box as typed until the box is left, then it is put to the nearest bound,
+// visibly in the box, and the correction is kept until the page takes it, so that the page can
+// say so before it sends anything (never a value the user did not see). A number above the range
+// and a key the box cannot take are told as they are typed (TypedAboveRange, KeyRefused), so the
+// page can say so at the box.
 
 #include <QLineEdit>
 #include <QSpinBox>
@@ -29,10 +32,22 @@ public:
     // The last correction since the previous call, and forgets it.
     std::optional<Correction> TakeCorrection();
 
+    QValidator::State validate(QString& input, int& pos) const override;
+
+signals:
+    // The text typed is a number above the range (put to the maximum when the box is left).
+    void TypedAboveRange(qlonglong typed);
+    // A key or paste the box cannot take at all (not a number).
+    void KeyRefused();
+
 protected:
     void fixup(QString& input) const override;
 
 private:
+    // The number `input` holds when it is one (digits, a minus sign where the range has negative
+    // numbers), of at most nine digits.
+    std::optional<qlonglong> TypedNumber(const QString& input) const;
+
     mutable std::optional<Correction> m_correction;
     bool m_outside = false;
     int m_minimum = 0;

@@ -52,6 +52,13 @@ public:
     virtual void QuerySave() {}
     // The main window is closing: stop the page's timers.
     virtual void Closing() {}
+    // Edit > Undo: whether the page can take back its last change of that kind (a sort, an
+    // import), and taking it back. A page says UndoChanged whenever the answer may change.
+    virtual bool CanUndo() const { return false; }
+    virtual void Undo() {}
+
+signals:
+    void UndoChanged();
 
 protected:
     PageContext& Context() const { return m_context; }

@@ -25,8 +25,9 @@ namespace {
 constexpr int kGridRowHeight = 54;
 // User code, a short room number and name, the DIP picture, a part of the button column.
 constexpr int kGridMinimumWidth = 420;
-// Characters of average width the Name column shows without widening.
-constexpr int kShownNameLength = 12;
+// Characters of average width the Name column shows without widening: as many as a name can
+// have beside a room number.
+constexpr int kShownNameLength = kRoomAndNameMaxLength;
 
 QString TwoDigits(int userCode) {
     return QStringLiteral("%1").arg(userCode, 2, 10, QChar(u'0'));
@@ -123,9 +124,10 @@ void NameListEditor::BuildGrid() {
 }
 
 void NameListEditor::FitGridColumns() {
-    // Room numbers (10 characters, mostly digits) fit whole; names as long as most are, so that
-    // the button column stays in view beside them. Longer names show whole in the tool tip, or
-    // the user widens the column (the grid then scrolls sideways). A caption wider than its
+    // Room numbers (10 characters, mostly digits) fit whole; names as long as the door station
+    // takes them, of letters of average width, with the button column in view beside them.
+    // Wider names show whole in the tool tip, or the user widens the column (the grid then
+    // scrolls sideways). A caption wider than its
     // column widens it (a caption breaks into two lines between words).
     const QFontMetrics metrics = m_nameListGrid->fontMetrics();
     const int cellPadding = 10;
@@ -210,6 +212,8 @@ void NameListEditor::onNameListBeforePost() {
     if (!PendingRowFits()) {
         ShowErrorAndAbort(RowRefusedText());
     }
+    // The user's own edit: an undo would now write over it.
+    ForgetUndo();
     m_context.SetDataChanged();
 }
 
@@ -271,6 +275,8 @@ void NameListEditor::ShowPendingRow() {
 // ---- the record ----------------------------------------------------------------------------
 
 void NameListEditor::ShowRows(const DeviceRecord& device, const PanelConfig& shown) {
+    // Rows of another record: nothing of the previous ones to take back.
+    ForgetUndo();
     InitNameListTable();
     {
         const InternalEditScope internal(*this);

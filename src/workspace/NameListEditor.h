@@ -8,6 +8,7 @@
 //
 // Not a widget: the grid and the buttons are children of the page, which places them.
 
+#include "NameListExchange.h"
 #include "NameListGrid.h"
 #include "RecordTable.h"
 
@@ -16,6 +17,7 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 class ButtonChoices;
 class DeviceRecord;
@@ -25,7 +27,6 @@ class QPushButton;
 class RecordTableModel;
 struct AutoAssignment;
 struct PanelConfig;
-enum class NameListSortKey;
 
 class NameListEditor : public QObject {
     Q_OBJECT
@@ -81,6 +82,12 @@ public:
     // Escape: the row being edited gets its stored values back.
     void CancelPendingRow();
 
+    // Edit > Undo of the sorts and imports: each one remembers the room numbers and names it
+    // replaced; Undo puts the last ones back on their user codes. Forgotten when the user edits
+    // a row or the record is shown anew (New, Open, an upload).
+    bool CanUndo() const { return !m_undoSteps.empty(); }
+    void Undo();
+
     // Set while the program itself writes rows: no length check before a post. Import and sort
     // of the name list use it too.
     bool InternalEdit() const { return m_internalEdit; }
@@ -89,6 +96,10 @@ public:
     RecordTableModel* NameListModel() const { return m_model.get(); }
 
     RecordTable m_nameListTable{QStringLiteral("Query_NameList")};
+
+signals:
+    // What CanUndo answers may have changed.
+    void UndoChanged();
 
 private:
     // Scope in which m_internalEdit is set; the previous value comes back afterwards.
@@ -122,6 +133,11 @@ private:
     // Brings the table's current row into view in the grid, with the focus.
     void ShowPendingRow();
     void SortRows(NameListSortKey key);
+    // Writes the room numbers and names of `rows` where the table's differ, as the program's
+    // own edit; the table ends on its first row.
+    void WriteRoomsAndNames(const NameListRows& rows);
+    void RememberForUndo(NameListRows before);
+    void ForgetUndo();
 
     PageContext& m_context;
     QWidget* m_page;
@@ -134,4 +150,6 @@ private:
     QPushButton* m_sortByRoomNoButton = nullptr;
     QPushButton* m_sortByNameButton = nullptr;
     bool m_internalEdit = false;
+    // The rows before each sort or import still to be taken back, the last one at the end.
+    std::vector<NameListRows> m_undoSteps;
 };

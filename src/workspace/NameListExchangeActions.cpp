@@ -5,6 +5,7 @@
 
 #include "Abort.h"
 #include "BusyGuard.h"
+#include "FileTypes.h"
 #include "LanguageTexts.h"
 #include "NameListExchange.h"
 #include "PageContext.h"
@@ -17,15 +18,19 @@
 namespace {
 
 const QString kTextSuffix = QStringLiteral("TXT");
+// Sorts and imports Edit > Undo can take back, one after the other.
+constexpr std::size_t kUndoSteps = 20;
+
+constexpr FileType kTextFileType{"Filter_TextFile", "*.TXT"};
 
 FileDialogRequest ExportDialog() {
-    return {QStringLiteral("Export Name List"), QStringLiteral("TXT File|*.TXT"), kTextSuffix,
-            false};
+    return {Lang("Btn_ExportNameList"), FileTypes({kTextFileType}), kTextSuffix, false};
 }
 
 FileDialogRequest ImportDialog() {
-    return {QStringLiteral("Import Name List"),
-            QStringLiteral("Text File|*.TXT|CSV File|*.CSV|All File(*.*)|*.*"), kTextSuffix, true};
+    return {Lang("Btn_ImportNameList"),
+            FileTypes({kTextFileType, {"Filter_CsvFile", "*.CSV"}, kAllFilesType}), kTextSuffix,
+            true};
 }
 
 // "03, 07, 12": the user codes of rows (0-based table rows).
@@ -126,15 +131,15 @@ void NameListEditor::onImportNameListClicked() {
         const int replaced = RowsReplaced(before, result.changedRows);
         if (replaced > 0 && !ConfirmDestructive(LangNumber("APP_ConfirmImportNameList", replaced)))
             return;
-        {
-            const InternalEditScope internal(*this);
+        if (!result.changedRows.empty()) {
+            RememberForUndo(before);
             // Each posted row marks the workspace changed (afterPost).
-            WriteNameListRows(m_nameListTable, rows, result.changedRows);
+            WriteRoomsAndNames(rows);
         }
         m_nameListTable.First();
         const QString notes = ImportNotes(rows, result);
         if (!notes.isEmpty()) {
-            ShowInfoBox(QStringLiteral("Import Name List\n%1").arg(notes));
+            ShowInfoBox(QStringLiteral("%1\n%2").arg(Lang("Btn_ImportNameList"), notes));
         }
     });
 }
@@ -142,13 +147,19 @@ void NameListEditor::onImportNameListClicked() {
 void NameListEditor::SortRows(NameListSortKey key) {
     RunCommand([this, key] {
         m_nameListTable.CheckBrowseMode();
-        NameListRows rows = ReadNameListRows(m_nameListTable);
+        const NameListRows before = ReadNameListRows(m_nameListTable);
+        NameListRows rows = before;
         const std::vector<int> changed = SortNameList(rows, key);
-        {
-            const InternalEditScope internal(*this);
-            WriteNameListRows(m_nameListTable, rows, changed);
+        if (changed.empty()) {
+            return;  // in that order already: nothing moves
         }
-        m_nameListTable.First();
+        // The names move to other user codes, that is to other call buttons and DIP settings.
+        if (!CurrentPrompter().ConfirmDestructive(
+                LangNumber("APP_ConfirmSortNameList", qint64(changed.size())))) {
+            return;
+        }
+        RememberForUndo(before);
+        WriteRoomsAndNames(rows);
     });
 }
 
@@ -158,4 +169,51 @@ void NameListEditor::onSortByRoomNoClicked() {
 
 void NameListEditor::onSortByNameClicked() {
     SortRows(NameListSortKey::Name);
+}
+
+// ---- undo ----------------------------------------------------------------------------------
+
+void NameListEditor::WriteRoomsAndNames(const NameListRows& rows) {
+    const NameListRows now = ReadNameListRows(m_nameListTable);
+    std::vector<int> changed;
+    for (std::size_t i = 0; i < rows.size() && i < now.size(); ++i) {
+        if (rows[i].roomNo != now[i].roomNo || rows[i].name != now[i].name) {
+            changed.push_back(int(i));
+        }
+    }
+    {
+        const InternalEditScope internal(*this);
+        WriteNameListRows(m_nameListTable, rows, changed);
+    }
+    m_nameListTable.First();
+}
+
+void NameListEditor::RememberForUndo(NameListRows before) {
+    m_undoSteps.push_back(std::move(before));
+    if (m_undoSteps.size() > kUndoSteps) {
+        m_undoSteps.erase(m_undoSteps.begin());
+    }
+    emit UndoChanged();
+}
+
+void NameListEditor::ForgetUndo() {
+    if (m_undoSteps.empty()) {
+        return;
+    }
+    m_undoSteps.clear();
+    emit UndoChanged();
+}
+
+void NameListEditor::Undo() {
+    if (m_undoSteps.empty()) {
+        return;
+    }
+    // A row being edited is settled first (the user may go back to it instead).
+    ResolvePendingRow();
+    const NameListRows before = std::move(m_undoSteps.back());
+    m_undoSteps.pop_back();
+    WriteRoomsAndNames(before);
+    // What was taken back differs from the file as much as what it replaced.
+    m_context.SetDataChanged();
+    emit UndoChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "BusTextValidator.h"
 #include "DipPictures.h"
+#include "LanguageTexts.h"
 #include "NameListFields.h"
 #include "RecordTableModel.h"
 
@@ -10,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +36,28 @@ void PaintBackground(QPainter* painter, const QStyleOptionViewItem& option,
     QStyle* style = widget ? widget->style() : QApplication::style();
     (void)index;
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+}
+
+// The text of `field` in the row of `index`.
+QString RowText(const QModelIndex& index, const QString& field) {
+    const QAbstractItemModel* model = index.model();
+    for (int column = 0; model && column < model->columnCount(); ++column) {
+        const QModelIndex cell = model->index(index.row(), column);
+        if (cell.data(RecordTableModel::FieldNameRole).toString() == field) {
+            return cell.data(Qt::EditRole).toString();
+        }
+    }
+    return {};
+}
+
+// Room number and name share the entry of the door station: the one being edited takes what the
+// other leaves, but never less than it holds already (a longer text from a file can be
+// shortened).
+void LimitToTheRowsRoom(BusTextValidator& validator, const QModelIndex& index,
+                        const QString& otherField) {
+    const int left = NameListFields::kRoomAndNameMaxLength - int(RowText(index, otherField).size());
+    const int own = int(index.data(Qt::EditRole).toString().size());
+    validator.SetMaxLength(std::max({left, own, 0}), Lang("APP_NameRoomNoLengthExceed"));
 }
 
 }  // namespace
@@ -81,12 +106,13 @@ QWidget* TextCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         if (maxLength > 0) {
             line->setMaxLength(maxLength);
         }
-        // Room numbers and names go to the door station.
+        // Room numbers and names go to the door station, together in one entry.
         const QString field = index.data(RecordTableModel::FieldNameRole).toString();
         if (field == NameListFields::kRoomNo) {
-            AttachBusTextValidator(line, kRoomNoForbidden);
+            LimitToTheRowsRoom(*AttachBusTextValidator(line, kRoomNoForbidden), index,
+                               NameListFields::kName);
         } else if (field == NameListFields::kName) {
-            AttachBusTextValidator(line);
+            LimitToTheRowsRoom(*AttachBusTextValidator(line), index, NameListFields::kRoomNo);
         }
     }
     return editor;

@@ -71,6 +71,7 @@ NameListPage::NameListPage(PageContext& context, QWidget* parent)
     connect(m_downloadNameListButton, &QPushButton::clicked, this,
             [this] { onDownloadNameListClicked(); });
     connect(m_printButton, &QPushButton::clicked, this, [this] { onPrintClicked(); });
+    connect(editor, &NameListEditor::UndoChanged, this, &WorkPageBase::UndoChanged);
 
     m_editor->InitNameListTable();
     ApplyLanguage();
@@ -114,6 +115,14 @@ void NameListPage::StoreToRecord() {
 
 void NameListPage::SettleEdits() {
     m_editor->ResolvePendingRow();
+}
+
+bool NameListPage::CanUndo() const {
+    return m_editor->CanUndo();
+}
+
+void NameListPage::Undo() {
+    m_editor->Undo();
 }
 
 void NameListPage::ShowNameList() {

@@ -29,6 +29,8 @@ public:
     void StoreToRecord() override;
     void LinkChanged(bool linked) override;
     void SettleEdits() override;
+    bool CanUndo() const override;
+    void Undo() override;
 
     void ShowNameList();
     void StoreNameList();

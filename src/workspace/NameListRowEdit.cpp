@@ -12,8 +12,6 @@ using namespace NameListFields;
 
 namespace {
 
-constexpr int kMaxRoomAndNameLength = 18;
-
 bool Editing(const RecordTable& table) {
     return table.State() == DatasetState::Edit || table.State() == DatasetState::Insert;
 }
@@ -23,7 +21,7 @@ bool Editing(const RecordTable& table) {
 bool NameListEditor::PendingRowFits() const {
     return m_nameListTable.FieldAsString(kRoomNo).size() +
                m_nameListTable.FieldAsString(kName).size() <=
-           kMaxRoomAndNameLength;
+           kRoomAndNameMaxLength;
 }
 
 QString NameListEditor::PendingRowText() const {
@@ -34,9 +32,7 @@ QString NameListEditor::PendingRowText() const {
 
 QString NameListEditor::RowRefusedText() const {
     return Lang("APP_NameRoomNoLengthExceed") + QStringLiteral("\n\n") + PendingRowText() +
-           QStringLiteral(
-               "\n\nShorten the room number or the name, or press Escape to give "
-               "the row its stored values back.");
+           QStringLiteral("\n\n") + Lang("APP_NameRoomShorten");
 }
 
 void NameListEditor::CancelPendingRow() {
@@ -52,9 +48,9 @@ void NameListEditor::ResolvePendingRow() {
         return;
     }
     // The row would be refused again: say which one, and let the user choose.
-    const QString question =
-        Lang("APP_NameRoomNoLengthExceed") + QStringLiteral("\n\n") + PendingRowText() +
-        QStringLiteral("\n\nYes: discard the edit of this row and go on.\nNo: go back to the row.");
+    const QString question = Lang("APP_NameRoomNoLengthExceed") + QStringLiteral("\n\n") +
+                             PendingRowText() + QStringLiteral("\n\n") +
+                             Lang("APP_NameRoomDiscardOrBack");
     // Yes throws the edit away: No, going back to the row, is the default.
     if (ConfirmDestructive(question)) {
         m_nameListTable.Cancel();

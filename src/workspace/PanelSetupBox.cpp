@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr int kConfigPanelWidth = 272;
+// Room for the panel pictures beside their selectors, and the panel buttons side by side.
+constexpr int kConfigPanelWidth = 330;
 
 QComboBox* MakeTypeBox(QWidget* parent, const char* name, PanelRole role) {
     auto* box = new QComboBox(parent);
@@ -126,16 +127,22 @@ PanelSetupBox::PanelSetupBox(PageContext& context, QWidget* parent)
     m_startUserCodeEdit->setObjectName("Edit_StartUserCode");
     m_startUserCodeEdit->setRange(1, kFlatCount);
     m_startUserCodeEdit->setValue(1);
+    // Each control button's selector under its caption, the width of the panel: with its
+    // picture and "[BUTTON-n]" a selector takes the room a caption beside it would need
+    // (Russian, Slovak).
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
-    grid->addWidget(m_cancelBtnCaption, 0, 0);
-    grid->addWidget(m_cancelButtonCombo, 0, 1);
-    grid->addWidget(m_manageBtnCaption, 1, 0);
-    grid->addWidget(m_manageButtonCombo, 1, 1);
-    grid->addWidget(m_userCodeStartCaption, 2, 0);
-    grid->addWidget(m_startUserCodeEdit, 2, 1);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(m_cancelBtnCaption, 0, 0, 1, 2);
+    grid->addWidget(m_cancelButtonCombo, 1, 0, 1, 2);
+    grid->addWidget(m_manageBtnCaption, 2, 0, 1, 2);
+    grid->addWidget(m_manageButtonCombo, 3, 0, 1, 2);
+    grid->addWidget(m_userCodeStartCaption, 4, 0);
+    grid->addWidget(m_startUserCodeEdit, 4, 1);
     grid->setColumnStretch(1, 1);
+    // A little air above the second caption and the start user code.
+    grid->setRowMinimumHeight(2, m_manageBtnCaption->sizeHint().height() + 4);
+    grid->setRowMinimumHeight(4, m_startUserCodeEdit->sizeHint().height() + 6);
     column->addLayout(grid);
 
     m_autoGridButton = MakePageButton(this, "Btn_AutoGrid", 0);

@@ -2,6 +2,7 @@
 
 #include "DeviceRecord.h"
 #include "DownloadOps.h"
+#include "InputRefusal.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
@@ -85,6 +86,12 @@ ParamPage::ParamPage(PageContext& context, QWidget* parent) : WorkPageBase(conte
             });
             connect(row.spin->Editor(), &QLineEdit::textEdited, this,
                     [this, index] { Unmark(index); });
+            // What the box cannot take is said where it is typed.
+            connect(row.spin, &RangeSpinBox::TypedAboveRange, this, [this, index](qlonglong typed) {
+                SayAtEditor(index, QString::number(typed), Lang("APP_ValueAboveRange"));
+            });
+            connect(row.spin, &RangeSpinBox::KeyRefused, this,
+                    [this, index] { SayAtEditor(index, QString(), Lang("APP_DigitsOnly")); });
             editor = row.spin;
         }
         row.description->setStyleSheet(QStringLiteral("color: #4a5568;"));
@@ -198,6 +205,17 @@ void ParamPage::Unmark(Row& row) {
     QWidget* editor = row.spin ? static_cast<QWidget*>(row.spin) : row.box;
     editor->setStyleSheet(QString());
     editor->setToolTip(QString());
+}
+
+void ParamPage::SayAtEditor(std::size_t index, const QString& typed, const QString& why) {
+    if (index >= m_rows.size() || !m_rows[index].spin)
+        return;
+    const Row& row = m_rows[index];
+    // "Unlock Timing: 700 (1 - 99)" as the download's message names it, then why.
+    const QString value = typed.isEmpty() ? QString() : QStringLiteral(": ") + typed;
+    ShowInputRefusal(row.spin,
+                     QStringLiteral("%1%2 (%3)\n%4")
+                         .arg(Lang(row.param->captionKey), value, ParamRangeText(*row.param), why));
 }
 
 void ParamPage::Unmark(std::size_t index) {

@@ -47,6 +47,9 @@ private:
     void Mark(Row& row, int value);
     void Unmark(Row& row);
     void Unmark(std::size_t index);
+    // Says at the number box of row `index` what it cannot take: the caption, the number typed
+    // (when there is one), the range, and why.
+    void SayAtEditor(std::size_t index, const QString& typed, const QString& why);
     // The typed values put to a bound since the last call, as a message; empty when none.
     QString TakeCorrections();
 

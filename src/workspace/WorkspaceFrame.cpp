@@ -2,10 +2,11 @@
 
 #include "BusLink.h"
 #include "ButtonLayout.h"
-#include "DeviceRecord.h"
 #include "DeviceFileError.h"
 #include "DeviceInfoOps.h"
+#include "DeviceRecord.h"
 #include "EnabledWithReason.h"
+#include "FileTypes.h"
 #include "LanguageTexts.h"
 #include "RecordChecks.h"
 #include "Settings.h"
@@ -39,14 +40,15 @@ WorkPageBase* NamedPage(WorkPageBase* page, int index) {
     return page;
 }
 
+constexpr FileType kDeviceFileType{"Filter_DeviceFile", "*.ddx"};
+
 FileDialogRequest OpenDeviceDialog() {
-    return {QStringLiteral("Open"), QStringLiteral("Device File(*.ddx)|*.ddx|All File(*.*)|*.*"),
-            QStringLiteral("ddx"), true};
+    return {Lang("Title_Open"), FileTypes({kDeviceFileType, kAllFilesType}), QStringLiteral("ddx"),
+            true};
 }
 
 FileDialogRequest SaveDeviceDialog() {
-    return {QStringLiteral("Save"), QStringLiteral("Device File(*.ddx)|*.ddx"),
-            QStringLiteral("ddx"), false};
+    return {Lang("Title_Save"), FileTypes({kDeviceFileType}), QStringLiteral("ddx"), false};
 }
 
 }  // namespace
@@ -121,8 +123,11 @@ WorkspaceFrame::WorkspaceFrame(QWidget* owner, BusLink& link)
     m_pager->setDocumentMode(false);
     layout->addWidget(m_pager, 1);
 
-    for (int i = 0; i < static_cast<int>(kWorkspacePages.size()); ++i)
-        m_pager->addTab(NamedPage(PageRow(i).create(*this, m_pager), i), QString());
+    for (int i = 0; i < static_cast<int>(kWorkspacePages.size()); ++i) {
+        WorkPageBase* page = PageRow(i).create(*this, m_pager);
+        ListenToPage(page);
+        m_pager->addTab(NamedPage(page, i), QString());
+    }
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(2, 2, 2, 2);
@@ -173,6 +178,8 @@ void WorkspaceFrame::ApplyLanguage() {
     SetHint(m_uploadButton, Lang("Btn_UploadHint"));
     EnableForStation(m_uploadButton, m_linkState == 1);
     ForEachPage([](WorkPageBase& page) { page.ApplyLanguage(); });
+    // "Untitled" in the language now in force.
+    emit TitleChanged(ApplicationTitleText(m_device->DeviceFile()));
     // A drop-down list keeps the size its first texts needed; after a switch it takes the
     // size of the texts now shown, as if the program had started in this language.
     for (QComboBox* box : findChildren<QComboBox*>())
@@ -196,9 +203,34 @@ void WorkspaceFrame::SetPage(int index, WorkPageBase* page) {
     if (current)
         m_pager->setCurrentIndex(index);
     m_switching = false;
-    if (old && old != page)
+    if (old && old != page) {
+        old->disconnect(this);
         old->deleteLater();
+    }
+    ListenToPage(page);
     page->ApplyLanguage();
+    emit UndoChanged();
+}
+
+void WorkspaceFrame::ListenToPage(WorkPageBase* page) {
+    connect(page, &WorkPageBase::UndoChanged, this, &WorkspaceFrame::UndoChanged,
+            Qt::UniqueConnection);
+}
+
+bool WorkspaceFrame::CanUndo() const {
+    for (int i = 0; i < PageCount(); ++i)
+        if (Page(i)->CanUndo())
+            return true;
+    return false;
+}
+
+void WorkspaceFrame::Undo() {
+    for (int i = 0; i < PageCount(); ++i) {
+        if (Page(i)->CanUndo()) {
+            Page(i)->Undo();  // marks the workspace changed
+            return;
+        }
+    }
 }
 
 void WorkspaceFrame::PageChanged(int index) {
@@ -306,14 +338,6 @@ void WorkspaceFrame::SaveAs() {
     m_dataChanged = false;
 }
 
-bool WorkspaceFrame::AskToReadNewDevice() {
-    // Reading replaces the record: with unsaved changes in it, Enter keeps them.
-    if (DataChanged())
-        return ConfirmDestructive(Lang("APP_ReadNewDevice") + u'\n' +
-                                  Lang("APP_ReadNewDeviceUnsaved"));
-    return ConfirmYesNo(Lang("APP_ReadNewDevice"));
-}
-
 void WorkspaceFrame::CheckNewDevice() {
     const QString rememberedSerial = m_device->Serial();
     {
@@ -321,7 +345,8 @@ void WorkspaceFrame::CheckNewDevice() {
         ReadDeviceInfo(Runner(), *m_device);
     }
     ShowRecord(kRecordInfo);
-    if (m_device->Serial() != rememberedSerial && AskToReadNewDevice()) {
+    if (m_device->Serial() != rememberedSerial && ConfirmYesNo(Lang("APP_ReadNewDevice"))) {
+        // The upload asks about unsaved edits first; Cancel there leaves the workspace as is.
         onUploadClicked();
         return;
     }
@@ -334,6 +359,8 @@ void WorkspaceFrame::CheckNewDevice() {
 
 void WorkspaceFrame::onUploadClicked() {
     StationCommand upload;
+    // Everything the station holds replaces the record: unsaved edits are not lost unasked.
+    upload.prepare = [this] { AskToSaveChanges(); };
     upload.operation = [this] {
         m_uploadTipLabel->setVisible(true);
         UploadAll(Runner(), *m_device, *m_progress);
@@ -356,6 +383,21 @@ QString WorkspaceFrame::ShownPanelStr() const {
 
 void WorkspaceFrame::QueryPagesSave() {
     ForEachPage([](WorkPageBase& page) { page.QuerySave(); });
+}
+
+void WorkspaceFrame::AskToSaveChanges() {
+    if (!m_dataChanged)
+        return;
+    // Cancel is the way back for a command chosen by mistake.
+    switch (AskYesNoCancel(Lang("APP_ConfirmFileSave"))) {
+        case YesNoCancel::Yes:
+            Save();
+            break;
+        case YesNoCancel::No:
+            break;
+        case YesNoCancel::Cancel:
+            SilentAbort();
+    }
 }
 
 void WorkspaceFrame::Closing() {

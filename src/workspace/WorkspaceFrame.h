@@ -54,8 +54,17 @@ public:
     // The pages' own save questions before New, Open and closing (may abort
     // the command).
     void QueryPagesSave();
+    // Before something replaces the record (New, Open, an upload, closing): when it holds
+    // unsaved edits, asks whether to save them. Yes saves (a cancelled Save As abandons the
+    // command), No goes on without saving, Cancel abandons the command (silently).
+    void AskToSaveChanges();
     // The main window is closing: the pages stop their timers.
     void Closing();
+
+    // Edit > Undo: whether a page can take back its last sort or import, and taking it back
+    // (the workspace is then changed).
+    bool CanUndo() const;
+    void Undo();
 
     // The display text of a reported model or version string.
     QString GetCusLabel(const QString& reported) const override;
@@ -88,13 +97,12 @@ public:
     QTabWidget* Pager() const { return m_pager; }
 
 signals:
-    // The application title changed (a file was opened or saved, or New).
+    // The application title changed (a file was opened or saved, New, another language).
     void TitleChanged(const QString& title);
+    // What CanUndo answers may have changed.
+    void UndoChanged();
 
 private:
-    // The question before a new station's data is read into the record: Yes is its default
-    // unless the record holds unsaved changes, which reading would replace.
-    bool AskToReadNewDevice();
     class BarProgress;
 
     // Runs `hook` on every page, in pager order.
@@ -106,6 +114,8 @@ private:
     int PageCount() const;
 
     void PageChanged(int index);
+    // The page's UndoChanged reaches the frame's.
+    void ListenToPage(WorkPageBase* page);
     // The panel string of the panels the NameList page shows for the record.
     QString ShownPanelStr() const;
     void SetTitleFile(const QString& fileName);

@@ -61,7 +61,12 @@ TEST_F(SettingsFile, RoundTrip) {
     ASSERT_TRUE(settings.SetLanguage(QStringLiteral("sky")));
     settings.SetDevice(QStringLiteral("/dev/serial/by-id/usb-A&B_\"x\"<1>"));
     settings.SetCodePage("windows-1250");
+    settings.SetWindowGeometry(QRect(-5, 40, 1250, 700));
     ASSERT_TRUE(settings.SaveSettings());
+    EXPECT_TRUE(
+        Read(ConfigPath())
+            .contains(
+                "  <Window Left=\"-5\" Top=\"40\" Width=\"1250\" Height=\"700\"/>\r\n</Root>"));
 
     Settings again = Make();
     ASSERT_EQ(again.ReadSettingsFile(), Settings::ReadResult::Read);
@@ -70,7 +75,36 @@ TEST_F(SettingsFile, RoundTrip) {
     EXPECT_EQ(again.Language(), QStringLiteral("SKY"));
     EXPECT_EQ(again.Device(), settings.Device());
     EXPECT_EQ(again.CodePage(), QByteArray("windows-1250"));
+    EXPECT_EQ(again.WindowGeometry(), QRect(-5, 40, 1250, 700));
     EXPECT_EQ(again.FileBytes(), Read(ConfigPath()));
+}
+
+// Where the window was: taken only as four whole numbers with a size; anything else is no place
+// (the window opens where it opens the first time), and the rest of the file counts all the same.
+TEST_F(SettingsFile, WindowPlaceIsTakenOnlyWhenWhole) {
+    const struct {
+        const char* window;
+        QRect place;
+    } cases[] = {
+        {"<Window Left=\"10\" Top=\"20\" Width=\"1200\" Height=\"680\"/>",
+         QRect(10, 20, 1200, 680)},
+        {"<Window Left=\"10\" Top=\"20\" Width=\"1200\"/>", QRect()},
+        {"<Window Left=\"x\" Top=\"20\" Width=\"1200\" Height=\"680\"/>", QRect()},
+        {"<Window Left=\"10\" Top=\"20\" Width=\"0\" Height=\"680\"/>", QRect()},
+        {"<Window Left=\"2147483647\" Top=\"20\" Width=\"1200\" Height=\"680\"/>", QRect()},
+        {"", QRect()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        Put(ConfigPath(), QByteArray("<Root><ComPort PortNum=\"3\"/>") + c.window + "</Root>");
+        Settings settings = Make();
+        ASSERT_EQ(settings.ReadSettingsFile(), Settings::ReadResult::Read);
+        EXPECT_EQ(settings.PortNum(), 3);
+        EXPECT_EQ(settings.WindowGeometry(), c.place);
+        // Without a place nothing is written for it.
+        ASSERT_TRUE(settings.SaveSettings());
+        EXPECT_EQ(Read(ConfigPath()).contains("<Window"), c.place.isValid());
+    }
 }
 
 struct ReadCase {

@@ -1,29 +1,45 @@
-// Every page and dialog in each shipped language of the Language menu, in the main window at its
-// fixed size: no text wider than its control, nothing overlapping, nothing outside the window; and
-// a switch back to a shorter language gives the layout of starting in it. One window, the languages
-// switched in a loop. With KV450_SHOT_DIR set, the pages in German and Russian are also written
-// there as PNG files for a look by eye.
+// Every page and dialog in each shipped language of the Language menu, in the main window at the
+// size it opens at: no text wider than its control, no grid that scrolls sideways or cuts a short
+// cell, nothing overlapping, nothing outside the window; with the pages full of data (a station
+// read, a diagnosis, a trace, a card list), no text of another language anywhere (pages, menus,
+// title, dialogs, file dialogs, the print preview); and a switch back to a shorter language gives
+// the layout of starting in it. One window, the languages switched in a loop. With KV450_SHOT_DIR
+// set, the pages in German and Russian are also written there as PNG files for a look by eye.
 
+#include "AboutDialog.h"
 #include "BusyGuard.h"
 #include "CardDialogs.h"
 #include "ComPortMap.h"
 #include "ComSettingsDialog.h"
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
 #include "LanguageTexts.h"
 #include "LayoutCheck.h"
 #include "LogViewDialog.h"
-#include "MainWindowFixture.h"
+#include "MainWindow.h"
+#include "NameListEditor.h"
+#include "NameListPage.h"
+#include "RecordTableModel.h"
+#include "ReportPreview.h"
+#include "Settings.h"
+#include "ShownTexts.h"
+#include "SimulatedDoorStation.h"
+#include "StatusPanel.h"
+#include "WindowTestSupport.h"
+#include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QMenuBar>
+#include <QPrintPreviewDialog>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -40,8 +56,7 @@ QStringList MenuLanguageCodes() {
 
 const QStringList kLanguageCodes = MenuLanguageCodes();
 
-// The window with every shipped language file in its folder.
-class LanguageFitTest : public MainWindowFixture {
+class LanguageFitTest : public ::testing::Test {
 public:
     // Shows every page of the window, and both sub-pages of Access Control, calling `look` with
     // a name for each view.
@@ -49,13 +64,21 @@ public:
 
 protected:
     void SetUp() override {
-        MainWindowFixture::SetUp();
+        WindowTestApp();
+        ASSERT_TRUE(dir.isValid());
         for (const QString& code : kLanguageCodes) {
             const QString name = QStringLiteral("Language.") + code;
-            ASSERT_TRUE(
-                QFile::copy(QStringLiteral(KV450_RESOURCES_DIR "/lang/") + name, Path(name)))
+            ASSERT_TRUE(QFile::copy(QStringLiteral(KV450_RESOURCES_DIR "/lang/") + name,
+                                    dir.filePath(name)))
                 << name.toStdString();
         }
+        SetProgramFolder(dir.path());
+        CurrentLanguageTexts() = LanguageTexts();
+        settings = std::make_unique<Settings>(dir.path(), dir.path());
+    }
+    void TearDown() override {
+        CurrentLanguageTexts() = LanguageTexts();
+        SetProgramFolder(QString());
     }
 
     // The whole window in every view, in the language now in force.
@@ -71,13 +94,54 @@ protected:
         return misfits;
     }
 
-    // Every dialog of the program, created in the language now in force.
-    QStringList DialogMisfits(MainWindow& form, const QString& shotPrefix = QString()) {
+    // Every text the window shows in every view, with its menus, title and status bar.
+    static QStringList WindowTexts(MainWindow& form) {
+        QStringList texts = MenuTexts(form.menuBar()->actions());
+        for (int i = 0; i < 3; ++i)
+            texts << form.Panel(i)->Text();
+        ForEachView(form, [&](const QString&) { texts << ShownTexts(&form); });
+        return texts;
+    }
+
+    // What the file dialogs of every page and the print preview show, each asked for and
+    // cancelled.
+    QStringList FileDialogAndPreviewTexts(MainWindow& form) {
+        prompter.dialogTexts.clear();
+        WorkspaceFrame* frame = form.DefDeviceWorkFrame();
+        frame->ClearDataChanged();
+        prompter.PlanYesNoCancel(YesNoCancel::No);  // the card file's own save question
+        form.onFileOpen();
+        form.onFileSaveAs();
+        QWidget* access = frame->Page(PageIndexOf("Page_Access"));
+        prompter.PlanYesNoCancel(YesNoCancel::No);
+        for (const char* button : {"Btn_OpenAccessFile", "Btn_SaveAsAccessFile",
+                                   "Btn_ImportCardCsv", "Btn_ExportCardCsv"})
+            Child<QAbstractButton>(access, button)->click();
+        for (auto [page, button] : {std::pair{PageIndexOf("Page_NameList"), "Btn_ExportNameList"},
+                                    std::pair{PageIndexOf("Page_NameList"), "Btn_ImportNameList"},
+                                    std::pair{PageIndexOf("Page_Debug"), "Btn_ExportDebug"},
+                                    std::pair{PageIndexOf("Page_Trace"), "Btn_ExportTrace"}})
+            Child<QAbstractButton>(frame->Page(page), button)->click();
+        auto& names = *static_cast<NameListPage*>(frame->Page(PageIndexOf("Page_NameList")));
+        const Report report = names.BuildPrintReport();
+        ExportReportPdf(report, &form);
+        QStringList texts = prompter.dialogTexts;
+        const auto preview = CreateReportPreview(report, &form);
+        texts << preview->windowTitle() << ExportPdfAction(*preview)->text();
+        return texts;
+    }
+
+    // Every dialog of the program, created in the language now in force; `texts`, when given,
+    // gets what they show.
+    QStringList DialogMisfits(MainWindow& form, const QString& shotPrefix = QString(),
+                              QStringList* texts = nullptr) {
         QStringList misfits;
         const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
         auto look = [&](BaseForm& dialog) {
             dialog.show();
             Settle(20);
+            if (texts)
+                *texts << ShownTexts(&dialog);
             for (const QString& misfit : Misfits(&dialog, &dialog))
                 misfits << dialog.objectName() + QStringLiteral(": ") + misfit;
             if (!shotDir.isEmpty() && !shotPrefix.isEmpty())
@@ -86,6 +150,7 @@ protected:
             dialog.hide();
         };
         PageContext& context = *form.DefDeviceWorkFrame();
+        look(*CreateForm<AboutDialog>(&form));
         look(*CreateForm<ComSettingsDialog>(&form, 4, 9615, QString(), ComPortDevicePath));
         look(*CreateForm<LogViewDialog>(&form, QStringList{QStringLiteral("a log line")}));
         look(*CreateForm<CardInputDialog>(context, &form));
@@ -105,6 +170,12 @@ protected:
         }
         return misfits;
     }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Settings> settings;
+    FileDialogRecorder prompter;
+    ScopedPrompter scopedPrompter{prompter};
+    ScopedFormHook forms;
 };
 
 void LanguageFitTest::ForEachView(MainWindow& form,
@@ -129,45 +200,106 @@ void LanguageFitTest::ForEachView(MainWindow& form,
 }
 
 TEST_F(LanguageFitTest, EveryPageAndDialogFitsInEveryShippedLanguage) {
+    const auto languages = ShippedLanguageTexts(dir.path(), kLanguageCodes);
+    // Started in English, as from a Config.xml that names it.
+    ASSERT_TRUE(SelectLanguage(CurrentLanguageTexts(), QStringLiteral("ENU")));
+    SimulatedDoorStation station;
+    station.SetTraceInterval(40);
     ASSERT_TRUE(station.Start());
-    MainWindow& mainWindow = MakeForm(station.DevicePath());
-    mainWindow.show();
+    MainWindow form(*settings, station.DevicePath());
+    form.show();
+    ASSERT_EQ(form.size(), QSize(MainWindow::kOpeningWidth, MainWindow::kOpeningHeight));
+    WorkspaceFrame* frame = form.DefDeviceWorkFrame();
+    auto& names = *static_cast<NameListPage*>(frame->Page(PageIndexOf("Page_NameList")));
+    // Once full of data: no text of another language, and the name-list row check says what
+    // its box's title says (an error, not a "Warning:").
+    auto checkTexts = [&](const QString& code) {
+        QStringList shown = WindowTexts(form);
+        DialogMisfits(form, QString(), &shown);
+        shown << FileDialogAndPreviewTexts(form);
+        const QStringList foreign = ForeignTexts(shown, code, languages);
+        EXPECT_TRUE(foreign.isEmpty()) << code.toStdString() << ", texts of another language:\n  "
+                                       << foreign.join(QStringLiteral("\n  ")).toStdString();
+        prompter.Clear();
+        RecordTableModel* model = names.Editor().NameListModel();
+        model->setData(model->index(9, model->ColumnOfField(QStringLiteral("RoomNo"))), "12345678");
+        model->setData(model->index(9, model->ColumnOfField(QStringLiteral("Name"))),
+                       "ABCDEFGHIJK");
+        const QStringList errors = prompter.Texts(ScriptedPrompter::Kind::Error);
+        ASSERT_EQ(errors.size(), 1) << code.toStdString();
+        static const QRegularExpression heading(QStringLiteral("^\\w+\\s?:"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+        EXPECT_TRUE(errors[0].startsWith(Lang("APP_NameRoomNoLengthExceed")));
+        EXPECT_FALSE(heading.match(errors[0]).hasMatch())
+            << code.toStdString() << ": " << errors[0].toStdString();
+        names.Editor().CancelPendingRow();
+        model->setData(model->index(9, model->ColumnOfField(QStringLiteral("RoomNo"))), QString());
+    };
     auto checkAll = [&](const char* state) {
         for (const QString& code : kLanguageCodes) {
-            ASSERT_TRUE(mainWindow.LanguageAction(code)->isVisible()) << code.toStdString();
-            mainWindow.SelectLanguage(code);
+            ASSERT_TRUE(form.LanguageAction(code)->isVisible()) << code.toStdString();
+            form.SelectLanguage(code);
             ASSERT_EQ(CurrentLanguageTexts().CurrentCode(), code);
             const bool shots = code == QLatin1String("DEU") || code == QLatin1String("RUS");
             const QString prefix =
                 shots ? QStringLiteral("%1_%2_").arg(code, QLatin1String(state)) : QString();
-            const QStringList window = WindowMisfits(mainWindow, prefix);
+            const QStringList window = WindowMisfits(form, prefix);
             EXPECT_TRUE(window.isEmpty()) << code.toStdString() << " " << state << ":\n  "
                                           << window.join(QStringLiteral("\n  ")).toStdString();
-            const QStringList dialogs = DialogMisfits(mainWindow, prefix);
+            const QStringList dialogs = DialogMisfits(form, prefix);
             EXPECT_TRUE(dialogs.isEmpty()) << code.toStdString() << " " << state << " dialogs:\n  "
                                            << dialogs.join(QStringLiteral("\n  ")).toStdString();
+            if (QLatin1String(state) == QLatin1String("full"))
+                checkTexts(code);
         }
     };
     checkAll("unlinked");
 
-    // Linked, with everything read from the station: values and the linked captions shown.
-    prompter.PlanYesNo(true);
-    mainWindow.Activated();
+    // Linked, with everything read from the station (Upload): values and the linked captions
+    // shown. (The window links by itself once shown; the new-device question may have come and
+    // gone unanswered during the first loop.)
+    form.Activated();
     ASSERT_TRUE(WaitUntil([&] {
-        mainWindow.onLinkMonitorTimer();
-        return mainWindow.DefDeviceWorkFrame()->DeviceLinked() && !prompter.History().empty();
+        form.onLinkMonitorTimer();
+        return frame->DeviceLinked() && !BusyGuard::Active();
     }));
-    ASSERT_TRUE(WaitUntil([] { return !BusyGuard::Active(); }));
+    ASSERT_FALSE(frame->DataChanged()) << "nothing to ask about before the upload";
+    prompter.Clear();
+    Child<QAbstractButton>(frame, "Btn_Upload")->click();
+    ASSERT_EQ(prompter.Texts(ScriptedPrompter::Kind::Info), QStringList{Lang("APP_UploadSucc")});
     Settle(100);
     // A diagnosis fills the Debug page and shows its voltage columns.
-    mainWindow.DefDeviceWorkFrame()->Pager()->setCurrentIndex(PageIndexOf("Page_Debug"));
-    QWidget* debug = mainWindow.DefDeviceWorkFrame()->Page(PageIndexOf("Page_Debug"));
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Debug"));
+    QWidget* debug = frame->Page(PageIndexOf("Page_Debug"));
     Child<QSpinBox>(debug, "Edit_EndAddr")->setValue(32);
     Child<QAbstractButton>(debug, "Btn_Diagnose")->click();
     Settle(50);
-    checkAll("linked");
-    mainWindow.SelectLanguage(QStringLiteral("ENU"));
-    mainWindow.close();
+    // A trace fills the Trace page.
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Trace"));
+    QWidget* trace = frame->Page(PageIndexOf("Page_Trace"));
+    Child<QAbstractButton>(trace, "Btn_StartTrace")->click();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Child<QTableView>(trace, "Grid_Trace")->model()->rowCount() >= 12; }));
+    Child<QAbstractButton>(trace, "Btn_StopTrace")->click();
+    // The station's cards fill the card list.
+    frame->Pager()->setCurrentIndex(PageIndexOf("Page_Access"));
+    Child<QTabWidget>(&form, "AccessPager")->setCurrentIndex(1);
+    Child<QAbstractButton>(frame->Page(PageIndexOf("Page_Access")), "Btn_Importfromdevice")
+        ->click();
+    Child<QTabWidget>(&form, "AccessPager")->setCurrentIndex(0);
+    // Names as long as the grid shows whole, and the control buttons with their pictures.
+    RecordTableModel* model = names.Editor().NameListModel();
+    const int nameColumn = model->ColumnOfField(QStringLiteral("Name"));
+    for (const auto& [row, text] :
+         {std::pair{4, "Wellington"}, std::pair{5, "Wojciechow"}, std::pair{6, "MacAllaway"}})
+        model->setData(model->index(row, nameColumn), QString::fromLatin1(text));
+    Child<QAbstractButton>(&names, "Chk_GMButton")->click();
+    Child<QComboBox>(&names, "ICB_Cancel")->setCurrentIndex(0);
+    Child<QComboBox>(&names, "ICB_GM")->setCurrentIndex(1);
+    Settle(50);
+    checkAll("full");
+    form.SelectLanguage(QStringLiteral("ENU"));
+    form.close();
 }
 
 // Where each named control of the window sits, view by view.

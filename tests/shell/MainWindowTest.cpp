@@ -79,8 +79,8 @@ TEST_F(MainWindowTest, StoredSettingsAreReadAndTheWindowIsLaidOut) {
     MakeForm();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("KV450-Config - UnNamed"));
     EXPECT_EQ(form->centralWidget()->objectName(), QStringLiteral("DefDeviceWorkFrame"));
-    EXPECT_EQ(form->width(), 761);
-    EXPECT_EQ(form->height() - form->menuBar()->sizeHint().height(), 608);
+    EXPECT_EQ(form->width(), MainWindow::kOpeningWidth);
+    EXPECT_EQ(form->height(), MainWindow::kOpeningHeight);
     EXPECT_EQ(form->statusBar()->height(), MainWindow::kStatusBarHeight);
     EXPECT_TRUE(form->LanguageAction("ENU")->isChecked());
     EXPECT_FALSE(form->m_helpViewLogAction->isVisible());

@@ -1,14 +1,18 @@
-// The main window at its fixed size: every caption of every page fits its
-// control in English. With KV450_SHOT_DIR set, each page is also written there
-// as a PNG for a look by eye.
+// The main window at the size it opens at: every caption of every page fits its control in
+// English, and every grid shows its columns whole without scrolling sideways. With
+// KV450_SHOT_DIR set, each page is also written there as a PNG for a look by eye.
 
 #include "ComPortMap.h"
 #include "ComSettingsDialog.h"
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
+#include "LanguageTexts.h"
+#include "LayoutCheck.h"
+#include "MainWindow.h"
+#include "Settings.h"
 #include "SimulatedDoorStation.h"
 #include "SplashWindow.h"
-#include "MainWindowFixture.h"
+#include "WindowTestSupport.h"
+#include "WorkspaceFrame.h"
+#include "WorkspacePages.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -63,62 +67,94 @@ QStringList ClippedTexts(QWidget* page) {
     return clipped;
 }
 
-class WindowLayout : public MainWindowFixture {};
-
-TEST_F(WindowLayout, EveryPageFitsItsTextsAt761By608) {
-    MainWindow& window = MakeForm();
-    window.show();
-    WorkspaceFrame* frame = window.DefDeviceWorkFrame();
-    const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
-    for (int i = 0; i < frame->Pager()->count(); ++i) {
-        frame->Pager()->setCurrentIndex(i);
-        Settle(50);
-        // The NameList page checks its own layout.
-        if (i != PageIndexOf("Page_NameList")) {
-            EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())
+TEST(WindowLayout, EveryPageFitsItsTextsAtTheOpeningSize) {
+    WindowTestApp();
+    QTemporaryDir dir;
+    SetProgramFolder(dir.path());
+    CurrentLanguageTexts() = LanguageTexts();
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    ScopedFormHook forms;
+    Settings settings(dir.path(), dir.path());
+    {
+        MainWindow form(settings, QStringLiteral("/nonexistent/ttyKV450"));
+        form.show();
+        EXPECT_EQ(form.size(), QSize(MainWindow::kOpeningWidth, MainWindow::kOpeningHeight));
+        WorkspaceFrame* frame = form.DefDeviceWorkFrame();
+        const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
+        for (int i = 0; i < frame->Pager()->count(); ++i) {
+            frame->Pager()->setCurrentIndex(i);
+            Settle(50);
+            // The NameList page checks its own captions.
+            if (i != PageIndexOf("Page_NameList")) {
+                EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())
+                    << "page " << i << ": "
+                    << ClippedTexts(frame->Pager()->widget(i)).join(", ").toStdString();
+            }
+            EXPECT_TRUE(GridMisfits(frame->Pager()->widget(i)).isEmpty())
                 << "page " << i << ": "
-                << ClippedTexts(frame->Pager()->widget(i)).join(", ").toStdString();
+                << GridMisfits(frame->Pager()->widget(i)).join(", ").toStdString();
+            if (!shotDir.isEmpty())
+                form.grab().save(QDir(shotDir).filePath(QStringLiteral("page%1.png").arg(i)));
         }
+        frame->Pager()->setCurrentIndex(0);
+        EXPECT_TRUE(ClippedTexts(Child<QPushButton>(&*frame, "Btn_Upload")->parentWidget()).isEmpty());
+        if (!shotDir.isEmpty()) {
+            SplashWindow splash;
+            splash.grab().save(QDir(shotDir).filePath(QStringLiteral("splash.png")));
+        }
+        auto com = CreateForm<ComSettingsDialog>(&form, 4, 9615, QString(), ComPortDevicePath);
+        com->show();
+        Settle(20);
+        EXPECT_TRUE(ClippedTexts(com.get()).isEmpty())
+            << ClippedTexts(com.get()).join(", ").toStdString();
         if (!shotDir.isEmpty())
-            window.grab().save(QDir(shotDir).filePath(QStringLiteral("page%1.png").arg(i)));
+            com->grab().save(QDir(shotDir).filePath(QStringLiteral("comsetting.png")));
+        com->close();
+        form.close();
     }
-    frame->Pager()->setCurrentIndex(0);
-    EXPECT_TRUE(ClippedTexts(Child<QPushButton>(&*frame, "Btn_Upload")->parentWidget()).isEmpty());
-    if (!shotDir.isEmpty()) {
-        SplashWindow splash;
-        splash.grab().save(QDir(shotDir).filePath(QStringLiteral("splash.png")));
-    }
-    auto com = CreateForm<ComSettingsDialog>(&window, 4, 9615, QString(), ComPortDevicePath);
-    com->show();
-    Settle(20);
-    EXPECT_TRUE(ClippedTexts(com.get()).isEmpty())
-        << ClippedTexts(com.get()).join(", ").toStdString();
-    if (!shotDir.isEmpty())
-        com->grab().save(QDir(shotDir).filePath(QStringLiteral("comsetting.png")));
-    com->close();
-    window.close();
+    SetProgramFolder(QString());
 }
 
-TEST_F(WindowLayout, PagesFilledFromTheStationStillFit) {
+TEST(WindowLayout, PagesFilledFromTheStationStillFit) {
+    WindowTestApp();
+    QTemporaryDir dir;
+    SetProgramFolder(dir.path());
+    CurrentLanguageTexts() = LanguageTexts();
+    ScriptedPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    ScopedFormHook forms;
+    Settings settings(dir.path(), dir.path());
+    SimulatedDoorStation station;
     ASSERT_TRUE(station.Start());
-    MainWindow& window = MakeForm(station.DevicePath());
-    prompter.PlanYesNo(true);  // read everything of the new station
-    window.show();
-    window.Activated();
-    ASSERT_TRUE(WaitUntil([&] { return prompter.Count(ScriptedPrompter::Kind::Info) == 1; }));
-    window.onLinkMonitorTimer();
-    WorkspaceFrame* frame = window.DefDeviceWorkFrame();
-    const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
-    for (int i : {PageIndexOf("Page_Info"), PageIndexOf("Page_Param")}) {
-        frame->Pager()->setCurrentIndex(i);
-        Settle(50);
-        EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())
-            << "page " << i << ": "
-            << ClippedTexts(frame->Pager()->widget(i)).join(", ").toStdString();
-        if (!shotDir.isEmpty())
-            window.grab().save(QDir(shotDir).filePath(QStringLiteral("filled%1.png").arg(i)));
+    {
+        MainWindow form(settings, station.DevicePath());
+        prompter.PlanYesNo(true);  // read everything of the new station
+        form.show();
+        form.Activated();
+        ASSERT_TRUE(WaitUntil([&] { return prompter.Count(ScriptedPrompter::Kind::Info) == 1; }));
+        form.onLinkMonitorTimer();
+        WorkspaceFrame* frame = form.DefDeviceWorkFrame();
+        const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
+        for (int i :
+             {PageIndexOf("Page_Info"), PageIndexOf("Page_Param"), PageIndexOf("Page_NameList")}) {
+            frame->Pager()->setCurrentIndex(i);
+            Settle(50);
+            if (i != PageIndexOf("Page_NameList")) {
+                EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())
+                    << "page " << i << ": "
+                    << ClippedTexts(frame->Pager()->widget(i)).join(", ").toStdString();
+            }
+            // The names and buttons read from the station show whole.
+            EXPECT_TRUE(GridMisfits(frame->Pager()->widget(i)).isEmpty())
+                << "page " << i << ": "
+                << GridMisfits(frame->Pager()->widget(i)).join(", ").toStdString();
+            if (!shotDir.isEmpty())
+                form.grab().save(QDir(shotDir).filePath(QStringLiteral("filled%1.png").arg(i)));
+        }
+        form.close();
     }
-    window.close();
+    SetProgramFolder(QString());
 }
 
 }  // namespace

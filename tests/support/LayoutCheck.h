@@ -1,7 +1,8 @@
 #pragma once
 // Layout checks of the window tests: every text at least 40% longer than English, and the
 // controls whose text does not fit (labels, buttons, check boxes, drop-down lists, group-box
-// titles, tab captions, column headers), that overlap a sibling or that leave the window.
+// titles, tab captions, column headers, grid cells of up to ten characters), grids that scroll
+// sideways, and controls that overlap a sibling or that leave the window.
 // An elided text is a text that does not fit.
 
 #include <QAbstractButton>
@@ -15,11 +16,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QWidget>
 
 #include <algorithm>
@@ -71,7 +75,59 @@ inline bool IsPlacedControl(const QWidget* w) {
            qobject_cast<const QTabWidget*>(w);
 }
 
+// The longest cell text a grid must show whole; longer ones may end in "..." (their tool tip
+// shows them).
+inline constexpr int kWholeCellText = 10;
+
 }  // namespace layout_check
+
+// Grids of `root` that scroll sideways, and cells of up to ten characters (by their own text or
+// the text their delegate paints) narrower than their delegate needs.
+inline QStringList GridMisfits(QWidget* root) {
+    using namespace layout_check;
+    QStringList misfits;
+    for (QTableView* grid : root->findChildren<QTableView*>()) {
+        if (!grid->isVisibleTo(root) || !grid->model())
+            continue;
+        const QString name = grid->objectName();
+        if (grid->horizontalScrollBar()->isVisibleTo(root))
+            misfits << QStringLiteral("%1 scrolls sideways").arg(name);
+        QStyleOptionViewItem option;
+        option.initFrom(grid);
+        option.widget = grid;
+        option.font = grid->font();
+        option.fontMetrics = grid->fontMetrics();
+        option.decorationSize = grid->iconSize().isValid()
+                                    ? grid->iconSize()
+                                    : QSize(grid->style()->pixelMetric(QStyle::PM_SmallIconSize),
+                                            grid->style()->pixelMetric(QStyle::PM_SmallIconSize));
+        const QAbstractItemModel* model = grid->model();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (grid->isColumnHidden(column))
+                continue;
+            const int width = grid->columnWidth(column);
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, column);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (text.size() > kWholeCellText)
+                    continue;
+                const int needed =
+                    grid->itemDelegateForIndex(index)->sizeHint(option, index).width();
+                if (needed > width + 1) {
+                    misfits << QStringLiteral("%1 column %2 row %3 \"%4\" (%5 > %6)")
+                                   .arg(name)
+                                   .arg(column)
+                                   .arg(row)
+                                   .arg(text)
+                                   .arg(needed)
+                                   .arg(width);
+                    break;  // one row a column says enough
+                }
+            }
+        }
+    }
+    return misfits;
+}
 
 // Controls of `root` whose text does not fit, that overlap a sibling, or that reach outside
 // `window`.
@@ -185,6 +241,7 @@ inline QStringList Misfits(QWidget* root, QWidget* window) {
                                .arg(header->sectionSize(section));
         }
     }
+    misfits << GridMisfits(root);
     // Overlapping siblings.
     QList<QWidget*> parents = root->findChildren<QWidget*>();
     parents.prepend(root);

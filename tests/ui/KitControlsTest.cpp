@@ -85,7 +85,7 @@ TEST_F(KitControlsTest, BusTextValidatorNamesWhatTheStationCannotHold) {
         EXPECT_EQ(room.validate(input, pos),
                   c.refusedInARoom.isEmpty() ? QValidator::Acceptable : QValidator::Invalid);
         if (!c.refusedInARoom.isEmpty()) {
-            EXPECT_EQ(room.LastRefused(), c.refusedInARoom);
+            EXPECT_EQ(room.LastRefusal(), room.RefusalText(c.refusedInARoom));
         }
     }
     const QString said = room.RefusalText(QStringLiteral("["));

@@ -235,6 +235,8 @@ TEST_F(NameListExchangeTest, SortingMovesRoomsAndNamesButButtonsStayWithTheirUse
     SetRow(2, QString(), QStringLiteral("Alpha"));
     SetRow(3, QStringLiteral("10"), QStringLiteral("charlie"));
     context.dataChanged = 0;
+    prompter.PlanYesNo(true);  // each sort asks first
+    prompter.PlanYesNo(true);
 
     Click("Btn_SortByRoomNo");
     // Text order ("10" before "9"); the row without a room number goes to the end.
@@ -257,7 +259,8 @@ TEST_F(NameListExchangeTest, SortingMovesRoomsAndNamesButButtonsStayWithTheirUse
         EXPECT_EQ(Cell(u - 1, "Address").toInt(), u);
         EXPECT_EQ(Button(u), u);
     }
-    EXPECT_EQ(prompter.History().size(), 0u);
+    EXPECT_EQ(prompter.Count(ScriptedPrompter::Kind::YesNo), 2);
+    EXPECT_EQ(prompter.History().size(), 2u);
 }
 
 TEST_F(NameListExchangeTest, AFileThatCannotBeReadOrWrittenChangesNothing) {

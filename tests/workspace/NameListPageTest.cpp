@@ -265,8 +265,8 @@ TEST_F(NameListPageTest, RoomNumberAndNameTogetherAtMost18Characters) {
     // The message names the row and the way out.
     const QStringList errors = prompter.Texts(ScriptedPrompter::Kind::Error);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(
-        "Warning,total length of roomno plus the name can't exceed 18 letters"));
+    EXPECT_TRUE(
+        errors[0].startsWith("Total length of roomno plus the name can't exceed 18 letters"));
     EXPECT_TRUE(errors[0].contains("User Code 01"));
     EXPECT_TRUE(errors[0].contains("Escape"));
     // The row stays in editing with what was typed; the posted row is unchanged.

@@ -251,6 +251,12 @@ protected:
         Outcome outcome;
         QElapsedTimer clock;
         switch (row.op) {
+            case Op::Upload:
+                // An upload leaves the workspace changed: the next one asks first (No: read
+                // without saving).
+                if (frame->DataChanged())
+                    prompter.PlanYesNoCancel(YesNoCancel::No);
+                break;
             case Op::CardBackup:
                 prompter.PlanSaveFile(dir.filePath(QStringLiteral("backup%1.acd").arg(++files)));
                 break;

@@ -5,6 +5,8 @@
 #include "BusyGuard.h"
 #include "DeviceRecord.h"
 #include "FrameFixture.h"
+#include "InputRefusal.h"
+#include "LanguageTexts.h"
 #include "NameListEditor.h"
 #include "NameListGrid.h"
 #include "NameListPage.h"
@@ -269,6 +271,110 @@ TEST_F(FeedbackTest, AutoPositionBringsTheStartRowIntoView) {
     ASSERT_TRUE(prompter.History().empty());
     EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(start)))
         << "row 27 is in view";
+}
+
+}  // namespace
+
+namespace {
+
+// A number box says at once what it cannot take; a number above the range stays as typed (700
+// does not become 70), is put to the maximum when the box is left, and is not sent unseen.
+TEST_F(FeedbackTest, NumberBoxSaysWhatItCannotTakeWhereItIsTyped) {
+    ASSERT_TRUE(link.Start());
+    frame->SetLinkState(true);
+    const struct {
+        const char* editor;
+        const char* typed;
+        QString kept;             // the box's text as typed
+        QString saidAtBox;        // the refusal at the box
+        QString shown;            // the box's text once left
+        QString refusedDownload;  // the download's error; empty: sent
+    } cases[] = {
+        {"Edit_UnlockTime", "700", "700",
+         "Unlock Timing: 700 (1 - 99)\n" + Lang("APP_ValueAboveRange"), "99",
+         "Unlock Timing: 700 (1 - 99) -> 99"},
+        {"Edit_MonTime", "6001", "6001",
+         "Monitor Timing: 6001 (6 - 600)\n" + Lang("APP_ValueAboveRange"), "600",
+         "Monitor Timing: 6001 (6 - 600) -> 600"},
+        {"Edit_WaitTime", "4x5", "45", "Wait Timing (10 - 600)\n" + Lang("APP_DigitsOnly"), "45",
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editor);
+        auto* spin = Child<QSpinBox>(&*frame, c.editor);
+        auto* edit = spin->findChild<QLineEdit*>();
+        edit->selectAll();
+        TypeText(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), c.kept);
+        EXPECT_EQ(LastInputRefusal(spin), c.saidAtBox);
+        const SimParams before = link.Station().State().params;
+        prompter.Clear();
+        Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
+        EXPECT_EQ(edit->text(), c.shown);
+        if (c.refusedDownload.isEmpty()) {
+            EXPECT_EQ(prompter.Count(Kind::Error), 0);
+            EXPECT_EQ(link.Station().State().params.WaitTime, c.shown.toInt());
+        } else {
+            ASSERT_EQ(prompter.Count(Kind::Error), 1);
+            EXPECT_TRUE(prompter.Texts(Kind::Error)[0].contains(c.refusedDownload))
+                << prompter.Texts(Kind::Error)[0].toStdString();
+            EXPECT_EQ(link.Station().State().params, before) << "nothing unseen is sent";
+        }
+    }
+}
+
+// Room number and name share the 18 characters of the door station's entry: the cell editor
+// takes what the other cell leaves and says why it takes no more; a longer text from a file can
+// still be shortened.
+TEST_F(FeedbackTest, NameCellEditorTakesOnlyWhatTheRowCanHold) {
+    ASSERT_TRUE(EditCell(1, "RoomNo", "12345678"));
+    ASSERT_TRUE(EditCell(2, "Name", "ABCDEFGHIJ"));
+    {
+        NameListEditor& editor = NameList().Editor();
+        editor.SetInternalEdit(true);  // as a file can bring it
+        ASSERT_TRUE(EditCell(5, "RoomNo", "1234567890"));
+        ASSERT_TRUE(EditCell(5, "Name", "ABCDEFGHIJKL"));
+        editor.SetInternalEdit(false);
+    }
+    const QString rowFull = Lang("APP_NameRoomNoLengthExceed");
+    const struct {
+        int userCode;
+        const char* field;
+        QString typed;
+        QString kept;
+        QString said;
+    } cases[] = {
+        {1, "Name", "ABCDEFGHIJKL", "ABCDEFGHIJ", rowFull},  // 8 + 10
+        {2, "RoomNo", "123456789", "12345678", rowFull},     // 8 + 10
+        {3, "RoomNo", "12345678901", "1234567890", LangNumber("APP_MaxCharacters", 10)},
+        {4, "Name", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQR", rowFull},  // 0 + 18
+    };
+    auto* grid = Child<NameListGrid>(&NameList(), "Grid_NameList");
+    RecordTableModel* model = NameList().Editor().NameListModel();
+    const auto openEditor = [&](int userCode, const char* field) {
+        const QModelIndex index = model->index(userCode - 1, model->ColumnOfField(field));
+        QAbstractItemDelegate* delegate = grid->itemDelegateForIndex(index);
+        QWidget* editor = delegate->createEditor(grid->viewport(), QStyleOptionViewItem(), index);
+        delegate->setEditorData(editor, index);
+        return std::unique_ptr<QLineEdit>(qobject_cast<QLineEdit*>(editor));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const auto line = openEditor(c.userCode, c.field);
+        ASSERT_NE(line, nullptr);
+        line->clear();
+        TypeText(line.get(), c.typed);
+        EXPECT_EQ(line->text(), c.kept);
+        EXPECT_EQ(LastInputRefusal(line.get()), c.said);
+    }
+    // 10 + 12 from a file: shorter is taken, longer is not.
+    const auto line = openEditor(5, "Name");
+    ASSERT_EQ(line->text(), "ABCDEFGHIJKL");
+    QTest::keyClick(line.get(), Qt::Key_Backspace);
+    EXPECT_EQ(line->text(), "ABCDEFGHIJK");
+    TypeText(line.get(), "XY");
+    EXPECT_EQ(line->text(), "ABCDEFGHIJKX");
+    EXPECT_TRUE(prompter.History().empty()) << "said at the cell, no box";
 }
 
 }  // namespace
