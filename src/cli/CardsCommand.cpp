@@ -13,6 +13,7 @@
 #include "BusCommands.h"
 #include "CardFile.h"
 #include "CardOps.h"
+#include "CompareCommands.h"
 #include "LanguageTexts.h"
 #include "TerminalProgress.h"
 
@@ -54,7 +55,7 @@ bool TakeCardsArgs(const BusArgs& parsed, CardsArgs* args, QString* error) {
     if (parsed.rest.isEmpty()) {
         *error = QStringLiteral(
             "cards needs an action: list, backup, restore, add, delete, "
-            "clear or masters");
+            "clear, masters, diff or sync");
         return false;
     }
     args->action = parsed.rest.first();
@@ -278,7 +279,9 @@ QString CardsCommandHelp() {
                "given\n"
                "  clear [--yes]            erases every user card of the station\n"
                "  masters [ADD DEL] [--json]\n"
-               "                           prints the two master cards, or sets both\n"
+               "                           prints the two master cards, or sets both\n") +
+           CardSyncHelpLines() +
+           QStringLiteral(
                "\n"
                "Card numbers are 8 digits below 16777215; a user card may not equal a master "
                "card.\n"
@@ -288,10 +291,13 @@ QString CardsCommandHelp() {
                "many cards had been written: the station then holds only those.\n"
                "\n") +
            PortOptionsHelp() +
-           QStringLiteral("\nExit codes: 0 success, 1 failure, 2 usage error.\n");
+           QStringLiteral("\nExit codes: 0 success, 1 failure, 2 usage error, 3 differences "
+                          "(diff).\n");
 }
 
 int RunCardsCommand(const QStringList& args) {
+    if (IsCardSyncAction(args))
+        return RunCardSyncCommand(args);
     BusArgs parsed;
     if (const auto done =
             ParseBusCommand(args, kCommand, CardsCommandHelp, &parsed, CardsOptions()))

@@ -5,6 +5,7 @@
 #include "BusCommands.h"
 #include "CliArgs.h"
 #include "CliOutput.h"
+#include "CompareCommands.h"
 #include "DiagCommands.h"
 #include "ReportCommand.h"
 #include "ShowCommand.h"
@@ -17,6 +18,10 @@ const std::vector<CliCommand>& CliCommands() {
          UploadCommandHelp},
         {"download", "write a device file to a door station", RunDownloadCommand,
          DownloadCommandHelp},
+        {"diff", "compare a device file with what a door station holds", RunDiffCommand,
+         DiffCommandHelp},
+        {"apply", "write only what differs from a device file, then verify", RunApplyCommand,
+         ApplyCommandHelp},
         {"cards", "manage the access cards of a door station", RunCardsCommand, CardsCommandHelp},
         {"check", "check which in-flat monitors answer", RunCheckCommand, CheckCommandHelp},
         {"diagnose", "read the in-flat monitors' voltages", RunDiagnoseCommand,
@@ -59,7 +64,7 @@ QString GeneralHelp() {
         "  --log          write the bus traffic log to standard error at the end\n"
         "  --version      print the version and exit\n"
         "\n"
-        "Exit codes: 0 success, 1 failure, 2 usage error.\n");
+        "Exit codes: 0 success, 1 failure, 2 usage error, 3 differences (diff, cards diff).\n");
     return text;
 }
 
