@@ -112,7 +112,7 @@ void PrintApplyJson(const char* outcome, const ApplyPlan& plan, const ApplyResul
 
 // The checks of the file that need no station: its texts, its parameters.
 std::optional<int> RefuseFile(const QString& fileName, const DeviceRecord& device) {
-    if (auto refusal = StationTextRefusal(device)) {
+    if (auto refusal = ApplyTextRefusal(device)) {
         PrintError(fileName + QStringLiteral(": ") + refusal->Text());
         return 1;
     }

@@ -13,9 +13,10 @@
 #include "BusCommands.h"
 #include "CardFile.h"
 #include "CardOps.h"
-#include "CompareCommands.h"
 #include "LanguageTexts.h"
 #include "TerminalProgress.h"
+
+#include "CompareCommands.h"  // cards diff, cards sync
 
 namespace {
 

@@ -64,7 +64,7 @@ QString GeneralHelp() {
         "  --log          write the bus traffic log to standard error at the end\n"
         "  --version      print the version and exit\n"
         "\n"
-        "Exit codes: 0 success, 1 failure, 2 usage error, 3 differences (diff, cards diff).\n");
+        "Exit codes: 0 success, 1 failure, 2 usage error.\n");
     return text;
 }
 

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kUserCodes = 32;
+constexpr int kStationTagBytes = 20;  // what the station keeps of a project or device name
 
 bool HasControlCharacter(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
@@ -34,7 +35,7 @@ void CheckBusText(QStringList& lines, const QString& where, const QString& text,
 
 }  // namespace
 
-QStringList StationTextProblems(const DeviceRecord& record) {
+QStringList ApplyTextProblems(const DeviceRecord& record) {
     // The texts a download sends, copied: MendRecordTexts says what it would change.
     DeviceRecord texts;
     texts.SetProjectName(record.ProjectName());
@@ -53,8 +54,8 @@ QStringList StationTextProblems(const DeviceRecord& record) {
     QStringList lines;
     for (const TextMend& mend : MendRecordTexts(texts))
         lines << QStringLiteral("%1: \"%2\" -> \"%3\"").arg(mend.where, mend.before, mend.after);
-    CheckBusText(lines, Lang("Label_PProjectName"), record.ProjectName(), kTagMaxBytes);
-    CheckBusText(lines, Lang("Label_PBlockName"), record.DeviceName(), kTagMaxBytes);
+    CheckBusText(lines, Lang("Label_PProjectName"), record.ProjectName(), kStationTagBytes);
+    CheckBusText(lines, Lang("Label_PBlockName"), record.DeviceName(), kStationTagBytes);
     for (const auto& item : texts.NameList()) {
         const int code = item->Address();
         CheckBusText(
@@ -66,8 +67,8 @@ QStringList StationTextProblems(const DeviceRecord& record) {
     return lines;
 }
 
-std::optional<OpFailure> StationTextRefusal(const DeviceRecord& record) {
-    const QStringList lines = StationTextProblems(record);
+std::optional<OpFailure> ApplyTextRefusal(const DeviceRecord& record) {
+    const QStringList lines = ApplyTextProblems(record);
     if (lines.isEmpty())
         return std::nullopt;
     return OpFailure(QString(),

@@ -7,7 +7,8 @@
 //  - a project or device name longer than the station's 20 bytes, an entry whose text
 //    "[" room "]" name is longer than 20 bytes (the station keeps only the first 20).
 // kv450ctl's apply checks the whole device file with it before it reaches for the station; the
-// apply itself checks what it is about to write.
+// apply itself checks what it is about to write. This file is the one place of that check: it
+// uses MendRecordTexts (RecordChecks.h) and adds what that does not mend.
 
 #include <QStringList>
 
@@ -17,15 +18,12 @@
 
 class DeviceRecord;
 
-// The bytes the station keeps of a project or device name.
-inline constexpr int kTagMaxBytes = 20;
-
 // One line per text of the record the station cannot hold as it stands: the project and device
 // names and every entry a download sends (the last of its user code, with a room number or a
 // name), in that order ("User Code 05, Room No.: \"A[1]\" -> \"A(1)\"", "Project Name: 23 bytes,
 // the station keeps 20"). Empty when every text fits.
-QStringList StationTextProblems(const DeviceRecord& record);
+QStringList ApplyTextProblems(const DeviceRecord& record);
 
 // The refusal of those texts: an OpFailure whose text lists them and says that nothing was
 // written; nothing when there are none.
-std::optional<OpFailure> StationTextRefusal(const DeviceRecord& record);
+std::optional<OpFailure> ApplyTextRefusal(const DeviceRecord& record);

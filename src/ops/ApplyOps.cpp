@@ -71,7 +71,7 @@ void RefuseBeforeWriting(const ApplyPlan& plan) {
         copy->SetOwnerName(entries[code]->OwnerName());
         texts.AddNameListItem(std::move(copy));
     }
-    if (auto refusal = StationTextRefusal(texts))
+    if (auto refusal = ApplyTextRefusal(texts))
         throw *refusal;
     if (frames.params) {
         const QStringList problems = ParamRangeProblems(target);

@@ -290,10 +290,13 @@ QStringList ApplyPlan::Lines() const {
         QStringList removed;
         for (int code : m_removed)
             removed << UserCodeKey(code);
+        const QString which = removed.size() == 1
+                                  ? QStringLiteral("the entry of user code %1 is")
+                                  : QStringLiteral("the entries of user codes %1 are");
         lines << QStringLiteral(
-                     "0x35 clears the station's whole name list: the entries of user codes %1 are "
-                     "to disappear, and the station cannot delete an entry on its own")
-                     .arg(removed.join(QStringLiteral(", ")));
+                     "0x35 clears the station's whole name list: %1 to disappear, and the station "
+                     "cannot delete an entry on its own")
+                     .arg(which.arg(removed.join(QStringLiteral(", "))));
         std::vector<DownloadPart> entries;
         for (int code : m_frames.entries)
             entries.push_back({DownloadPart::kNameEntry, code});

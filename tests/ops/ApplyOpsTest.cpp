@@ -353,8 +353,8 @@ TEST_F(ApplyTest, TextsTheStationCannotHoldAreRefusedBeforeAnythingIsWritten) {
         c.change(workspace);
         SetParamValue(workspace, *FindParam("UnLockTime"), 8);  // would go out first
 
-        EXPECT_TRUE(StationTextProblems(workspace).contains(QString::fromUtf8(c.named)))
-            << StationTextProblems(workspace).join('\n').toStdString();
+        EXPECT_TRUE(ApplyTextProblems(workspace).contains(QString::fromUtf8(c.named)))
+            << ApplyTextProblems(workspace).join('\n').toStdString();
         const auto station = ReadStation();
         std::vector<ApplyItem> items;
         for (const RecordDifference& d : CompareRecords(*station, workspace))
