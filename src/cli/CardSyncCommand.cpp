@@ -31,9 +31,14 @@ CardHolding ReadCards(const CommandRunner& run) {
     return ReadStationCards(run, progress);
 }
 
+// A user code as the other commands' JSON has it: a number.
+int UserCodeJson(const QString& userCode) {
+    return userCode.toInt();
+}
+
 QJsonObject CardJson(const CardItem& card) {
     return {{QStringLiteral("cardNo"), card.CardNo()},
-            {QStringLiteral("userCode"), card.UserCode()}};
+            {QStringLiteral("userCode"), UserCodeJson(card.UserCode())}};
 }
 
 QJsonObject ComparisonJson(const CardComparison& c) {
@@ -45,9 +50,10 @@ QJsonObject ComparisonJson(const CardComparison& c) {
         onlyOnStation.append(CardJson(card));
     QJsonArray changed;
     for (const CardUserCodeChange& change : c.userCodeChanged) {
-        changed.append(QJsonObject{{QStringLiteral("cardNo"), change.cardNo},
-                                   {QStringLiteral("stationUserCode"), change.stationUserCode},
-                                   {QStringLiteral("fileUserCode"), change.listUserCode}});
+        changed.append(
+            QJsonObject{{QStringLiteral("cardNo"), change.cardNo},
+                        {QStringLiteral("stationUserCode"), UserCodeJson(change.stationUserCode)},
+                        {QStringLiteral("fileUserCode"), UserCodeJson(change.listUserCode)}});
     }
     QJsonObject doc{{QStringLiteral("same"), c.Same()},
                     {QStringLiteral("onlyInFile"), onlyInFile},
@@ -59,8 +65,8 @@ QJsonObject ComparisonJson(const CardComparison& c) {
                                                         {QStringLiteral("file"), m->list}});
         }
     };
-    master("masterAdd", c.masterAdd);
-    master("masterDel", c.masterDel);
+    master("masterCardAdd", c.masterAdd);
+    master("masterCardDelete", c.masterDel);
     return doc;
 }
 

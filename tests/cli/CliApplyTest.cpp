@@ -279,6 +279,21 @@ TEST(CliCardSync, DiffSyncAndDiffAgain) {
               "~\t03000001\t02\t05\n"
               "master-add\t01111111\t03333333\n");
 
+    run = station.Run({"cards", "diff", file, "--json"});
+    EXPECT_EQ(run.exitCode, 3);
+    const QJsonObject doc = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_FALSE(doc.value("same").toBool());
+    EXPECT_EQ(doc.value("onlyInFile").toArray(),
+              QJsonArray({QJsonObject{{"cardNo", "09000001"}, {"userCode", 1}}}));
+    EXPECT_EQ(doc.value("onlyOnStation").toArray(),
+              QJsonArray({QJsonObject{{"cardNo", "03000000"}, {"userCode", 1}}}));
+    EXPECT_EQ(doc.value("userCodeChanged").toArray(),
+              QJsonArray({QJsonObject{
+                  {"cardNo", "03000001"}, {"stationUserCode", 2}, {"fileUserCode", 5}}}));
+    EXPECT_EQ(doc.value("masterCardAdd").toObject(),
+              (QJsonObject{{"station", "01111111"}, {"file", "03333333"}}));
+    EXPECT_FALSE(doc.contains("masterCardDelete"));
+
     // It removes a card: off a terminal only with --yes.
     run = station.Run({"cards", "sync", file});
     EXPECT_EQ(run.exitCode, 2);
