@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "ButtonNumbering.h"
 #include "SimulatedDoorStation.h"
 
 BenchStation::BenchStation(const DeviceState& state, int baud) : m_state(state), m_baud(baud) {}
@@ -38,6 +39,23 @@ void BenchStation::ResetCounts() {
 quint64 BenchStation::StationBytes() const {
     SimulatedDoorStation& station = *m_link.Simulation();
     return station.BytesReceived() + station.BytesSent();
+}
+
+DeviceState ThirtyTwoFlats() {
+    DeviceState s = DeviceState::Defaults();
+    s.panelString = "2D08D24---";
+    for (int a = 1; a <= 32; ++a) {
+        s.Name(a) = "[" + QByteArray::number(100 + a) + "]Resident " + QByteArray::number(a);
+        s.buttonMap[a - 1] = char(0x30 + ButtonIndexToPos("D08", "D24", a, "---"));
+    }
+    return s;
+}
+
+DeviceState ThousandCards() {
+    DeviceState s = DeviceState::Blank();
+    for (int i = 0; i < DeviceState::kCardSlots; ++i)
+        s.AddCard(10000000 + i * 7, i % 33);
+    return s;
 }
 
 quint64 LogLineBytes(const QStringList& lines) {

@@ -39,6 +39,12 @@ private:
     int m_baud;
 };
 
+// A station of 32 flats: the demonstration station with a double-column main panel of 8 and a
+// 24-button extension, every flat with a name and its button.
+DeviceState ThirtyTwoFlats();
+// A blank station with 1000 cards: 10000000 + 7 i with user code i % 33.
+DeviceState ThousandCards();
+
 // The bytes the traffic log lines show ("tick:   HEX").
 quint64 LogLineBytes(const QStringList& lines);
 

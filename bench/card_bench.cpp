@@ -14,14 +14,7 @@
 
 namespace {
 
-constexpr int kCards = 1000;
-
-DeviceState ThousandCards() {
-    DeviceState s = DeviceState::Blank();
-    for (int i = 0; i < kCards; ++i)
-        s.AddCard(10000000 + i * 7, i % 33);
-    return s;
-}
+constexpr int kCards = 1000;  // ThousandCards()
 
 }  // namespace
 

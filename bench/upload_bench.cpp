@@ -6,24 +6,9 @@
 #include <cstdlib>
 
 #include "BenchStation.h"
-#include "ButtonNumbering.h"
 #include "DeviceRecord.h"
 #include "OpFailure.h"
 #include "UploadOps.h"
-
-namespace {
-
-DeviceState ThirtyTwoFlats() {
-    DeviceState s = DeviceState::Defaults();
-    s.panelString = "2D08D24---";
-    for (int a = 1; a <= 32; ++a) {
-        s.Name(a) = "[" + QByteArray::number(100 + a) + "]Resident " + QByteArray::number(a);
-        s.buttonMap[a - 1] = char(0x30 + ButtonIndexToPos("D08", "D24", a, "---"));
-    }
-    return s;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;

@@ -18,6 +18,8 @@
 #include "LanguageTexts.h"
 #include "TerminalProgress.h"
 
+#include "CompareCommands.h"  // cards diff, cards sync
+
 namespace {
 
 const QString kCommand = QStringLiteral("cards");
@@ -60,7 +62,7 @@ bool TakeCardsArgs(const BusArgs& parsed, CardsArgs* args, QString* error) {
     if (parsed.rest.isEmpty()) {
         *error = QStringLiteral(
             "cards needs an action: list, backup, restore, add, delete, "
-            "clear or masters");
+            "clear, masters, diff or sync");
         return false;
     }
     args->action = parsed.rest.first();
@@ -329,7 +331,9 @@ QString CardsCommandHelp() {
                "given\n"
                "  clear [--yes]            erases every user card of the station\n"
                "  masters [ADD DEL] [--json]\n"
-               "                           prints the two master cards, or sets both\n"
+               "                           prints the two master cards, or sets both\n") +
+           CardSyncHelpLines() +
+           QStringLiteral(
                "\n"
                "Card numbers are 8 digits below 16777215: one that is not is a usage error, told\n"
                "before anything is sent. A user card may not equal a master card (a failure: the\n"
@@ -347,10 +351,13 @@ QString CardsCommandHelp() {
                "gives masterCardAdd and masterCardDelete.\n"
                "\n") +
            PortOptionsHelp() +
-           QStringLiteral("\nExit codes: 0 success, 1 failure, 2 usage error.\n");
+           QStringLiteral("\nExit codes: 0 success, 1 failure, 2 usage error, 3 differences "
+                          "(diff).\n");
 }
 
 int RunCardsCommand(const QStringList& args) {
+    if (IsCardSyncAction(args))
+        return RunCardSyncCommand(args);
     BusArgs parsed;
     if (const auto done =
             ParseBusCommand(args, kCommand, CardsCommandHelp, &parsed, CardsOptions()))

@@ -7,6 +7,7 @@
 #include "BusCommands.h"
 #include "CliArgs.h"
 #include "CliOutput.h"
+#include "CompareCommands.h"
 #include "DiagCommands.h"
 #include "Failure.h"
 #include "ReportCommand.h"
@@ -20,6 +21,10 @@ const std::vector<CliCommand>& CliCommands() {
          UploadCommandHelp},
         {"download", "write a device file to a door station", RunDownloadCommand,
          DownloadCommandHelp},
+        {"diff", "compare a device file with what a door station holds", RunDiffCommand,
+         DiffCommandHelp},
+        {"apply", "write only what differs from a device file, then verify", RunApplyCommand,
+         ApplyCommandHelp},
         {"cards", "manage the access cards of a door station", RunCardsCommand, CardsCommandHelp},
         {"check", "check which in-flat monitors answer", RunCheckCommand, CheckCommandHelp},
         {"diagnose", "read the in-flat monitors' voltages", RunDiagnoseCommand,

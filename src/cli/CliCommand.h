@@ -11,6 +11,7 @@
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitDifferences = 3;  // diff, cards diff: the two sides differ
 
 struct CliCommand {
     const char* name;

@@ -53,6 +53,7 @@ void AppendParams(XmlLineWriter::Attributes& attributes, const StationParams& pa
 // The stored fields, read from a file before anything of the record changes.
 struct StoredFields {
     QString model, projectName, deviceName, nameListModel;
+    QString uploadSerial;  // empty when the file names none
     StationParams params;
     qint32 cancelBtnPos = 0, gmBtnPos = 0;
     NameEntryList nameList;
@@ -80,6 +81,7 @@ StoredFields ReadStoredFields(const XmlElement& root) {
 
     StoredFields f;
     f.model = text(*device, "Model");
+    f.uploadSerial = text(*device, "Serial");
     f.projectName = text(*device, "DevProjectName");
     f.deviceName = text(*device, "DeviceName");
     const auto readParams = [&](std::span<const char* const> names) {
@@ -111,6 +113,7 @@ StoredFields ReadStoredFields(const XmlElement& root) {
 
 void TakeOver(DeviceRecord& device, StoredFields& f) {
     device.SetModel(f.model);
+    device.SetUploadSerial(f.uploadSerial);
     device.SetProjectName(f.projectName);
     device.SetDeviceName(f.deviceName);
     device.SetParams(f.params);
@@ -150,6 +153,10 @@ QString DeviceFileText(const DeviceRecord& d, const DeviceFileInfo& info) {
                    {QStringLiteral("StandbyVoltage"), VoltageText(d.StandbyVoltage())}});
     AppendParams(device, d.Params(), kParamsAfterVoltages);
     device.emplace_back(QStringLiteral("Model"), d.Model());
+    // The station the configuration was uploaded from, when known; readers that do not know
+    // the attribute pass it over.
+    if (!d.UploadSerial().isEmpty())
+        device.emplace_back(QStringLiteral("Serial"), d.UploadSerial());
     w.Open(QStringLiteral("Device"), device);
     if (w.OpenOrEmpty(QStringLiteral("NameLists"), {}, !d.NameList().empty())) {
         for (const auto& item : d.NameList()) {

@@ -17,7 +17,9 @@ struct DeviceFileInfo {
     static DeviceFileInfo Now();
 };
 
-// The device file's bytes for the record (UTF-16 LE with BOM).
+// The device file's bytes for the record (UTF-16 LE with BOM). The Device element carries a
+// Serial attribute (the record's UploadSerial) when the record knows it; a file without one
+// reads as a record that does not know it.
 QByteArray DeviceFileBytes(const DeviceRecord& device, const DeviceFileInfo& info);
 // The device file's text (before encoding).
 QString DeviceFileText(const DeviceRecord& device, const DeviceFileInfo& info);

@@ -24,6 +24,7 @@ void DeviceRecord::Init() {
     SetDeviceName({});
     SetSoftVersion({});
     SetSerial({});
+    SetUploadSerial({});
     SetHDVersion({});
     SetDeviceFile({});
     SetNameListModel(QString::fromLatin1(kEmptyNameListModel));

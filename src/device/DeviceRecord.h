@@ -103,6 +103,9 @@ public:
     KV450_FIELD(QString, SoftVersion, {})
     KV450_FIELD(QString, Model, {})
     KV450_FIELD(QString, Serial, {})
+    // The serial number of the station the record's configuration was last uploaded from (the
+    // device file's Serial attribute); empty when not known.
+    KV450_FIELD(QString, UploadSerial, {})
     KV450_FIELD(QString, HDVersion, {})
     KV450_FIELD(QString, DeviceFile, {})
     KV450_FIELD(QString, NameListModel, QString::fromLatin1(kEmptyNameListModel))

@@ -18,6 +18,7 @@ constexpr int kShortTimeOutMs = 2000;  // 0xC3, 0xC5, 0xC6, 0xC7
 constexpr int kLongTimeOutMs = 10000;  // 0xC1, 0xC2, 0xC4, 0xC9
 constexpr int kSwipeTimeOutMs = 500;   // 0xC8
 constexpr char kDownloadFail[] = "APP_DownloadFail";
+static_assert(kCardsPerDeleteFrame == kMaxCardsPerCmd);
 
 // The result codes the station is known to answer a card command with, besides "1".
 constexpr char kResultRefused = '0';  // no access control, or a card number it does not take
@@ -297,6 +298,17 @@ void DeleteCardFromDevice(const CommandRunner& run, bool deviceLinked, const QSt
     RequireCardNoSyntax(cardNo);
     RequestC3DeleteCards request;
     request.AddCard(cardNo);
+    RequireResult<ReplyC3DeleteCards>(run, request, kShortTimeOutMs);
+}
+
+void DeleteCardFrame(const CommandRunner& run, const QStringList& cardNos) {
+    if (cardNos.size() > kCardsPerDeleteFrame)
+        throw OpFailure(kDownloadFail);
+    RequestC3DeleteCards request;
+    for (const QString& cardNo : cardNos) {
+        RequireCardNoSyntax(cardNo);
+        request.AddCard(cardNo);
+    }
     RequireResult<ReplyC3DeleteCards>(run, request, kShortTimeOutMs);
 }
 

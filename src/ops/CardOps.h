@@ -147,6 +147,14 @@ void AddSingleCard(const CommandRunner& run, const QString& cardNo, const QStrin
 // not be reported as deleted. A number breaking CheckCardNoSyntax is refused unsent.
 void DeleteCardFromDevice(const CommandRunner& run, bool deviceLinked, const QString& cardNo);
 
+// Cards per 0xC3 frame when several are deleted at once: the most the command holds.
+constexpr int kCardsPerDeleteFrame = 21;
+
+// One 0xC3 holding up to kCardsPerDeleteFrame cards (2000 ms), accepted as DeleteCardFromDevice
+// accepts one; APP_DownloadFail otherwise. Numbers breaking CheckCardNoSyntax, or more cards
+// than the frame holds, are refused unsent.
+void DeleteCardFrame(const CommandRunner& run, const QStringList& cardNos);
+
 // DeleteCardFromDevice for each card in the order given; a failure is a CardBatchFailure
 // counting the cards deleted before it. Returns the number deleted.
 int DeleteCardsFromDevice(const CommandRunner& run, bool deviceLinked, const QStringList& cardNos);

@@ -10,6 +10,7 @@
 #include "OpFailure.h"
 #include "ParamTable.h"
 #include "RecordChecks.h"
+#include "RecordCompare.h"
 
 using ops_detail::Run;
 
@@ -19,17 +20,6 @@ constexpr int kTagTimeOutMs = 2000;
 constexpr int kListTimeOutMs = 5000;  // button map, name entries, clearing the name list
 constexpr int kUpdateTimeOutMs = 500;
 constexpr int kUserCodes = 32;
-
-// The last entry of each user code 1 to 32, as the name-list page would show the record.
-std::array<const NameEntry*, kUserCodes + 1> EntriesByUserCode(const DeviceRecord& device) {
-    std::array<const NameEntry*, kUserCodes + 1> byCode{};
-    for (const NameEntry* item : NameListItems(device)) {
-        const int code = item->Address();
-        if (code >= 1 && code <= kUserCodes)
-            byCode[code] = item;
-    }
-    return byCode;
-}
 
 // The values the parameter page offers; anything else (a hand-edited or damaged device file)
 // never reaches the door station. That is a fault of the data, not of the bus: the message says
@@ -62,12 +52,20 @@ void DownloadTags(const CommandRunner& run, const DeviceRecord& device) {
 }
 
 void DownloadTags(const CommandRunner& run, const DeviceRecord& device, DownloadLedger& ledger) {
-    {
-        Request33WriteNameFrame request;
-        request.SetFrameType('0');
-        request.SetProjectName(device.ProjectName());
-        ledger.Send(run, request, kTagTimeOutMs, {DownloadPart::kProjectName});
-    }
+    DownloadProjectName(run, device, ledger);
+    DownloadDeviceName(run, device, ledger);
+}
+
+void DownloadProjectName(const CommandRunner& run, const DeviceRecord& device,
+                         DownloadLedger& ledger) {
+    Request33WriteNameFrame request;
+    request.SetFrameType('0');
+    request.SetProjectName(device.ProjectName());
+    ledger.Send(run, request, kTagTimeOutMs, {DownloadPart::kProjectName});
+}
+
+void DownloadDeviceName(const CommandRunner& run, const DeviceRecord& device,
+                        DownloadLedger& ledger) {
     Request33WriteNameFrame request;
     request.SetFrameType('1');
     request.SetDeviceName(device.DeviceName());
@@ -114,7 +112,7 @@ void DownloadNameListEntry(const CommandRunner& run, const NameEntry& item,
 
 std::vector<SkippedNameEntry> SkippedNameListEntries(const DeviceRecord& device) {
     std::vector<SkippedNameEntry> skipped;
-    const auto entries = EntriesByUserCode(device);
+    const auto entries = NameEntriesByUserCode(device);
     for (const NameEntry* item : NameListItems(device)) {
         const int code = item->Address();
         if (code < 1 || code > kUserCodes) {
@@ -140,7 +138,7 @@ void DownloadNameList(const CommandRunner& run, const DeviceRecord& device, OpPr
         ledger.Send(run, request, kListTimeOutMs, {DownloadPart::kNameListClear});
     }
     progress.Progress(-1);
-    const auto entries = EntriesByUserCode(device);
+    const auto entries = NameEntriesByUserCode(device);
     for (int code = 1; code <= kUserCodes; ++code) {
         if (entries[code] != nullptr && IsCompleteEntry(*entries[code]))
             DownloadNameListEntry(run, *entries[code], ledger);
@@ -186,7 +184,7 @@ std::vector<DownloadPart> DownloadPlan(const DeviceRecord& device, const Downloa
         parts.push_back({DownloadPart::kButtonMap});
     if (pieces.names) {
         parts.push_back({DownloadPart::kNameListClear});
-        const auto entries = EntriesByUserCode(device);
+        const auto entries = NameEntriesByUserCode(device);
         for (int code = 1; code <= kUserCodes; ++code) {
             if (entries[code] != nullptr && IsCompleteEntry(*entries[code]))
                 parts.push_back({DownloadPart::kNameEntry, code});

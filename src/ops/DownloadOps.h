@@ -33,6 +33,11 @@ void DownloadParameters(const CommandRunner& run, const DeviceRecord& device,
 // no reply), both in the bus code page.
 void DownloadTags(const CommandRunner& run, const DeviceRecord& device);
 void DownloadTags(const CommandRunner& run, const DeviceRecord& device, DownloadLedger& ledger);
+// Each of the two frames on its own (the apply writes only the tag that differs).
+void DownloadProjectName(const CommandRunner& run, const DeviceRecord& device,
+                         DownloadLedger& ledger);
+void DownloadDeviceName(const CommandRunner& run, const DeviceRecord& device,
+                        DownloadLedger& ledger);
 
 // 0x33 frame "2": the panel string and the 34-byte call-button map (5000 ms, no reply).
 void DownloadButtonMap(const CommandRunner& run, const DeviceRecord& device);

@@ -75,6 +75,7 @@ void UploadParts(const CommandRunner& run, DeviceRecord& device, OpProgress& pro
     // Device property: identification, voltages, parameters.
     progress.Step(Lang("APP_UploadingDevProperty"));
     UploadDevProperty(run, device);
+    device.SetUploadSerial(device.Serial());
     progress.Stored(UploadPart::DeviceProperty);
     kept << QStringLiteral("device properties");
     Advance(progress);
@@ -86,14 +87,14 @@ void UploadParts(const CommandRunner& run, DeviceRecord& device, OpProgress& pro
     Advance(progress);
 
     progress.Step(Lang("APP_UploadingProjectName"));
-    device.SetProjectName(ReadFrame(run, '0', kTagAddress)->ProjectName());
+    device.SetProjectName(ReadProjectNameTag(run));
     device.SetDataChanged(true);
     progress.Stored(UploadPart::ProjectName);
     kept << QStringLiteral("project name");
     Advance(progress);
 
     progress.Step(Lang("APP_UploadingDeviceName"));
-    device.SetDeviceName(ReadFrame(run, '1', kTagAddress)->DeviceName());
+    device.SetDeviceName(ReadDeviceNameTag(run));
     device.SetDataChanged(true);
     progress.Stored(UploadPart::DeviceName);
     kept << QStringLiteral("device name");
@@ -101,42 +102,67 @@ void UploadParts(const CommandRunner& run, DeviceRecord& device, OpProgress& pro
 
     // Button map and name list.
     progress.Step(Lang("APP_UploadingBtnMap"));
-    QByteArray mapType;
-    QByteArray mapStr;
-    {
-        const auto mapReply = ReadFrame(run, '2', kTagAddress);
-        mapType = mapReply->MapType();
-        mapStr = mapReply->MapStr();
-    }
+    const ButtonMapFrame mapFrame = ReadButtonMapFrame(run);
     Advance(progress);
 
-    std::unique_ptr<Reply34NameIndex> presence;
-    {
-        Request34ReadNameIndex request;
-        presence = AskOrFail<Reply34NameIndex>(run, request, kReadTimeOutMs, kFailKey);
-    }
+    const NamePresence presence = ReadNamePresence(run);
     Advance(progress);
 
-    std::array<std::unique_ptr<NameEntry>, kUserCodes + 1> read;  // by user code
+    EntriesRead read;  // by user code
     for (int n = 1; n <= kUserCodes; ++n) {
-        if (presence->HasNameEntry(n)) {
+        if (presence[n]) {
             progress.Step(LangNumber("APP_UploadingNameList", n));
-            const NameEntryText parts =
-                SplitNameEntryText(ReadFrame(run, '3', BusAddress(n))->NameStr());
-            auto item = std::make_unique<NameEntry>();
-            item->SetAddress(n);
-            item->SetRoomNo(parts.roomNo);
-            item->SetOwnerName(parts.name);
-            item->SetBtnIndex(-1);
-            item->SetBtnPos(-1);
-            read[n] = std::move(item);
+            read[n] = ReadNameEntry(run, n);
         }
         Advance(progress);
     }
 
+    StoreButtonMapAndNames(device, mapFrame, read);
+    Advance(progress);
+
+    progress.Stored(UploadPart::NameList);
+    Advance(progress);
+    device.SetDataChanged(true);
+}
+
+QString ReadProjectNameTag(const CommandRunner& run) {
+    return ReadFrame(run, '0', kTagAddress)->ProjectName();
+}
+
+QString ReadDeviceNameTag(const CommandRunner& run) {
+    return ReadFrame(run, '1', kTagAddress)->DeviceName();
+}
+
+ButtonMapFrame ReadButtonMapFrame(const CommandRunner& run) {
+    const auto reply = ReadFrame(run, '2', kTagAddress);
+    return {AnsiToUnicodeStr(reply->MapType()), reply->MapStr()};
+}
+
+NamePresence ReadNamePresence(const CommandRunner& run) {
+    Request34ReadNameIndex request;
+    const auto reply = AskOrFail<Reply34NameIndex>(run, request, kReadTimeOutMs, kFailKey);
+    NamePresence presence{};
+    for (int n = 1; n <= kUserCodes; ++n)
+        presence[n] = reply->HasNameEntry(n);
+    return presence;
+}
+
+std::unique_ptr<NameEntry> ReadNameEntry(const CommandRunner& run, int userCode) {
+    const NameEntryText parts =
+        SplitNameEntryText(ReadFrame(run, '3', BusAddress(userCode))->NameStr());
+    auto item = std::make_unique<NameEntry>();
+    item->SetAddress(userCode);
+    item->SetRoomNo(parts.roomNo);
+    item->SetOwnerName(parts.name);
+    item->SetBtnIndex(-1);
+    item->SetBtnPos(-1);
+    return item;
+}
+
+void StoreButtonMapAndNames(DeviceRecord& device, const ButtonMapFrame& frame, EntriesRead& read) {
     // The new name list, built from the map string under the uploaded panel string.
-    const QString panel = AnsiToUnicodeStr(mapType);
-    const PanelConfig panels = SplitPanelString(panel);
+    const QByteArray& mapStr = frame.map;
+    const PanelConfig panels = SplitPanelString(frame.panel);
     NameEntryList list;
     for (int n = 1; n <= kUserCodes; ++n) {
         const char c = MapChar(mapStr, n);
@@ -158,13 +184,8 @@ void UploadParts(const CommandRunner& run, DeviceRecord& device, OpProgress& pro
     }
     device.SetCancelBtnPos(MapBytePosition(MapChar(mapStr, 33)));
     device.SetGMBtnPos(MapBytePosition(MapChar(mapStr, 34)));
-    device.SetNameListModel(panel);
+    device.SetNameListModel(frame.panel);
     device.SetNameList(list);
-    Advance(progress);
-
-    progress.Stored(UploadPart::NameList);
-    Advance(progress);
-    device.SetDataChanged(true);
 }
 
 }  // namespace

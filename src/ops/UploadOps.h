@@ -3,10 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+#include <memory>
+
 #include "CommandRunner.h"
 #include "OpProgress.h"
 
 class DeviceRecord;
+class NameEntry;
 
 // The number of progress steps of UploadAll.
 constexpr int kUploadSteps = 40;
@@ -20,8 +24,29 @@ constexpr int kUploadSteps = 40;
 // list is replaced only once every entry has been read. A lost link is ridden out (LinkLoss.h);
 // lost for good it is LinkLost, detail " Read and kept: device properties, ..." (" Nothing was
 // read."). The progress is not hidden: callers do that (OpProgress::Done) when the operation
-// ends either way.
+// ends either way. The record's UploadSerial becomes the serial number read.
 void UploadAll(const CommandRunner& run, DeviceRecord& device, OpProgress& progress);
+
+// The exchanges of UploadAll one by one, for a caller that reads back only some parts (the
+// apply's verification). Each throws OpFailure(APP_UploadFail) as UploadAll does.
+QString ReadProjectNameTag(const CommandRunner& run);  // 0x36 frame "0"
+QString ReadDeviceNameTag(const CommandRunner& run);   // 0x36 frame "1"
+// 0x36 frame "2": the panel string and the 34-byte call-button map.
+struct ButtonMapFrame {
+    QString panel;
+    QByteArray map;
+};
+ButtonMapFrame ReadButtonMapFrame(const CommandRunner& run);
+// 0x34: whether user code n (1 to 32) holds an entry, at index n.
+using NamePresence = std::array<bool, 33>;
+NamePresence ReadNamePresence(const CommandRunner& run);
+// 0x36 frame "3" for user code 1 to 32: the entry with its room number and name, no button.
+std::unique_ptr<NameEntry> ReadNameEntry(const CommandRunner& run, int userCode);
+// UploadAll's last step: the panel string, the two control buttons and the name list built
+// from the map frame and the entries read (index = user code, nullptr for none; an entry
+// without text is made for a flat with a button), replacing the record's. Takes the entries.
+using EntriesRead = std::array<std::unique_ptr<NameEntry>, 33>;
+void StoreButtonMapAndNames(DeviceRecord& device, const ButtonMapFrame& frame, EntriesRead& read);
 
 // A name-list entry's text split at its first "]": the room number is the text from the second
 // character up to that "]", the name what follows. Without "]" the whole text is the name.

@@ -33,12 +33,18 @@ ConsoleResult LineFault(SimulatedDoorStation& station, const QString& name, cons
     return Ok(QStringLiteral("line up: %1 -> %2").arg(station.DevicePath(), station.PtyPath()));
 }
 
+QString KeepOldText(int code) {
+    if (code == SimFaults::kKeepOldAllWrites)
+        return QStringLiteral("all");
+    return code < 0 ? QStringLiteral("off") : QString::number(code, 16).toUpper();
+}
+
 ConsoleResult Status(const SimulatedDoorStation& station) {
     const DeviceState s = station.State();
     const SimFaults f = station.Faults();
     return Ok(QStringLiteral("path %1 (%2), model %3, cards %4, tracing %5, baud %6, frames %7, "
                              "bytes in %8 out %9, faults: ready %10 ack %11 drop %12 reply %13 "
-                             "checksum %14 noise %15 delay %16 cards \"%17\"")
+                             "checksum %14 noise %15 delay %16 cards \"%17\" keep-old %18")
                   .arg(station.DevicePath(), station.LineUp() ? station.PtyPath() : "down",
                        SimText(s.model))
                   .arg(s.CardCount())
@@ -52,7 +58,8 @@ ConsoleResult Status(const SimulatedDoorStation& station) {
                   .arg(f.noReply ? "none" : "ok", f.corruptChecksum ? "bad" : "ok")
                   .arg(f.noiseBytes)
                   .arg(f.replyDelayMs)
-                  .arg(QString::fromLatin1(f.refusedCardCode)));
+                  .arg(QString::fromLatin1(f.refusedCardCode))
+                  .arg(KeepOldText(f.keepOldCode)));
 }
 
 }  // namespace

@@ -27,7 +27,30 @@ bool ParseCount(const QString& arg, int max, int* value) {
     return true;
 }
 
+// "all", "off" or the hexadecimal code of a write command.
+bool ParseKeepOld(const QString& arg, int* code) {
+    const QString a = arg.trimmed().toLower();
+    if (a == QLatin1String("all")) {
+        *code = SimFaults::kKeepOldAllWrites;
+        return true;
+    }
+    if (a == QLatin1String("off")) {
+        *code = -1;
+        return true;
+    }
+    bool hex = false;
+    const int value = a.toInt(&hex, 16);
+    if (!hex || !SimFaults::IsWriteCode(value))
+        return false;
+    *code = value;
+    return true;
+}
+
 }  // namespace
+
+bool SimFaults::IsWriteCode(int code) {
+    return code == 0x30 || code == 0x33 || code == 0x35 || (code >= 0xC3 && code <= 0xC7);
+}
 
 bool ApplyNamedFault(SimFaults& faults, const QString& name, const QString& arg, QString* error) {
     const QString n = name.trimmed().toLower();
@@ -70,6 +93,8 @@ bool ApplyNamedFault(SimFaults& faults, const QString& name, const QString& arg,
             faults.hangUpSkip = skip;
             faults.hangUpForMs = ms;
         }
+    } else if (n == QLatin1String("keep-old")) {
+        ok = ParseKeepOld(arg, &faults.keepOldCode);
     } else if (n == QLatin1String("refuse-cards")) {
         const QString a = arg.trimmed();
         if (a.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
@@ -108,6 +133,8 @@ QStringList NamedFaultHelp() {
         QStringLiteral("                       of them went through; back after MS ms (0: not)"),
         QStringLiteral(
             "refuse-cards [C|off]   card commands answer with result code C (default 0)"),
+        QStringLiteral("keep-old CODE|all|off  write commands with CODE (hex: 30, 33, 35, C3..C7)"),
+        QStringLiteral("                       or all of them are taken but change nothing"),
         QStringLiteral("clear                  no faults"),
     };
 }

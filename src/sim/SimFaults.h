@@ -21,11 +21,22 @@ struct SimFaults {
     int hangUpSkip = 0;     // requests with that code that go through normally first
     int hangUpForMs = 0;    // the line that hang-up pulled comes back after this long (0: stays
                             // down until Reconnect)
+    // Write commands with this code are acknowledged and answered as taken, but the station
+    // keeps its old values (kKeepOldAllWrites: every write command; -1 = off).
+    int keepOldCode = -1;
     bool operator==(const SimFaults&) const = default;
+
+    static constexpr int kKeepOldAllWrites = 0x100;
+    // Whether a request with this code is a write command: 0x30, 0x33, 0x35, 0xC3 to 0xC7.
+    static bool IsWriteCode(int code);
+    // Whether the keep-old fault holds for a request with this code.
+    bool KeepsOld(int code) const {
+        return IsWriteCode(code) && (keepOldCode == code || keepOldCode == kKeepOldAllWrites);
+    }
 };
 
 // Applies one named fault as typed on kv450sim's standard input ("drop-acks 2", "noise 3",
-// "no-ready off", "clear"). Line faults (hangup, return) and pacing are not handled here.
+// "no-ready off", "keep-old 30", "keep-old all", "clear"). Line faults (hangup, return) and pacing are not handled here.
 // Returns false with a message for an unknown name or a bad argument.
 bool ApplyNamedFault(SimFaults& faults, const QString& name, const QString& arg, QString* error);
 

@@ -90,12 +90,18 @@ void StationEngine::HandleFrame(const QByteArray& frame, std::vector<Emit>& out)
         } else {
             HandlerOutcome outcome = HandlerOutcome::Refused();
             if (const CommandHandler* handler = m_handlers.Find(code)) {
+                // A write the station answers as taken but forgets (SimFaults::keepOldCode).
+                std::optional<DeviceState> kept;
+                if (faults.KeepsOld(code))
+                    kept = m_core.state;
                 HandlerContext ctx{m_core.state, faults};
                 try {
                     outcome = (*handler)(payload, ctx);
                 } catch (const std::exception&) {
                     outcome = HandlerOutcome::Refused();  // a request the station cannot read
                 }
+                if (kept)
+                    m_core.state = std::move(*kept);
             }
             if (faults.hangUpOnCode == int(code) && faults.hangUpSkip-- <= 0) {
                 // Taken, but the line goes before the acknowledgement leaves.

@@ -114,8 +114,13 @@ int main(int argc, char** argv) {
         QStringLiteral("rfc2217"),
         QStringLiteral("With --listen: speak Telnet with the serial-port option (RFC 2217) "
                        "instead of raw TCP."));
+    const QCommandLineOption faultOption(
+        QStringLiteral("fault"),
+        QStringLiteral("Start with a fault set, as the console's \"fault NAME ARG\" sets it "
+                       "(for example --fault \"keep-old 30\"); may be given more than once."),
+        QStringLiteral("NAME [ARG]"));
     parser.addOptions({stateOption, saveOption, linkOption, baudOption, modelOption, traceOption,
-                       blankOption, listenOption, rfc2217Option});
+                       blankOption, listenOption, rfc2217Option, faultOption});
     parser.process(app);
 
     DeviceState state = parser.isSet(blankOption) ? DeviceState::Blank() : DeviceState::Defaults();
@@ -138,7 +143,20 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    SimFaults faults;
+    for (const QString& fault : parser.values(faultOption)) {
+        const QString text = fault.trimmed();
+        const qsizetype gap = text.indexOf(QLatin1Char(' '));
+        const QString name = gap < 0 ? text : text.left(gap);
+        const QString arg = gap < 0 ? QString() : text.mid(gap + 1).trimmed();
+        if (!ApplyNamedFault(faults, name, arg, &error)) {
+            PrintLine(stderr, QStringLiteral("kv450sim: --fault: %1").arg(error));
+            return 2;
+        }
+    }
+
     SimulatedDoorStation station(state);
+    station.SetFaults(faults);
     station.SetTraceInterval(traceInterval);
     if (parser.isSet(modelOption))
         station.SetModel(parser.value(modelOption));

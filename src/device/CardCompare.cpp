@@ -1,0 +1,56 @@
+#include "CardCompare.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// The cards of a list by number (ascending), each with its first user code.
+std::map<QString, QString> CardsByNumber(const CardList& cards) {
+    std::map<QString, QString> byNumber;
+    for (const CardItem& card : cards)
+        byNumber.emplace(card.CardNo().trimmed(), ComparedUserCode(card.UserCode()));
+    return byNumber;
+}
+
+std::optional<MasterCardChange> MasterChange(const QString& station, const QString& list) {
+    const QString held = ComparedMasterCard(station);
+    const QString wanted = ComparedMasterCard(list);
+    if (held == wanted)
+        return std::nullopt;
+    return MasterCardChange{held, wanted};
+}
+
+}  // namespace
+
+QString ComparedUserCode(const QString& userCode) {
+    const QString code = userCode.trimmed();
+    const bool digits = !code.isEmpty() && code.size() <= 2 &&
+                        std::all_of(code.begin(), code.end(), [](QChar c) { return c.isDigit(); });
+    return digits ? QStringLiteral("%1").arg(code.toInt(), 2, 10, QLatin1Char('0')) : code;
+}
+
+QString ComparedMasterCard(const QString& cardNo) {
+    const QString card = cardNo.trimmed();
+    return card.isEmpty() ? QStringLiteral("00000000") : card;
+}
+
+CardComparison CompareCards(const CardHolding& station, const CardHolding& list) {
+    CardComparison result;
+    const std::map<QString, QString> held = CardsByNumber(station.cards);
+    const std::map<QString, QString> wanted = CardsByNumber(list.cards);
+    for (const auto& [cardNo, userCode] : wanted) {
+        const auto it = held.find(cardNo);
+        if (it == held.end())
+            result.onlyInList.emplace_back(userCode, cardNo);
+        else if (it->second != userCode)
+            result.userCodeChanged.push_back({cardNo, it->second, userCode});
+    }
+    for (const auto& [cardNo, userCode] : held) {
+        if (!wanted.contains(cardNo))
+            result.onlyOnStation.emplace_back(userCode, cardNo);
+    }
+    result.masterAdd = MasterChange(station.masterAdd, list.masterAdd);
+    result.masterDel = MasterChange(station.masterDel, list.masterDel);
+    return result;
+}
