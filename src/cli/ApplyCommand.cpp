@@ -7,10 +7,12 @@
 #include "ApplyOps.h"
 #include "BusCommand.h"
 #include "ButtonCheck.h"
+#include "CliJson.h"
 #include "CliCommand.h"
 #include "CompareCommands.h"
 #include "CompareSupport.h"
 #include "DeviceRecord.h"
+#include "ParamTable.h"
 #include "RecordChecks.h"
 #include "TerminalProgress.h"
 
@@ -20,12 +22,23 @@ QCommandLineOption JsonOption() {
     return QCommandLineOption(QStringLiteral("json"), QStringLiteral("one JSON document"));
 }
 
+// A parameter's value as everywhere in the JSON (a choice as its word, a timing as a number);
+// any other value as its text.
+QJsonValue DifferenceValueJson(const RecordDifference& d, const QString& value) {
+    bool number = false;
+    const int n = value.toInt(&number);
+    const ParamSpec* param = d.part == RecordPart::Param ? FindParam(d.key) : nullptr;
+    if (param == nullptr || !number)
+        return value;
+    return ParamValueJson(*param, n);
+}
+
 QJsonObject DifferenceJson(const RecordDifference& d, const char* stationName,
                            const char* otherName) {
     return {{QStringLiteral("part"), RecordPartWord(d.part)},
             {QStringLiteral("key"), d.key},
-            {QLatin1String(stationName), d.stationValue},
-            {QLatin1String(otherName), d.workspaceValue}};
+            {QLatin1String(stationName), DifferenceValueJson(d, d.stationValue)},
+            {QLatin1String(otherName), DifferenceValueJson(d, d.workspaceValue)}};
 }
 
 QJsonArray DifferencesJson(const RecordDifferences& differences, const char* stationName,

@@ -73,7 +73,8 @@ QString GeneralHelp() {
         "Exit codes: 0 success; 1 failure (the door station did not answer or refused, a\n"
         "file cannot be read, is refused or cannot be written; check and diagnose also when\n"
         "a user code gave no valid answer); 2 usage error (an unknown option or language, a\n"
-        "malformed network address, a card number or range the command cannot take).\n");
+        "malformed network address, a card number or range the command cannot take); 3 diff\n"
+        "and cards diff found differences.\n");
     return text;
 }
 

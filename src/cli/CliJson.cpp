@@ -61,10 +61,13 @@ QJsonObject ParamsJson(const DeviceRecord& device) {
     QJsonObject params;
     for (const ParamSpec& param : ParamTable()) {
         const int value = ParamValue(device, param);
-        params.insert(ParamKey(param),
-                      param.IsChoice() ? QJsonValue(ChoiceWord(param, value)) : QJsonValue(value));
+        params.insert(ParamKey(param), ParamValueJson(param, value));
     }
     return params;
+}
+
+QJsonValue ParamValueJson(const ParamSpec& param, int value) {
+    return param.IsChoice() ? QJsonValue(ChoiceWord(param, value)) : QJsonValue(value);
 }
 
 QJsonObject MastersJson(const QString& add, const QString& del) {

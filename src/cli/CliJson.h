@@ -12,6 +12,7 @@
 #include <QString>
 
 class DeviceRecord;
+struct ParamSpec;
 
 // Prints the document, indented, on standard output.
 void PrintJson(const QJsonObject& document);
@@ -22,6 +23,8 @@ QJsonValue VoltageJson(double volts);
 // The nine parameters by name (monTime ... ringNum): timings in seconds, choices as words
 // ("enabled", "normallyOpen", "twice"); a value outside a choice's items as "unknown".
 QJsonObject ParamsJson(const DeviceRecord& device);
+// One parameter's value as ParamsJson gives it: a choice as its word, a timing as its number.
+QJsonValue ParamValueJson(const ParamSpec& param, int value);
 
 // {"masterCardAdd": ..., "masterCardDelete": ...}
 QJsonObject MastersJson(const QString& add, const QString& del);

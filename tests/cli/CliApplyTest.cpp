@@ -11,6 +11,7 @@
 #include "CardFile.h"
 #include "CtlStation.h"
 #include "DeviceRecord.h"
+#include "ParamTable.h"
 
 namespace {
 
@@ -211,13 +212,28 @@ TEST_F(CliApply, AStationThatFailsTheReadGetsNothingWritten) {
 }
 
 TEST_F(CliApply, JsonDocuments) {
-    EditDevice(file, [](DeviceRecord& d) { d.SetProjectName("Other"); });
+    EditDevice(file, [](DeviceRecord& d) {
+        d.SetProjectName("Other");
+        SetParamValue(d, *FindParam("UnLockRelay"), 1);
+        SetParamValue(d, *FindParam("TalkTime"), 90);
+    });
     CtlRun run = station.Run({"diff", file, "--json"});
     EXPECT_EQ(run.exitCode, 3);
     QJsonObject doc = QJsonDocument::fromJson(run.out.toUtf8()).object();
     EXPECT_FALSE(doc.value("same").toBool());
     EXPECT_FALSE(doc.value("serialDiffers").toBool());
-    const QJsonObject difference = doc.value("differences").toArray().at(0).toObject();
+    // Parameters as everywhere in the JSON: a choice as its word, a timing as a number.
+    const QJsonArray differences = doc.value("differences").toArray();
+    ASSERT_EQ(differences.size(), 3) << run.out.toStdString();
+    const QJsonObject talk = differences.at(0).toObject();
+    EXPECT_EQ(talk.value("key").toString(), "TalkTime");
+    EXPECT_EQ(talk.value("file"), QJsonValue(90));
+    const QJsonObject relay = differences.at(1).toObject();
+    EXPECT_EQ(relay.value("part").toString(), "param");
+    EXPECT_EQ(relay.value("key").toString(), "UnLockRelay");
+    EXPECT_EQ(relay.value("station").toString(), "normallyOpen");
+    EXPECT_EQ(relay.value("file").toString(), "normallyClosed");
+    const QJsonObject difference = differences.at(2).toObject();
     EXPECT_EQ(difference.value("part").toString(), "project");
     EXPECT_EQ(difference.value("key").toString(), "DevProjectName");
     EXPECT_EQ(difference.value("station").toString(), "Demo Project");
@@ -227,7 +243,7 @@ TEST_F(CliApply, JsonDocuments) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     doc = QJsonDocument::fromJson(run.out.toUtf8()).object();
     EXPECT_EQ(doc.value("result").toString(), "verified");
-    EXPECT_EQ(doc.value("written").toArray(), QJsonArray({"project name"}));
+    EXPECT_EQ(doc.value("written").toArray(), QJsonArray({"parameters", "project name"}));
     EXPECT_TRUE(doc.value("failed").toArray().isEmpty());
 
     run = station.Run({"apply", file, "--json"});
