@@ -186,8 +186,12 @@ void Archive::Prepare() {
         newer();
         return;
     }
-    if (m_dialect == ArchiveDialect::Sqlite)
+    if (m_dialect == ArchiveDialect::Sqlite) {
         ExecReading(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        // With the write-ahead log a commit need not wait for the disk: a power cut may lose
+        // the last entries, never the file.
+        ExecSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
     if (m_schemaVersion < kArchiveSchemaVersion) {
         ExecSql(db, BeginWriteSql(m_dialect));
         try {
