@@ -97,8 +97,12 @@ TEST_P(ArchiveSuite, KeepsEveryKindOfEntryWhole) {
                        QStringLiteral("00000001"), QStringLiteral("00000000"));
     const OperationEntry failed =
         MakeEntry(OperationKind::OnlineCheck, kOtherSerial, OperationResult::Failed);
-    const std::vector<OperationEntry> recorded = {UploadEntry(), partWay, cards, DiagnoseEntry(20.5),
-                                                  failed};
+    std::vector<OperationEntry> recorded = {UploadEntry(), partWay, cards, DiagnoseEntry(20.5),
+                                            failed};
+    // The listing goes by the time each operation ended: one second apart, in this order.
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    for (size_t i = 0; i < recorded.size(); ++i)
+        recorded[i].timeUtc = start.addSecs(qint64(i));
     std::vector<qint64> ids;
     for (const OperationEntry& entry : recorded)
         ids.push_back(archive->Record(entry));
