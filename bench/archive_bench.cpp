@@ -99,8 +99,8 @@ bool BenchRecording(const ArchiveLocation& location) {
     std::vector<double> times;
     for (int i = 0; i < kUploads; ++i) {
         const auto start = Clock::now();
-        OperationEntry entry = EntryFromOutcome(OperationKind::Upload, nullptr,
-                                                QStringLiteral("read into bench.ddx"));
+        OperationEntry entry =
+            EntryFromOutcome(OperationKind::Upload, nullptr, QStringLiteral("read into bench.ddx"));
         entry.station = IdentityOf(device);
         AttachDeviceSnapshot(entry, device);
         archive->Record(entry);
@@ -110,10 +110,10 @@ bool BenchRecording(const ArchiveLocation& location) {
     double sum = 0;
     for (double t : times)
         sum += t;
-    std::printf("  recording a 32-flat upload: mean %.2f ms, median %.2f ms, 95%% %.2f ms, "
-                "max %.2f ms (limit 20 ms)\n",
-                sum / times.size(), times[times.size() / 2], times[times.size() * 95 / 100],
-                times.back());
+    std::printf(
+        "  recording a 32-flat upload: mean %.2f ms, median %.2f ms, 95%% %.2f ms, "
+        "max %.2f ms (limit 20 ms)\n",
+        sum / times.size(), times[times.size() / 2], times[times.size() * 95 / 100], times.back());
     std::printf("  size per %d uploads: %.1f KiB\n", kUploads,
                 (ArchiveSize(*archive) - sizeBefore) / 1024.0);
     return true;
@@ -151,9 +151,10 @@ bool BenchListing(const ArchiveLocation& location) {
         QStringList rows;
         for (int k = i; k < i + kRowsPerInsert; ++k) {
             const int station = k % kStations + 1;
-            rows << QStringLiteral("((SELECT id FROM stations WHERE serial = '%1'), '%2', "
-                                   "'bench', 'bench', '1.0', 'check', 'succeeded', "
-                                   "'user codes 1-8: 8 online', '', 'none', NULL)")
+            rows << QStringLiteral(
+                        "((SELECT id FROM stations WHERE serial = '%1'), '%2', "
+                        "'bench', 'bench', '1.0', 'check', 'succeeded', "
+                        "'user codes 1-8: 8 online', '', 'none', NULL)")
                         .arg(SerialOf(station))
                         .arg(base.addSecs(k).toString(Qt::ISODateWithMs));
         }

@@ -59,8 +59,8 @@ QString PrepareSqliteFile(const QString& path) {
             return QStringLiteral("it is damaged or no archive; it is left as it is");
         return {};
     }
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST)
         return QStringLiteral("it cannot be created: %1").arg(SystemError());
     if (fd >= 0)
@@ -196,7 +196,8 @@ void Archive::Prepare() {
         ExecSql(db, BeginWriteSql(m_dialect));
         try {
             if (m_dialect == ArchiveDialect::Postgres)
-                ExecReading(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLockKey));
+                ExecReading(db,
+                            QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLockKey));
             // Another program may have created or migrated it meanwhile.
             m_schemaVersion = ReadSchemaVersion(db);
             if (m_schemaVersion == 0) {

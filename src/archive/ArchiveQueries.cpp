@@ -46,10 +46,9 @@ std::vector<ArchiveListing> Archive::List(const QString& serial) const {
     RequireReadable();
     QSqlQuery query(Db());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-                      "SELECT e.id, e.at_utc, s.serial, s.model, e.operation, e.result, "
-                      "e.summary, e.snapshot_kind FROM entries e JOIN stations s ON "
-                      "s.id = e.station_id %1 ORDER BY e.at_utc, e.id")
+    query.prepare(QStringLiteral("SELECT e.id, e.at_utc, s.serial, s.model, e.operation, e.result, "
+                                 "e.summary, e.snapshot_kind FROM entries e JOIN stations s ON "
+                                 "s.id = e.station_id %1 ORDER BY e.at_utc, e.id")
                       .arg(serial.isEmpty() ? QString() : QStringLiteral("WHERE s.serial = ?")));
     if (!serial.isEmpty())
         query.addBindValue(serial);
@@ -84,8 +83,8 @@ std::optional<ArchivedEntry> Archive::Entry(qint64 id) const {
     entry.operatorName = query.value(1).toString();
     entry.host = query.value(2).toString();
     entry.programVersion = query.value(3).toString();
-    entry.operation = Known(ParseOperationWord(query.value(4).toString()), QStringLiteral("operation"),
-                            query.value(4).toString(), id);
+    entry.operation = Known(ParseOperationWord(query.value(4).toString()),
+                            QStringLiteral("operation"), query.value(4).toString(), id);
     entry.result = Known(ParseResultWord(query.value(5).toString()), QStringLiteral("result"),
                          query.value(5).toString(), id);
     entry.summary = query.value(6).toString();
@@ -105,10 +104,9 @@ std::optional<ArchivedEntry> Archive::Entry(qint64 id) const {
     Exec(readings);
     while (readings.next()) {
         const QString state = readings.value(1).toString();
-        entry.monitors.push_back({readings.value(0).toInt(),
-                                  ParseMonitorStateWord(state).value_or(MonitorState::Error),
-                                  OptionalVolts(readings.value(2)),
-                                  OptionalVolts(readings.value(3))});
+        entry.monitors.push_back(
+            {readings.value(0).toInt(), ParseMonitorStateWord(state).value_or(MonitorState::Error),
+             OptionalVolts(readings.value(2)), OptionalVolts(readings.value(3))});
     }
     return stored;
 }
@@ -118,12 +116,12 @@ std::vector<VoltagePoint> Archive::Voltages(const QString& serial,
     RequireReadable();
     QSqlQuery query(Db());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-                      "SELECT e.id, e.at_utc, m.user_code, m.state, m.working_volts, "
-                      "m.standby_volts FROM monitor_readings m JOIN entries e ON "
-                      "e.id = m.entry_id JOIN stations s ON s.id = e.station_id WHERE "
-                      "s.serial = ? AND e.operation = ? %1 ORDER BY e.at_utc, e.id, m.user_code")
-                      .arg(userCode ? QStringLiteral("AND m.user_code = ?") : QString()));
+    query.prepare(
+        QStringLiteral("SELECT e.id, e.at_utc, m.user_code, m.state, m.working_volts, "
+                       "m.standby_volts FROM monitor_readings m JOIN entries e ON "
+                       "e.id = m.entry_id JOIN stations s ON s.id = e.station_id WHERE "
+                       "s.serial = ? AND e.operation = ? %1 ORDER BY e.at_utc, e.id, m.user_code")
+            .arg(userCode ? QStringLiteral("AND m.user_code = ?") : QString()));
     query.addBindValue(serial);
     query.addBindValue(OperationWord(OperationKind::Diagnose));
     if (userCode)
@@ -131,11 +129,10 @@ std::vector<VoltagePoint> Archive::Voltages(const QString& serial,
     Exec(query);
     std::vector<VoltagePoint> points;
     while (query.next()) {
-        points.push_back({query.value(0).toLongLong(), ParseTime(query.value(1)),
-                          query.value(2).toInt(),
-                          ParseMonitorStateWord(query.value(3).toString())
-                              .value_or(MonitorState::Error),
-                          OptionalVolts(query.value(4)), OptionalVolts(query.value(5))});
+        points.push_back(
+            {query.value(0).toLongLong(), ParseTime(query.value(1)), query.value(2).toInt(),
+             ParseMonitorStateWord(query.value(3).toString()).value_or(MonitorState::Error),
+             OptionalVolts(query.value(4)), OptionalVolts(query.value(5))});
     }
     return points;
 }

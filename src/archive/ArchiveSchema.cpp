@@ -115,6 +115,7 @@ void MigrateSchema(QSqlDatabase& db, ArchiveDialect dialect, int fromVersion) {
     for (int version = fromVersion; version < kArchiveSchemaVersion; ++version)
         steps.at(size_t(version))(db, dialect);
     if (fromVersion < kArchiveSchemaVersion)
-        ExecSql(db, QStringLiteral("UPDATE schema_version SET version = %1")
-                        .arg(kArchiveSchemaVersion));
+        ExecSql(
+            db,
+            QStringLiteral("UPDATE schema_version SET version = %1").arg(kArchiveSchemaVersion));
 }

@@ -258,7 +258,8 @@ int Restore(const CommandRunner& run, const CardsArgs& a, const CardList& cards,
     }
     // The master cards are not written by a restore: they are not known here.
     record.cards = DeviceCards{cards, {}, {}};
-    record.summary = QStringLiteral("%1 cards written from %2").arg(cards.size()).arg(a.values.first());
+    record.summary =
+        QStringLiteral("%1 cards written from %2").arg(cards.size()).arg(a.values.first());
     PrintOut(Lang("APP_RestoreSucc"));
     return 0;
 }
@@ -330,8 +331,8 @@ int ClearCards(const CommandRunner& run, const CardsArgs& a, CardsRecord& record
 int Masters(const CommandRunner& run, const CardsArgs& a, CardsRecord& record) {
     if (a.values.isEmpty()) {
         const MasterCards masters = ReadMasterCards(run);
-        record.summary = QStringLiteral("master cards read: add %1, delete %2")
-                             .arg(masters.add, masters.del);
+        record.summary =
+            QStringLiteral("master cards read: add %1, delete %2").arg(masters.add, masters.del);
         if (a.json)
             PrintJson(MastersJson(masters.add, masters.del));
         else
@@ -458,21 +459,19 @@ int RunCardsCommand(const QStringList& args) {
     }
 
     CardsRecord record;
-    const RecordedRun recorded{.kind = CardsOperation(act),
-                               .describe =
-                                   [&](OperationEntry& entry) {
-                                       if (record.cards)
-                                           AttachCardSnapshot(entry, record.cards->cards,
-                                                              record.cards->mCardAdd,
-                                                              record.cards->mCardDel);
-                                       if (entry.result == OperationResult::Succeeded)
-                                           entry.summary =
-                                               record.summary.isEmpty()
-                                                   ? QStringLiteral("nothing was changed")
-                                                   : record.summary;
-                                   },
-                               .somethingDone = [&] { return record.somethingDone; },
-                               .handledFailure = &record.failure};
+    const RecordedRun recorded{
+        .kind = CardsOperation(act),
+        .describe =
+            [&](OperationEntry& entry) {
+                if (record.cards)
+                    AttachCardSnapshot(entry, record.cards->cards, record.cards->mCardAdd,
+                                       record.cards->mCardDel);
+                if (entry.result == OperationResult::Succeeded)
+                    entry.summary = record.summary.isEmpty() ? QStringLiteral("nothing was changed")
+                                                             : record.summary;
+            },
+        .somethingDone = [&] { return record.somethingDone; },
+        .handledFailure = &record.failure};
     return RunOnBusRecorded(parsed, recorded, [&](const CommandRunner& run) {
         if (act == QLatin1String("list"))
             return ListCards(run, a, record);

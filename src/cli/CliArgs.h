@@ -17,7 +17,7 @@ struct BusArgs {
     CliPortChoice port;
     bool log = false;   // --log: the traffic log on standard error at the end
     bool help = false;  // --help / -h
-    QString archive;         // --archive LOCATION (empty: KV450_ARCHIVE, else the default)
+    QString archive;    // --archive LOCATION (empty: KV450_ARCHIVE, else the default)
     bool noArchive = false;  // --no-archive: nothing is recorded
     QStringList rest;   // the positional arguments after the command word, in order
 

@@ -31,8 +31,8 @@ const std::vector<CliCommand>& CliCommands() {
          ShowCommandHelp},
         {"report", "write the configuration report of a device file as PDF", RunReportCommand,
          ReportCommandHelp},
-        {"history", "list, show and compare what the history archive recorded",
-         RunHistoryCommand, HistoryCommandHelp},
+        {"history", "list, show and compare what the history archive recorded", RunHistoryCommand,
+         HistoryCommandHelp},
     };
     return commands;
 }

@@ -5,8 +5,8 @@
 
 #include "BusCommand.h"
 #include "BusCommands.h"
-#include "CliRecording.h"
 #include "ButtonCheck.h"
+#include "CliRecording.h"
 #include "DeviceRecord.h"
 #include "DownloadOps.h"
 #include "Failure.h"

@@ -176,9 +176,8 @@ int Show(const Archive& archive, const HistoryArgs& a) {
                    {"summary", e.summary},
                    {"partWayReport", e.partWayReport},
                    {"snapshot", SnapshotKindWord(e.snapshotKind)},
-                   {"snapshotProblem", e.snapshotKind == SnapshotKind::None
-                                           ? QString()
-                                           : SnapshotProblem(e)},
+                   {"snapshotProblem",
+                    e.snapshotKind == SnapshotKind::None ? QString() : SnapshotProblem(e)},
                    {"monitors", MonitorsJson(e.monitors)}});
         return kExitOk;
     }
@@ -238,13 +237,13 @@ int Voltages(const Archive& archive, const HistoryArgs& a) {
     if (a.json) {
         QJsonArray readings;
         for (const VoltagePoint& p : points)
-            readings.append(QJsonObject{{"id", p.entryId},
-                                        {"time", TimeText(p.timeUtc)},
-                                        {"userCode", p.userCode},
-                                        {"online", MonitorStateWord(p.state)},
-                                        {"workVoltage", VoltageJson(p.workVoltage.value_or(0.0))},
-                                        {"standbyVoltage",
-                                         VoltageJson(p.standbyVoltage.value_or(0.0))}});
+            readings.append(
+                QJsonObject{{"id", p.entryId},
+                            {"time", TimeText(p.timeUtc)},
+                            {"userCode", p.userCode},
+                            {"online", MonitorStateWord(p.state)},
+                            {"workVoltage", VoltageJson(p.workVoltage.value_or(0.0))},
+                            {"standbyVoltage", VoltageJson(p.standbyVoltage.value_or(0.0))}});
         PrintJson({{"serial", serial}, {"readings", readings}});
         return kExitOk;
     }
@@ -252,8 +251,8 @@ int Voltages(const Archive& archive, const HistoryArgs& a) {
         return v ? QString::number(*v, 'f', 2) : QString();
     };
     for (const VoltagePoint& p : points)
-        PrintOut(QStringList{TimeText(p.timeUtc), QString::number(p.userCode),
-                             volts(p.workVoltage), volts(p.standbyVoltage)}
+        PrintOut(QStringList{TimeText(p.timeUtc), QString::number(p.userCode), volts(p.workVoltage),
+                             volts(p.standbyVoltage)}
                      .join(QLatin1Char('\t')));
     return kExitOk;
 }

@@ -67,9 +67,9 @@ struct OperationEntry {
     QString summary;        // one line in English: what was done, or the failure's message
     QString partWayReport;  // what was done and what was not, when it stopped part-way
     StationIdentity station;
-    QDateTime timeUtc;      // when it ended
-    QString operatorName;   // the login name
-    QString host;           // this computer's name
+    QDateTime timeUtc;     // when it ended
+    QString operatorName;  // the login name
+    QString host;          // this computer's name
     QString programVersion;
     SnapshotKind snapshotKind = SnapshotKind::None;
     QByteArray snapshot;  // the device file's or card file's bytes

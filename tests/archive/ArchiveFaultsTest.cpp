@@ -163,8 +163,8 @@ TEST(ArchiveLocationTest, ReadsFilesAndServerAddressesAndRefusesPasswords) {
     const Case cases[] = {
         {"/home/ann/archive.sqlite", true, K::SqliteFile, "", "", 5432, ""},
         {"relative.sqlite", true, K::SqliteFile, "", "", 5432, ""},
-        {"postgresql://ann@db.example:5433/stations", true, K::Postgres, "ann", "db.example",
-         5433, "stations"},
+        {"postgresql://ann@db.example:5433/stations", true, K::Postgres, "ann", "db.example", 5433,
+         "stations"},
         {"postgresql://ann@db.example/stations", true, K::Postgres, "ann", "db.example", 5432,
          "stations"},
         {"postgresql://ann:secret@db.example:5433/stations", false, K::Postgres, "", "", 0, ""},
@@ -220,9 +220,8 @@ TEST(OperationEntriesTest, OutcomeBecomesResultSummaryAndPartWayReport) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const OperationEntry entry = EntryFromOutcome(OperationKind::Download, c.error,
-                                                      QStringLiteral("all written"),
-                                                      c.somethingDone);
+        const OperationEntry entry = EntryFromOutcome(
+            OperationKind::Download, c.error, QStringLiteral("all written"), c.somethingDone);
         EXPECT_EQ(entry.result, c.result);
         EXPECT_FALSE(entry.summary.isEmpty());
         EXPECT_EQ(!entry.partWayReport.isEmpty(), c.partWay) << entry.partWayReport.toStdString();

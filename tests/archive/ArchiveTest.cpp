@@ -181,8 +181,8 @@ TEST_P(ArchiveSuite, MigratesLayoutOneAndKeepsItsEntries) {
     {
         RawConnection raw(m_location);
         QSqlDatabase db = raw.Db();
-        CreateSchemaVersion1(db, GetParam() == Backend::Sqlite ? ArchiveDialect::Sqlite
-                                                               : ArchiveDialect::Postgres);
+        CreateSchemaVersion1(
+            db, GetParam() == Backend::Sqlite ? ArchiveDialect::Sqlite : ArchiveDialect::Postgres);
         raw.Exec(QStringLiteral("INSERT INTO stations (serial, model, project_name, device_name, "
                                 "first_seen, last_seen) VALUES (?, 'KV450-A', 'Old', 'B', "
                                 "'2025-01-02T03:04:05.000Z', '2025-01-02T03:04:05.000Z')"),
@@ -253,7 +253,8 @@ TEST_P(ArchiveSuite, ArchiveOfANewerLayoutIsOnlyRead) {
 
     archive = Reopen();
     EXPECT_EQ(archive->GetState(), Archive::State::ReadOnly);
-    EXPECT_TRUE(archive->Message().contains(QStringLiteral("newer version"))) << archive->Message().toStdString();
+    EXPECT_TRUE(archive->Message().contains(QStringLiteral("newer version")))
+        << archive->Message().toStdString();
     ASSERT_EQ(archive->List().size(), 1u);
     EXPECT_TRUE(archive->Entry(id));
     EXPECT_THROW(archive->Record(UploadEntry()), Failure);

@@ -99,7 +99,8 @@ TEST_P(CliHistoryTest, BusCommandsAreListedWithTheirSnapshotsAndReadings) {
     // A check has readings and no snapshot.
     const CtlRun noSnapshot = Run({"history", "show", rows[3][0], "-o", PathIn("c.ddx")});
     EXPECT_EQ(noSnapshot.exitCode, 1);
-    EXPECT_TRUE(noSnapshot.err.contains(QStringLiteral("no snapshot"))) << noSnapshot.err.toStdString();
+    EXPECT_TRUE(noSnapshot.err.contains(QStringLiteral("no snapshot")))
+        << noSnapshot.err.toStdString();
     EXPECT_FALSE(QFile::exists(PathIn("c.ddx")));
 
     // The voltages of the diagnose, as lines and as JSON.

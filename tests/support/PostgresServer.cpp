@@ -106,8 +106,9 @@ bool PostgresServer::Start(QString* error) {
     if (m_asPostgresUser) {
         const passwd* user = getpwnam("postgres");
         if (!user) {
-            *error = QStringLiteral("running as root, but there is no user \"postgres\" to run "
-                                    "the server as (Debian package postgresql creates it)");
+            *error = QStringLiteral(
+                "running as root, but there is no user \"postgres\" to run "
+                "the server as (Debian package postgresql creates it)");
             return false;
         }
         if (::chown(QFile::encodeName(m_dir->path()).constData(), user->pw_uid, user->pw_gid) !=
