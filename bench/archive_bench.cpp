@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "Archive.h"
-#include "ButtonLayout.h"
 #include "DeviceRecord.h"
 #include "OperationEntries.h"
 #include "PostgresServer.h"
+#include "SampleRecord.h"
 
 namespace {
 
@@ -43,25 +43,6 @@ QString SerialOf(int station) {
     return QStringLiteral("12170%1").arg(station, 5, 10, QLatin1Char('0'));
 }
 
-// A 32-flat record: two panels, 32 residents, each on a button.
-void FillThirtyTwoFlats(DeviceRecord& device) {
-    const PanelConfig panels{QStringLiteral("D08"), QStringLiteral("D24"), kNoPanel};
-    device.SetSerial(SerialOf(0));
-    device.SetModel(QStringLiteral("KV450-A"));
-    device.SetProjectName(QStringLiteral("Harbour View"));
-    device.SetDeviceName(QStringLiteral("Block C"));
-    device.SetNameListModel(panels.PanelString());
-    for (int n = 1; n <= 32; ++n) {
-        auto item = std::make_unique<NameEntry>();
-        item->SetAddress(n);
-        item->SetRoomNo(QString::number(100 + n));
-        item->SetOwnerName(QStringLiteral("Resident %1").arg(n));
-        item->SetBtnIndex(n);
-        item->SetBtnPos(panels.IndexToPos(n));
-        device.AddNameListItem(std::move(item));
-    }
-}
-
 // The bytes the archive takes on disk or in the server.
 qint64 ArchiveSize(const Archive& archive) {
     const ArchiveLocation& location = archive.Location();
@@ -69,11 +50,7 @@ qint64 ArchiveSize(const Archive& archive) {
         return QFileInfo(location.filePath).size() +
                QFileInfo(location.filePath + QStringLiteral("-wal")).size();
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("size"));
-    db.setHostName(location.host);
-    db.setPort(location.port);
-    db.setUserName(location.user);
-    db.setDatabaseName(location.database);
+    QSqlDatabase db = AddArchiveConnection(location, QStringLiteral("size"));
     qint64 size = -1;
     if (db.open()) {
         QSqlQuery query(db);
@@ -94,7 +71,7 @@ bool BenchRecording(const ArchiveLocation& location) {
         return false;
     }
     DeviceRecord device;
-    FillThirtyTwoFlats(device);
+    FillSampleRecord(device);  // 32 flats
     const qint64 sizeBefore = ArchiveSize(*archive);
     std::vector<double> times;
     for (int i = 0; i < kUploads; ++i) {
@@ -106,14 +83,16 @@ bool BenchRecording(const ArchiveLocation& location) {
         archive->Record(entry);
         times.push_back(MsSince(start));
     }
+    const auto slowest = std::max_element(times.begin(), times.end()) - times.begin();
     std::sort(times.begin(), times.end());
     double sum = 0;
     for (double t : times)
         sum += t;
     std::printf(
         "  recording a 32-flat upload: mean %.2f ms, median %.2f ms, 95%% %.2f ms, "
-        "max %.2f ms (limit 20 ms)\n",
-        sum / times.size(), times[times.size() / 2], times[times.size() * 95 / 100], times.back());
+        "max %.2f ms at upload %d (limit 20 ms)\n",
+        sum / times.size(), times[times.size() / 2], times[times.size() * 95 / 100], times.back(),
+        int(slowest) + 1);
     std::printf("  size per %d uploads: %.1f KiB\n", kUploads,
                 (ArchiveSize(*archive) - sizeBefore) / 1024.0);
     return true;
@@ -134,16 +113,7 @@ bool BenchListing(const ArchiveLocation& location) {
         archive->Record(entry);
     }
     const bool sqlite = location.kind == ArchiveLocation::Kind::SqliteFile;
-    QSqlDatabase db = QSqlDatabase::addDatabase(
-        sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), QStringLiteral("fill"));
-    if (sqlite) {
-        db.setDatabaseName(location.filePath);
-    } else {
-        db.setHostName(location.host);
-        db.setPort(location.port);
-        db.setUserName(location.user);
-        db.setDatabaseName(location.database);
-    }
+    QSqlDatabase db = AddArchiveConnection(location, QStringLiteral("fill"));
     const auto fillStart = Clock::now();
     bool ok = db.open() && db.transaction();
     const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-400);

@@ -19,9 +19,6 @@
 
 namespace {
 
-// How long SQLite waits for another writer, and a PostgreSQL server for its answer.
-constexpr int kSqliteBusyTimeoutMs = 5000;
-constexpr int kPostgresConnectTimeoutS = 5;
 // The advisory lock that serialises the creation and migration of a PostgreSQL archive.
 constexpr int kSchemaLockKey = 450450;
 
@@ -119,10 +116,7 @@ QSqlDatabase Archive::Db() const {
 }
 
 std::unique_ptr<Archive> Archive::Open(const ArchiveLocation& location) {
-    const ArchiveDialect dialect = location.kind == ArchiveLocation::Kind::SqliteFile
-                                       ? ArchiveDialect::Sqlite
-                                       : ArchiveDialect::Postgres;
-    std::unique_ptr<Archive> archive(new Archive(location, dialect));
+    std::unique_ptr<Archive> archive(new Archive(location, DialectOf(location)));
     if (!archive->Connect())
         return archive;
     try {
@@ -151,18 +145,7 @@ bool Archive::Connect() {
         if (const QString problem = PrepareSqliteFile(m_location.filePath); !problem.isEmpty())
             return unavailable(problem);
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connectionName);
-    if (sqlite) {
-        db.setDatabaseName(m_location.filePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
-    } else {
-        // No password here: libpq reads PGPASSWORD and ~/.pgpass itself.
-        db.setHostName(m_location.host);
-        db.setPort(m_location.port);
-        db.setUserName(m_location.user);
-        db.setDatabaseName(m_location.database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kPostgresConnectTimeoutS));
-    }
+    QSqlDatabase db = AddArchiveConnection(m_location, m_connectionName);
     if (!db.open())
         return unavailable(db.lastError().text().trimmed());
     return true;

@@ -10,6 +10,10 @@
 
 namespace {
 
+// How long SQLite waits for another writer, and a PostgreSQL server for its answer.
+constexpr int kSqliteBusyTimeoutMs = 5000;
+constexpr int kPostgresConnectTimeoutS = 5;
+
 // Migration step n brings version n to n + 1.
 using MigrationStep = std::function<void(QSqlDatabase&, ArchiveDialect)>;
 
@@ -38,6 +42,27 @@ const std::vector<MigrationStep>& MigrationSteps() {
 }
 
 }  // namespace
+
+ArchiveDialect DialectOf(const ArchiveLocation& location) {
+    return location.kind == ArchiveLocation::Kind::SqliteFile ? ArchiveDialect::Sqlite
+                                                               : ArchiveDialect::Postgres;
+}
+
+QSqlDatabase AddArchiveConnection(const ArchiveLocation& location, const QString& connectionName) {
+    if (DialectOf(location) == ArchiveDialect::Sqlite) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(location.filePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
+        return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(location.host);
+    db.setPort(location.port);
+    db.setUserName(location.user);
+    db.setDatabaseName(location.database);
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kPostgresConnectTimeoutS));
+    return db;
+}
 
 QString KeyColumnSql(ArchiveDialect dialect) {
     return dialect == ArchiveDialect::Sqlite

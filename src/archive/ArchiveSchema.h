@@ -9,6 +9,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "ArchiveLocation.h"
+
 // The layout this program writes.
 inline constexpr int kArchiveSchemaVersion = 2;
 
@@ -21,6 +23,13 @@ QString RealTypeSql(ArchiveDialect dialect);
 // Starts a transaction that writes: SQLite takes its write lock at once (so that two writers
 // wait for each other instead of failing on the upgrade of a read lock).
 QString BeginWriteSql(ArchiveDialect dialect);
+
+// Adds the Qt SQL connection `connectionName` to the database of `location` (not opened yet):
+// the driver (QSQLITE, QPSQL), the file or the server, user and database, SQLite's wait for
+// another writer (5 s) and the server's connect time-out (5 s); never a password (libpq reads
+// PGPASSWORD and ~/.pgpass). The Archive's own connection, and the tools' that go past it.
+QSqlDatabase AddArchiveConnection(const ArchiveLocation& location, const QString& connectionName);
+ArchiveDialect DialectOf(const ArchiveLocation& location);
 
 // The version of the database's layout: 0 when it holds no tables. Throws Failure when it holds
 // tables but no version (it is no archive) or cannot be read.

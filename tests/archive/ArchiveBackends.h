@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ArchiveLocation.h"
+#include "ArchiveSchema.h"
 #include "PostgresServer.h"
 
 enum class Backend { Sqlite, Postgres };
@@ -77,18 +78,7 @@ class RawConnection {
 public:
     explicit RawConnection(const ArchiveLocation& location)
         : m_name(QStringLiteral("raw-%1").arg(++Counter())) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(
-            location.kind == ArchiveLocation::Kind::SqliteFile ? QStringLiteral("QSQLITE")
-                                                               : QStringLiteral("QPSQL"),
-            m_name);
-        if (location.kind == ArchiveLocation::Kind::SqliteFile) {
-            db.setDatabaseName(location.filePath);
-        } else {
-            db.setHostName(location.host);
-            db.setPort(location.port);
-            db.setUserName(location.user);
-            db.setDatabaseName(location.database);
-        }
+        QSqlDatabase db = AddArchiveConnection(location, m_name);
         EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
     }
     ~RawConnection() {
