@@ -8,10 +8,12 @@
 #include "BusCommand.h"
 #include "ButtonCheck.h"
 #include "CliJson.h"
+#include "CliRecording.h"
 #include "CliCommand.h"
 #include "CompareCommands.h"
 #include "CompareSupport.h"
 #include "DeviceRecord.h"
+#include "OperationEntries.h"
 #include "ParamTable.h"
 #include "RecordChecks.h"
 #include "TerminalProgress.h"
@@ -259,11 +261,8 @@ int RunDiffCommand(const QStringList& args) {
                        DifferencesJson(differences, "station", "file"));
             PrintJsonObject(doc);
         } else {
-            for (const RecordDifference& d : differences) {
-                PrintOut(
-                    QStringList{RecordPartWord(d.part), d.key, d.stationValue, d.workspaceValue}
-                        .join(QLatin1Char('\t')));
-            }
+            for (const QString& line : RecordDifferenceLines(differences))
+                PrintOut(line);
         }
         if (!fileSerial.isEmpty() && fileSerial != station->Serial()) {
             PrintError(QStringLiteral("note: the file was uploaded from the door station with "
@@ -289,5 +288,26 @@ int RunApplyCommand(const QStringList& args) {
         return *stop;
     if (const auto stop = RefuseFile(file, device))
         return *stop;
-    return RunOnBus(parsed, [&](const CommandRunner& run) { return Apply(run, device, parsed); });
+    // Recorded with the record as the tool then knows the station; a write that was not
+    // verified is a failure, whatever the exchanges said.
+    int exitCode = kExitOk;
+    const RecordedRun recorded{
+        .kind = OperationKind::Apply,
+        .describe =
+            [&](OperationEntry& entry) {
+                AttachDeviceSnapshot(entry, device);
+                if (entry.result != OperationResult::Succeeded)
+                    return;
+                if (exitCode != kExitOk) {
+                    entry.result = OperationResult::Failed;
+                    entry.summary = QStringLiteral("%1 not applied or not verified").arg(file);
+                } else {
+                    entry.summary = QStringLiteral("%1 applied").arg(file);
+                }
+            },
+        .somethingDone = {}};
+    return RunOnBusRecorded(parsed, recorded, [&](const CommandRunner& run) {
+        exitCode = Apply(run, device, parsed);
+        return exitCode;
+    });
 }

@@ -9,7 +9,9 @@
 #include "CardSync.h"
 #include "CliCommand.h"
 #include "CompareCommands.h"
+#include "CliRecording.h"
 #include "CompareSupport.h"
+#include "OperationEntries.h"
 #include "TerminalProgress.h"
 
 namespace {
@@ -71,21 +73,8 @@ QJsonObject ComparisonJson(const CardComparison& c) {
 }
 
 void PrintComparison(const CardComparison& c) {
-    const QChar tab = QLatin1Char('\t');
-    for (const CardItem& card : c.onlyInList)
-        PrintOut(QStringLiteral("+") + tab + card.CardNo() + tab + card.UserCode());
-    for (const CardItem& card : c.onlyOnStation)
-        PrintOut(QStringLiteral("-") + tab + card.CardNo() + tab + card.UserCode());
-    for (const CardUserCodeChange& change : c.userCodeChanged) {
-        PrintOut(QStringLiteral("~") + tab + change.cardNo + tab + change.stationUserCode + tab +
-                 change.listUserCode);
-    }
-    if (c.masterAdd)
-        PrintOut(QStringLiteral("master-add") + tab + c.masterAdd->station + tab +
-                 c.masterAdd->list);
-    if (c.masterDel)
-        PrintOut(QStringLiteral("master-del") + tab + c.masterDel->station + tab +
-                 c.masterDel->list);
+    for (const QString& line : CardComparisonLines(c))
+        PrintOut(line);
 }
 
 int Diff(const CommandRunner& run, const CardHolding& list, bool json) {
@@ -226,8 +215,33 @@ int RunCardSyncCommand(const QStringList& args) {
             return kExitFailure;
         }
     }
-    return RunOnBus(parsed, [&](const CommandRunner& run) {
-        return sync ? Sync(run, list, parsed)
-                    : Diff(run, list, parsed.IsSet(QStringLiteral("json")));
+    if (!sync)
+        return RunOnBus(parsed, [&](const CommandRunner& run) {
+            return Diff(run, list, parsed.IsSet(QStringLiteral("json")));
+        });
+    // Recorded with the list the station was made to hold; a sync not verified is a failure.
+    int exitCode = kExitOk;
+    const RecordedRun recorded{
+        .kind = OperationKind::CardsSync,
+        .describe =
+            [&](OperationEntry& entry) {
+                if (entry.result != OperationResult::Succeeded)
+                    return;
+                if (exitCode != kExitOk) {
+                    entry.result = OperationResult::Failed;
+                    entry.summary = QStringLiteral("%1 not synchronised or not verified")
+                                        .arg(parsed.rest.at(1));
+                    return;
+                }
+                // The master cards only when they were synchronised too.
+                const bool masters = parsed.IsSet(QStringLiteral("masters"));
+                AttachCardSnapshot(entry, list.cards, masters ? list.masterAdd : QString(),
+                                   masters ? list.masterDel : QString());
+                entry.summary = QStringLiteral("%1 synchronised").arg(parsed.rest.at(1));
+            },
+        .somethingDone = {}};
+    return RunOnBusRecorded(parsed, recorded, [&](const CommandRunner& run) {
+        exitCode = Sync(run, list, parsed);
+        return exitCode;
     });
 }

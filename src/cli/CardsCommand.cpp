@@ -14,8 +14,10 @@
 #include "CardFile.h"
 #include "CardOps.h"
 #include "CliJson.h"
+#include "CliRecording.h"
 #include "CliTexts.h"
 #include "LanguageTexts.h"
+#include "OperationEntries.h"
 #include "TerminalProgress.h"
 
 #include "CompareCommands.h"  // cards diff, cards sync
@@ -111,6 +113,33 @@ QString CheckAllowed(const CardsArgs& a) {
     return {};
 }
 
+// What a run did, for the history: the station's cards afterwards when the run knows them,
+// the summary of a success, a failure the run reported itself.
+struct CardsRecord {
+    std::optional<DeviceCards> cards;
+    QString summary;
+    std::exception_ptr failure;
+    bool somethingDone = false;
+
+    void Failed(const CardBatchFailure& batch) {
+        failure = std::current_exception();
+        somethingDone = batch.cardsDone > 0;
+    }
+};
+
+OperationKind CardsOperation(const QString& action) {
+    static const std::pair<const char*, OperationKind> kinds[] = {
+        {"list", OperationKind::CardsRead},       {"backup", OperationKind::CardsBackup},
+        {"restore", OperationKind::CardsRestore}, {"add", OperationKind::CardsAdd},
+        {"delete", OperationKind::CardsDelete},   {"clear", OperationKind::CardsClear},
+    };
+    for (const auto& [word, kind] : kinds) {
+        if (action == QLatin1String(word))
+            return kind;
+    }
+    return OperationKind::CardsMasters;
+}
+
 // The window's message of a card number rule; a card number the command line gives that breaks
 // one is a usage error (2), one the station's cards refuse a failure (1).
 int CardNoUsageError(const QString& key) {
@@ -172,7 +201,7 @@ void PrintMasters(const QString& add, const QString& del) {
     PrintOut(CaptionText("Label_MasterCard_Delete") + QStringLiteral(": ") + del);
 }
 
-int ListCards(const CommandRunner& run, const CardsArgs& a) {
+int ListCards(const CommandRunner& run, const CardsArgs& a, CardsRecord& record) {
     CheckAccessSupported(run);
     std::optional<DeviceCards> read;
     {
@@ -181,6 +210,8 @@ int ListCards(const CommandRunner& run, const CardsArgs& a) {
     }
     if (!read)
         throw OpFailure(QStringLiteral("APP_NotSupportAccess"));
+    record.cards = read;
+    record.summary = QStringLiteral("%1 cards read").arg(read->cards.size());
     if (a.json) {
         QJsonArray cards;
         for (const CardItem& card : read->cards)
@@ -199,7 +230,7 @@ int ListCards(const CommandRunner& run, const CardsArgs& a) {
     return 0;
 }
 
-int Backup(const CommandRunner& run, const CardsArgs& a) {
+int Backup(const CommandRunner& run, const CardsArgs& a, CardsRecord& record) {
     CheckAccessSupported(run);
     std::optional<DeviceCards> read;
     {
@@ -208,11 +239,14 @@ int Backup(const CommandRunner& run, const CardsArgs& a) {
     }
     if (!read)
         throw OpFailure(QStringLiteral("APP_NotSupportAccess"));
+    record.cards = read;
+    record.summary = QStringLiteral("%1 cards saved to %2").arg(read->cards.size()).arg(a.output);
     PrintOut(Lang("APP_BackupComplete"));
     return 0;
 }
 
-int Restore(const CommandRunner& run, const CardsArgs& a, const CardList& cards) {
+int Restore(const CommandRunner& run, const CardsArgs& a, const CardList& cards,
+            CardsRecord& record) {
     const int held = ReadStationCardCount(run);
     if (const auto stop = ConfirmErase(
             a, LangNumbers("APP_ConfirmRestoreCards", {qint64(cards.size()), held})))
@@ -221,15 +255,20 @@ int Restore(const CommandRunner& run, const CardsArgs& a, const CardList& cards)
         TerminalProgress progress;
         RestoreCards(run, cards, progress);
     } catch (const CardBatchFailure& failure) {
+        record.Failed(failure);
         return WriteFailure(failure);
     }
+    // The master cards are not written by a restore: they are not known here.
+    record.cards = DeviceCards{cards, {}, {}};
+    record.summary =
+        QStringLiteral("%1 cards written from %2").arg(cards.size()).arg(a.values.first());
     PrintOut(Lang("APP_RestoreSucc"));
     return 0;
 }
 
 // Adds one card. One the station holds under another user code is moved only with --move.
 int AddCard(const CommandRunner& run, const CardsArgs& a, const QString& cardNo,
-            const QString& userCode) {
+            const QString& userCode, CardsRecord& record) {
     const QString key = CheckUserCardNo(cardNo, ReadMasterCards(run));
     if (!key.isEmpty())
         return CardNoError(key);
@@ -253,6 +292,13 @@ int AddCard(const CommandRunner& run, const CardsArgs& a, const QString& cardNo,
         return 1;
     }
     AddSingleCard(run, cardNo, userCode);
+    record.summary = QStringLiteral("card %1 added with user code %2").arg(cardNo, userCode);
+    if (read) {
+        // The list read just before, with the card where it is now.
+        std::erase_if(read->cards, [&](const CardItem& card) { return card.CardNo() == cardNo; });
+        read->cards.emplace_back(userCode, cardNo);
+        record.cards = read;
+    }
     if (holder)
         PrintOut(QStringLiteral("card %1 moved from user code %2 to user code %3")
                      .arg(cardNo, *holder, userCode));
@@ -261,29 +307,34 @@ int AddCard(const CommandRunner& run, const CardsArgs& a, const QString& cardNo,
     return 0;
 }
 
-int DeleteCards(const CommandRunner& run, const QStringList& cardNos) {
+int DeleteCards(const CommandRunner& run, const QStringList& cardNos, CardsRecord& record) {
     CheckAccessSupported(run);
     try {
         DeleteCardsFromDevice(run, true, cardNos);
     } catch (const CardBatchFailure& failure) {
+        record.Failed(failure);
         return DeletionFailure(failure);
     }
+    record.summary = QStringLiteral("cards deleted: %1").arg(cardNos.join(QStringLiteral(", ")));
     PrintOut(Lang("APP_DeleteComplete"));
     return 0;
 }
 
-int ClearCards(const CommandRunner& run, const CardsArgs& a) {
+int ClearCards(const CommandRunner& run, const CardsArgs& a, CardsRecord& record) {
     const int held = ReadStationCardCount(run);
     if (const auto stop = ConfirmErase(a, LangNumber("APP_ConfirmClearStationCards", held)))
         return *stop;
     ClearDeviceCards(run);
+    record.summary = QStringLiteral("%1 cards cleared").arg(held);
     PrintOut(Lang("APP_ClearAccessDataSucc"));
     return 0;
 }
 
-int Masters(const CommandRunner& run, const CardsArgs& a) {
+int Masters(const CommandRunner& run, const CardsArgs& a, CardsRecord& record) {
     if (a.values.isEmpty()) {
         const MasterCards masters = ReadMasterCards(run);
+        record.summary =
+            QStringLiteral("master cards read: add %1, delete %2").arg(masters.add, masters.del);
         if (a.json)
             PrintJson(MastersJson(masters.add, masters.del));
         else
@@ -293,6 +344,8 @@ int Masters(const CommandRunner& run, const CardsArgs& a) {
     const MasterCards wanted{a.values.at(0).trimmed(), a.values.at(1).trimmed()};
     ReadMasterCards(run);  // the station must have access control before anything is set
     SetMasterCards(run, wanted);
+    record.summary =
+        QStringLiteral("master cards set: add %1, delete %2").arg(wanted.add, wanted.del);
     if (a.json)
         PrintJson(MastersJson(wanted.add, wanted.del));
     else
@@ -412,27 +465,41 @@ int RunCardsCommand(const QStringList& args) {
             return *stop;
     }
 
-    return RunOnBus(parsed, [&](const CommandRunner& run) {
+    CardsRecord record;
+    const RecordedRun recorded{
+        .kind = CardsOperation(act),
+        .describe =
+            [&](OperationEntry& entry) {
+                if (record.cards)
+                    AttachCardSnapshot(entry, record.cards->cards, record.cards->mCardAdd,
+                                       record.cards->mCardDel);
+                if (entry.result == OperationResult::Succeeded)
+                    entry.summary = record.summary.isEmpty() ? QStringLiteral("nothing was changed")
+                                                             : record.summary;
+            },
+        .somethingDone = [&] { return record.somethingDone; },
+        .handledFailure = &record.failure};
+    return RunOnBusRecorded(parsed, recorded, [&](const CommandRunner& run) {
         if (act == QLatin1String("list"))
-            return ListCards(run, a);
+            return ListCards(run, a, record);
         if (act == QLatin1String("backup"))
-            return Backup(run, a);
+            return Backup(run, a, record);
         if (act == QLatin1String("restore"))
-            return Restore(run, a, restoreCards);
+            return Restore(run, a, restoreCards, record);
         if (act == QLatin1String("add")) {
             const QString userCode = a.values.size() > 1
                                          ? *NormalizeUserCode(a.values.at(1).trimmed())
                                          : QStringLiteral("00");
-            return AddCard(run, a, a.values.first().trimmed(), userCode);
+            return AddCard(run, a, a.values.first().trimmed(), userCode, record);
         }
         if (act == QLatin1String("delete")) {
             QStringList numbers;
             for (const QString& cardNo : a.values)
                 numbers << cardNo.trimmed();
-            return DeleteCards(run, numbers);
+            return DeleteCards(run, numbers, record);
         }
         if (act == QLatin1String("clear"))
-            return ClearCards(run, a);
-        return Masters(run, a);
+            return ClearCards(run, a, record);
+        return Masters(run, a, record);
     });
 }

@@ -10,11 +10,13 @@
 #include "BusCommand.h"
 #include "BusLink.h"
 #include "CliJson.h"
+#include "CliRecording.h"
 #include "DeviceFile.h"
 #include "DeviceRecord.h"
 #include "DiagCommands.h"
 #include "DiagnosticOps.h"
 #include "FileIo.h"
+#include "OperationEntries.h"
 #include "TerminalProgress.h"
 
 namespace {
@@ -73,6 +75,19 @@ QString StateWord(MonitorState state) {
     return QStringLiteral("error");
 }
 
+// "user codes 1-8: 6 online, 1 offline, 1 error" for the history.
+QString CheckSummary(const CheckArgs& parsed, const std::vector<MonitorCheckRow>& rows) {
+    int counts[3] = {0, 0, 0};
+    for (const MonitorCheckRow& row : rows)
+        ++counts[int(row.online)];
+    return QStringLiteral("user codes %1-%2: %3 online, %4 offline, %5 error")
+        .arg(parsed.from)
+        .arg(parsed.to)
+        .arg(counts[int(MonitorState::Online)])
+        .arg(counts[int(MonitorState::Offline)])
+        .arg(counts[int(MonitorState::Error)]);
+}
+
 // Parses the command's own arguments; the exit code when the run ends here.
 std::optional<int> ParseCheckArgs(const QStringList& args, MonitorCheckKind kind, QString (*help)(),
                                   CheckArgs* parsed) {
@@ -125,20 +140,32 @@ int RunCheck(const QStringList& args, MonitorCheckKind kind, QString (*help)()) 
             return code;
     }
 
-    return RunOnLink(parsed.bus, [&](BusLink& link) {
+    // Every row reached is recorded, also those of a check a lost link ended.
+    std::vector<MonitorCheckRow> checked;
+    const RecordedRun recorded{.kind = kind == MonitorCheckKind::OnlineCheck
+                                           ? OperationKind::OnlineCheck
+                                           : OperationKind::Diagnose,
+                               .describe =
+                                   [&](OperationEntry& entry) {
+                                       AttachMonitorRows(entry, checked);
+                                       if (entry.result == OperationResult::Succeeded)
+                                           entry.summary = CheckSummary(parsed, checked);
+                                   },
+                               .somethingDone = [&] { return !checked.empty(); }};
+    return RunOnLinkRecorded(parsed.bus, recorded, [&](BusLink& link) {
         const DetectDevSwitch detectDev = [&link](bool on) { link.SetDetectDev(on); };
         const QString tab(QLatin1Char('\t'));
-        MonitorRowSink printRow;
-        if (!parsed.json) {
-            PrintOut(MonitorCheckExportHeader(kind).join(tab));
-            printRow = [&](const MonitorCheckRow& row) {
+        const MonitorRowSink takeRow = [&](const MonitorCheckRow& row) {
+            checked.push_back(row);
+            if (!parsed.json)
                 PrintOut(MonitorCheckExportFields(kind, row).join(tab));
-            };
-        }
+        };
+        if (!parsed.json)
+            PrintOut(MonitorCheckExportHeader(kind).join(tab));
         TerminalProgress progress;
         const std::vector<MonitorCheckRow> rows =
             RunMonitorCheck(link.Runner(), kind, parsed.from, parsed.to, NamesOfDevice(device),
-                            progress, detectDev, printRow);
+                            progress, detectDev, takeRow);
         if (parsed.json) {
             QJsonArray list;
             for (const MonitorCheckRow& row : rows)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "ArchiveLocation.h"
 #include "CliOutput.h"
 #include "CliTexts.h"
 #include "NetAddress.h"
@@ -18,6 +19,8 @@ const QString kSimulate = QStringLiteral("simulate");
 const QString kLog = QStringLiteral("log");
 const QString kLanguage = QStringLiteral("language");
 const QString kHelp = QStringLiteral("help");
+const QString kArchive = QStringLiteral("archive");
+const QString kNoArchive = QStringLiteral("no-archive");
 
 // QCommandLineParser's message, with a missing value named by what it should have been
 // ("the file name FILE.ddx is missing after -o").
@@ -50,6 +53,9 @@ QList<QCommandLineOption> GlobalOptions() {
         QCommandLineOption(kLog, QStringLiteral("the traffic log on standard error")),
         QCommandLineOption(kLanguage, QStringLiteral("the language of the texts"),
                            QStringLiteral("the language CODE")),
+        QCommandLineOption(kArchive, QStringLiteral("the history archive"),
+                           QStringLiteral("the archive LOCATION")),
+        QCommandLineOption(kNoArchive, QStringLiteral("record nothing in the history")),
         QCommandLineOption({QStringLiteral("h"), kHelp}, QStringLiteral("this text")),
     };
 }
@@ -102,6 +108,23 @@ bool ParseBusArgs(const QStringList& args, const QString& command,
     if (portOptions > 1) {
         *error = QStringLiteral("give only one of --port, --com and --simulate");
         return false;
+    }
+    parsed->noArchive = parser.isSet(kNoArchive);
+    if (parser.isSet(kArchive)) {
+        parsed->archive = parser.value(kArchive);
+        QString why;
+        if (parser.values(kArchive).size() > 1) {
+            *error = QStringLiteral("give --archive only once");
+            return false;
+        }
+        if (parsed->noArchive) {
+            *error = QStringLiteral("give only one of --archive and --no-archive");
+            return false;
+        }
+        if (!ParseArchiveLocation(parsed->archive, &why)) {
+            *error = QStringLiteral("--archive: %1").arg(why);
+            return false;
+        }
     }
     if (parser.values(kLanguage).size() > 1) {
         *error = QStringLiteral("give --language only once");
@@ -158,6 +181,11 @@ QString PortOptionsHelp() {
         "the end\n"
         "  --language CODE  the language of the texts, as the window's Language menu: ENU\n"
         "                 (default), FRA, DEU, ITA, PTG, ESP, TRK, SKY, RUS (JSON stays English)\n"
+        "  --archive LOCATION  record the operation in this history archive: a file, or\n"
+        "                 postgresql://USER@HOST:PORT/DATABASE (password from PGPASSWORD or\n"
+        "                 ~/.pgpass); default $KV450_ARCHIVE, else\n"
+        "                 ~/.local/share/kv450config/archive.sqlite\n"
+        "  --no-archive   record nothing\n"
         "  --help         this text\n");
 }
 

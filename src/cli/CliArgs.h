@@ -17,6 +17,8 @@ struct BusArgs {
     CliPortChoice port;
     bool log = false;   // --log: the traffic log on standard error at the end
     bool help = false;  // --help / -h
+    QString archive;    // --archive LOCATION (empty: KV450_ARCHIVE, else the default)
+    bool noArchive = false;  // --no-archive: nothing is recorded
     QStringList rest;   // the positional arguments after the command word, in order
 
     // The command's own options, by any of their names.
@@ -28,14 +30,15 @@ struct BusArgs {
 };
 
 // The options every command takes: --port PATH, --com N, --simulate, --log, --language CODE,
-// --help.
+// --archive LOCATION, --no-archive, --help.
 QList<QCommandLineOption> GlobalOptions();
 
 // Parses `args` (everything but the program name) for `command` with its own options besides
 // the global ones, removes the first occurrence of the command word, and starts the run's texts
 // (StartCliTexts: the code page of the window's settings, the language of --language). Returns
 // false with a message for an unknown option, a missing value, a bad or conflicting port
-// option (a malformed network address included) or a language the window does not offer.
+// option (a malformed network address included), a language the window does not offer, or an
+// archive location that cannot be read (or given with --no-archive).
 bool ParseBusArgs(const QStringList& args, const QString& command,
                   const QList<QCommandLineOption>& own, BusArgs* parsed, QString* error);
 

@@ -10,6 +10,7 @@
 #include "CompareCommands.h"
 #include "DiagCommands.h"
 #include "Failure.h"
+#include "HistoryCommand.h"
 #include "ReportCommand.h"
 #include "ShowCommand.h"
 
@@ -35,6 +36,8 @@ const std::vector<CliCommand>& CliCommands() {
          ShowCommandHelp},
         {"report", "write the configuration report of a device file as PDF", RunReportCommand,
          ReportCommandHelp},
+        {"history", "list, show and compare what the history archive recorded", RunHistoryCommand,
+         HistoryCommandHelp},
     };
     return commands;
 }
@@ -68,6 +71,10 @@ QString GeneralHelp() {
         "  --log          write the bus traffic log to standard error at the end\n"
         "  --language CODE  print the window's texts in this language: ENU (default), FRA,\n"
         "                 DEU, ITA, PTG, ESP, TRK, SKY, RUS; --json output stays English\n"
+        "  --archive LOCATION  the history archive the bus commands record into: a file or\n"
+        "                 postgresql://USER@HOST:PORT/DATABASE (default $KV450_ARCHIVE, else\n"
+        "                 ~/.local/share/kv450config/archive.sqlite)\n"
+        "  --no-archive   record nothing in the history\n"
         "  --version      print the version and exit\n"
         "\n"
         "Exit codes: 0 success; 1 failure (the door station did not answer or refused, a\n"

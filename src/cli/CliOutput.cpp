@@ -1,5 +1,7 @@
 #include "CliOutput.h"
 
+#include <QByteArray>
+
 #include <cstdio>
 
 namespace cliout {
@@ -28,6 +30,11 @@ void Text(const QString& text) {
 
 void ErrorText(const QString& text) {
     Put(stderr, text);
+}
+
+void Bytes(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
 }
 
 }  // namespace cliout

@@ -75,3 +75,30 @@ std::optional<int> ConfirmWrite(const QString& command, const QString& question,
 void PrintJsonObject(const QJsonObject& object) {
     cliout::Text(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
 }
+
+QStringList RecordDifferenceLines(const RecordDifferences& differences) {
+    QStringList lines;
+    for (const RecordDifference& d : differences) {
+        lines << QStringList{RecordPartWord(d.part), d.key, d.stationValue, d.workspaceValue}.join(
+            QLatin1Char('\t'));
+    }
+    return lines;
+}
+
+QStringList CardComparisonLines(const CardComparison& c) {
+    const QChar tab = QLatin1Char('\t');
+    QStringList lines;
+    for (const CardItem& card : c.onlyInList)
+        lines << QStringLiteral("+") + tab + card.CardNo() + tab + card.UserCode();
+    for (const CardItem& card : c.onlyOnStation)
+        lines << QStringLiteral("-") + tab + card.CardNo() + tab + card.UserCode();
+    for (const CardUserCodeChange& change : c.userCodeChanged) {
+        lines << QStringLiteral("~") + tab + change.cardNo + tab + change.stationUserCode + tab +
+                     change.listUserCode;
+    }
+    if (c.masterAdd)
+        lines << QStringLiteral("master-add") + tab + c.masterAdd->station + tab + c.masterAdd->list;
+    if (c.masterDel)
+        lines << QStringLiteral("master-del") + tab + c.masterDel->station + tab + c.masterDel->list;
+    return lines;
+}

@@ -8,9 +8,9 @@
 
 #include <optional>
 
+#include "CardCompare.h"
 #include "DeviceRecord.h"
-
-struct CardHolding;
+#include "RecordCompare.h"
 
 // A device file read into `device`. Nothing when it was read; otherwise the exit code (1) after
 // the reason was printed (no such file, not a device file).
@@ -30,3 +30,10 @@ std::optional<int> ConfirmWrite(const QString& command, const QString& question,
 
 // The document on standard output, indented.
 void PrintJsonObject(const QJsonObject& object);
+
+// The lines of kv450ctl diff: "PART<TAB>KEY<TAB>STATION<TAB>FILE", one per difference.
+QStringList RecordDifferenceLines(const RecordDifferences& differences);
+// The lines of kv450ctl cards diff: "+<TAB>CARD<TAB>USER" (only in the list), "-<TAB>CARD<TAB>USER"
+// (only on the station), "~<TAB>CARD<TAB>STATION_USER<TAB>LIST_USER", then "master-add" and
+// "master-del" with both cards when they differ.
+QStringList CardComparisonLines(const CardComparison& comparison);

@@ -6,10 +6,12 @@
 #include "BusCommand.h"
 #include "BusCommands.h"
 #include "ButtonCheck.h"
+#include "CliRecording.h"
 #include "DeviceRecord.h"
 #include "DownloadOps.h"
 #include "Failure.h"
 #include "LanguageTexts.h"
+#include "OperationEntries.h"
 #include "RecordChecks.h"
 #include "TerminalProgress.h"
 
@@ -174,7 +176,19 @@ int RunDownloadCommand(const QStringList& args) {
     DownloadLedger ledger(DownloadPlan(
         device,
         {.params = choice.params, .tags = choice.tags, .map = choice.map, .names = choice.names}));
-    return RunOnBus(parsed, [&](const CommandRunner& run) {
+    const RecordedRun recorded{
+        .kind = OperationKind::Download,
+        .describe =
+            [&](OperationEntry& entry) {
+                // What the tool knows the station holds now: the file's record (its parts that
+                // were written). The station itself is asked for its serial number.
+                AttachDeviceSnapshot(entry, device);
+                if (entry.result == OperationResult::Succeeded)
+                    entry.summary = QStringLiteral("%1 written: %2")
+                                        .arg(choice.file, DownloadPartsText(ledger.Written()));
+            },
+        .somethingDone = [&] { return !ledger.Written().empty(); }};
+    return RunOnBusRecorded(parsed, recorded, [&](const CommandRunner& run) {
         if (choice.params)
             DownloadParameters(run, device, ledger);
         if (choice.tags)

@@ -2,9 +2,11 @@
 
 #include "BusCommand.h"
 #include "BusCommands.h"
+#include "CliRecording.h"
 #include "DeviceRecord.h"
 #include "LanguageTexts.h"
 #include "OpFailure.h"
+#include "OperationEntries.h"
 #include "TerminalProgress.h"
 #include "UploadOps.h"
 
@@ -46,8 +48,16 @@ int RunUploadCommand(const QStringList& args) {
         return 1;
     }
 
-    return RunOnBus(parsed, [&](const CommandRunner& run) {
-        DeviceRecord device;
+    DeviceRecord device;
+    RecordedRun recorded;
+    recorded.kind = OperationKind::Upload;
+    recorded.describe = [&](OperationEntry& entry) {
+        entry.station = IdentityOf(device);
+        AttachDeviceSnapshot(entry, device);
+        if (entry.result == OperationResult::Succeeded)
+            entry.summary = QStringLiteral("read into %1").arg(output);
+    };
+    return RunOnBusRecorded(parsed, recorded, [&](const CommandRunner& run) {
         {
             TerminalProgress progress;
             try {

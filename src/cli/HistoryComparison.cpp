@@ -1,0 +1,12 @@
+#include "HistoryComparison.h"
+
+#include "CompareSupport.h"
+#include "RecordCompare.h"
+
+QStringList RecordSnapshotDifferences(const DeviceRecord& first, const DeviceRecord& second) {
+    return RecordDifferenceLines(CompareRecords(first, second));
+}
+
+QStringList CardSnapshotDifferences(const CardSnapshot& first, const CardSnapshot& second) {
+    return CardComparisonLines(CompareCards(first, second));
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The entries of the history built from what an operation did: one helper per kind of
+// snapshot, and one for the outcome, so that no caller repeats how a failure, a cancel or a
+// part-way download becomes an entry.
+
+#include <exception>
+#include <vector>
+
+#include "DeviceRecord.h"
+#include "DiagnosticOps.h"
+#include "OperationRecorder.h"
+
+// An entry for `kind` that ended with `error` (nothing: it succeeded), stamped with now (UTC),
+// the login name, this computer's name and the program's version:
+// - no error: Succeeded with `summary`;
+// - OpCancelled: PartlyDone, the cancel's message as summary and part-way report;
+// - a Failure: Failed with its message (English), or PartlyDone when `somethingDone` (a download
+//   that wrote some parts, a card write that confirmed some cards), its detail as the part-way
+//   report;
+// - any other exception: Failed with its text.
+OperationEntry EntryFromOutcome(OperationKind kind, const std::exception_ptr& error,
+                                const QString& summary = {}, bool somethingDone = false);
+
+// The identity a record holds (after an upload or an information read).
+StationIdentity IdentityOf(const DeviceRecord& device);
+
+// The record as the entry's snapshot (the device file's bytes) and, where it knows them, the
+// station's identity.
+void AttachDeviceSnapshot(OperationEntry& entry, const DeviceRecord& device);
+// A card list with its master cards as the entry's snapshot (the card file's bytes).
+void AttachCardSnapshot(OperationEntry& entry, const CardList& cards, const QString& masterAdd,
+                        const QString& masterDel);
+// The rows of an online check or diagnose as the entry's monitor readings (voltages only where
+// measured).
+void AttachMonitorRows(OperationEntry& entry, const std::vector<MonitorCheckRow>& rows);
+
+// The name the user is logged in as (empty when the system does not say).
+QString LoginName();
