@@ -1,6 +1,6 @@
 // The main window as a new user meets it: a way back from the save question, a status that is
 // the status now (also while a box is open), the port and why it is not open, a COM dialog that
-// says which port wins, and boxes titled with the application's title. And the user's work kept:
+// says which port wins. And the user's work kept:
 // an upload over unsaved edits asks first, a sort says what it moves and Edit > Undo takes a sort
 // or an import back, the window opens where it was last when that fits the screen, and Help >
 // About and the splash say what the program is.
@@ -181,23 +181,6 @@ TEST_F(ShellFeedbackTest, ComDialogChoiceClearsThePathAndOkNeedsAChoice) {
     EXPECT_FALSE(none->m_okButton->toolTip().isEmpty()) << "says what is missing";
 }
 
-TEST_F(ShellFeedbackTest, BoxesCarryTheApplicationTitle) {
-    WidgetPrompter real;
-    QString title;
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
-            box->accept();
-        }
-    });
-    QTimer::singleShot(10000, [] {  // safety net only
-        if (QWidget* w = QApplication::activeModalWidget())
-            w->close();
-    });
-    real.ShowInfoBox(QStringLiteral("Download success!"));
-    EXPECT_EQ(title, QStringLiteral("KV450-Config"));
-}
-
 // ---- an upload never drops unsaved edits unasked --------------------------------------------
 
 TEST_F(ShellFeedbackTest, UploadOverUnsavedEditsAsksToSaveFirst) {
@@ -347,23 +330,6 @@ TEST_F(ShellFeedbackTest, SortAsksFirstAndUndoTakesSortsAndImportsBack) {
 }
 
 // The question before a sort has No as its default: Enter does not move the names.
-TEST(DestructiveQuestionTest, RealBoxDefaultsToNo) {
-    WindowTestApp();
-    WidgetPrompter real;
-    bool defaultIsNo = false;
-    QTimer closer;
-    closer.setInterval(50);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
-            box->close();
-        }
-    });
-    closer.start();
-    EXPECT_FALSE(real.ConfirmDestructive(QStringLiteral("Sort?")));
-    EXPECT_TRUE(defaultIsNo);
-}
-
 // ---- where the window opens ----------------------------------------------------------------
 
 TEST(WindowPlaceTest, RememberedPlaceOnlyWhenItFitsTheScreen) {

@@ -67,6 +67,24 @@ QStringList ClippedTexts(QWidget* page) {
     return clipped;
 }
 
+// Page `i` of the window made the current page: no caption clipped (the NameList page checks
+// its own) and no grid cell cut; with KV450_SHOT_DIR set, a picture of it named by `shotName`
+// ("%1" the page).
+void ExpectPageFits(MainWindow& form, int i, const QString& shotName) {
+    form.DefDeviceWorkFrame()->Pager()->setCurrentIndex(i);
+    Settle(50);
+    QWidget* page = form.DefDeviceWorkFrame()->Pager()->widget(i);
+    if (i != PageIndexOf("Page_NameList")) {
+        EXPECT_TRUE(ClippedTexts(page).isEmpty())
+            << "page " << i << ": " << ClippedTexts(page).join(", ").toStdString();
+    }
+    EXPECT_TRUE(GridMisfits(page).isEmpty())
+        << "page " << i << ": " << GridMisfits(page).join(", ").toStdString();
+    const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
+    if (!shotDir.isEmpty())
+        form.grab().save(QDir(shotDir).filePath(shotName.arg(i)));
+}
+
 TEST(WindowLayout, EveryPageFitsItsTextsAtTheOpeningSize) {
     WindowTestApp();
     QTemporaryDir dir;
@@ -82,21 +100,8 @@ TEST(WindowLayout, EveryPageFitsItsTextsAtTheOpeningSize) {
         EXPECT_EQ(form.size(), QSize(MainWindow::kOpeningWidth, MainWindow::kOpeningHeight));
         WorkspaceFrame* frame = form.DefDeviceWorkFrame();
         const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
-        for (int i = 0; i < frame->Pager()->count(); ++i) {
-            frame->Pager()->setCurrentIndex(i);
-            Settle(50);
-            // The NameList page checks its own captions.
-            if (i != PageIndexOf("Page_NameList")) {
-                EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())
-                    << "page " << i << ": "
-                    << ClippedTexts(frame->Pager()->widget(i)).join(", ").toStdString();
-            }
-            EXPECT_TRUE(GridMisfits(frame->Pager()->widget(i)).isEmpty())
-                << "page " << i << ": "
-                << GridMisfits(frame->Pager()->widget(i)).join(", ").toStdString();
-            if (!shotDir.isEmpty())
-                form.grab().save(QDir(shotDir).filePath(QStringLiteral("page%1.png").arg(i)));
-        }
+        for (int i = 0; i < frame->Pager()->count(); ++i)
+            ExpectPageFits(form, i, QStringLiteral("page%1.png"));
         frame->Pager()->setCurrentIndex(0);
         EXPECT_TRUE(ClippedTexts(Child<QPushButton>(&*frame, "Btn_Upload")->parentWidget()).isEmpty());
         if (!shotDir.isEmpty()) {
@@ -134,23 +139,10 @@ TEST(WindowLayout, PagesFilledFromTheStationStillFit) {
         form.Activated();
         ASSERT_TRUE(WaitUntil([&] { return prompter.Count(ScriptedPrompter::Kind::Info) == 1; }));
         form.onLinkMonitorTimer();
-        WorkspaceFrame* frame = form.DefDeviceWorkFrame();
-        const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
         for (int i :
              {PageIndexOf("Page_Info"), PageIndexOf("Page_Param"), PageIndexOf("Page_NameList")}) {
-            frame->Pager()->setCurrentIndex(i);
-            Settle(50);
-            if (i != PageIndexOf("Page_NameList")) {
-                EXPECT_TRUE(ClippedTexts(frame->Pager()->widget(i)).isEmpty())
-                    << "page " << i << ": "
-                    << ClippedTexts(frame->Pager()->widget(i)).join(", ").toStdString();
-            }
-            // The names and buttons read from the station show whole.
-            EXPECT_TRUE(GridMisfits(frame->Pager()->widget(i)).isEmpty())
-                << "page " << i << ": "
-                << GridMisfits(frame->Pager()->widget(i)).join(", ").toStdString();
-            if (!shotDir.isEmpty())
-                form.grab().save(QDir(shotDir).filePath(QStringLiteral("filled%1.png").arg(i)));
+            // The names and buttons read from the station show whole, too.
+            ExpectPageFits(form, i, QStringLiteral("filled%1.png"));
         }
         form.close();
     }
