@@ -125,6 +125,8 @@ void UploadParts(const CommandRunner& run, DeviceRecord& device, OpProgress& pro
     device.SetDataChanged(true);
 }
 
+}  // namespace
+
 QString ReadProjectNameTag(const CommandRunner& run) {
     return ReadFrame(run, '0', kTagAddress)->ProjectName();
 }
@@ -187,8 +189,6 @@ void StoreButtonMapAndNames(DeviceRecord& device, const ButtonMapFrame& frame, E
     device.SetNameListModel(frame.panel);
     device.SetNameList(list);
 }
-
-}  // namespace
 
 void UploadAll(const CommandRunner& run, DeviceRecord& device, OpProgress& progress) {
     QStringList kept;
