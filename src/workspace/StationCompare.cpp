@@ -170,10 +170,11 @@ QStringList ApplyPlanNotes(const ApplyPlan& plan) {
         QStringList codes;
         for (int code : plan.EntriesRemoved())
             codes << UserCodeKey(code);
-        notes << Lang("APP_ApplyNoteClearNames").arg(codes.join(QStringLiteral(", ")));
+        notes << FormatLangText(Lang("APP_ApplyNoteClearNames"), codes.join(QStringLiteral(", ")));
     }
     if (plan.SerialDiffers())
-        notes << Lang("APP_ApplyNoteSerial").arg(plan.FileSerial(), plan.StationSerial());
+        notes << FormatLangText(FormatLangText(Lang("APP_ApplyNoteSerial"), plan.FileSerial()),
+                                plan.StationSerial());
     return notes;
 }
 
