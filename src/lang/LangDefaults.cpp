@@ -480,6 +480,7 @@ constexpr LangEntry kDefaults[] = {
      "The door station holds the cards of the list (%d added, %d removed, %d changed); "
      "verified."},
     {"APP_CardSyncNotVerified", "The door station does not hold the cards of the list:"},
+    {"Label_DiffFlatButton", "Call button of user code %s"},
 };
 
 }  // namespace

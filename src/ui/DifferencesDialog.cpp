@@ -46,7 +46,7 @@ QString ApplyChoiceText(ApplyChoice choice) {
 
 DifferencesDialog::DifferencesDialog(QWidget* owner, Kind kind, Captions captions)
     : BaseBoxForm(owner), m_kind(kind), m_captions(captions) {
-    setObjectName("DifferencesForm");
+    setObjectName(kind == Kind::Choose ? "DifferencesForm" : "DifferencesViewForm");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     m_model = new QStandardItemModel(0, kind == Kind::Choose ? 4 : 3, this);

@@ -17,9 +17,7 @@
 #include <functional>
 #include <vector>
 
-// ApplyPlan.h; not included here, since its RecordCompare.h names a RecordPart of its own
-// beside the pages' (WorkPageBase.h).
-enum class ApplyChoice;
+enum class ApplyChoice;  // ApplyPlan.h
 class QComboBox;
 class QLabel;
 class QStandardItem;

@@ -46,6 +46,16 @@ QString ShownValue(const RecordDifference& d, const QString& value) {
     return value;
 }
 
+// Where a difference is, in the current language: a flat by its user code.
+QString ShownPlace(const RecordDifference& d) {
+    const bool flat = UserCodeOfKey(d.key) > 0;
+    if (d.part == RecordPart::Name && flat)
+        return Lang("Label_PUserCode") + QLatin1Char(' ') + d.key;
+    if (d.part == RecordPart::Map && flat)
+        return FormatLangText(Lang("Label_DiffFlatButton"), d.key);
+    return DifferencePlace(d);
+}
+
 bool Takes(const std::vector<ApplyItem>& items, std::initializer_list<RecordPart> parts) {
     return std::any_of(items.begin(), items.end(), [&](const ApplyItem& item) {
         return item.choice == ApplyChoice::Take &&
@@ -148,20 +158,24 @@ void Apply(PageContext& context, const DeviceRecord& station, std::vector<ApplyI
         ShowApplyResult(result);
 }
 
-}  // namespace
-
-void FillRecordDifferences(DifferencesDialog& dialog, const std::vector<ApplyItem>& items) {
+void FillDifferences(DifferencesDialog& dialog, const RecordDifferences& differences) {
     const char* group = nullptr;
-    for (const ApplyItem& item : items) {
-        const RecordDifference& d = item.difference;
+    for (const RecordDifference& d : differences) {
         const char* key = GroupKey(d.part);
         if (!group || qstrcmp(group, key) != 0) {
             group = key;
             dialog.AddGroup(Lang(key));
         }
-        dialog.AddRow(DifferencePlace(d), ShownValue(d, d.stationValue),
+        dialog.AddRow(ShownPlace(d), ShownValue(d, d.stationValue),
                       ShownValue(d, d.workspaceValue));
     }
+}
+
+}  // namespace
+
+void FillRecordDifferences(DifferencesDialog& dialog, const DeviceRecord& station,
+                           const DeviceRecord& workspace) {
+    FillDifferences(dialog, CompareRecords(station, workspace));
 }
 
 QStringList ApplyPlanNotes(const ApplyPlan& plan) {
@@ -190,7 +204,10 @@ void CompareWithStation(PageContext& context) {
     auto dialog = CreateForm<DifferencesDialog>(
         context.DialogOwner(), DifferencesDialog::Kind::Choose,
         DifferencesDialog::Captions{"Title_CompareWithStation", "Label_DiffWorkspace"});
-    FillRecordDifferences(*dialog, items);
+    RecordDifferences differences;
+    for (const ApplyItem& item : items)
+        differences.push_back(item.difference);
+    FillDifferences(*dialog, differences);
     const auto choose = [&items](const std::vector<ApplyChoice>& choices) {
         for (std::size_t i = 0; i < items.size() && i < choices.size(); ++i)
             items[i].choice = choices[i];

@@ -16,17 +16,17 @@
 
 #include <vector>
 
-// ApplyPlan.h (not included: its RecordPart would meet the pages' one of WorkPageBase.h).
 class ApplyPlan;
-struct ApplyItem;
 class DeviceRecord;
 class DifferencesDialog;
 class PageContext;
 
 void CompareWithStation(PageContext& context);
 
-// The dialog's rows for the plan's differences, grouped by part, in the plan's order.
-void FillRecordDifferences(DifferencesDialog& dialog, const std::vector<ApplyItem>& items);
+// The dialog's rows for the differences of the two records, grouped by part, in the
+// comparison's order (RecordCompare.h).
+void FillRecordDifferences(DifferencesDialog& dialog, const DeviceRecord& station,
+                           const DeviceRecord& workspace);
 
 // What the plan's choices mean before anything is written, one line each in the current
 // language: the station's name list is cleared and rewritten, the station is not the one the

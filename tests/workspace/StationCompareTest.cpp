@@ -86,8 +86,9 @@ TEST_F(StationCompareTest, ShowsExactlyTheChangedParameterAndFlatsByPart) {
         EXPECT_EQ(dialog.RowTexts(0), (QStringList{Lang("Label_PMonitorTiming"),
                                                    ParamValueText(*FindParam("MonTime"), 30),
                                                    ParamValueText(*FindParam("MonTime"), 45)}));
-        EXPECT_EQ(dialog.RowTexts(1), (QStringList{"Flat 01", "0101 Adams", "0101 Brown"}));
-        EXPECT_EQ(dialog.RowTexts(2), (QStringList{"Flat 02", "0102 Baker", "0102 Baxter"}));
+        const QString userCode = Lang("Label_PUserCode");
+        EXPECT_EQ(dialog.RowTexts(1), (QStringList{userCode + " 01", "0101 Adams", "0101 Brown"}));
+        EXPECT_EQ(dialog.RowTexts(2), (QStringList{userCode + " 02", "0102 Baker", "0102 Baxter"}));
         EXPECT_EQ(dialog.GroupOfRow(2), Lang("Label_DiffGroupNames"));
         for (int row = 0; row < dialog.RowCount(); ++row)
             EXPECT_EQ(dialog.ChoiceBox(row)->currentIndex(), kWrite) << row;
