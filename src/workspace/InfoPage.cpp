@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(12, 12, 12, 12);
@@ -149,6 +151,9 @@ void InfoPage::ApplyLanguage() {
     m_downloadTagsButton->setText(Lang("Btn_DownloadTags"));
     m_clearTagsButton->setText(Lang("Btn_ClearTags"));
     m_compareButton->setText(Lang("Btn_CompareWithStation"));
+    // Alone in its row: as wide as its text with room on both sides.
+    m_compareButton->setMinimumWidth(std::max(
+        130, m_compareButton->fontMetrics().horizontalAdvance(m_compareButton->text()) + 24));
     SetHint(m_compareButton, Lang("Btn_CompareWithStationHint"));
     EnableForStation(m_downloadTagsButton, m_linked);
     EnableForStation(m_compareButton, m_linked);
