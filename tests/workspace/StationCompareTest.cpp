@@ -172,6 +172,26 @@ TEST_F(StationCompareTest, AStationThatKeepsItsOldValueFailsVerificationNamingBo
     EXPECT_EQ(link.Station().State().params.MonTime, 30);
 }
 
+TEST_F(StationCompareTest, ALinkLostPartWayEndsItWithThatReason) {
+    SetMonitorTiming(45);
+    RenameFlat(1, "Brown");
+    RenameFlat(2, "Baxter");
+    // The second entry is taken, but the line goes before its acknowledgement.
+    link.Station().UpdateFaults([](SimFaults& f) {
+        f.hangUpOnCode = 0x33;
+        f.hangUpSkip = 1;
+    });
+    Compare([](DifferencesDialog&) { return true; });
+
+    EXPECT_EQ(prompter.Count(Kind::Info), 0);
+    const QStringList errors = prompter.Texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    // The reason first, then how far the apply got.
+    EXPECT_TRUE(errors[0].startsWith(Lang("APP_LinkLost"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("Written: parameters, name entry 1.")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("name entry 2")) << errors[0].toStdString();
+}
+
 TEST_F(StationCompareTest, NoDifferenceSaysSoWithoutTheDialog) {
     EXPECT_EQ(Compare([](DifferencesDialog&) { return true; }), 0);
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{Lang("APP_CompareSame")});
