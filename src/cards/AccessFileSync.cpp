@@ -108,13 +108,15 @@ void AccessFilePage::onSyncCardsClicked() {
         // A card the station cannot take, too many cards: nothing is sent.
         if (auto refusal = CardSyncRefusal(plan))
             throw *refusal;
-        if (!ConfirmDestructive(LangNumbers(
-                "APP_CardSyncConfirm",
-                {static_cast<qint64>(c.onlyInList.size()), plan.remove.size(),
-                 static_cast<qint64>(c.userCodeChanged.size())})))
+        if (!ConfirmDestructive(
+                LangNumbers("APP_CardSyncConfirm",
+                            {static_cast<qint64>(c.onlyInList.size()), plan.remove.size(),
+                             static_cast<qint64>(c.userCodeChanged.size())})))
             SilentAbort();
     };
-    sync.operation = [&] { result = ExecuteCardSync(m_context.Runner(), plan, m_context.Progress()); };
+    sync.operation = [&] {
+        result = ExecuteCardSync(m_context.Runner(), plan, m_context.Progress());
+    };
     sync.cancellable = true;
     if (!RunStationCommand(m_context, sync))
         return;

@@ -143,7 +143,8 @@ TEST_P(StationCompareChoiceTest, TakeOrLeaveAStationChange) {
         dialog.ChoiceBox(0)->setCurrentIndex(row.choice);
         return true;
     });
-    EXPECT_EQ(prompter.Count(Kind::Error), 0) << prompter.Texts(Kind::Error).join('\n').toStdString();
+    EXPECT_EQ(prompter.Count(Kind::Error), 0)
+        << prompter.Texts(Kind::Error).join('\n').toStdString();
     EXPECT_EQ(Workspace().ProjectName(), row.workspaceAfter);
     EXPECT_EQ(Child<QLineEdit>(&*frame, "Edit_ProjectName")->text(), row.workspaceAfter);
     EXPECT_EQ(frame->DataChanged(), row.changed);
@@ -151,11 +152,12 @@ TEST_P(StationCompareChoiceTest, TakeOrLeaveAStationChange) {
     EXPECT_TRUE(WriteCodes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Choices, StationCompareChoiceTest,
-    ::testing::Values(ChoiceRow{"Take", kTake, "North Gate", true},
-                      ChoiceRow{"Leave", kLeave, "Demo Project", false}),
-    [](const ::testing::TestParamInfo<ChoiceRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Choices, StationCompareChoiceTest,
+                         ::testing::Values(ChoiceRow{"Take", kTake, "North Gate", true},
+                                           ChoiceRow{"Leave", kLeave, "Demo Project", false}),
+                         [](const ::testing::TestParamInfo<ChoiceRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(StationCompareTest, AStationThatKeepsItsOldValueFailsVerificationNamingBoth) {
     SetMonitorTiming(45);
@@ -188,7 +190,8 @@ TEST_F(StationCompareTest, ALinkLostPartWayEndsItWithThatReason) {
     ASSERT_EQ(errors.size(), 1);
     // The reason first, then how far the apply got.
     EXPECT_TRUE(errors[0].startsWith(Lang("APP_LinkLost"))) << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].contains("Written: parameters, name entry 1.")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("Written: parameters, name entry 1."))
+        << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains("name entry 2")) << errors[0].toStdString();
 }
 
