@@ -62,6 +62,8 @@ void AccessFilePage::ApplyLanguage() {
         {m_accessFileDeleteButton, "Btn_AccessFileDelete"},
         {m_clearFileCardButton, "Btn_ClearFileCard"},
         {m_downloadFileButton, "Btn_DownloadFile"},
+        {m_compareCardsButton, "Btn_CompareCards"},
+        {m_syncCardsButton, "Btn_SyncCards"},
     };
     for (const auto& [button, key] : buttons)
         button->setText(Lang(key));
@@ -87,8 +89,12 @@ void AccessFilePage::UpdateLinkedButtons() {
     // These talk to the station: not without one.
     const bool linked = m_context.DeviceLinked();
     for (QWidget* control : std::initializer_list<QWidget*>{
-             m_importFromDeviceButton, m_downloadFileButton, m_scanFromDeviceCheck})
+             m_importFromDeviceButton, m_downloadFileButton, m_scanFromDeviceCheck,
+             m_compareCardsButton})
         EnableForStation(control, linked);
+    // Synchronising with an empty list would take every card off the station.
+    EnableForStation(m_syncCardsButton, linked,
+                     m_list.Count() == 0 ? Lang("APP_CardListEmpty") : QString());
 }
 
 void AccessFilePage::Shown() {
@@ -112,6 +118,7 @@ void AccessFilePage::SetCurrentFile(const QString& fileName) {
 
 void AccessFilePage::UpdateCount() {
     m_cardCountLabel->setText(QString::number(m_list.Count()));
+    UpdateLinkedButtons();
 }
 
 void AccessFilePage::ListChanged() {

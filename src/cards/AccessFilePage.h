@@ -3,13 +3,17 @@
 // in a card file, merged from files, CSV files and the station, scanned card by card at the
 // station's reader, and downloaded to the station in one go.
 
+#include "CardCompare.h"
 #include "CardFileList.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class CardGridModel;
 class CardReaderPoll;
+class DifferencesDialog;
 class PageContext;
 class QCheckBox;
 class QComboBox;
@@ -50,6 +54,9 @@ public:
     void onAccessFileDeleteClicked();
     void onClearFileCardClicked();
     void onDownloadFileClicked();
+    // Compare with Station and Synchronise (AccessFileSync.cpp).
+    void onCompareCardsClicked();
+    void onSyncCardsClicked();
     // Enter in the quick scan input.
     void QuickScanInput();
     void onScanFromDeviceClicked();
@@ -78,6 +85,8 @@ private:
     void RowRefused(const QString& key);
     void UpdateLinkedButtons();
     bool ScanGate() const;
+    // The station's cards read with progress and Cancel; nothing when the read did not end.
+    std::optional<CardHolding> ReadCardsForCompare();
 
     PageContext& m_context;
     CardFileList m_list;
@@ -111,4 +120,11 @@ private:
     QPushButton* m_accessFileDeleteButton = nullptr;
     QPushButton* m_clearFileCardButton = nullptr;
     QPushButton* m_downloadFileButton = nullptr;
+    QPushButton* m_compareCardsButton = nullptr;
+    QPushButton* m_syncCardsButton = nullptr;
 };
+
+// The card differences as the dialog's rows, grouped: only in the list, only on the station,
+// another user code, the master cards (user codes with their flats from `device`).
+void FillCardDifferences(DifferencesDialog& dialog, const CardComparison& comparison,
+                         const DeviceRecord& device);

@@ -61,6 +61,8 @@ void AccessFilePage::BuildLayout() {
     m_accessFileDeleteButton = makeButton("Btn_AccessFileDelete");
     m_clearFileCardButton = makeButton("Btn_ClearFileCard");
     m_downloadFileButton = makeButton("Btn_DownloadFile");
+    m_compareCardsButton = makeButton("Btn_CompareCards");
+    m_syncCardsButton = makeButton("Btn_SyncCards");
 
     m_quickScanInputCaption = MakeCaption(this, "Label_PQuickScanInput");
     m_cardNoCaption = MakeCaption(this, "Label_PCardNo");
@@ -102,6 +104,8 @@ void AccessFilePage::BuildLayout() {
     buttons->addWidget(m_clearFileCardButton, row++, 0);
     buttons->setRowMinimumHeight(row++, 8);
     buttons->addWidget(m_downloadFileButton, row++, 0, 1, 2);
+    buttons->addWidget(m_compareCardsButton, row, 0);
+    buttons->addWidget(m_syncCardsButton, row++, 1);
     buttons->setRowStretch(row, 1);
 
     auto* cards = new QHBoxLayout(m_cardListGroup);
@@ -136,6 +140,8 @@ void AccessFilePage::BuildLayout() {
         {m_accessFileDeleteButton, &AccessFilePage::onAccessFileDeleteClicked},
         {m_clearFileCardButton, &AccessFilePage::onClearFileCardClicked},
         {m_downloadFileButton, &AccessFilePage::onDownloadFileClicked},
+        {m_compareCardsButton, &AccessFilePage::onCompareCardsClicked},
+        {m_syncCardsButton, &AccessFilePage::onSyncCardsClicked},
     };
     for (const auto& [button, handler] : handlers)
         connect(button, &QPushButton::clicked, this, handler);

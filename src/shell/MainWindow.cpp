@@ -5,6 +5,7 @@
 #include "BusCodePage.h"
 #include "BusyGuard.h"
 #include "ComSettingsDialog.h"
+#include "EnabledWithReason.h"
 #include "LanguageTexts.h"
 #include "LogViewDialog.h"
 #include "NewDeviceReply.h"
@@ -46,6 +47,7 @@ MainWindow::MainWindow(Settings& settings, const QString& portOverride)
     connect(m_workspace, &WorkspaceFrame::TitleChanged, this,
             [this](const QString& t) { SetTitle(t); });
     connect(m_workspace, &WorkspaceFrame::UndoChanged, this, [this] { ShowUndoState(); });
+    connect(m_workspace, &WorkspaceFrame::LinkStateChanged, this, [this] { ShowStationActions(); });
 
     m_linkMonitorTimer = new QTimer(this);
     m_linkMonitorTimer->setObjectName("RS485MonTimer");
@@ -146,6 +148,12 @@ void MainWindow::BuildMenus() {
     m_fileSaveAsAction = m_fileMenu->addAction(QString(), this, [this] { onFileSaveAs(); });
     m_fileSaveAsAction->setObjectName("MM_File_SaveAs");
     m_fileMenu->addSeparator();
+    // The reason Compare with Station is not offered shows as its tool tip.
+    m_fileMenu->setToolTipsVisible(true);
+    m_fileCompareAction =
+        m_fileMenu->addAction(QString(), this, [this] { onFileCompareWithStation(); });
+    m_fileCompareAction->setObjectName("MM_File_CompareWithStation");
+    m_fileMenu->addSeparator();
     m_fileExitAction = m_fileMenu->addAction(QString(), this, [this] { close(); });
     m_fileExitAction->setObjectName("MM_File_Exit");
 
@@ -214,6 +222,8 @@ void MainWindow::ApplyLanguage() {
     m_fileOpenAction->setText(Lang("Label_MM_File_Open"));
     m_fileSaveAction->setText(Lang("Label_MM_File_Save"));
     m_fileSaveAsAction->setText(Lang("Label_MM_File_SaveAs"));
+    m_fileCompareAction->setText(Lang("Label_MM_File_CompareWithStation"));
+    ShowStationActions();
     m_fileExitAction->setText(Lang("Label_MM_File_Exit"));
     m_editMenu->setTitle(Lang("Label_MM_Edit"));
     m_editUndoAction->setText(Lang("Label_MM_Edit_Undo"));
@@ -267,6 +277,12 @@ void MainWindow::ShowUndoState() {
     m_editUndoAction->setEnabled(offered);
     // Offered, the tool tip is the action's text again.
     m_editUndoAction->setToolTip(offered ? QString() : Lang("APP_NothingToUndo"));
+}
+
+void MainWindow::ShowStationActions() {
+    const bool linked = m_workspace && m_workspace->LinkShown();
+    m_fileCompareAction->setEnabled(linked);
+    m_fileCompareAction->setToolTip(linked ? QString() : NoStationReason());
 }
 
 bool MainWindow::StartSimulation(QString* error) {
@@ -450,6 +466,10 @@ void MainWindow::onFileSave() {
 
 void MainWindow::onFileSaveAs() {
     RunCommand([this] { m_workspace->SaveAs(); });
+}
+
+void MainWindow::onFileCompareWithStation() {
+    m_workspace->onCompareWithStationClicked();
 }
 
 void MainWindow::onEditUndo() {

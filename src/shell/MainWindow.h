@@ -73,6 +73,7 @@ public:
     void onFileOpen();
     void onFileSave();
     void onFileSaveAs();
+    void onFileCompareWithStation();
     void onEditUndo();
     void onSettingsCom();
     void SelectLanguage(const QString& code);
@@ -102,6 +103,7 @@ public:
     QAction* m_fileOpenAction = nullptr;
     QAction* m_fileSaveAction = nullptr;
     QAction* m_fileSaveAsAction = nullptr;
+    QAction* m_fileCompareAction = nullptr;
     QAction* m_fileExitAction = nullptr;
     QAction* m_editUndoAction = nullptr;
     QAction* m_settingsComAction = nullptr;
@@ -131,6 +133,9 @@ private:
     // Edit > Undo offered when the workspace has something to take back, else disabled with
     // the reason as its tool tip.
     void ShowUndoState();
+    // File > Compare with Station offered while a station is linked, else disabled with the
+    // reason as its tool tip.
+    void ShowStationActions();
     // The place and size of the last session when they fit the screen, else the opening size.
     void PlaceWindow();
     void RememberPlace();

@@ -9,8 +9,9 @@
 
 class PageContext;
 
-// The parts of the device record a change touched.
-enum RecordPart : unsigned {
+// The parts of the device record a change touched, as the pages show them (the comparison's
+// parts are RecordPart of RecordCompare.h).
+enum PageRecordPart : unsigned {
     kRecordInfo = 1u << 0,         // identification, voltages, access summary
     kRecordParams = 1u << 1,       // timing and behaviour parameters
     kRecordProjectName = 1u << 2,  // the two installer tags

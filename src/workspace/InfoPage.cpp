@@ -4,10 +4,12 @@
 #include "DeviceInfoOps.h"
 #include "DeviceRecord.h"
 #include "DownloadOps.h"
+#include "EnabledWithReason.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
 #include "StationCommand.h"
+#include "StationCompare.h"
 #include "StatusPictures.h"
 
 #include <QGridLayout>
@@ -17,6 +19,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context, parent) {
     auto* page = new QVBoxLayout(this);
@@ -72,6 +76,8 @@ InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context
     link->addWidget(m_devLinkCaption);
     link->addWidget(m_devUnlinkCaption);
     link->addStretch(1);
+    m_compareButton = MakePageButton(m_deviceInfoGroup, "Btn_CompareWithStation");
+    link->addWidget(m_compareButton);
     info->addLayout(link, 4, 0, 1, 5);
     m_devLinkCaption->setVisible(false);
     page->addWidget(m_deviceInfoGroup);
@@ -121,6 +127,8 @@ InfoPage::InfoPage(PageContext& context, QWidget* parent) : WorkPageBase(context
     connect(m_deviceNameEdit, &QLineEdit::textChanged, this, [this] { Context().SetDataChanged(); });
     connect(m_downloadTagsButton, &QPushButton::clicked, this, [this] { onDownloadTagsClicked(); });
     connect(m_clearTagsButton, &QPushButton::clicked, this, [this] { onClearTagsClicked(); });
+    connect(m_compareButton, &QPushButton::clicked, this,
+            [this] { onCompareWithStationClicked(); });
     ClearDevInfo();
 }
 
@@ -142,7 +150,13 @@ void InfoPage::ApplyLanguage() {
     m_blockNameCaption->setText(Lang("Label_PBlockName"));
     m_downloadTagsButton->setText(Lang("Btn_DownloadTags"));
     m_clearTagsButton->setText(Lang("Btn_ClearTags"));
+    m_compareButton->setText(Lang("Btn_CompareWithStation"));
+    // Alone in its row: as wide as its text with room on both sides.
+    m_compareButton->setMinimumWidth(std::max(
+        130, m_compareButton->fontMetrics().horizontalAdvance(m_compareButton->text()) + 24));
+    SetHint(m_compareButton, Lang("Btn_CompareWithStationHint"));
     EnableForStation(m_downloadTagsButton, m_linked);
+    EnableForStation(m_compareButton, m_linked);
     // "Unknown" is a text of the language too.
     if (!Context().Device().Model().isEmpty())
         ShowDeviceInfo();
@@ -166,6 +180,7 @@ void InfoPage::StoreToRecord() {
 void InfoPage::LinkChanged(bool linked) {
     m_linked = linked;
     EnableForStation(m_downloadTagsButton, linked);
+    EnableForStation(m_compareButton, linked);
     ShowLinkState(linked);
     if (!linked)
         ClearDevInfo();
@@ -227,6 +242,10 @@ void InfoPage::onDownloadTagsClicked() {
     };
     download.successKey = "APP_DownloadSucc";
     RunStationCommand(Context(), download);
+}
+
+void InfoPage::onCompareWithStationClicked() {
+    CompareWithStation(Context());
 }
 
 void InfoPage::onClearTagsClicked() {

@@ -34,6 +34,8 @@ public:
 
     void onDownloadTagsClicked();
     void onClearTagsClicked();
+    // Compare with Station (StationCompare.h).
+    void onCompareWithStationClicked();
 
     // A voltage as shown: "%5.2f" with the system's decimal separator, or
     // "Unknown" when it is not greater than 0.
@@ -67,5 +69,6 @@ private:
     QLineEdit* m_deviceNameEdit = nullptr;
     QPushButton* m_downloadTagsButton = nullptr;
     QPushButton* m_clearTagsButton = nullptr;
+    QPushButton* m_compareButton = nullptr;
     bool m_linked = false;
 };

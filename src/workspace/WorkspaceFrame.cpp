@@ -11,6 +11,7 @@
 #include "RecordChecks.h"
 #include "Settings.h"
 #include "StationCommand.h"
+#include "StationCompare.h"
 #include "TextFit.h"
 #include "UploadOps.h"
 #include "WorkspacePages.h"
@@ -277,6 +278,7 @@ void WorkspaceFrame::SetLinkState(bool linked) {
     m_linkState = int(linked);
     EnableForStation(m_uploadButton, linked);
     ForEachPage([linked](WorkPageBase& page) { page.LinkChanged(linked); });
+    emit LinkStateChanged(linked);
 }
 
 void WorkspaceFrame::StoreToDevice() {
@@ -368,6 +370,10 @@ void WorkspaceFrame::onUploadClicked() {
     };
     upload.successKey = "APP_UploadSucc";
     RunStationCommand(*this, upload);
+}
+
+void WorkspaceFrame::onCompareWithStationClicked() {
+    CompareWithStation(*this);
 }
 
 void WorkspaceFrame::onCancelOperationClicked() {

@@ -45,8 +45,12 @@ public:
     void CheckNewDevice();
     // The main window's link state; the pages hear of each change.
     void SetLinkState(bool linked);
+    // The link state the pages were last told (false before the first).
+    bool LinkShown() const { return m_linkState == 1; }
 
     void onUploadClicked();
+    // Compare with Station (StationCompare.h), also from the File menu.
+    void onCompareWithStationClicked();
     // The Cancel button beside the progress bar: the running operation stops after its
     // current exchange.
     void onCancelOperationClicked();
@@ -101,6 +105,8 @@ signals:
     void TitleChanged(const QString& title);
     // What CanUndo answers may have changed.
     void UndoChanged();
+    // The pages were told that a station is linked now, or no longer.
+    void LinkStateChanged(bool linked);
 
 private:
     class BarProgress;

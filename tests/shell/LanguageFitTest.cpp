@@ -8,9 +8,11 @@
 
 #include "AboutDialog.h"
 #include "BusyGuard.h"
+#include "AccessFilePage.h"
 #include "CardDialogs.h"
 #include "ComPortMap.h"
 #include "ComSettingsDialog.h"
+#include "DifferencesDialog.h"
 #include "LanguageTexts.h"
 #include "LayoutCheck.h"
 #include "LogViewDialog.h"
@@ -19,9 +21,11 @@
 #include "NameListPage.h"
 #include "RecordTableModel.h"
 #include "ReportPreview.h"
+#include "SampleRecord.h"
 #include "Settings.h"
 #include "ShownTexts.h"
 #include "SimulatedDoorStation.h"
+#include "StationCompare.h"
 #include "StatusPanel.h"
 #include "WindowTestSupport.h"
 #include "WorkspaceFrame.h"
@@ -168,6 +172,38 @@ protected:
                 view->SetCloseOnly();
             look(*view);
         }
+        // The differences dialogs: a row of every group with both notes, a row of every card
+        // group.
+        DeviceRecord station;
+        FillSampleRecord(station);
+        DeviceRecord workspace;
+        FillSampleRecord(workspace);
+        StationParams params = workspace.Params();
+        params.monTime = 30;
+        workspace.SetParams(params);
+        workspace.SetProjectName(QStringLiteral("North Gate"));
+        workspace.SetDeviceName(QStringLiteral("Block D"));
+        workspace.SetCancelBtnPos(-1);
+        workspace.NameList().front()->SetOwnerName(QStringLiteral("Brown"));
+        auto compare = CreateForm<DifferencesDialog>(
+            &form, DifferencesDialog::Kind::Choose,
+            DifferencesDialog::Captions{"Title_CompareWithStation", "Label_DiffWorkspace"});
+        FillRecordDifferences(*compare, station, workspace);
+        compare->SetNotes({FormatLangText(Lang("APP_ApplyNoteClearNames"), QStringLiteral("09")),
+                           FormatLangText(FormatLangText(Lang("APP_ApplyNoteSerial"),
+                                                         QStringLiteral("1234567890")),
+                                          QStringLiteral("1234567891"))});
+        look(*compare);
+        CardComparison cardDifferences;
+        cardDifferences.onlyInList = {cards[0]};
+        cardDifferences.onlyOnStation = {cards[1]};
+        cardDifferences.userCodeChanged = {{cards[2].CardNo(), "02", "03"}};
+        cardDifferences.masterAdd = MasterCardChange{"11111111", "00000000"};
+        auto cardView = CreateForm<DifferencesDialog>(
+            &form, DifferencesDialog::Kind::ReadOnly,
+            DifferencesDialog::Captions{"Title_CardDifferences", "Label_DiffCardList"});
+        FillCardDifferences(*cardView, cardDifferences, context.Device());
+        look(*cardView);
         return misfits;
     }
 

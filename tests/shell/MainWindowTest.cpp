@@ -7,6 +7,7 @@
 #include "WorkspaceFrame.h"
 #include "WorkspacePages.h"
 #include "DeviceRecord.h"
+#include "EnabledWithReason.h"
 #include "InfoCommands.h"
 #include "InfoPage.h"
 #include "LanguageTexts.h"
@@ -109,6 +110,9 @@ TEST_F(MainWindowTest, ClosedPortBlinksAndAsksForTheDevice) {
     EXPECT_FALSE(Child<QLabel>(&*info, "Label_PDevUnLink")->isHidden());
     EXPECT_TRUE(Child<QLabel>(&*info, "Label_PDevLink")->isHidden());
     EXPECT_EQ(Child<QLabel>(&*info, "Label_Model")->text(), QStringLiteral("Unknown"));
+    // Compare with Station is not offered without a station, and says why.
+    EXPECT_FALSE(form->m_fileCompareAction->isEnabled());
+    EXPECT_EQ(form->m_fileCompareAction->toolTip(), NoStationReason());
 
     // Blinking: picture and text off, then on again.
     form->onPortBlinkTimer();
@@ -136,6 +140,7 @@ TEST_F(MainWindowTest, LinkedStationShowsBothPanelsAndIsReadOnce) {
     EXPECT_EQ(Child<QLabel>(&*info, "Label_Serial")->text(),
               QString::fromLatin1(station.State().serial));
     EXPECT_EQ(prompter.Count(Kind::Error), 0);
+    EXPECT_TRUE(form->m_fileCompareAction->isEnabled());
 
     // View Log takes the traffic lines ("tick:   HEX") and empties the log.
     QString logText;
