@@ -24,7 +24,7 @@ std::optional<T> ValueOf(const std::array<std::pair<T, const char*>, N>& words,
     return std::nullopt;
 }
 
-constexpr std::array<std::pair<OperationKind, const char*>, 13> kOperationWords{{
+constexpr std::array<std::pair<OperationKind, const char*>, 15> kOperationWords{{
     {OperationKind::Upload, "upload"},
     {OperationKind::Download, "download"},
     {OperationKind::Apply, "apply"},
@@ -38,6 +38,8 @@ constexpr std::array<std::pair<OperationKind, const char*>, 13> kOperationWords{
     {OperationKind::CardsMasters, "cards-masters"},
     {OperationKind::OnlineCheck, "check"},
     {OperationKind::Diagnose, "diagnose"},
+    {OperationKind::Status, "status"},
+    {OperationKind::Drift, "drift"},
 }};
 
 constexpr std::array<std::pair<OperationResult, const char*>, 3> kResultWords{{
