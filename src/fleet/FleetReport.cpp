@@ -1,15 +1,29 @@
 #include "FleetReport.h"
 
-#include <array>
-#include <utility>
+#include "WordTable.h"
 
 namespace {
 
-constexpr std::array<std::pair<FleetOperation, const char*>, 4> kOperationWords{{
+constexpr WordTable<FleetOperation, 4> kOperationWords{{
     {FleetOperation::Status, "status"},
     {FleetOperation::Backup, "backup"},
     {FleetOperation::Check, "check"},
     {FleetOperation::Drift, "drift"},
+}};
+
+constexpr WordTable<StationOutcome, 5> kOutcomeWords{{
+    {StationOutcome::Succeeded, "succeeded"},
+    {StationOutcome::Failed, "failed"},
+    {StationOutcome::Differs, "differs"},
+    {StationOutcome::NotArchived, "not-archived"},
+    {StationOutcome::Cancelled, "cancelled"},
+}};
+
+constexpr WordTable<ArchivedState, 4> kArchivedWords{{
+    {ArchivedState::Unknown, "unknown"},
+    {ArchivedState::Same, "same"},
+    {ArchivedState::Differs, "differs"},
+    {ArchivedState::NotArchived, "not-archived"},
 }};
 
 }  // namespace
@@ -40,47 +54,17 @@ FleetSummary SummarizeRows(const std::vector<StationRow>& rows) {
 }
 
 QString FleetOperationWord(FleetOperation operation) {
-    for (const auto& [known, word] : kOperationWords) {
-        if (known == operation)
-            return QLatin1String(word);
-    }
-    return {};
+    return WordOf(kOperationWords, operation);
 }
 
 std::optional<FleetOperation> ParseFleetOperationWord(const QString& word) {
-    for (const auto& [known, text] : kOperationWords) {
-        if (word == QLatin1String(text))
-            return known;
-    }
-    return std::nullopt;
+    return ValueOf(kOperationWords, word);
 }
 
 QString StationOutcomeWord(StationOutcome outcome) {
-    switch (outcome) {
-    case StationOutcome::Succeeded:
-        return QStringLiteral("succeeded");
-    case StationOutcome::Failed:
-        return QStringLiteral("failed");
-    case StationOutcome::Differs:
-        return QStringLiteral("differs");
-    case StationOutcome::NotArchived:
-        return QStringLiteral("not-archived");
-    case StationOutcome::Cancelled:
-        return QStringLiteral("cancelled");
-    }
-    return {};
+    return WordOf(kOutcomeWords, outcome);
 }
 
 QString ArchivedStateWord(ArchivedState state) {
-    switch (state) {
-    case ArchivedState::Unknown:
-        return QStringLiteral("unknown");
-    case ArchivedState::Same:
-        return QStringLiteral("same");
-    case ArchivedState::Differs:
-        return QStringLiteral("differs");
-    case ArchivedState::NotArchived:
-        return QStringLiteral("not-archived");
-    }
-    return {};
+    return WordOf(kArchivedWords, state);
 }

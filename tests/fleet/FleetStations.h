@@ -1,30 +1,20 @@
 #pragma once
 // Simulated door stations on 127.0.0.1, each behind its own listener (raw TCP) as a serial
-// device server would offer it, the archive of a test in a folder of its own, and the
-// application object Qt's SQL plugins want.
+// device server would offer it, and the archive of a test in a folder of its own.
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
 
 #include "Archive.h"
+#include "CoreApplication.h"
 #include "DeviceState.h"
 #include "FleetRunner.h"
 #include "SimulatedDoorStation.h"
 #include "StationListener.h"
-
-inline void EnsureFleetApplication() {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_fleet";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
-}
 
 struct NetStation {
     std::unique_ptr<SimulatedDoorStation> station;
@@ -66,7 +56,7 @@ public:
 class FleetArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureFleetApplication();
+        EnsureApplication();
         ASSERT_TRUE(m_dir.isValid());
         location.filePath = m_dir.filePath(QStringLiteral("archive.sqlite"));
     }
