@@ -82,7 +82,7 @@ public:
     // Runs `operation` on every station and returns their rows in the sites file's order.
     std::vector<StationRow> Run(FleetOperation operation, FleetObserver& observer);
 
-    // Thread-safe; see above.
+    // Thread-safe; see above. It holds for the rest of the runner's life.
     void Cancel() { m_cancel = true; }
     bool Cancelled() const { return m_cancel.load(); }
 

@@ -442,9 +442,7 @@ private:
 StationRow RunStationJob(const StationJobContext& context) {
     try {
         StationJob job(context);
-        StationRow row = job.Run();
-        context.observer.StationStep(context.index, QString());
-        return row;
+        return job.Run();
     } catch (...) {
         StationRow row;
         row.name = context.site.name;

@@ -204,6 +204,37 @@ TEST_F(FleetCancelTest, StopsTheRunningStationAndStartsNoOther) {
     EXPECT_TRUE(b->station->ReceivedRequests().empty());
 }
 
+class CancelDuringUpload : public RowRecorder {
+public:
+    FleetRunner* runner = nullptr;
+    void StationProgress(int, int position, int) override {
+        if (position >= 3)
+            runner->Cancel();
+    }
+};
+
+// Cancel during an upload: the station stops after the exchange that was running; its upload
+// is archived as failed, never as read, and no file is written.
+TEST_F(FleetCancelTest, StopsAnUploadAfterTheCurrentExchange) {
+    auto a = NetStation::Start("3000000003");
+    FleetOptions options = Options(1);
+    options.outputDir = Folder(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(options.outputDir));
+    FleetRunner runner({{"A", a->Address(), {}}}, options);
+    CancelDuringUpload observer;
+    observer.runner = &runner;
+    const std::vector<StationRow> rows = runner.Run(FleetOperation::Backup, observer);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].outcome, StationOutcome::Cancelled) << rows[0].summary.toStdString();
+    const auto entries = Entries("3000000003");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].operation, QStringLiteral("upload"));
+    EXPECT_NE(entries[0].result, QStringLiteral("succeeded"));
+    EXPECT_TRUE(QDir(options.outputDir).isEmpty());
+    // 0x31 for the identity, then the upload's first parts: far fewer than a whole upload.
+    EXPECT_LT(a->station->ReceivedRequests().size(), 10u);
+}
+
 using FleetCheckTest = FleetArchiveTest;
 
 // check: online check and diagnose each into the archive with their readings; a user code
