@@ -117,9 +117,10 @@ int main(int argc, char** argv) {
     if (!Backup(sites, options, &all))
         return 1;
     const double cpu = CpuSeconds() - cpuBefore;
-    std::printf("fleet backup --jobs %d: %.2f s wall, %.2f s CPU (the process, simulators "
-                "included)\n",
-                count, all.count(), cpu);
+    std::printf(
+        "fleet backup --jobs %d: %.2f s wall, %.2f s CPU (the process, simulators "
+        "included)\n",
+        count, all.count(), cpu);
     const double ratio = all.count() / slowest.count();
     std::printf("ratio: %.2f\n", ratio);
     return 0;

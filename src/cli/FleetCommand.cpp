@@ -50,8 +50,7 @@ std::optional<int> ParseFleetArgs(const QStringList& args, FleetArgs* a) {
                                          "and a sites file"));
     const std::optional<FleetOperation> operation = ParseFleetOperationWord(a->bus.rest[0]);
     if (!operation)
-        return UsageError(kCommand,
-                          QStringLiteral("unknown operation \"%1\"").arg(a->bus.rest[0]));
+        return UsageError(kCommand, QStringLiteral("unknown operation \"%1\"").arg(a->bus.rest[0]));
     a->operation = *operation;
     a->sitesFile = a->bus.rest[1];
     a->json = a->bus.IsSet(QStringLiteral("json"));
@@ -87,7 +86,9 @@ public:
             PrintOut(row.name + QLatin1Char('\t') + StationOutcomeWord(row.outcome) +
                      QLatin1Char('\t') + row.summary);
     }
-    void Warning(const QString& text) override { PrintErr(QStringLiteral("kv450ctl: warning: ") + text); }
+    void Warning(const QString& text) override {
+        PrintErr(QStringLiteral("kv450ctl: warning: ") + text);
+    }
 
 private:
     bool m_quiet;
@@ -134,7 +135,7 @@ QJsonObject RowJson(const StationRow& row, FleetOperation operation) {
 }
 
 QJsonObject SummaryJson(const FleetSummary& s) {
-    return {{"stations", s.stations}, {"succeeded", s.succeeded}, {"failed", s.failed},
+    return {{"stations", s.stations}, {"succeeded", s.succeeded},     {"failed", s.failed},
             {"differs", s.differs},   {"notArchived", s.notArchived}, {"cancelled", s.cancelled}};
 }
 
@@ -166,8 +167,8 @@ int RunFleetCommand(const QStringList& args) {
             PrintErr(QStringLiteral("kv450ctl: warning: no history archive: ") + error);
         if (!a.outputDir.isEmpty()) {
             if (!QDir().mkpath(a.outputDir) || !QFileInfo(a.outputDir).isWritable()) {
-                PrintError(QStringLiteral("%1: the folder cannot be created or written")
-                               .arg(a.outputDir));
+                PrintError(
+                    QStringLiteral("%1: the folder cannot be created or written").arg(a.outputDir));
                 return kExitFailure;
             }
             options.outputDir = a.outputDir;

@@ -33,21 +33,21 @@ FleetSummary SummarizeRows(const std::vector<StationRow>& rows) {
     summary.stations = int(rows.size());
     for (const StationRow& row : rows) {
         switch (row.outcome) {
-        case StationOutcome::Succeeded:
-            ++summary.succeeded;
-            break;
-        case StationOutcome::Failed:
-            ++summary.failed;
-            break;
-        case StationOutcome::Differs:
-            ++summary.differs;
-            break;
-        case StationOutcome::NotArchived:
-            ++summary.notArchived;
-            break;
-        case StationOutcome::Cancelled:
-            ++summary.cancelled;
-            break;
+            case StationOutcome::Succeeded:
+                ++summary.succeeded;
+                break;
+            case StationOutcome::Failed:
+                ++summary.failed;
+                break;
+            case StationOutcome::Differs:
+                ++summary.differs;
+                break;
+            case StationOutcome::NotArchived:
+                ++summary.notArchived;
+                break;
+            case StationOutcome::Cancelled:
+                ++summary.cancelled;
+                break;
         }
     }
     return summary;

@@ -75,8 +75,9 @@ QString PortProblem(const QString& port) {
     }
     if (port.startsWith(QLatin1String("/dev/")) && port.size() > 5)
         return {};
-    return QStringLiteral("\"%1\" is no port: give tcp://HOST:PORT, rfc2217://HOST:PORT or a "
-                          "device path /dev/...")
+    return QStringLiteral(
+               "\"%1\" is no port: give tcp://HOST:PORT, rfc2217://HOST:PORT or a "
+               "device path /dev/...")
         .arg(port);
 }
 
@@ -132,8 +133,9 @@ SitesList ParseSites(const QByteArray& raw, const QString& fileName) {
             QString mended = site.name;
             mended.replace(QLatin1Char('/'), QLatin1Char('-'));
             mended.replace(QLatin1Char('\\'), QLatin1Char('-'));
-            list.notes << QStringLiteral("%1: line %2: the name \"%3\" holds a path separator; it "
-                                         "is used as \"%4\"")
+            list.notes << QStringLiteral(
+                              "%1: line %2: the name \"%3\" holds a path separator; it "
+                              "is used as \"%4\"")
                               .arg(fileName)
                               .arg(line)
                               .arg(site.name, mended);
@@ -155,12 +157,13 @@ SitesList ReadSitesFile(const QString& fileName) {
     QByteArray bytes;
     QString error;
     switch (ReadFileUpTo(fileName, kMaxInputFileBytes, &bytes, &error)) {
-    case BoundedRead::Ok:
-        return ParseSites(bytes, fileName);
-    case BoundedRead::TooLarge:
-        throw Failure(QString(), fileName + QStringLiteral(": ") + TooLargeDetail(kMaxInputFileBytes));
-    case BoundedRead::Failed:
-        break;
+        case BoundedRead::Ok:
+            return ParseSites(bytes, fileName);
+        case BoundedRead::TooLarge:
+            throw Failure(QString(),
+                          fileName + QStringLiteral(": ") + TooLargeDetail(kMaxInputFileBytes));
+        case BoundedRead::Failed:
+            break;
     }
     throw Failure(QString(), fileName + QStringLiteral(": ") + error);
 }

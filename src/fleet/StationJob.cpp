@@ -98,18 +98,18 @@ public:
         if (!Connect() || !ReadIdentity())
             return std::move(m_row);
         switch (m_context.operation) {
-        case FleetOperation::Status:
-            ReadAndCompare(OperationKind::Status);
-            break;
-        case FleetOperation::Drift:
-            ReadAndCompare(OperationKind::Drift);
-            break;
-        case FleetOperation::Backup:
-            Backup();
-            break;
-        case FleetOperation::Check:
-            Check();
-            break;
+            case FleetOperation::Status:
+                ReadAndCompare(OperationKind::Status);
+                break;
+            case FleetOperation::Drift:
+                ReadAndCompare(OperationKind::Drift);
+                break;
+            case FleetOperation::Backup:
+                Backup();
+                break;
+            case FleetOperation::Check:
+                Check();
+                break;
         }
         return std::move(m_row);
     }
@@ -118,14 +118,14 @@ private:
     // The kind of entry an operation that ended before its work began is recorded as.
     OperationKind FirstKind() const {
         switch (m_context.operation) {
-        case FleetOperation::Status:
-            return OperationKind::Status;
-        case FleetOperation::Backup:
-            return OperationKind::Upload;
-        case FleetOperation::Check:
-            return OperationKind::OnlineCheck;
-        case FleetOperation::Drift:
-            break;
+            case FleetOperation::Status:
+                return OperationKind::Status;
+            case FleetOperation::Backup:
+                return OperationKind::Upload;
+            case FleetOperation::Check:
+                return OperationKind::OnlineCheck;
+            case FleetOperation::Drift:
+                break;
         }
         return OperationKind::Drift;
     }
@@ -164,8 +164,8 @@ private:
 
     // An entry of a failure before anything was done on the station.
     void RecordFailure(const QString& reason) {
-        OperationEntry entry = EntryFromOutcome(
-            FirstKind(), std::make_exception_ptr(Failure(QString(), reason)));
+        OperationEntry entry =
+            EntryFromOutcome(FirstKind(), std::make_exception_ptr(Failure(QString(), reason)));
         Record(entry);
     }
 
@@ -257,17 +257,16 @@ private:
                 } else {
                     m_row.baselineEntryId = baseline->entryId;
                     m_row.differences = CompareRecords(m_device, *baseline->record);
-                    m_row.archived = m_row.differences.empty() ? ArchivedState::Same
-                                                               : ArchivedState::Differs;
+                    m_row.archived =
+                        m_row.differences.empty() ? ArchivedState::Same : ArchivedState::Differs;
                     comparison = DifferenceText(*baseline);
                 }
             } catch (const Failure& failure) {
                 comparison = QStringLiteral("not compared: ") + failure.Text();
             }
         }
-        const QString read = m_row.cardCount
-                                 ? QStringLiteral("%1 cards").arg(*m_row.cardCount)
-                                 : QStringLiteral("no access control");
+        const QString read = m_row.cardCount ? QStringLiteral("%1 cards").arg(*m_row.cardCount)
+                                             : QStringLiteral("no access control");
         m_row.summary = read + QStringLiteral("; ") + comparison;
         m_row.outcome = StationOutcome::Succeeded;
         if (kind == OperationKind::Drift) {
@@ -381,10 +380,11 @@ private:
         const DeviceRecord noNames;
         QStringList done;
         bool unanswered = false;
-        for (const MonitorCheckKind kind : {MonitorCheckKind::OnlineCheck,
-                                            MonitorCheckKind::Diagnose}) {
+        for (const MonitorCheckKind kind :
+             {MonitorCheckKind::OnlineCheck, MonitorCheckKind::Diagnose}) {
             const bool online = kind == MonitorCheckKind::OnlineCheck;
-            const QString word = online ? QStringLiteral("online check") : QStringLiteral("diagnose");
+            const QString word =
+                online ? QStringLiteral("online check") : QStringLiteral("diagnose");
             const OperationKind entryKind =
                 online ? OperationKind::OnlineCheck : OperationKind::Diagnose;
             std::vector<MonitorCheckRow> rows;
@@ -408,10 +408,9 @@ private:
             if (!error && counts[2] > 0) {
                 unanswered = true;
                 entry.result = OperationResult::PartlyDone;
-                entry.partWayReport =
-                    QStringLiteral("%1 of %2 user codes gave no valid answer")
-                        .arg(counts[2])
-                        .arg(rows.size());
+                entry.partWayReport = QStringLiteral("%1 of %2 user codes gave no valid answer")
+                                          .arg(counts[2])
+                                          .arg(rows.size());
             }
             AttachMonitorRows(entry, rows);
             Record(entry);

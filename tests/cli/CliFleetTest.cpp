@@ -119,9 +119,11 @@ TEST_F(CliFleetTest, DriftExitCodesAndJson) {
 
     // A station never archived: reported as such, exit 3 too.
     auto fresh = NetStation::Start("6000000003");
-    const CtlRun never = Fleet({"drift", Sites({{"A", a->Address()}, {"Fresh", fresh->Address()}})});
+    const CtlRun never =
+        Fleet({"drift", Sites({{"A", a->Address()}, {"Fresh", fresh->Address()}})});
     EXPECT_EQ(never.exitCode, 3);
-    EXPECT_TRUE(never.out.contains(QStringLiteral("Fresh\tnot-archived\t"))) << never.out.toStdString();
+    EXPECT_TRUE(never.out.contains(QStringLiteral("Fresh\tnot-archived\t")))
+        << never.out.toStdString();
 }
 
 struct RefusalCase {
@@ -138,8 +140,9 @@ TEST_F(CliFleetTest, RefusalsAndTheirExitCodes) {
     {
         QFile file(bad);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("{\"stations\": [\n  {\"name\": \"A\", \"port\": \"tcp://h:1\"},\n"
-                   "  {\"name\": \"A\", \"port\": \"tcp://h:2\"}\n]}\n");
+        file.write(
+            "{\"stations\": [\n  {\"name\": \"A\", \"port\": \"tcp://h:1\"},\n"
+            "  {\"name\": \"A\", \"port\": \"tcp://h:2\"}\n]}\n");
     }
     const RefusalCase cases[] = {
         {"no operation", {}, 2, "needs an operation"},
@@ -150,7 +153,10 @@ TEST_F(CliFleetTest, RefusalsAndTheirExitCodes) {
         {"output with status", {"status", "SITES", "-o", "x"}, 2, "-o is only for backup"},
         {"a port", {"status", "SITES", "--port", "/dev/null"}, 2, "sites file"},
         {"too many", {"status", "SITES", "more"}, 2, "unexpected argument"},
-        {"invalid sites file", {"status", "BAD"}, 1, "bad.json: line 3: the name \"A\" is given twice"},
+        {"invalid sites file",
+         {"status", "BAD"},
+         1,
+         "bad.json: line 3: the name \"A\" is given twice"},
         {"missing sites file", {"status", "/nonexistent.json"}, 1, "/nonexistent.json: "},
     };
     for (const RefusalCase& c : cases) {

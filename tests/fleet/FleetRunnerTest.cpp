@@ -87,8 +87,10 @@ TEST_P(FleetBackupTest, EachStationEndsWithItsOwnRowAndOnlyWhatWasReadIsKept) {
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].name, sites[i].name);
     const std::map<QString, StationOutcome> expected{
-        {"Quayside Court A", StationOutcome::Succeeded}, {"Dead", StationOutcome::Failed},
-        {"Silent", StationOutcome::Failed},              {"Part-way", StationOutcome::Failed},
+        {"Quayside Court A", StationOutcome::Succeeded},
+        {"Dead", StationOutcome::Failed},
+        {"Silent", StationOutcome::Failed},
+        {"Part-way", StationOutcome::Failed},
         {"Wrong serial", StationOutcome::Failed}};
     EXPECT_EQ(Outcomes(rows), expected);
     EXPECT_EQ(observer.finished.size(), sites.size());
@@ -130,7 +132,8 @@ TEST_P(FleetBackupTest, EachStationEndsWithItsOwnRowAndOnlyWhatWasReadIsKept) {
     EXPECT_EQ(Count(all, "upload", "failed"), 4);  // dead, silent, part-way, wrong serial
     EXPECT_EQ(Count(all, "upload", "succeeded"), 1);
     for (const ArchiveListing& entry : all)
-        EXPECT_TRUE(entry.summary.startsWith(QStringLiteral("fleet, "))) << (entry.summary).toStdString();
+        EXPECT_TRUE(entry.summary.startsWith(QStringLiteral("fleet, ")))
+            << (entry.summary).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, FleetBackupTest, ::testing::Values(8, 1),
@@ -148,8 +151,8 @@ TEST_F(FleetDriftTest, FindsTheChangeSinceTheLastBackup) {
     const std::vector<Site> backedUp{{"Changed", changed->Address(), {}},
                                      {"Same", same->Address(), {}}};
     RowRecorder observer;
-    for (const StationRow& row : FleetRunner(backedUp, Options()).Run(FleetOperation::Backup,
-                                                                      observer))
+    for (const StationRow& row :
+         FleetRunner(backedUp, Options()).Run(FleetOperation::Backup, observer))
         ASSERT_EQ(row.outcome, StationOutcome::Succeeded) << (row.summary).toStdString();
 
     changed->station->UpdateState([](DeviceState& s) { s.params.UnlockTime += 1; });
@@ -248,7 +251,8 @@ TEST_F(FleetCheckTest, RecordsBothChecksAndFailsOnUnansweredUserCodes) {
         FleetRunner({{"Blank", blank->Address(), {}}, {"Garbled", garbled->Address(), {}}},
                     Options())
             .Run(FleetOperation::Check, observer);
-    EXPECT_EQ(RowOf(rows, "Blank").outcome, StationOutcome::Succeeded) << (RowOf(rows, "Blank").summary).toStdString();
+    EXPECT_EQ(RowOf(rows, "Blank").outcome, StationOutcome::Succeeded)
+        << (RowOf(rows, "Blank").summary).toStdString();
     EXPECT_EQ(RowOf(rows, "Garbled").outcome, StationOutcome::Failed);
     EXPECT_EQ(Count(Entries("4000000001"), "check", "succeeded"), 1);
     EXPECT_EQ(Count(Entries("4000000001"), "diagnose", "succeeded"), 1);

@@ -19,23 +19,26 @@ TEST(SitesFileTest, ReadsStationsInOrderWithTheirSerials) {
         QStringLiteral("sites.json"));
     ASSERT_EQ(list.sites.size(), 3u);
     EXPECT_EQ(list.sites[0], (Site{"Quayside Court A", "tcp://10.1.2.3:4001", {}}));
-    EXPECT_EQ(list.sites[1], (Site{QStringLiteral("K\u00f6rnerhof"), "rfc2217://[::1]:2217",
-                                   "0000012345"}));
+    EXPECT_EQ(list.sites[1],
+              (Site{QStringLiteral("K\u00f6rnerhof"), "rfc2217://[::1]:2217", "0000012345"}));
     EXPECT_EQ(list.sites[2].port, QStringLiteral("/dev/ttyUSB0"));
     EXPECT_TRUE(list.notes.isEmpty());
 }
 
 TEST(SitesFileTest, MendsPathSeparatorsInNamesAndSaysWhere) {
-    const SitesList list = ParseSites("{\"stations\": [\n"
-                                      "  {\"name\": \"A\", \"port\": \"tcp://h:1\"},\n"
-                                      "  {\"name\": \"Block 3/4\\\\B\", \"port\": \"tcp://h:2\"}\n"
-                                      "]}",
-                                      QStringLiteral("s.json"));
+    const SitesList list = ParseSites(
+        "{\"stations\": [\n"
+        "  {\"name\": \"A\", \"port\": \"tcp://h:1\"},\n"
+        "  {\"name\": \"Block 3/4\\\\B\", \"port\": \"tcp://h:2\"}\n"
+        "]}",
+        QStringLiteral("s.json"));
     ASSERT_EQ(list.sites.size(), 2u);
     EXPECT_EQ(list.sites[1].name, QStringLiteral("Block 3-4-B"));
     ASSERT_EQ(list.notes.size(), 1);
-    EXPECT_TRUE(list.notes[0].startsWith(QStringLiteral("s.json: line 3: "))) << (list.notes[0]).toStdString();
-    EXPECT_TRUE(list.notes[0].contains(QStringLiteral("\"Block 3-4-B\""))) << (list.notes[0]).toStdString();
+    EXPECT_TRUE(list.notes[0].startsWith(QStringLiteral("s.json: line 3: ")))
+        << (list.notes[0]).toStdString();
+    EXPECT_TRUE(list.notes[0].contains(QStringLiteral("\"Block 3-4-B\"")))
+        << (list.notes[0]).toStdString();
 }
 
 struct RefusedCase {
@@ -53,22 +56,26 @@ TEST(SitesFileTest, RefusesWithLineAndReason) {
         {"unterminated", "{\"stations\": [\n\n  {\"name\": \"A", 3, ""},
         {"not an object", "[1, 2]", 1, "{\"stations\": [...]}"},
         {"no stations key", "{\"station\": []}", 1, "{\"stations\": [...]}"},
-        {"unknown top key", "{\"stations\": [{\"name\": \"A\", \"port\": \"tcp://h:1\"}],\n"
-                            " \"extra\": 1}",
+        {"unknown top key",
+         "{\"stations\": [{\"name\": \"A\", \"port\": \"tcp://h:1\"}],\n"
+         " \"extra\": 1}",
          1, "unknown key \"extra\""},
         {"empty list", "{\"stations\": []}", 1, "empty"},
-        {"station no object", "{\"stations\": [\n  {\"name\": \"A\", \"port\": \"tcp://h:1\"},\n"
-                              "  \"B\"\n]}",
+        {"station no object",
+         "{\"stations\": [\n  {\"name\": \"A\", \"port\": \"tcp://h:1\"},\n"
+         "  \"B\"\n]}",
          3, "station 2 is no object"},
         {"missing name", "{\"stations\": [\n  {\"port\": \"tcp://h:1\"}\n]}", 2, "has no name"},
         {"empty name", "{\"stations\": [\n  {\"name\": \" \", \"port\": \"tcp://h:1\"}\n]}", 2,
          "has no name"},
-        {"missing port", "{\"stations\": [\n  {\"name\": \"A\", \"port\": \"tcp://h:1\"},\n"
-                         "  {\"name\": \"B\"}\n]}",
+        {"missing port",
+         "{\"stations\": [\n  {\"name\": \"A\", \"port\": \"tcp://h:1\"},\n"
+         "  {\"name\": \"B\"}\n]}",
          3, "\"B\" has no port"},
-        {"duplicate", "{\"stations\": [\n  {\"name\": \"A\", \"port\": \"tcp://h:1\"},\n"
-                      "  {\"name\": \"B\", \"port\": \"tcp://h:2\"},\n"
-                      "  {\"name\": \"a\", \"port\": \"tcp://h:3\"}\n]}",
+        {"duplicate",
+         "{\"stations\": [\n  {\"name\": \"A\", \"port\": \"tcp://h:1\"},\n"
+         "  {\"name\": \"B\", \"port\": \"tcp://h:2\"},\n"
+         "  {\"name\": \"a\", \"port\": \"tcp://h:3\"}\n]}",
          4, "given twice"},
         {"duplicate after mending",
          "{\"stations\": [{\"name\": \"A-B\", \"port\": \"tcp://h:1\"},\n"
@@ -76,8 +83,8 @@ TEST(SitesFileTest, RefusesWithLineAndReason) {
          2, "given twice"},
         {"dot name", "{\"stations\": [\n  {\"name\": \"..\", \"port\": \"tcp://h:1\"}\n]}", 2,
          "cannot be a file name"},
-        {"bad port number", "{\"stations\": [\n  {\"name\": \"A\", \"port\": \"tcp://h:99999\"}\n]}",
-         2, "\"A\": "},
+        {"bad port number",
+         "{\"stations\": [\n  {\"name\": \"A\", \"port\": \"tcp://h:99999\"}\n]}", 2, "\"A\": "},
         {"no port at all", "{\"stations\": [\n  {\"name\": \"A\", \"port\": \"10.1.2.3:4001\"}\n]}",
          2, "is no port"},
         {"unknown scheme", "{\"stations\": [\n  {\"name\": \"A\", \"port\": \"udp://h:1\"}\n]}", 2,
@@ -89,8 +96,9 @@ TEST(SitesFileTest, RefusesWithLineAndReason) {
         {"serial not text",
          "{\"stations\": [\n  {\"name\": \"A\", \"port\": \"tcp://h:1\", \"serial\": 12}\n]}", 2,
          "\"serial\" must be a text"},
-        {"brackets in strings", "{\"stations\": [\n  {\"name\": \"[A]{\", \"port\": \"tcp://h:1\"},"
-                                "\n  {\"name\": \"B\", \"port\": \"\"}\n]}",
+        {"brackets in strings",
+         "{\"stations\": [\n  {\"name\": \"[A]{\", \"port\": \"tcp://h:1\"},"
+         "\n  {\"name\": \"B\", \"port\": \"\"}\n]}",
          3, "has no port"},
     };
     for (const RefusedCase& c : cases) {
