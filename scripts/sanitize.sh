@@ -2,7 +2,7 @@
 # Sanitizer runs, repeatable by anyone:
 #   scripts/sanitize.sh address   the soak (10000 exchanges) under AddressSanitizer,
 #                                 LeakSanitizer and UndefinedBehaviorSanitizer (build-asan/)
-#   scripts/sanitize.sh thread    the link, operation and simulator tests under
+#   scripts/sanitize.sh thread    the link, operation, simulator and fleet tests under
 #                                 ThreadSanitizer (build-tsan/)
 # Only the targets run are built. KV450_SOAK_EXCHANGES overrides the soak's count; extra
 # arguments go to every test program (e.g. --gtest_filter=EndToEnd.*).
@@ -24,7 +24,7 @@ case "$mode" in
              test_ops_units test_ops_card_lists test_ops_diag_units test_namelist_exchange
              test_hostile_files test_ops_station test_ops_cards test_ops_diag test_ops_download_partway
              test_ops_soak
-             test_sim)
+             test_sim test_fleet)
     ;;
   *)
     echo "usage: $0 address|thread [test arguments...]" >&2

@@ -10,6 +10,7 @@
 #include "CompareCommands.h"
 #include "DiagCommands.h"
 #include "Failure.h"
+#include "FleetCommand.h"
 #include "HistoryCommand.h"
 #include "ReportCommand.h"
 #include "ShowCommand.h"
@@ -38,6 +39,8 @@ const std::vector<CliCommand>& CliCommands() {
          ReportCommandHelp},
         {"history", "list, show and compare what the history archive recorded", RunHistoryCommand,
          HistoryCommandHelp},
+        {"fleet", "run status, backup, check or drift on every station of a sites file",
+         RunFleetCommand, FleetCommandHelp},
     };
     return commands;
 }
@@ -81,7 +84,7 @@ QString GeneralHelp() {
         "file cannot be read, is refused or cannot be written; check and diagnose also when\n"
         "a user code gave no valid answer); 2 usage error (an unknown option or language, a\n"
         "malformed network address, a card number or range the command cannot take); 3 diff\n"
-        "and cards diff found differences.\n");
+        "and cards diff found differences, fleet drift found stations that differ.\n");
     return text;
 }
 

@@ -1,30 +1,10 @@
 #include "OperationRecorder.h"
 
-#include <array>
-#include <utility>
+#include "WordTable.h"
 
 namespace {
 
-template <typename T, size_t N>
-QString WordOf(const std::array<std::pair<T, const char*>, N>& words, T value) {
-    for (const auto& [known, word] : words) {
-        if (known == value)
-            return QLatin1String(word);
-    }
-    return {};
-}
-
-template <typename T, size_t N>
-std::optional<T> ValueOf(const std::array<std::pair<T, const char*>, N>& words,
-                         const QString& word) {
-    for (const auto& [known, text] : words) {
-        if (word == QLatin1String(text))
-            return known;
-    }
-    return std::nullopt;
-}
-
-constexpr std::array<std::pair<OperationKind, const char*>, 13> kOperationWords{{
+constexpr WordTable<OperationKind, 15> kOperationWords{{
     {OperationKind::Upload, "upload"},
     {OperationKind::Download, "download"},
     {OperationKind::Apply, "apply"},
@@ -38,21 +18,23 @@ constexpr std::array<std::pair<OperationKind, const char*>, 13> kOperationWords{
     {OperationKind::CardsMasters, "cards-masters"},
     {OperationKind::OnlineCheck, "check"},
     {OperationKind::Diagnose, "diagnose"},
+    {OperationKind::Status, "status"},
+    {OperationKind::Drift, "drift"},
 }};
 
-constexpr std::array<std::pair<OperationResult, const char*>, 3> kResultWords{{
+constexpr WordTable<OperationResult, 3> kResultWords{{
     {OperationResult::Succeeded, "succeeded"},
     {OperationResult::Failed, "failed"},
     {OperationResult::PartlyDone, "partly-done"},
 }};
 
-constexpr std::array<std::pair<SnapshotKind, const char*>, 3> kSnapshotWords{{
+constexpr WordTable<SnapshotKind, 3> kSnapshotWords{{
     {SnapshotKind::None, "none"},
     {SnapshotKind::DeviceFile, "device-file"},
     {SnapshotKind::CardFile, "card-file"},
 }};
 
-constexpr std::array<std::pair<MonitorState, const char*>, 3> kStateWords{{
+constexpr WordTable<MonitorState, 3> kStateWords{{
     {MonitorState::Online, "online"},
     {MonitorState::Offline, "offline"},
     {MonitorState::Error, "error"},

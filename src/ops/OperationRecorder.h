@@ -33,6 +33,8 @@ enum class OperationKind {
     CardsMasters,  // "cards-masters": the master cards read or set
     OnlineCheck,   // "check"
     Diagnose,      // "diagnose"
+    Status,        // "status": the record read to see whether it changed (kv450ctl fleet)
+    Drift,         // "drift": the record read and compared with the last upload archived
 };
 
 // How it ended ("succeeded", "failed", "partly-done").

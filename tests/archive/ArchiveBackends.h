@@ -3,7 +3,6 @@
 // a database of its own on the test program's PostgreSQL server (PostgresServer.h). Each
 // NewLocation is an empty archive nobody else uses.
 
-#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,22 +16,13 @@
 
 #include "ArchiveLocation.h"
 #include "ArchiveSchema.h"
+#include "CoreApplication.h"
 #include "PostgresServer.h"
 
 enum class Backend { Sqlite, Postgres };
 
 inline std::string BackendName(const testing::TestParamInfo<Backend>& info) {
     return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
-}
-
-// Qt's SQL plugins and QProcess want an application object.
-inline void EnsureApplication() {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_archive";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
 }
 
 class ArchiveLocations {

@@ -231,7 +231,7 @@ TEST(OperationEntriesTest, OutcomeBecomesResultSummaryAndPartWayReport) {
 }
 
 TEST(OperationEntriesTest, WordsReadBackAsTheirValues) {
-    for (int i = 0; i <= int(OperationKind::Diagnose); ++i) {
+    for (int i = 0; i <= int(OperationKind::Drift); ++i) {
         const auto kind = OperationKind(i);
         EXPECT_EQ(ParseOperationWord(OperationWord(kind)), kind);
     }

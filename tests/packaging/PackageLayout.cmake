@@ -28,7 +28,8 @@ set(expected
     usr/share/icons/hicolor/scalable/apps/kv450config.svg
     usr/share/man/man1/kv450config.1.gz usr/share/man/man1/kv450ctl.1.gz
     usr/share/man/man1/kv450sim.1.gz
-    usr/share/kv450config/VQConfig_KV450.pdf usr/share/kv450config/VQConfig_KV450.DEU.pdf)
+    usr/share/kv450config/VQConfig_KV450.pdf usr/share/kv450config/VQConfig_KV450.DEU.pdf
+    usr/lib/systemd/user/kv450-fleet-backup.service usr/lib/systemd/user/kv450-fleet-backup.timer)
 foreach(size 16 32 48 64 128 256)
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/kv450config.png)
 endforeach()
@@ -44,6 +45,12 @@ list(REMOVE_ITEM missing ${installed})
 if(missing)
   string(REPLACE ";" "\n  " text "${missing}")
   message(FATAL_ERROR "cmake --install did not lay out:\n  ${text}")
+endif()
+
+# The installed service runs the installed kv450ctl.
+file(READ ${root}/usr/lib/systemd/user/kv450-fleet-backup.service unit)
+if(NOT unit MATCHES "exec \"/usr/bin/kv450ctl\" fleet backup")
+  message(FATAL_ERROR "the installed kv450-fleet-backup.service does not run /usr/bin/kv450ctl:\n${unit}")
 endif()
 
 # The package, built from the same build folder.

@@ -1,0 +1,70 @@
+#include "FleetReport.h"
+
+#include "WordTable.h"
+
+namespace {
+
+constexpr WordTable<FleetOperation, 4> kOperationWords{{
+    {FleetOperation::Status, "status"},
+    {FleetOperation::Backup, "backup"},
+    {FleetOperation::Check, "check"},
+    {FleetOperation::Drift, "drift"},
+}};
+
+constexpr WordTable<StationOutcome, 5> kOutcomeWords{{
+    {StationOutcome::Succeeded, "succeeded"},
+    {StationOutcome::Failed, "failed"},
+    {StationOutcome::Differs, "differs"},
+    {StationOutcome::NotArchived, "not-archived"},
+    {StationOutcome::Cancelled, "cancelled"},
+}};
+
+constexpr WordTable<ArchivedState, 4> kArchivedWords{{
+    {ArchivedState::Unknown, "unknown"},
+    {ArchivedState::Same, "same"},
+    {ArchivedState::Differs, "differs"},
+    {ArchivedState::NotArchived, "not-archived"},
+}};
+
+}  // namespace
+
+FleetSummary SummarizeRows(const std::vector<StationRow>& rows) {
+    FleetSummary summary;
+    summary.stations = int(rows.size());
+    for (const StationRow& row : rows) {
+        switch (row.outcome) {
+            case StationOutcome::Succeeded:
+                ++summary.succeeded;
+                break;
+            case StationOutcome::Failed:
+                ++summary.failed;
+                break;
+            case StationOutcome::Differs:
+                ++summary.differs;
+                break;
+            case StationOutcome::NotArchived:
+                ++summary.notArchived;
+                break;
+            case StationOutcome::Cancelled:
+                ++summary.cancelled;
+                break;
+        }
+    }
+    return summary;
+}
+
+QString FleetOperationWord(FleetOperation operation) {
+    return WordOf(kOperationWords, operation);
+}
+
+std::optional<FleetOperation> ParseFleetOperationWord(const QString& word) {
+    return ValueOf(kOperationWords, word);
+}
+
+QString StationOutcomeWord(StationOutcome outcome) {
+    return WordOf(kOutcomeWords, outcome);
+}
+
+QString ArchivedStateWord(ArchivedState state) {
+    return WordOf(kArchivedWords, state);
+}
