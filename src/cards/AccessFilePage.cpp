@@ -6,6 +6,7 @@
 #include "CardsCommon.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
+#include "OperationRuns.h"
 #include "StationCommand.h"
 
 #include <QCheckBox>
@@ -285,6 +286,7 @@ void AccessFilePage::onImportFromDeviceClicked() {
         ReportAppend(result);
     };
     append.cancellable = true;
+    append.record = CardListRun(OperationKind::CardsRead, read);
     RunStationCommand(m_context, append);
 }
 
@@ -374,6 +376,7 @@ void AccessFilePage::onClearFileCardClicked() {
 }
 
 void AccessFilePage::onDownloadFileClicked() {
+    std::exception_ptr stopped;
     StationCommand download;
     download.prepare = [this] {
         // An edit in progress is posted first: a row its checks refuse stops the download
@@ -386,14 +389,19 @@ void AccessFilePage::onDownloadFileClicked() {
         if (!ConfirmDestructive(LangNumbers("APP_ConfirmDownloadCards", {m_list.Count(), held})))
             SilentAbort();
     };
-    download.operation = [this] {
+    download.operation = [&] {
         try {
             DownloadCardsToDevice(m_context.Runner(), m_list.ToCardList(), m_context.Progress());
         } catch (const CardBatchFailure& failure) {
+            stopped = std::current_exception();
             ShowErrorAndAbort(failure.WrittenText());
         }
     };
     download.successKey = "APP_DownloadSucc";
+    download.record = CardChangeRun(
+        OperationKind::CardsRestore,
+        [this] { return QStringLiteral("%1 cards written from the card list").arg(m_list.Count()); },
+        &stopped);
     download.cancellable = true;
     RunStationCommand(m_context, download);
 }

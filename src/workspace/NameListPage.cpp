@@ -10,6 +10,7 @@
 #include "PageWidgets.h"
 #include "PanelSetupBox.h"
 #include "ReportPreview.h"
+#include "OperationRuns.h"
 #include "StationCommand.h"
 
 #include <QHBoxLayout>
@@ -163,6 +164,8 @@ void NameListPage::onDownloadMapClicked() {
         DownloadButtonMap(Context().Runner(), Context().Device());
     };
     download.successKey = "APP_DownloadSucc";
+    download.record = DeviceRun(OperationKind::Download, Context().Device(),
+                                QStringLiteral("button map written"));
     RunStationCommand(Context(), download);
 }
 
@@ -178,6 +181,8 @@ void NameListPage::onDownloadNameListClicked() {
                                   });
     };
     download.successKey = "APP_DownloadSucc";
+    download.record = DeviceRun(OperationKind::Download, Context().Device(),
+                                QStringLiteral("name list written"));
     RunStationCommand(Context(), download);
 }
 

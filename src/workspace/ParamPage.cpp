@@ -9,6 +9,7 @@
 #include "ParamTable.h"
 #include "RangeSpinBox.h"
 #include "RecordChecks.h"
+#include "OperationRuns.h"
 #include "StationCommand.h"
 
 #include <QComboBox>
@@ -289,5 +290,7 @@ void ParamPage::onParameterDownloadClicked() {
     };
     download.operation = [this] { DownloadParameters(Context().Runner(), Context().Device()); };
     download.successKey = "APP_DownloadSucc";
+    download.record = DeviceRun(OperationKind::Download, Context().Device(),
+                                QStringLiteral("parameters written"));
     RunStationCommand(Context(), download);
 }
