@@ -129,16 +129,16 @@ int RunCheck(const QStringList& args, MonitorCheckKind kind, QString (*help)()) 
 
     // Every row reached is recorded, also those of a check a lost link ended.
     std::vector<MonitorCheckRow> checked;
-    const RecordedRun recorded{.kind = kind == MonitorCheckKind::OnlineCheck
-                                           ? OperationKind::OnlineCheck
-                                           : OperationKind::Diagnose,
-                               .describe =
-                                   [&](OperationEntry& entry) {
-                                       AttachMonitorRows(entry, checked);
-                                       if (entry.result == OperationResult::Succeeded)
-                                           entry.summary = MonitorCheckSummary(parsed.from, parsed.to, checked);
-                                   },
-                               .somethingDone = [&] { return !checked.empty(); }};
+    const RecordedRun recorded{
+        .kind = kind == MonitorCheckKind::OnlineCheck ? OperationKind::OnlineCheck
+                                                      : OperationKind::Diagnose,
+        .describe =
+            [&](OperationEntry& entry) {
+                AttachMonitorRows(entry, checked);
+                if (entry.result == OperationResult::Succeeded)
+                    entry.summary = MonitorCheckSummary(parsed.from, parsed.to, checked);
+            },
+        .somethingDone = [&] { return !checked.empty(); }};
     return RunOnLinkRecorded(parsed.bus, recorded, [&](BusLink& link) {
         const DetectDevSwitch detectDev = [&link](bool on) { link.SetDetectDev(on); };
         const QString tab(QLatin1Char('\t'));

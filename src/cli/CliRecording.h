@@ -26,7 +26,6 @@ std::optional<ArchiveLocation> CliArchiveLocation(const BusArgs& parsed, QString
 // The recorder of a run: the archive's, or a NullRecorder with --no-archive.
 std::unique_ptr<OperationRecorder> MakeCliRecorder(const BusArgs& parsed);
 
-
 // As RunOnLink, and records the run afterwards (unless --no-archive). A station the entry does
 // not know yet is asked for its serial number and model (one 0x31 exchange) after the run,
 // unless the link was lost.

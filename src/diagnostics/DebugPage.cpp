@@ -18,10 +18,10 @@
 #include "FileTypes.h"
 #include "LanguageTexts.h"
 #include "OnlinePictures.h"
+#include "OperationRuns.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
 #include "ReportPreview.h"
-#include "OperationRuns.h"
 #include "StationCommand.h"
 #include "VoltageChart.h"
 

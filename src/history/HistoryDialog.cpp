@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -106,6 +107,8 @@ QWidget* HistoryDialog::BuildStationsTab() {
     auto* splitter = new QSplitter(Qt::Horizontal, tab);
     m_stationGrid = MakeGrid(splitter, "HistoryStations", 5);
     m_stationGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Its columns as wide as their contents (FitStationColumns), none stretched.
+    m_stationGrid->horizontalHeader()->setStretchLastSection(false);
     m_timelineGrid = MakeGrid(splitter, "HistoryTimeline", 5);
     m_timelineGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     splitter->setStretchFactor(0, 2);
@@ -171,6 +174,7 @@ void HistoryDialog::ApplyLanguage() {
     m_tabs->setTabText(1, Lang("Label_HistVoltages"));
     SetCaptions(m_stationGrid, {"Field_HistSerial", "Field_HistProject", "Field_HistDevice",
                                 "Field_HistLastSeen", "Field_HistEntries"});
+    FitStationColumns();
     SetCaptions(m_timelineGrid, {"Field_HistTime", "Field_HistOperation", "Field_HistResult",
                                  "Field_HistSummary", "Field_HistOperator"});
     SetCaptions(m_differencesGrid,
@@ -230,7 +234,17 @@ void HistoryDialog::ShowStations() {
                {station.serial, station.projectName, station.deviceName,
                 ShownTime(station.lastSeenUtc), QString::number(station.entries)});
     }
+    FitStationColumns();
+}
+
+void HistoryDialog::FitStationColumns() {
     m_stationGrid->resizeColumnsToContents();
+    // The stations' columns in full: the timeline takes what is left.
+    int needed =
+        2 * m_stationGrid->frameWidth() + m_stationGrid->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < m_stationGrid->columnCount(); ++column)
+        needed += m_stationGrid->columnWidth(column);
+    m_stationGrid->setMinimumWidth(needed);
 }
 
 QString HistoryDialog::SelectedSerial() const {
@@ -260,8 +274,8 @@ void HistoryDialog::ShowTimeline() {
         const HistoryEvent& event = m_events[row];
         QString summary = event.listing.summary;
         if (!event.snapshotProblem.isEmpty())
-            summary += QStringLiteral(" [%1 %2]").arg(Lang("APP_HistSnapshotRefused"),
-                                                      event.snapshotProblem);
+            summary += QStringLiteral(" [%1 %2]")
+                           .arg(Lang("APP_HistSnapshotRefused"), event.snapshotProblem);
         SetRow(m_timelineGrid, row,
                {ShownTime(event.listing.timeUtc), HistoryOperationText(event.listing.operation),
                 HistoryResultText(event.listing.result), summary, event.operatorName});
@@ -294,12 +308,14 @@ void HistoryDialog::ShowButtonsState() {
     if (rows.size() == 1 && snapshotOf(rows[0]) != SnapshotKind::None) {
         oneKind = snapshotOf(rows[0]);
         const QString& problem = m_events[rows[0]].snapshotProblem;
-        oneReason = problem.isEmpty() ? QString() : Lang("APP_HistSnapshotRefused") + u' ' + problem;
+        oneReason =
+            problem.isEmpty() ? QString() : Lang("APP_HistSnapshotRefused") + u' ' + problem;
     }
     SetEnabledWithReason(m_exportButton, oneReason.isEmpty(), oneReason);
-    const QString openReason = !oneReason.isEmpty()                  ? oneReason
-                               : oneKind != SnapshotKind::DeviceFile ? Lang("APP_HistSelectDeviceFile")
-                                                                     : QString();
+    const QString openReason = !oneReason.isEmpty() ? oneReason
+                               : oneKind != SnapshotKind::DeviceFile
+                                   ? Lang("APP_HistSelectDeviceFile")
+                                   : QString();
     SetEnabledWithReason(m_openButton, openReason.isEmpty(), openReason);
     QString twoReason = Lang("APP_HistSelectTwo");
     if (rows.size() == 2 && snapshotOf(rows[0]) != SnapshotKind::None &&
@@ -335,10 +351,10 @@ void HistoryDialog::onDifferencesClicked() {
             SetRow(m_differencesGrid, row, {d.part, d.key, d.first, d.second});
         }
         m_differencesGrid->resizeColumnsToContents();
-        m_differencesDialog->setWindowTitle(
-            QStringLiteral("%1: %2 / %3")
-                .arg(Lang("Title_HistDifferences"), ShownTime(m_events[rows[0]].listing.timeUtc),
-                     ShownTime(m_events[rows[1]].listing.timeUtc)));
+        m_differencesDialog->setWindowTitle(QStringLiteral("%1: %2 / %3")
+                                                .arg(Lang("Title_HistDifferences"),
+                                                     ShownTime(m_events[rows[0]].listing.timeUtc),
+                                                     ShownTime(m_events[rows[1]].listing.timeUtc)));
         m_differencesDialog->show();
         m_differencesDialog->raise();
         if (differences.empty())
@@ -352,10 +368,9 @@ void HistoryDialog::onOpenInWorkspaceClicked() {
         if (rows.size() != 1 || !m_openButton->isEnabled() || !m_actions.openInWorkspace)
             SilentAbort();
         const ArchivedEntry stored = EntryOfRow(rows[0]);
-        m_actions.openInWorkspace(
-            stored.entry.snapshot,
-            QStringLiteral("%1 %2").arg(stored.entry.station.serial,
-                                        ShownTime(stored.entry.timeUtc)));
+        m_actions.openInWorkspace(stored.entry.snapshot,
+                                  QStringLiteral("%1 %2").arg(stored.entry.station.serial,
+                                                              ShownTime(stored.entry.timeUtc)));
     });
 }
 

@@ -69,6 +69,8 @@ private:
     QWidget* BuildVoltagesTab();
     void BuildDifferencesDialog();
     void ShowStations();
+    // The station list as wide as its columns need.
+    void FitStationColumns();
     void ShowTimeline();
     void ShowVoltages();
     void ShowButtonsState();

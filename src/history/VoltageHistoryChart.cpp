@@ -77,11 +77,11 @@ void VoltageHistoryChart::paintEvent(QPaintEvent*) {
     std::vector<bool> workMeasured;
     std::vector<bool> standbyMeasured;
     for (const VoltagePoint& point : m_points) {
-        const double x =
-            m_points.size() == 1
-                ? plot.center().x()
-                : plot.left() + plot.width() * double(point.timeUtc.toMSecsSinceEpoch() - first) /
-                                    double(span);
+        const double x = m_points.size() == 1
+                             ? plot.center().x()
+                             : plot.left() + plot.width() *
+                                                 double(point.timeUtc.toMSecsSinceEpoch() - first) /
+                                                 double(span);
         const auto y = [&](const std::optional<double>& volts) {
             return plot.bottom() - plot.height() * volts.value_or(0) / top;
         };
@@ -96,10 +96,9 @@ void VoltageHistoryChart::paintEvent(QPaintEvent*) {
     painter.setPen(kWorkingColour);
     painter.drawText(QPointF(plot.left(), kMargin + metrics.ascent()), working);
     painter.setPen(kStandbyColour);
-    painter.drawText(
-        QPointF(plot.left() + metrics.horizontalAdvance(working) + 2 * kMargin,
-                kMargin + metrics.ascent()),
-        standby);
+    painter.drawText(QPointF(plot.left() + metrics.horizontalAdvance(working) + 2 * kMargin,
+                             kMargin + metrics.ascent()),
+                     standby);
     painter.setPen(palette().color(QPalette::Text));
     const QString from = m_points.front().timeUtc.toLocalTime().toString(Qt::ISODate);
     const QString to = m_points.back().timeUtc.toLocalTime().toString(Qt::ISODate);

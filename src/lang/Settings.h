@@ -19,8 +19,8 @@
 //
 // UTF-8 without declaration, two spaces per level, CR LF; Device, CodePage,
 // Window and History are written only when set (History: a location given or the
-// recording turned off; without it the default archive records). The file lives in the program folder when that is
-// writable, otherwise in the user's configuration folder; an installed program
+// recording turned off; without it the default archive records). The file lives in the program
+// folder when that is writable, otherwise in the user's configuration folder; an installed program
 // (see DefaultProgramFolder) always keeps it in the user's configuration folder.
 class Settings {
 public:

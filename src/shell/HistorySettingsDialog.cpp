@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kMargin = 16;
-constexpr int kHintHeight = 36;
 
 }  // namespace
 
@@ -59,12 +58,28 @@ void HistorySettingsDialog::PlaceFields() {
     const int caption = m_locationLabel->sizeHint().width();
     const int field = kMargin + caption + 6;
     const int width = std::max(kClientWidth, m_recordCheck->sizeHint().width() + 2 * kMargin);
-    SetClientSize(width, kClientHeight);
+    // The hint (or the refusal) as high as its lines need at the longest text either shows.
+    const int hintWidth = width - kMargin - field;
+    int hintHeight = 0;
+    QString refusal;
+    ParseArchiveLocation(QStringLiteral("postgresql://user:password@server:5432/database"),
+                         &refusal);
+    for (const QString& text :
+         {Lang("APP_HistoryLocationHint"), Lang("APP_HistoryLocationRefused") + u' ' + refusal}) {
+        hintHeight = std::max(
+            hintHeight, m_hintLabel->fontMetrics()
+                            .boundingRect(QRect(0, 0, hintWidth, 1000), Qt::TextWordWrap, text)
+                            .height());
+    }
+    hintHeight += 4;
+    const int checkTop = 44 + hintHeight + 6;
+    const int height = std::max(kClientHeight, checkTop + 22 + 12 + kBoxButtonHeight + kMargin);
+    SetClientSize(width, height);
     m_locationLabel->setGeometry(kMargin, 18, caption, 22);
     m_locationEdit->setGeometry(field, 16, width - kMargin - field, 24);
-    m_hintLabel->setGeometry(field, 42, width - kMargin - field, kHintHeight);
-    m_recordCheck->setGeometry(kMargin, 82, width - 2 * kMargin, 22);
-    PlaceButtonsRight(width - kMargin, kClientHeight - kMargin - kBoxButtonHeight);
+    m_hintLabel->setGeometry(field, 44, hintWidth, hintHeight);
+    m_recordCheck->setGeometry(kMargin, checkTop, width - 2 * kMargin, 22);
+    PlaceButtonsRight(width - kMargin, height - kMargin - kBoxButtonHeight);
 }
 
 void HistorySettingsDialog::ShowLocationState() {

@@ -2,6 +2,7 @@
 
 #include "Abort.h"
 #include "AboutDialog.h"
+#include "ArchiveRecorder.h"
 #include "BusCodePage.h"
 #include "BusyGuard.h"
 #include "ComSettingsDialog.h"
@@ -10,7 +11,6 @@
 #include "LanguageTexts.h"
 #include "LogViewDialog.h"
 #include "NewDeviceReply.h"
-#include "ArchiveRecorder.h"
 #include "PortChoices.h"
 #include "Settings.h"
 #include "SplashWindow.h"

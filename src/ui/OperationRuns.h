@@ -31,6 +31,9 @@ RecordedRun CardListRun(OperationKind kind, const std::optional<DeviceCards>& re
 RecordedRun CardChangeRun(OperationKind kind, std::function<QString()> summary,
                           const std::exception_ptr* handledFailure = nullptr);
 
+// Apply and card Synchronise (when the window offers them): DeviceRun(OperationKind::Apply, ...)
+// and CardChangeRun(OperationKind::CardsSync, ...) as their StationCommand::record.
+
 // An online check or diagnose: every row reached as the readings, also when it stopped early.
 RecordedRun MonitorCheckRun(MonitorCheckKind kind, const std::vector<MonitorCheckRow>& rows,
                             int start, int end);

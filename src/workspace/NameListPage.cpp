@@ -6,11 +6,11 @@
 #include "LanguageTexts.h"
 #include "NameListEditor.h"
 #include "NameListGrid.h"
+#include "OperationRuns.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
 #include "PanelSetupBox.h"
 #include "ReportPreview.h"
-#include "OperationRuns.h"
 #include "StationCommand.h"
 
 #include <QHBoxLayout>
@@ -181,8 +181,8 @@ void NameListPage::onDownloadNameListClicked() {
                                   });
     };
     download.successKey = "APP_DownloadSucc";
-    download.record = DeviceRun(OperationKind::Download, Context().Device(),
-                                QStringLiteral("name list written"));
+    download.record =
+        DeviceRun(OperationKind::Download, Context().Device(), QStringLiteral("name list written"));
     RunStationCommand(Context(), download);
 }
 

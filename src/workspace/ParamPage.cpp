@@ -4,12 +4,12 @@
 #include "DownloadOps.h"
 #include "InputRefusal.h"
 #include "LanguageTexts.h"
+#include "OperationRuns.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
 #include "ParamTable.h"
 #include "RangeSpinBox.h"
 #include "RecordChecks.h"
-#include "OperationRuns.h"
 #include "StationCommand.h"
 
 #include <QComboBox>

@@ -45,7 +45,8 @@ protected:
     }
     void Fill(const std::vector<OperationEntry>& entries) {
         const std::unique_ptr<Archive> archive = OpenArchive();
-        ASSERT_EQ(archive->GetState(), Archive::State::Writable) << archive->Message().toStdString();
+        ASSERT_EQ(archive->GetState(), Archive::State::Writable)
+            << archive->Message().toStdString();
         for (const OperationEntry& entry : entries)
             archive->Record(entry);
     }
@@ -116,7 +117,8 @@ TEST_F(HistoryDialogTest, RefusedSnapshotIsListedWithItsButtonsDisabledAndTheRea
     }
     SelectEntries(*dialog, {0, 1});
     EXPECT_FALSE(dialog->m_differencesButton->isEnabled());
-    EXPECT_TRUE(DisabledReason(dialog->m_differencesButton).startsWith(Lang("APP_HistSnapshotRefused")));
+    EXPECT_TRUE(
+        DisabledReason(dialog->m_differencesButton).startsWith(Lang("APP_HistSnapshotRefused")));
     // The good one exports its bytes as they are.
     SelectEntries(*dialog, {1});
     ASSERT_TRUE(dialog->m_exportButton->isEnabled());
@@ -125,7 +127,8 @@ TEST_F(HistoryDialogTest, RefusedSnapshotIsListedWithItsButtonsDisabledAndTheRea
     dialog->onExportClicked();
     QFile file(exported);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), OpenArchive()->Entry(OpenArchive()->List().back().id)->entry.snapshot);
+    EXPECT_EQ(file.readAll(),
+              OpenArchive()->Entry(OpenArchive()->List().back().id)->entry.snapshot);
 }
 
 TEST_F(HistoryDialogTest, SettingsDialogRefusesAPasswordWithTheReason) {

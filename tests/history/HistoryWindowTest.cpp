@@ -38,9 +38,12 @@ protected:
                 entry->SetOwnerName(QStringLiteral("Renamed"));
         }
         Workspace().ShowRecord(kRecordAll);
-        dynamic_cast<NameListPage&>(*Workspace().Page(PageIndexOf("Page_NameList"))).onDownloadNameListClicked();
+        dynamic_cast<NameListPage&>(*Workspace().Page(PageIndexOf("Page_NameList")))
+            .onDownloadNameListClicked();
     }
-    void Diagnose() { dynamic_cast<DebugPage&>(*Workspace().Page(PageIndexOf("Page_Debug"))).onDiagnoseClicked(); }
+    void Diagnose() {
+        dynamic_cast<DebugPage&>(*Workspace().Page(PageIndexOf("Page_Debug"))).onDiagnoseClicked();
+    }
 };
 
 TEST_F(HistoryWindowTest, UploadNameListDownloadAndDiagnoseAreThreeEntries) {
@@ -48,7 +51,8 @@ TEST_F(HistoryWindowTest, UploadNameListDownloadAndDiagnoseAreThreeEntries) {
     Upload();
     DownloadChangedName();
     Diagnose();
-    EXPECT_EQ(prompter.Count(Kind::Error), 0) << prompter.Texts(Kind::Error).join('\n').toStdString();
+    EXPECT_EQ(prompter.Count(Kind::Error), 0)
+        << prompter.Texts(Kind::Error).join('\n').toStdString();
 
     const std::vector<ArchiveListing> listed = Listed();
     ASSERT_EQ(listed.size(), 3u);
