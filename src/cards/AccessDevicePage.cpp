@@ -104,14 +104,15 @@ void AccessDevicePage::onBackupAccessClicked() {
         if (fileName.isEmpty())
             SilentAbort();
     };
+    std::optional<DeviceCards> read;
     backup.operation = [&] {
         // A station without access control after all: nothing saved, nothing said.
-        if (!BackupCardsToFile(m_context.Runner(), fileName, m_context.Progress()))
+        read = BackupCardsToFile(m_context.Runner(), fileName, m_context.Progress());
+        if (!read)
             SilentAbort();
     };
     backup.successKey = "APP_BackupComplete";
-    backup.record = CardChangeRun(OperationKind::CardsBackup,
-                                  [&] { return QStringLiteral("cards saved to %1").arg(fileName); });
+    backup.record = CardListRun(OperationKind::CardsBackup, read);
     backup.cancellable = true;
     RunStationCommand(m_context, backup);
 }
@@ -151,7 +152,7 @@ void AccessDevicePage::onRestoreAccessClicked() {
     restore.record = CardChangeRun(
         OperationKind::CardsRestore,
         [&] { return QStringLiteral("%1 cards written from a card file").arg(cards.size()); },
-        &stopped);
+        &stopped, &cards);
     restore.cancellable = true;
     RunStationCommand(m_context, restore);
 }

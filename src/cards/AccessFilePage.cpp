@@ -377,6 +377,7 @@ void AccessFilePage::onClearFileCardClicked() {
 
 void AccessFilePage::onDownloadFileClicked() {
     std::exception_ptr stopped;
+    CardList written;
     StationCommand download;
     download.prepare = [this] {
         // An edit in progress is posted first: a row its checks refuse stops the download
@@ -391,7 +392,8 @@ void AccessFilePage::onDownloadFileClicked() {
     };
     download.operation = [&] {
         try {
-            DownloadCardsToDevice(m_context.Runner(), m_list.ToCardList(), m_context.Progress());
+            written = m_list.ToCardList();
+            DownloadCardsToDevice(m_context.Runner(), written, m_context.Progress());
         } catch (const CardBatchFailure& failure) {
             stopped = std::current_exception();
             ShowErrorAndAbort(failure.WrittenText());
@@ -400,8 +402,8 @@ void AccessFilePage::onDownloadFileClicked() {
     download.successKey = "APP_DownloadSucc";
     download.record = CardChangeRun(
         OperationKind::CardsRestore,
-        [this] { return QStringLiteral("%1 cards written from the card list").arg(m_list.Count()); },
-        &stopped);
+        [&] { return QStringLiteral("%1 cards written from the card list").arg(written.size()); },
+        &stopped, &written);
     download.cancellable = true;
     RunStationCommand(m_context, download);
 }

@@ -21,18 +21,24 @@ RecordedRun CardListRun(OperationKind kind, const std::optional<DeviceCards>& re
             return;
         AttachCardSnapshot(entry, read->cards, read->mCardAdd, read->mCardDel);
         if (entry.result == OperationResult::Succeeded)
-            entry.summary = QStringLiteral("%1 cards read").arg(read->cards.size());
+            entry.summary = (entry.operation == OperationKind::CardsBackup
+                                 ? QStringLiteral("%1 cards saved to a card file")
+                                 : QStringLiteral("%1 cards read"))
+                                .arg(read->cards.size());
     };
     return run;
 }
 
 RecordedRun CardChangeRun(OperationKind kind, std::function<QString()> summary,
-                          const std::exception_ptr* handledFailure) {
+                          const std::exception_ptr* handledFailure, const CardList* written) {
     RecordedRun run;
     run.kind = kind;
-    run.describe = [summary = std::move(summary)](OperationEntry& entry) {
-        if (entry.result == OperationResult::Succeeded)
-            entry.summary = summary();
+    run.describe = [summary = std::move(summary), written](OperationEntry& entry) {
+        if (entry.result != OperationResult::Succeeded)
+            return;
+        entry.summary = summary();
+        if (written)
+            AttachCardSnapshot(entry, *written, {}, {});
     };
     run.handledFailure = handledFailure;
     return run;

@@ -22,14 +22,17 @@ class DeviceRecord;
 RecordedRun DeviceRun(OperationKind kind, const DeviceRecord& device, const QString& summary);
 
 // A card list read from the station (read, backup, the list before an add or an import): the
-// list as the snapshot when it was read, "N cards read" when it succeeded.
+// list as the snapshot when it was read, "N cards read" ("N cards saved to a card file" for a
+// backup) when it succeeded.
 RecordedRun CardListRun(OperationKind kind, const std::optional<DeviceCards>& read);
 
 // A change of the station's cards (restore, download, add, delete, clear, master cards):
 // `summary` of a success asked when it has ended; `handledFailure` the failure a command showed
-// in its own box (a card batch that stopped part-way).
+// in its own box (a card batch that stopped part-way); `written`, when given, the list sent
+// (restore, download of a card list) as the snapshot of a success.
 RecordedRun CardChangeRun(OperationKind kind, std::function<QString()> summary,
-                          const std::exception_ptr* handledFailure = nullptr);
+                          const std::exception_ptr* handledFailure = nullptr,
+                          const CardList* written = nullptr);
 
 // Apply and card Synchronise (when the window offers them): DeviceRun(OperationKind::Apply, ...)
 // and CardChangeRun(OperationKind::CardsSync, ...) as their StationCommand::record.
