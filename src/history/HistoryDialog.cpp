@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int kUserCodes = 32;
+constexpr int kSummaryColumn = 3;
 constexpr int kOpeningWidth = 1100;
 constexpr int kOpeningHeight = 620;
 
@@ -45,6 +46,7 @@ QTableWidget* MakeGrid(QWidget* parent, const char* objectName, int columns) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->setVisible(false);
+    grid->setWordWrap(false);
     grid->horizontalHeader()->setStretchLastSection(true);
     return grid;
 }
@@ -111,6 +113,12 @@ QWidget* HistoryDialog::BuildStationsTab() {
     m_stationGrid->horizontalHeader()->setStretchLastSection(false);
     m_timelineGrid = MakeGrid(splitter, "HistoryTimeline", 5);
     m_timelineGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The summary takes the width the other columns leave (a long one shows whole in its tip).
+    for (int column = 0; column < m_timelineGrid->columnCount(); ++column)
+        m_timelineGrid->horizontalHeader()->setSectionResizeMode(
+            column,
+            column == kSummaryColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    m_timelineGrid->horizontalHeader()->setStretchLastSection(false);
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
     layout->addWidget(splitter, 1);
@@ -279,8 +287,8 @@ void HistoryDialog::ShowTimeline() {
         SetRow(m_timelineGrid, row,
                {ShownTime(event.listing.timeUtc), HistoryOperationText(event.listing.operation),
                 HistoryResultText(event.listing.result), summary, event.operatorName});
+        m_timelineGrid->item(row, kSummaryColumn)->setToolTip(summary);
     }
-    m_timelineGrid->resizeColumnsToContents();
     ShowButtonsState();
 }
 

@@ -56,7 +56,8 @@ void VoltageHistoryChart::paintEvent(QPaintEvent*) {
     double top = 1;
     for (const VoltagePoint& point : m_points)
         top = std::max({top, point.workVoltage.value_or(0), point.standbyVoltage.value_or(0)});
-    top = std::ceil(top * 1.1);
+    // Room above the highest reading, the four steps of the axis whole volts.
+    top = std::ceil(top * 1.1 / 4) * 4;
     const int axisWidth = metrics.horizontalAdvance(QStringLiteral("00 V")) + kMargin;
     const QRectF plot(axisWidth + kMargin, kMargin + metrics.height(),
                       width() - axisWidth - 3 * kMargin,
@@ -100,8 +101,9 @@ void VoltageHistoryChart::paintEvent(QPaintEvent*) {
                              kMargin + metrics.ascent()),
                      standby);
     painter.setPen(palette().color(QPalette::Text));
-    const QString from = m_points.front().timeUtc.toLocalTime().toString(Qt::ISODate);
-    const QString to = m_points.back().timeUtc.toLocalTime().toString(Qt::ISODate);
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm");
+    const QString from = m_points.front().timeUtc.toLocalTime().toString(format);
+    const QString to = m_points.back().timeUtc.toLocalTime().toString(format);
     const QRectF below(plot.left(), plot.bottom() + kMargin / 2.0, plot.width(), metrics.height());
     painter.drawText(below, Qt::AlignLeft, from);
     if (m_points.size() > 1)
