@@ -110,6 +110,34 @@ TEST_F(HistoryWindowTest, UploadNameListDownloadAndDiagnoseAreThreeEntries) {
     EXPECT_TRUE(Cell(history->m_differencesGrid, 0, 3).endsWith(QStringLiteral("Renamed")));
 }
 
+// A snapshot replaces the workspace only after the question about unsaved edits, as File > Open.
+TEST_F(HistoryWindowTest, OpenInWorkspaceAsksAboutUnsavedEditsFirst) {
+    Link();
+    Upload();
+    form->onFileHistory();
+    HistoryDialog* history = form->History();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->m_timelineGrid->rowCount(), 1);
+    history->m_timelineGrid->selectRow(0);
+    ASSERT_TRUE(history->m_openButton->isEnabled())
+        << history->m_openButton->toolTip().toStdString();
+    const QString uploaded = Workspace().Device().ProjectName();
+    Workspace().Device().SetProjectName(QStringLiteral("Edited"));
+    Workspace().ShowRecord(kRecordAll);
+    Workspace().SetDataChanged();
+
+    prompter.PlanYesNoCancel(YesNoCancel::Cancel);
+    history->onOpenInWorkspaceClicked();
+    EXPECT_EQ(prompter.Count(Kind::YesNoCancel), 1);
+    EXPECT_EQ(Workspace().Device().ProjectName(), QStringLiteral("Edited"));
+
+    prompter.PlanYesNoCancel(YesNoCancel::No);
+    history->onOpenInWorkspaceClicked();
+    EXPECT_EQ(Workspace().Device().ProjectName(), uploaded);
+    EXPECT_TRUE(Workspace().DataChanged()) << "a snapshot is not saved anywhere yet";
+    EXPECT_TRUE(Workspace().Device().DeviceFile().isEmpty());
+}
+
 TEST_F(HistoryWindowTest, RecordingOffRecordsNothing) {
     settings->SetRecordHistory(false);
     Link();
