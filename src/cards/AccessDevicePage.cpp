@@ -7,6 +7,7 @@
 #include "LanguageTexts.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
+#include "OperationRuns.h"
 #include "StationCommand.h"
 
 #include <QGridLayout>
@@ -103,18 +104,22 @@ void AccessDevicePage::onBackupAccessClicked() {
         if (fileName.isEmpty())
             SilentAbort();
     };
+    std::optional<DeviceCards> read;
     backup.operation = [&] {
         // A station without access control after all: nothing saved, nothing said.
-        if (!BackupCardsToFile(m_context.Runner(), fileName, m_context.Progress()))
+        read = BackupCardsToFile(m_context.Runner(), fileName, m_context.Progress());
+        if (!read)
             SilentAbort();
     };
     backup.successKey = "APP_BackupComplete";
+    backup.record = CardListRun(OperationKind::CardsBackup, read);
     backup.cancellable = true;
     RunStationCommand(m_context, backup);
 }
 
 void AccessDevicePage::onRestoreAccessClicked() {
     CardList cards;
+    std::exception_ptr stopped;
     StationCommand restore;
     restore.prepare = [&] {
         const int held = RequireAccessControl(m_context);
@@ -138,11 +143,16 @@ void AccessDevicePage::onRestoreAccessClicked() {
             // The file's master cards are shown, never written.
             RestoreCards(m_context.Runner(), cards, m_context.Progress());
         } catch (const CardBatchFailure& failure) {
+            stopped = std::current_exception();
             // After the clear the station holds only what it took before the failure.
             ShowErrorAndAbort(failure.WrittenText());
         }
     };
     restore.successKey = "APP_RestoreSucc";
+    restore.record = CardChangeRun(
+        OperationKind::CardsRestore,
+        [&] { return QStringLiteral("%1 cards written from a card file").arg(cards.size()); },
+        &stopped, &cards);
     restore.cancellable = true;
     RunStationCommand(m_context, restore);
 }
@@ -164,6 +174,7 @@ void AccessDevicePage::onAddAccessClicked() {
         while (ExecForm(*form) == QDialog::Accepted);
     };
     add.cancellable = true;
+    add.record = CardListRun(OperationKind::CardsRead, read);
     RunStationCommand(m_context, add);
 }
 
@@ -177,6 +188,7 @@ void AccessDevicePage::ShowDeviceCards(ViewMode mode) {
             ShowCardView(mode, read->cards, read->mCardAdd, read->mCardDel);
     };
     show.cancellable = true;
+    show.record = CardListRun(OperationKind::CardsRead, read);
     RunStationCommand(m_context, show);
 }
 
@@ -189,14 +201,17 @@ void AccessDevicePage::onViewCardClicked() {
 }
 
 void AccessDevicePage::onClearCardClicked() {
+    int held = 0;
     StationCommand clear;
-    clear.prepare = [this] {
-        const int held = RequireAccessControl(m_context);
+    clear.prepare = [&] {
+        held = RequireAccessControl(m_context);
         if (!ConfirmDestructive(LangNumber("APP_ConfirmClearStationCards", held)))
             SilentAbort();
     };
     clear.operation = [this] { ClearDeviceCards(m_context.Runner()); };
     clear.successKey = "APP_ClearAccessDataSucc";
+    clear.record = CardChangeRun(OperationKind::CardsClear,
+                                 [&] { return QStringLiteral("%1 cards cleared").arg(held); });
     RunStationCommand(m_context, clear);
 }
 
@@ -204,6 +219,8 @@ void AccessDevicePage::onSettingManagerCardClicked() {
     MasterCards masters;
     StationCommand setup;
     setup.operation = [&] { masters = ReadMasterCards(m_context.Runner()); };
+    setup.record = CardChangeRun(OperationKind::CardsMasters,
+                                 [] { return QStringLiteral("master cards read"); });
     setup.finish = [&] {
         auto form = CreateForm<MasterCardDialog>(m_context, m_context.DialogOwner(), masters);
         ExecForm(*form);

@@ -6,6 +6,7 @@
 #include "CardsCommon.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
+#include "OperationRuns.h"
 #include "StationCommand.h"
 
 #include <QCheckBox>
@@ -292,6 +293,7 @@ void AccessFilePage::onImportFromDeviceClicked() {
         ReportAppend(result);
     };
     append.cancellable = true;
+    append.record = CardListRun(OperationKind::CardsRead, read);
     RunStationCommand(m_context, append);
 }
 
@@ -381,6 +383,8 @@ void AccessFilePage::onClearFileCardClicked() {
 }
 
 void AccessFilePage::onDownloadFileClicked() {
+    std::exception_ptr stopped;
+    CardList written;
     StationCommand download;
     download.prepare = [this] {
         // An edit in progress is posted first: a row its checks refuse stops the download
@@ -393,14 +397,20 @@ void AccessFilePage::onDownloadFileClicked() {
         if (!ConfirmDestructive(LangNumbers("APP_ConfirmDownloadCards", {m_list.Count(), held})))
             SilentAbort();
     };
-    download.operation = [this] {
+    download.operation = [&] {
         try {
-            DownloadCardsToDevice(m_context.Runner(), m_list.ToCardList(), m_context.Progress());
+            written = m_list.ToCardList();
+            DownloadCardsToDevice(m_context.Runner(), written, m_context.Progress());
         } catch (const CardBatchFailure& failure) {
+            stopped = std::current_exception();
             ShowErrorAndAbort(failure.WrittenText());
         }
     };
     download.successKey = "APP_DownloadSucc";
+    download.record = CardChangeRun(
+        OperationKind::CardsRestore,
+        [&] { return QStringLiteral("%1 cards written from the card list").arg(written.size()); },
+        &stopped, &written);
     download.cancellable = true;
     RunStationCommand(m_context, download);
 }

@@ -4,10 +4,12 @@
 
 #include "AccessFilePage.h"
 
+
 #include "CardSync.h"
 #include "CardsCommon.h"
 #include "DifferencesDialog.h"
 #include "LanguageTexts.h"
+#include "OperationRuns.h"
 #include "PageContext.h"
 #include "StationCommand.h"
 
@@ -114,8 +116,19 @@ void AccessFilePage::onSyncCardsClicked() {
                              static_cast<qint64>(c.userCodeChanged.size())})))
             SilentAbort();
     };
+    // Recorded with the list the station was made to hold; a sync not verified is the run's
+    // failure.
+    std::exception_ptr notVerified;
+    const CardList written = ListHolding(m_list).cards;
+    sync.record = CardChangeRun(
+        OperationKind::CardsSync,
+        [] { return QStringLiteral("the card list synchronised and verified"); }, &notVerified,
+        &written);
     sync.operation = [&] {
         result = ExecuteCardSync(m_context.Runner(), plan, m_context.Progress());
+        if (!result.Verified())
+            notVerified = std::make_exception_ptr(
+                OpFailure(QString(), CardSyncFailureLines(plan, result).join(QLatin1Char('\n'))));
     };
     sync.cancellable = true;
     if (!RunStationCommand(m_context, sync))

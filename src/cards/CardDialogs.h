@@ -126,7 +126,8 @@ private:
     // Deletes the selected cards from the station, from the last row to the first, each row
     // going as its card goes; a failure ends the command saying how many were deleted. Returns
     // the number deleted.
-    int DeleteSelectedCards();
+    // `stopped`: the failure that ended the walk part-way, before its box.
+    int DeleteSelectedCards(std::exception_ptr& stopped);
     int SelectedCount() const;
     void SelectAll(bool selected);
     void UpdateCount();

@@ -6,6 +6,7 @@
 #include "CardsCommon.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
+#include "OperationRuns.h"
 #include "StationCommand.h"
 
 #include <QComboBox>
@@ -150,6 +151,9 @@ bool CardInputDialog::AddTypedCard() {
         CardAdded(cardNo, userCode);
     };
     add.successKey = "APP_CardAddToDevice";
+    add.record = CardChangeRun(OperationKind::CardsAdd, [&] {
+        return QStringLiteral("card %1 added with user code %2").arg(cardNo, userCode);
+    });
     return RunStationCommand(m_context, add);
 }
 
@@ -260,6 +264,8 @@ void MasterCardDialog::OnOk() {
     };
     write.operation = [&] { SetMasterCards(m_context.Runner(), {add, del}); };
     write.successKey = "APP_ManageCardAddSucc";
+    write.record = CardChangeRun(OperationKind::CardsMasters,
+                                 [] { return QStringLiteral("master cards set"); });
     const bool written = RunStationCommand(m_context, write);
     if (written)
         accept();

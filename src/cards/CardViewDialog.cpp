@@ -8,6 +8,7 @@
 #include "Failure.h"
 #include "LanguageTexts.h"
 #include "PageContext.h"
+#include "OperationRuns.h"
 #include "StationCommand.h"
 #include "TextFit.h"
 
@@ -178,6 +179,7 @@ void CardViewDialog::SelectAll(bool selected) {
 
 void CardViewDialog::onDeleteClicked() {
     int deleted = 0;
+    std::exception_ptr stopped;
     StationCommand deletion;
     deletion.prepare = [this] {
         const int selected = SelectedCount();
@@ -186,7 +188,10 @@ void CardViewDialog::onDeleteClicked() {
             !ConfirmDestructive(LangNumber("APP_ConfirmDeleteStationCards", selected)))
             SilentAbort();
     };
-    deletion.operation = [&] { deleted = DeleteSelectedCards(); };
+    deletion.operation = [&] { deleted = DeleteSelectedCards(stopped); };
+    deletion.record = CardChangeRun(
+        OperationKind::CardsDelete, [&] { return QStringLiteral("%1 cards deleted").arg(deleted); },
+        &stopped);
     deletion.finish = [&] {
         ShowInfoBox(Lang(deleted > 0 ? "APP_DeleteComplete" : "APP_NoSelectedCard"));
         if (m_accessGrid->rowCount() > 0)
@@ -202,7 +207,7 @@ int CardViewDialog::SelectedCount() const {
     return selected;
 }
 
-int CardViewDialog::DeleteSelectedCards() {
+int CardViewDialog::DeleteSelectedCards(std::exception_ptr& stopped) {
     const int selected = SelectedCount();
     int deleted = 0;
     try {
@@ -216,6 +221,7 @@ int CardViewDialog::DeleteSelectedCards() {
             UpdateCount();
         }
     } catch (const Failure& failure) {
+        stopped = std::current_exception();
         QString text = failure.Text();
         // The walk stopped part-way: say what was done.
         if (deleted > 0)

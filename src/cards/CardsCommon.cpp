@@ -80,7 +80,7 @@ namespace {
 
 // The file types in the language in force, when the dialog is asked for.
 QString AccessFilter() {
-    return FileTypes({{"Filter_AccessFile", "*.acd"}, kAllFilesType});
+    return FileTypes({kAccessFileType, kAllFilesType});
 }
 
 QString CsvFilter() {

@@ -75,19 +75,6 @@ QString StateWord(MonitorState state) {
     return QStringLiteral("error");
 }
 
-// "user codes 1-8: 6 online, 1 offline, 1 error" for the history.
-QString CheckSummary(const CheckArgs& parsed, const std::vector<MonitorCheckRow>& rows) {
-    int counts[3] = {0, 0, 0};
-    for (const MonitorCheckRow& row : rows)
-        ++counts[int(row.online)];
-    return QStringLiteral("user codes %1-%2: %3 online, %4 offline, %5 error")
-        .arg(parsed.from)
-        .arg(parsed.to)
-        .arg(counts[int(MonitorState::Online)])
-        .arg(counts[int(MonitorState::Offline)])
-        .arg(counts[int(MonitorState::Error)]);
-}
-
 // Parses the command's own arguments; the exit code when the run ends here.
 std::optional<int> ParseCheckArgs(const QStringList& args, MonitorCheckKind kind, QString (*help)(),
                                   CheckArgs* parsed) {
@@ -142,16 +129,16 @@ int RunCheck(const QStringList& args, MonitorCheckKind kind, QString (*help)()) 
 
     // Every row reached is recorded, also those of a check a lost link ended.
     std::vector<MonitorCheckRow> checked;
-    const RecordedRun recorded{.kind = kind == MonitorCheckKind::OnlineCheck
-                                           ? OperationKind::OnlineCheck
-                                           : OperationKind::Diagnose,
-                               .describe =
-                                   [&](OperationEntry& entry) {
-                                       AttachMonitorRows(entry, checked);
-                                       if (entry.result == OperationResult::Succeeded)
-                                           entry.summary = CheckSummary(parsed, checked);
-                                   },
-                               .somethingDone = [&] { return !checked.empty(); }};
+    const RecordedRun recorded{
+        .kind = kind == MonitorCheckKind::OnlineCheck ? OperationKind::OnlineCheck
+                                                      : OperationKind::Diagnose,
+        .describe =
+            [&](OperationEntry& entry) {
+                AttachMonitorRows(entry, checked);
+                if (entry.result == OperationResult::Succeeded)
+                    entry.summary = MonitorCheckSummary(parsed.from, parsed.to, checked);
+            },
+        .somethingDone = [&] { return !checked.empty(); }};
     return RunOnLinkRecorded(parsed.bus, recorded, [&](BusLink& link) {
         const DetectDevSwitch detectDev = [&link](bool on) { link.SetDetectDev(on); };
         const QString tab(QLatin1Char('\t'));

@@ -71,10 +71,7 @@ int RunOnLinkRecorded(const BusArgs& parsed, const RecordedRun& recorded,
         if (!error && recorded.handledFailure)
             error = *recorded.handledFailure;
         if (!parsed.noArchive) {
-            const bool done = error && recorded.somethingDone && recorded.somethingDone();
-            OperationEntry entry = EntryFromOutcome(recorded.kind, error, {}, done);
-            if (recorded.describe)
-                recorded.describe(entry);
+            OperationEntry entry = EntryOfRun(recorded, error);
             if (entry.station.serial.isEmpty() && !LinkWasLost(error)) {
                 try {
                     DeviceRecord station;

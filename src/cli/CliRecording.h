@@ -14,6 +14,7 @@
 #include "ArchiveLocation.h"
 #include "CliArgs.h"
 #include "CommandRunner.h"
+#include "OperationEntries.h"
 #include "OperationRecorder.h"
 
 class BusLink;
@@ -24,18 +25,6 @@ std::optional<ArchiveLocation> CliArchiveLocation(const BusArgs& parsed, QString
 
 // The recorder of a run: the archive's, or a NullRecorder with --no-archive.
 std::unique_ptr<OperationRecorder> MakeCliRecorder(const BusArgs& parsed);
-
-// How a command's run becomes an entry.
-struct RecordedRun {
-    OperationKind kind = OperationKind::Upload;
-    // Adds what the run left behind (snapshot, readings, the summary of a success, the station
-    // when it knows it), whether it ended well or not.
-    std::function<void(OperationEntry&)> describe;
-    // Whether the run had done part of its work when it failed (a download that wrote parts).
-    std::function<bool()> somethingDone;
-    // A failure the run reported itself and turned into its exit code (null: none).
-    const std::exception_ptr* handledFailure = nullptr;
-};
 
 // As RunOnLink, and records the run afterwards (unless --no-archive). A station the entry does
 // not know yet is asked for its serial number and model (one 0x31 exchange) after the run,

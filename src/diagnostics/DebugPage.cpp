@@ -18,6 +18,7 @@
 #include "FileTypes.h"
 #include "LanguageTexts.h"
 #include "OnlinePictures.h"
+#include "OperationRuns.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
 #include "ReportPreview.h"
@@ -224,6 +225,7 @@ void DebugPage::UpdateButtons() {
 void DebugPage::RunCheck(MonitorCheckKind kind) {
     const int start = m_startAddrEdit->value();
     const int end = m_endAddrEdit->value();
+    std::vector<MonitorCheckRow> checked;
     StationCommand check;
     check.prepare = [&] {
         ResetDebugTable(kind);
@@ -244,12 +246,14 @@ void DebugPage::RunCheck(MonitorCheckKind kind) {
         const DetectDevSwitch detectDev = [&link](bool on) { link.SetDetectDev(on); };
         RunMonitorCheck(Context().Runner(), kind, start, end, NamesOfDevice(Context().Device()),
                         Context().Progress(), detectDev,
-                        [this, start, end](const MonitorCheckRow& row) {
+                        [this, start, end, &checked](const MonitorCheckRow& row) {
+                            checked.push_back(row);
                             AppendRow(row);
                             ShowSummary(start, end);
                         });
     };
     check.cancellable = true;
+    check.record = MonitorCheckRun(kind, checked, start, end);
     RunStationCommand(Context(), check);
     // Whatever way the check ended, the buttons follow the table.
     UpdateButtons();

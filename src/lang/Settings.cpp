@@ -150,6 +150,7 @@ Settings::ReadResult Settings::ReadSettingsFile(QString* problem) {
     const QDomElement comPort = root.firstChildElement(QStringLiteral("ComPort"));
     const QDomElement language = root.firstChildElement(QStringLiteral("Language"));
     const QDomElement window = root.firstChildElement(QStringLiteral("Window"));
+    const QDomElement history = root.firstChildElement(QStringLiteral("History"));
 
     // Check everything before changing anything.
     int portNum = 0;
@@ -188,12 +189,18 @@ Settings::ReadResult Settings::ReadSettingsFile(QString* problem) {
         if (allRead && values[2] > 0 && values[3] > 0)
             m_windowGeometry = QRect(values[0], values[1], values[2], values[3]);
     }
+    // Only "0" turns the recording off: a damaged value records, as without the element.
+    if (!history.isNull()) {
+        m_historyLocation = history.attribute(QStringLiteral("Location")).trimmed();
+        m_recordHistory = history.attribute(QStringLiteral("Record")) != QLatin1String("0");
+    }
     return ReadResult::Read;
 }
 
 QByteArray Settings::FileBytes(int portNum, int baudRate, const QString& language,
                                const QString& device, const QByteArray& codePage,
-                               const QRect& windowGeometry) {
+                               const QRect& windowGeometry, const QString& historyLocation,
+                               bool recordHistory) {
     QByteArray bytes;
     bytes += QByteArray("<Root>") + kEol;
     bytes += "  <ComPort" + Attribute("PortNum", QString::number(portNum)) +
@@ -211,12 +218,18 @@ QByteArray Settings::FileBytes(int portNum, int baudRate, const QString& languag
                  Attribute("Width", QString::number(windowGeometry.width())) +
                  Attribute("Height", QString::number(windowGeometry.height())) + "/>" + kEol;
     }
+    if (!historyLocation.isEmpty() || !recordHistory) {
+        bytes += "  <History" + Attribute("Location", historyLocation) +
+                 Attribute("Record", recordHistory ? QStringLiteral("1") : QStringLiteral("0")) +
+                 "/>" + kEol;
+    }
     bytes += QByteArray("</Root>") + kEol;
     return bytes;
 }
 
 QByteArray Settings::FileBytes() const {
-    return FileBytes(m_portNum, m_baudRate, m_language, m_device, m_codePage, m_windowGeometry);
+    return FileBytes(m_portNum, m_baudRate, m_language, m_device, m_codePage, m_windowGeometry,
+                     m_historyLocation, m_recordHistory);
 }
 
 bool Settings::CreateDefaultSettings(const QString& firstLanguage, QString* error) const {

@@ -14,11 +14,13 @@
 //     <ComPort PortNum="1" BaudRate="9615" Device="/dev/ttyUSB0"/>
 //     <Language Language="ENU" CodePage="windows-1252"/>
 //     <Window Left="83" Top="40" Width="1200" Height="680"/>
+//     <History Location="postgresql://kv@db:5432/kv450" Record="1"/>
 //   </Root>
 //
-// UTF-8 without declaration, two spaces per level, CR LF; Device, CodePage and
-// Window are written only when set. The file lives in the program folder when that is
-// writable, otherwise in the user's configuration folder; an installed program
+// UTF-8 without declaration, two spaces per level, CR LF; Device, CodePage,
+// Window and History are written only when set (History: a location given or the
+// recording turned off; without it the default archive records). The file lives in the program
+// folder when that is writable, otherwise in the user's configuration folder; an installed program
 // (see DefaultProgramFolder) always keeps it in the user's configuration folder.
 class Settings {
 public:
@@ -54,6 +56,12 @@ public:
     // The main window's place and size when it was last closed; invalid when none is known.
     QRect WindowGeometry() const { return m_windowGeometry; }
     void SetWindowGeometry(const QRect& geometry) { m_windowGeometry = geometry; }
+    // Where the station history is kept as the user wrote it (empty: the default archive
+    // file), and whether the window records into it.
+    QString HistoryLocation() const { return m_historyLocation; }
+    void SetHistoryLocation(const QString& location) { m_historyLocation = location; }
+    bool RecordHistory() const { return m_recordHistory; }
+    void SetRecordHistory(bool record) { m_recordHistory = record; }
 
     // The file read by ReadSettingsFile (empty when there is none) and the file
     // SaveSettings writes.
@@ -77,7 +85,9 @@ public:
     QByteArray FileBytes() const;
     static QByteArray FileBytes(int portNum, int baudRate, const QString& language,
                                 const QString& device, const QByteArray& codePage,
-                                const QRect& windowGeometry = QRect());
+                                const QRect& windowGeometry = QRect(),
+                                const QString& historyLocation = QString(),
+                                bool recordHistory = true);
 
 private:
     QString m_programFolder;
@@ -88,6 +98,8 @@ private:
     QString m_device;
     QByteArray m_codePage;
     QRect m_windowGeometry;
+    QString m_historyLocation;
+    bool m_recordHistory = true;
 };
 
 // Start-up, first step: creates the settings file when there is none, choosing

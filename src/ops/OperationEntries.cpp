@@ -58,6 +58,14 @@ OperationEntry EntryFromOutcome(OperationKind kind, const std::exception_ptr& er
     return entry;
 }
 
+OperationEntry EntryOfRun(const RecordedRun& run, const std::exception_ptr& error) {
+    const bool done = error && run.somethingDone && run.somethingDone();
+    OperationEntry entry = EntryFromOutcome(run.kind, error, {}, done);
+    if (run.describe)
+        run.describe(entry);
+    return entry;
+}
+
 StationIdentity IdentityOf(const DeviceRecord& device) {
     return {device.Serial(), device.Model(), device.ProjectName(), device.DeviceName()};
 }
@@ -85,4 +93,16 @@ void AttachMonitorRows(OperationEntry& entry, const std::vector<MonitorCheckRow>
     for (const MonitorCheckRow& row : rows)
         entry.monitors.push_back({row.userCode, row.online, MeasuredVolts(row.workVoltage),
                                   MeasuredVolts(row.standbyVoltage)});
+}
+
+QString MonitorCheckSummary(int from, int to, const std::vector<MonitorCheckRow>& rows) {
+    int counts[3] = {0, 0, 0};
+    for (const MonitorCheckRow& row : rows)
+        ++counts[int(row.online)];
+    return QStringLiteral("user codes %1-%2: %3 online, %4 offline, %5 error")
+        .arg(from)
+        .arg(to)
+        .arg(counts[int(MonitorState::Online)])
+        .arg(counts[int(MonitorState::Offline)])
+        .arg(counts[int(MonitorState::Error)]);
 }

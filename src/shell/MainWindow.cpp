@@ -2,10 +2,13 @@
 
 #include "Abort.h"
 #include "AboutDialog.h"
+#include "ArchiveRecorder.h"
 #include "BusCodePage.h"
 #include "BusyGuard.h"
 #include "ComSettingsDialog.h"
 #include "EnabledWithReason.h"
+#include "HistoryDialog.h"
+#include "HistorySettingsDialog.h"
 #include "LanguageTexts.h"
 #include "LogViewDialog.h"
 #include "NewDeviceReply.h"
@@ -71,6 +74,7 @@ MainWindow::MainWindow(Settings& settings, const QString& portOverride)
     });
 
     LoadSettings(m_settings);
+    ApplyHistorySettings();
     ApplyBusCodePage();
     ApplyQtTexts();
     MarkCurrentLanguage();
@@ -129,6 +133,7 @@ void MainWindow::RememberPlace() {
 }
 
 MainWindow::~MainWindow() {
+    m_workspace->SetRecorder(nullptr);
     m_linkMonitorTimer->stop();
     m_link.Stop();
 }
@@ -153,6 +158,8 @@ void MainWindow::BuildMenus() {
     m_fileCompareAction =
         m_fileMenu->addAction(QString(), this, [this] { onFileCompareWithStation(); });
     m_fileCompareAction->setObjectName("MM_File_CompareWithStation");
+    m_fileHistoryAction = m_fileMenu->addAction(QString(), this, [this] { onFileHistory(); });
+    m_fileHistoryAction->setObjectName("MM_File_History");
     m_fileMenu->addSeparator();
     m_fileExitAction = m_fileMenu->addAction(QString(), this, [this] { close(); });
     m_fileExitAction->setObjectName("MM_File_Exit");
@@ -169,6 +176,9 @@ void MainWindow::BuildMenus() {
     m_settingsMenu->setObjectName("MM_Setting");
     m_settingsComAction = m_settingsMenu->addAction(QString(), this, [this] { onSettingsCom(); });
     m_settingsComAction->setObjectName("MM_Setting_Com");
+    m_settingsHistoryAction =
+        m_settingsMenu->addAction(QString(), this, [this] { onSettingsHistory(); });
+    m_settingsHistoryAction->setObjectName("MM_Setting_History");
     m_languageMenu = m_settingsMenu->addMenu(QString());
     m_languageMenu->setObjectName("MM_Setting_Language");
     m_languageGroup = new QActionGroup(this);
@@ -224,11 +234,15 @@ void MainWindow::ApplyLanguage() {
     m_fileSaveAsAction->setText(Lang("Label_MM_File_SaveAs"));
     m_fileCompareAction->setText(Lang("Label_MM_File_CompareWithStation"));
     ShowStationActions();
+    m_fileHistoryAction->setText(Lang("Label_MM_File_History"));
     m_fileExitAction->setText(Lang("Label_MM_File_Exit"));
     m_editMenu->setTitle(Lang("Label_MM_Edit"));
     m_editUndoAction->setText(Lang("Label_MM_Edit_Undo"));
     ShowUndoState();
     m_settingsComAction->setText(Lang("Label_MM_Setting_Com"));
+    m_settingsHistoryAction->setText(Lang("Label_MM_Setting_History"));
+    if (m_historyDialog)
+        m_historyDialog->ApplyLanguage();
     m_languageMenu->setTitle(Lang("Label_MM_Setting_Language"));
     m_helpContentAction->setText(Lang("Label_MM_Help_Content"));
     m_helpViewLogAction->setText(Lang("Label_MM_Help_ViewLog"));
@@ -498,6 +512,63 @@ void MainWindow::onSettingsCom() {
             StopCommThread();
             StartCommThread();
         }
+    });
+}
+
+void MainWindow::onSettingsHistory() {
+    RunCommand([this] {
+        auto form = CreateForm<HistorySettingsDialog>(this, m_settings.HistoryLocation(),
+                                                      m_settings.RecordHistory());
+        if (ExecForm(*form) != QDialog::Accepted)
+            return;
+        m_settings.SetHistoryLocation(form->Location());
+        m_settings.SetRecordHistory(form->Record());
+        ApplyHistorySettings();
+        QString error;
+        if (!m_settings.SaveSettings(&error))
+            ShowErrorBox(error);
+        if (m_historyDialog)
+            m_historyDialog->deleteLater();
+    });
+}
+
+void MainWindow::ApplyHistorySettings() {
+    const auto warn = [this](const QString& warning) { statusBar()->showMessage(warning); };
+    QString error;
+    const std::optional<ArchiveLocation> location = WindowArchiveLocation(m_settings, &error);
+    if (!m_settings.RecordHistory() || !location)
+        m_recorder = std::make_unique<NullRecorder>();
+    else
+        m_recorder = std::make_unique<ArchiveRecorder>(*location, warn);
+    if (m_settings.RecordHistory() && !location)
+        warn(QStringLiteral("not recorded in the history: %1").arg(error));
+    m_workspace->SetRecorder(m_recorder.get());
+}
+
+HistoryDialog* MainWindow::History() const {
+    return m_historyDialog;
+}
+
+void MainWindow::onFileHistory() {
+    RunCommand([this] {
+        QString error;
+        const std::optional<ArchiveLocation> location = WindowArchiveLocation(m_settings, &error);
+        if (!location)
+            ShowErrorAndAbort(Lang("APP_HistUnavailable") + u' ' + error);
+        if (!m_historyDialog) {
+            HistoryActions actions;
+            actions.openInWorkspace = [this](const QByteArray& bytes, const QString& name) {
+                SavePrompt();
+                m_workspace->LoadSnapshot(bytes, name);
+            };
+            m_historyDialog = new HistoryDialog(this, *location, std::move(actions));
+            m_historyDialog->setAttribute(Qt::WA_DeleteOnClose);
+        } else {
+            m_historyDialog->Reload();
+        }
+        m_historyDialog->show();
+        m_historyDialog->raise();
+        m_historyDialog->activateWindow();
     });
 }
 

@@ -7,6 +7,7 @@
 #include "QtTranslations.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <memory>
@@ -16,6 +17,8 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QTimer;
+class HistoryDialog;
+class OperationRecorder;
 class Settings;
 class SplashWindow;
 class StatusPanel;
@@ -76,6 +79,13 @@ public:
     void onFileCompareWithStation();
     void onEditUndo();
     void onSettingsCom();
+    void onSettingsHistory();
+    // File > History...: the History dialog (one, non-modal), reading the archive afresh.
+    void onFileHistory();
+    HistoryDialog* History() const;
+    // The recorder of the window's operations as the settings have it (the history's, or one
+    // that records nothing).
+    OperationRecorder& Recorder() const { return *m_recorder; }
     void SelectLanguage(const QString& code);
     void onHelpContent();
     void onHelpViewLog();
@@ -104,9 +114,11 @@ public:
     QAction* m_fileSaveAction = nullptr;
     QAction* m_fileSaveAsAction = nullptr;
     QAction* m_fileCompareAction = nullptr;
+    QAction* m_fileHistoryAction = nullptr;
     QAction* m_fileExitAction = nullptr;
     QAction* m_editUndoAction = nullptr;
     QAction* m_settingsComAction = nullptr;
+    QAction* m_settingsHistoryAction = nullptr;
     QAction* m_helpContentAction = nullptr;
     QAction* m_helpViewLogAction = nullptr;
     QAction* m_helpAboutAction = nullptr;
@@ -143,6 +155,9 @@ private:
     // The port tried and why it is not open, or the device open (panel 2 and the port tip).
     QString PortStateText() const;
     void ShowPortState();
+    // The recorder the settings ask for, handed to the workspace; a recording failure is a
+    // warning in the status bar.
+    void ApplyHistorySettings();
 
     Settings& m_settings;
     QString m_portOverride;
@@ -154,6 +169,8 @@ private:
     QActionGroup* m_languageGroup = nullptr;
     SplashWindow* m_splash = nullptr;
     std::unique_ptr<Reply37Model> m_pendingNewDevice;
+    std::unique_ptr<OperationRecorder> m_recorder;
+    QPointer<HistoryDialog> m_historyDialog;
     bool m_handlingNewDevice = false;
     bool m_shown = false;
     bool m_closed = false;

@@ -17,3 +17,6 @@ QString FileTypes(std::initializer_list<FileType> types);
 
 // The last type of most dialogs: every file.
 inline constexpr FileType kAllFilesType{"Filter_AllFiles", "*.*"};
+// Device files and card files.
+inline constexpr FileType kDeviceFileType{"Filter_DeviceFile", "*.ddx"};
+inline constexpr FileType kAccessFileType{"Filter_AccessFile", "*.acd"};

@@ -11,6 +11,7 @@
 #include "BusyGuard.h"
 #include "CommandRunner.h"
 #include "OpProgress.h"
+#include "OperationRecorder.h"
 
 #include <QString>
 
@@ -63,6 +64,16 @@ public:
 
     // Owner window of file dialogs.
     virtual QWidget* DialogOwner() const = 0;
+
+    // The history every station operation is recorded in (RunStationCommand records; a page
+    // never does). A context without a history records nothing.
+    virtual OperationRecorder& Recorder() {
+        static NullRecorder none;
+        return none;
+    }
+    // The station linked now as far as its detection told (serial number, model, names);
+    // empty when none is known. An entry that does not name its station gets this one.
+    virtual StationIdentity LinkedStation() const { return {}; }
 
     // Copies what every page holds into the record (before printing). A context without
     // pages has nothing to copy.

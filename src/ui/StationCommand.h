@@ -10,14 +10,20 @@
 //   cancelled operation (OpCancelled) with an information box saying what was done; success
 //   ends with the success text when the command gives one;
 // - Cancel for long operations: the Cancel button beside the progress bar while the operation
-//   runs; the operation asks its progress between exchanges and stops after the current one.
+//   runs; the operation asks its progress between exchanges and stops after the current one;
+// - the history: a command that says how its run is recorded (StationCommand::record,
+//   OperationRuns.h) is recorded when its operation ends, whichever way, through the
+//   context's Recorder. Recording never changes the command's outcome.
 
 #include "Abort.h"
 #include "BusyGuard.h"
 #include "PageContext.h"
 
+#include "OperationEntries.h"
+
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -56,11 +62,19 @@ struct StationCommand {
     bool cancellable = false;
     // Off only for what must work without a station (stopping a trace: its switch is local).
     bool needsLink = true;
+    // How the operation's run is recorded in the history; not recorded when empty. A run
+    // abandoned silently from within the operation (SilentAbort) is not recorded; one abandoned
+    // with a box is recorded with its handledFailure when it names one.
+    std::optional<RecordedRun> record{};
 };
 
 // Runs the command: the link check, prepare, operation (one page operation), finish, the
 // success box. Returns whether it ran to its end; a failure or cancel has been shown.
 bool RunStationCommand(PageContext& context, const StationCommand& command);
+
+// Records the run that ended with `error` (nothing: it succeeded) through the context's
+// recorder; the station is the linked one when the run does not name it.
+void RecordStationRun(PageContext& context, const RecordedRun& run, std::exception_ptr error);
 
 // A control that talks to the door station: enabled while one is linked and `otherReason` is
 // empty; otherwise disabled with the reason in its tool tip, the missing station first.

@@ -8,6 +8,7 @@
 #include "LanguageTexts.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
+#include "OperationRuns.h"
 #include "StationCommand.h"
 #include "StationCompare.h"
 #include "StatusPictures.h"
@@ -241,6 +242,8 @@ void InfoPage::onDownloadTagsClicked() {
         m_deviceNameEdit->setText(Context().Device().DeviceName());
     };
     download.successKey = "APP_DownloadSucc";
+    download.record = DeviceRun(OperationKind::Download, Context().Device(),
+                                QStringLiteral("project and device name written"));
     RunStationCommand(Context(), download);
 }
 

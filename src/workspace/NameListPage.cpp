@@ -6,6 +6,7 @@
 #include "LanguageTexts.h"
 #include "NameListEditor.h"
 #include "NameListGrid.h"
+#include "OperationRuns.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
 #include "PanelSetupBox.h"
@@ -163,6 +164,8 @@ void NameListPage::onDownloadMapClicked() {
         DownloadButtonMap(Context().Runner(), Context().Device());
     };
     download.successKey = "APP_DownloadSucc";
+    download.record = DeviceRun(OperationKind::Download, Context().Device(),
+                                QStringLiteral("button map written"));
     RunStationCommand(Context(), download);
 }
 
@@ -178,6 +181,8 @@ void NameListPage::onDownloadNameListClicked() {
                                   });
     };
     download.successKey = "APP_DownloadSucc";
+    download.record =
+        DeviceRun(OperationKind::Download, Context().Device(), QStringLiteral("name list written"));
     RunStationCommand(Context(), download);
 }
 

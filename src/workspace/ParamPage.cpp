@@ -4,6 +4,7 @@
 #include "DownloadOps.h"
 #include "InputRefusal.h"
 #include "LanguageTexts.h"
+#include "OperationRuns.h"
 #include "PageContext.h"
 #include "PageWidgets.h"
 #include "ParamTable.h"
@@ -289,5 +290,7 @@ void ParamPage::onParameterDownloadClicked() {
     };
     download.operation = [this] { DownloadParameters(Context().Runner(), Context().Device()); };
     download.successKey = "APP_DownloadSucc";
+    download.record = DeviceRun(OperationKind::Download, Context().Device(),
+                                QStringLiteral("parameters written"));
     RunStationCommand(Context(), download);
 }

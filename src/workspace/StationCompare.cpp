@@ -7,6 +7,7 @@
 #include "DeviceRecord.h"
 #include "DifferencesDialog.h"
 #include "LanguageTexts.h"
+#include "OperationRuns.h"
 #include "PageContext.h"
 #include "ParamTable.h"
 #include "StationCommand.h"
@@ -145,8 +146,17 @@ void Apply(PageContext& context, const DeviceRecord& station, std::vector<ApplyI
                                 Lang("APP_ApplyConfirm")))
             SilentAbort();
     };
+    // Recorded with the record as the window then knows the station; a write the station did
+    // not keep is the run's failure.
+    std::exception_ptr notVerified;
+    apply.record = DeviceRun(OperationKind::Apply, workspace,
+                             QStringLiteral("the differences chosen written and verified"));
+    apply.record->handledFailure = &notVerified;
     apply.operation = [&] {
         result = ExecuteApply(context.Runner(), plan, workspace, context.Progress());
+        if (!result.Verified())
+            notVerified = std::make_exception_ptr(
+                OpFailure(QString(), ApplyResultLines(result).join(QLatin1Char('\n'))));
     };
     apply.cancellable = true;
     const bool ran = RunStationCommand(context, apply);

@@ -2,12 +2,14 @@
 
 #include "BusLink.h"
 #include "ButtonLayout.h"
+#include "DeviceFile.h"
 #include "DeviceFileError.h"
 #include "DeviceInfoOps.h"
 #include "DeviceRecord.h"
 #include "EnabledWithReason.h"
 #include "FileTypes.h"
 #include "LanguageTexts.h"
+#include "OperationRuns.h"
 #include "RecordChecks.h"
 #include "Settings.h"
 #include "StationCommand.h"
@@ -40,8 +42,6 @@ WorkPageBase* NamedPage(WorkPageBase* page, int index) {
     page->setObjectName(QString::fromLatin1(PageRow(index).objectName));
     return page;
 }
-
-constexpr FileType kDeviceFileType{"Filter_DeviceFile", "*.ddx"};
 
 FileDialogRequest OpenDeviceDialog() {
     return {Lang("Title_Open"), FileTypes({kDeviceFileType, kAllFilesType}), QStringLiteral("ddx"),
@@ -299,6 +299,16 @@ void WorkspaceFrame::LoadFromFile() {
         return;
     m_device->LoadFromFile(fileName);
     m_device->SetDeviceFile(fileName);
+    ShowLoadedRecord(fileName, false);
+}
+
+void WorkspaceFrame::LoadSnapshot(const QByteArray& bytes, const QString& name) {
+    LoadDeviceFileBytes(*m_device, bytes, name);
+    m_device->SetDeviceFile(QString());
+    ShowLoadedRecord(QString(), true);
+}
+
+void WorkspaceFrame::ShowLoadedRecord(const QString& fileName, bool changed) {
     // What the door station cannot take is told now, once, not later as a failed download.
     const TextMends mends = MendRecordTexts(*m_device);
     QString problems = ParamRangeMessage(ParamRangeProblems(*m_device));
@@ -309,7 +319,7 @@ void WorkspaceFrame::LoadFromFile() {
     m_savePanelStr = ShownPanelStr();
     SetTitleFile(fileName);
     // Mended texts differ from the file: offer to save them.
-    m_dataChanged = !mends.empty();
+    m_dataChanged = changed || !mends.empty();
     const QString report = QStringList{problems, TextMendMessage(mends)}
                                .filter(QRegularExpression(QStringLiteral(".")))
                                .join(QStringLiteral("\n\n"));
@@ -340,12 +350,19 @@ void WorkspaceFrame::SaveAs() {
     m_dataChanged = false;
 }
 
+OperationRecorder& WorkspaceFrame::Recorder() {
+    if (m_recorder)
+        return *m_recorder;
+    return m_noRecorder;
+}
+
 void WorkspaceFrame::CheckNewDevice() {
     const QString rememberedSerial = m_device->Serial();
     {
         PageOperation op(*this);
         ReadDeviceInfo(Runner(), *m_device);
     }
+    m_linkedStation = IdentityOf(*m_device);
     ShowRecord(kRecordInfo);
     if (m_device->Serial() != rememberedSerial && ConfirmYesNo(Lang("APP_ReadNewDevice"))) {
         // The upload asks about unsaved edits first; Cancel there leaves the workspace as is.
@@ -366,9 +383,11 @@ void WorkspaceFrame::onUploadClicked() {
     upload.operation = [this] {
         m_uploadTipLabel->setVisible(true);
         UploadAll(Runner(), *m_device, *m_progress);
+        m_linkedStation = IdentityOf(*m_device);
         m_savePanelStr = ShownPanelStr();
     };
     upload.successKey = "APP_UploadSucc";
+    upload.record = DeviceRun(OperationKind::Upload, *m_device, QStringLiteral("read in full"));
     RunStationCommand(*this, upload);
 }
 

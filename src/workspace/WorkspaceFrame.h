@@ -36,6 +36,10 @@ public:
     void LoadFromFile();
     void Save();
     void SaveAs();
+    // A device file's bytes (a snapshot of the history) as the record, as LoadFromFile (the
+    // caller asks about unsaved edits first); it has no file yet and counts as changed. A
+    // snapshot the reader refuses ends the command with its Failure.
+    void LoadSnapshot(const QByteArray& bytes, const QString& name);
     // Copies what the pages hold into the record (each page its part).
     void StoreToDevice() override;
     // Every page shows `parts` of the record again.
@@ -93,6 +97,12 @@ public:
     QString SavePanelStr() const override { return m_savePanelStr; }
     void SetSavePanelStr(const QString& panelStr) override { m_savePanelStr = panelStr; }
     QWidget* DialogOwner() const override;
+    OperationRecorder& Recorder() override;
+    StationIdentity LinkedStation() const override { return m_linkedStation; }
+
+    // The history the station commands are recorded in (the main window's; null: none). Not
+    // owned; it outlives the frame or is replaced before it goes.
+    void SetRecorder(OperationRecorder* recorder) { m_recorder = recorder; }
 
     // Puts `page` in the pager at `index` (PageIndexOf) in place of the page there, with
     // that row's object name and caption; the frame owns it from then on.
@@ -125,6 +135,8 @@ private:
     // The panel string of the panels the NameList page shows for the record.
     QString ShownPanelStr() const;
     void SetTitleFile(const QString& fileName);
+    // After a load: the texts mended, the pages shown, what the station cannot take said.
+    void ShowLoadedRecord(const QString& fileName, bool changed);
 
     QTabWidget* m_pager = nullptr;
     QPushButton* m_uploadButton = nullptr;
@@ -141,6 +153,9 @@ private:
     std::unique_ptr<ReachableWhileBusy> m_cancelReachable;
     bool m_cancelRequested = false;
     QString m_savePanelStr;
+    OperationRecorder* m_recorder = nullptr;
+    NullRecorder m_noRecorder;
+    StationIdentity m_linkedStation;
     std::optional<QHash<QString, QString>> m_cusLabels;
     int m_currentPage = 0;
     bool m_switching = false;

@@ -13,6 +13,8 @@
 #include "ComPortMap.h"
 #include "ComSettingsDialog.h"
 #include "DifferencesDialog.h"
+#include "HistoryDialog.h"
+#include "HistorySettingsDialog.h"
 #include "LanguageTexts.h"
 #include "LayoutCheck.h"
 #include "LogViewDialog.h"
@@ -141,7 +143,7 @@ protected:
                               QStringList* texts = nullptr) {
         QStringList misfits;
         const QString shotDir = qEnvironmentVariable("KV450_SHOT_DIR");
-        auto look = [&](BaseForm& dialog) {
+        auto look = [&](QDialog& dialog) {
             dialog.show();
             Settle(20);
             if (texts)
@@ -157,6 +159,15 @@ protected:
         look(*CreateForm<AboutDialog>(&form));
         look(*CreateForm<ComSettingsDialog>(&form, 4, 9615, QString(), ComPortDevicePath));
         look(*CreateForm<LogViewDialog>(&form, QStringList{QStringLiteral("a log line")}));
+        look(*CreateForm<HistorySettingsDialog>(&form, QString(), true));
+        QString error;
+        HistoryDialog history(
+            &form, *ParseArchiveLocation(dir.filePath(QStringLiteral("fit.sqlite")), &error), {});
+        look(history);
+        for (int tab = 1; tab >= 0; --tab) {
+            history.m_tabs->setCurrentIndex(tab);
+            look(history);
+        }
         look(*CreateForm<CardInputDialog>(context, &form));
         look(*CreateForm<MasterCardDialog>(context, &form, MasterCards{}));
         CardList cards;
