@@ -185,7 +185,7 @@ int RunDownloadCommand(const QStringList& args) {
                 AttachDeviceSnapshot(entry, device);
                 if (entry.result == OperationResult::Succeeded)
                     entry.summary = QStringLiteral("%1 written: %2")
-                                        .arg(choice.file, DownloadPartsText(ledger.Written()));
+                                        .arg(choice.file, DownloadPartsText(ledger.Written(), EnglishLang));
             },
         .somethingDone = [&] { return !ledger.Written().empty(); }};
     return RunOnBusRecorded(parsed, recorded, [&](const CommandRunner& run) {

@@ -43,10 +43,11 @@ void RequireResult(const CommandRunner& run, DeviceCommand& request, int timeOut
 }
 
 // What a card read had done when the link was lost.
-QString ReadPartWayText(int read, int expected) {
-    return QStringLiteral(" (%1 of %2 cards were read; the cards read were not used.)")
-        .arg(read)
-        .arg(expected);
+FailureDetail ReadPartWayText(int read, int expected) {
+    return FailureDetail::Of([read, expected](LangSource texts) {
+        return QLatin1Char(' ') +
+               FormatLangNumber(FormatLangNumber(texts("APP_CardReadPartWay"), read), expected);
+    });
 }
 
 // Whether a request came back with a result-code reply "1".
