@@ -65,7 +65,8 @@ int RunUploadCommand(const QStringList& args) {
             } catch (const Failure& failure) {
                 // Which step failed, as the window's progress label says it.
                 const QString step = QStringLiteral(" (") + progress.LastStep() + QLatin1Char(')');
-                throw OpFailure(failure.LanguageKey(), failure.Details() + FailureDetail(step, step));
+                throw OpFailure(failure.LanguageKey(),
+                                failure.Details() + FailureDetail(step, step));
             }
         }
         device.SaveToFile(output);

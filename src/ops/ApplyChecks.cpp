@@ -55,8 +55,7 @@ QStringList ApplyTextProblems(const DeviceRecord& record, LangSource texts) {
     QStringList lines;
     for (const TextMend& mend : MendRecordTexts(sent))
         lines << QStringLiteral("%1: \"%2\" -> \"%3\"").arg(mend.where, mend.before, mend.after);
-    CheckBusText(lines, texts("Label_PProjectName"), record.ProjectName(), kStationTagBytes,
-                 texts);
+    CheckBusText(lines, texts("Label_PProjectName"), record.ProjectName(), kStationTagBytes, texts);
     CheckBusText(lines, texts("Label_PBlockName"), record.DeviceName(), kStationTagBytes, texts);
     for (const auto& item : sent.NameList()) {
         const int code = item->Address();

@@ -277,7 +277,9 @@ ApplyResult ExecuteApply(const CommandRunner& run, const ApplyPlan& plan, Device
 }
 
 QStringList ApplyResultLines(const ApplyResult& result, LangSource texts) {
-    const auto quoted = [](const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); };
+    const auto quoted = [](const QString& text) {
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    };
     QStringList lines;
     if (!result.written.empty()) {
         lines << FormatLangText(texts(result.updateAllSent ? "APP_ApplyResultWrittenUpdateAll"

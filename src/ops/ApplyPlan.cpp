@@ -278,8 +278,8 @@ QStringList ApplyPlan::Lines(LangSource texts) const {
         line("APP_PlanDeviceName", {Changes(written, {RecordPart::Device}).join(QString())});
     }
     if (m_frames.buttonMap) {
-        line("APP_PlanButtonMap", {Changes(written, {RecordPart::Panel, RecordPart::Map})
-                                       .join(QStringLiteral(", "))});
+        line("APP_PlanButtonMap",
+             {Changes(written, {RecordPart::Panel, RecordPart::Map}).join(QStringLiteral(", "))});
     }
     if (m_frames.clearNameList) {
         QStringList removed;
@@ -306,8 +306,8 @@ QStringList ApplyPlan::Lines(LangSource texts) const {
         line("APP_PlanTake", {RecordPartWord(d.part), d.key, Quoted(d.stationValue)});
     }
     for (const RecordDifference& d : WithChoice(ApplyChoice::Leave)) {
-        line("APP_PlanLeave", {RecordPartWord(d.part), d.key, Quoted(d.stationValue),
-                               Quoted(d.workspaceValue)});
+        line("APP_PlanLeave",
+             {RecordPartWord(d.part), d.key, Quoted(d.stationValue), Quoted(d.workspaceValue)});
     }
     return lines;
 }

@@ -104,8 +104,7 @@ QString StationResultText(char code) {
     return FormatLangText(Lang(key), sent);
 }
 
-CardBatchFailure::CardBatchFailure(const OpFailure& failure, int done, int total,
-                                   int unconfirmed)
+CardBatchFailure::CardBatchFailure(const OpFailure& failure, int done, int total, int unconfirmed)
     : OpFailure(failure), cardsDone(done), cardsTotal(total), cardsUnconfirmed(unconfirmed) {}
 
 QStringList CardBatchFailure::WrittenLines() const {

@@ -108,12 +108,11 @@ std::optional<OpFailure> CardSyncRefusal(const CardSyncPlan& plan) {
     if (plan.CountAfter() > kStationCardCapacity) {
         const int now = plan.stationCount;
         const int after = plan.CountAfter();
-        return OpFailure(QStringLiteral("APP_MaxCardError"),
-                         FailureDetail::Of([now, after](LangSource texts) {
-                             return QLatin1Char(' ') +
-                                    FormatLangNumber(
-                                        FormatLangNumber(texts("APP_CardSyncTooMany"), now), after);
-                         }));
+        return OpFailure(
+            QStringLiteral("APP_MaxCardError"), FailureDetail::Of([now, after](LangSource texts) {
+                return QLatin1Char(' ') +
+                       FormatLangNumber(FormatLangNumber(texts("APP_CardSyncTooMany"), now), after);
+            }));
     }
     return std::nullopt;
 }
@@ -159,8 +158,9 @@ CardSyncResult ExecuteCardSync(const CommandRunner& run, const CardSyncPlan& pla
             ++result.mastersWritten;
         }
     } catch (const CardBatchFailure& failure) {
-        throw OpFailure(failure.LanguageKey(), failure.Details() + HowFar(result.removed, toRemove,
-                                                                          failure.cardsDone, toAdd));
+        throw OpFailure(
+            failure.LanguageKey(),
+            failure.Details() + HowFar(result.removed, toRemove, failure.cardsDone, toAdd));
     } catch (const OpFailure& failure) {
         throw OpFailure(failure.LanguageKey(),
                         failure.Details() + HowFar(result.removed, toRemove, result.added, toAdd));
@@ -178,9 +178,9 @@ QStringList CardSyncFailureLines(const CardSyncPlan& plan, const CardSyncResult&
     const CardComparison& left = result.remaining;
     QStringList lines;
     for (const CardItem& card : left.onlyInList) {
-        lines << FormatLangText(texts(Holds(plan.add, card.CardNo()) ? "APP_CardSyncNotAdded"
-                                                                     : "APP_CardSyncMissing"),
-                                card.CardNo());
+        lines << FormatLangText(
+            texts(Holds(plan.add, card.CardNo()) ? "APP_CardSyncNotAdded" : "APP_CardSyncMissing"),
+            card.CardNo());
     }
     for (const CardItem& card : left.onlyOnStation) {
         lines << FormatLangText(texts(Holds(plan.remove, card.CardNo()) ? "APP_CardSyncNotRemoved"

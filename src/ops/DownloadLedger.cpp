@@ -100,8 +100,7 @@ void DownloadLedger::Send(const CommandRunner& run, DeviceCommand& request, int 
 }
 
 FailureDetail DownloadLedger::PartWayDetails(DownloadPart failed, bool sent) const {
-    return FailureDetail::Of(
-        [&](LangSource texts) { return PartWayDetail(failed, sent, texts); });
+    return FailureDetail::Of([&](LangSource texts) { return PartWayDetail(failed, sent, texts); });
 }
 
 QString DownloadLedger::PartWayDetail(DownloadPart failed, bool sent, LangSource texts) const {
@@ -113,9 +112,9 @@ QString DownloadLedger::PartWayDetail(DownloadPart failed, bool sent, LangSource
     const auto sentence = [texts](const char* key, const QString& parts) {
         return QLatin1Char(' ') + FormatLangText(texts(key), parts);
     };
-    QString text = sentence("APP_PartWayWritten", m_written.empty()
-                                                      ? texts("APP_PartWayNothing")
-                                                      : DownloadPartsText(m_written, texts));
+    QString text =
+        sentence("APP_PartWayWritten", m_written.empty() ? texts("APP_PartWayNothing")
+                                                         : DownloadPartsText(m_written, texts));
     if (sent)
         text += sentence("APP_PartWayNotConfirmed", DownloadPartsText({failed}, texts));
     if (!notWritten.empty())

@@ -8,8 +8,8 @@
 
 #include "BusCodePage.h"
 #include "ButtonLayout.h"
-#include "DeviceRecord.h"
 #include "DeviceInfoOps.h"
+#include "DeviceRecord.h"
 #include "InfoCommands.h"
 #include "LanguageTexts.h"
 #include "LinkLoss.h"
@@ -25,7 +25,7 @@ constexpr int kUserCodes = 32;
 constexpr char kFailKey[] = "APP_UploadFail";
 
 std::unique_ptr<Reply36NameFrame> ReadFrame(const CommandRunner& run, char frameType,
-                                           quint8 address) {
+                                            quint8 address) {
     Request36ReadNameFrame request;
     request.SetFrameType(frameType);
     request.SetNameListAddr(address);

@@ -18,7 +18,8 @@ TEST(FormatLangTexts, FillsEachPlaceholderInOrderOnce) {
         const char* filled;
     };
     const Case cases[] = {
-        {"%s: the station holds %s after writing %s", {"Flat 05", "'A'", "'B'"},
+        {"%s: the station holds %s after writing %s",
+         {"Flat 05", "'A'", "'B'"},
          "Flat 05: the station holds 'A' after writing 'B'"},
         // A value holding "%s" is not filled again.
         {"card %s: on %s", {"%s", "x"}, "card %s: on x"},
@@ -39,9 +40,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QFile file(dir.filePath(QStringLiteral("Language.DEU")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("\xEF\xBB\xBF"
-                   "APP_LinkLost=Die Verbindung ist weg.\r\n"
-                   "APP_PartWayNothing=nichts\r\n");
+        file.write(
+            "\xEF\xBB\xBF"
+            "APP_LinkLost=Die Verbindung ist weg.\r\n"
+            "APP_PartWayNothing=nichts\r\n");
         file.close();
         CurrentLanguageTexts() = LanguageTexts();
         ASSERT_TRUE(SelectLanguage(CurrentLanguageTexts(), QStringLiteral("DEU"), {dir.path()}));

@@ -21,15 +21,15 @@ namespace {
 
 using Kind = ScriptedPrompter::Kind;
 
-// The phrases of the compiled-in English texts that the language in force says otherwise: each
-// text cut at its "%s" and "%d", the pieces with a blank in them (a part name such as "project
-// name" or a sentence), where the language's own text differs.
+// The phrases of the compiled-in English texts that the language file in force says otherwise:
+// each text cut at its "%s" and "%d", the pieces with a blank in them (a part name such as
+// "project name" or a sentence). A text the file lacks counts: the window would show the English.
 QStringList EnglishPhrases() {
     static const QRegularExpression directive(QStringLiteral("%[sd]"));
     QStringList phrases;
     for (const LangEntry& entry : LangDefaults()) {
         const QString english = QString::fromUtf8(entry.text);
-        if (Lang(entry.key) == english)
+        if (CurrentLanguageTexts().LoadedLines().Find(QString::fromUtf8(entry.key)) == english)
             continue;
         for (const QString& piece : english.split(directive)) {
             const QString phrase = piece.trimmed();
@@ -90,6 +90,7 @@ void ApplyKeepingOldParameters(WindowReportsLanguage& test, SimulatedDoorStation
             entry->SetOwnerName(QStringLiteral("Brown"));
     }
     test.Frame().ShowRecord(kRecordParams);
+    test.Frame().ShowRecord(kRecordNameList);
     station.UpdateFaults([](SimFaults& f) { f.keepOldCode = 0x30; });
     ScopedFormHook accept([](BaseForm&) { return int(QDialog::Accepted); });
     test.Frame().onCompareWithStationClicked();
@@ -133,13 +134,12 @@ TEST_P(WindowReportsLanguage, TheErrorBoxHasNoEnglishPhrase) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, WindowReportsLanguage,
-    ::testing::Combine(::testing::Values("DEU", "RUS"),
-                       ::testing::Range(0, int(Operations().size()))),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param)) + "_" +
-               Operations()[size_t(std::get<1>(info.param))].name;
-    });
+INSTANTIATE_TEST_SUITE_P(Operations, WindowReportsLanguage,
+                         ::testing::Combine(::testing::Values("DEU", "RUS"),
+                                            ::testing::Range(0, int(Operations().size()))),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" +
+                                    Operations()[size_t(std::get<1>(info.param))].name;
+                         });
 
 }  // namespace
