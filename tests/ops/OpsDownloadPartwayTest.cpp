@@ -157,12 +157,13 @@ TEST(DownloadLedger, SaysThePartsInTheLanguageInForceAndKeepsTheEnglishForTheHis
     ASSERT_TRUE(dir.isValid());
     QFile file(dir.filePath(QStringLiteral("Language.DEU")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\xEF\xBB\xBF"
-               "APP_DownloadFail=Fehler.\r\n"
-               "APP_PartWayWritten=Geschrieben: %s.\r\n"
-               "APP_PartWayNotConfirmed=Nicht best\xC3\xA4tigt: %s.\r\n"
-               "APP_PartParameters=Parameter\r\n"
-               "APP_PartProjectName=Projektname\r\n");
+    file.write(
+        "\xEF\xBB\xBF"
+        "APP_DownloadFail=Fehler.\r\n"
+        "APP_PartWayWritten=Geschrieben: %s.\r\n"
+        "APP_PartWayNotConfirmed=Nicht best\xC3\xA4tigt: %s.\r\n"
+        "APP_PartParameters=Parameter\r\n"
+        "APP_PartProjectName=Projektname\r\n");
     file.close();
     CurrentLanguageTexts() = LanguageTexts();
     ASSERT_TRUE(SelectLanguage(CurrentLanguageTexts(), QStringLiteral("DEU"), {dir.path()}));
