@@ -102,14 +102,14 @@ QString ConfirmReason(const ApplyPlan& plan) {
 void PrintApplyJson(const char* outcome, const ApplyPlan& plan, const ApplyResult* result) {
     QJsonObject doc = SerialJson(plan.FileSerial(), plan.StationSerial());
     doc.insert(QStringLiteral("result"), QLatin1String(outcome));
-    doc.insert(QStringLiteral("plan"), QJsonArray::fromStringList(plan.Lines()));
+    doc.insert(QStringLiteral("plan"), QJsonArray::fromStringList(plan.Lines(EnglishLang)));
     doc.insert(QStringLiteral("clearsNameList"), plan.Frames().clearNameList);
     doc.insert(QStringLiteral("differences"),
                DifferencesJson(plan.WithChoice(ApplyChoice::Write), "station", "file"));
     if (result) {
         QJsonArray written;
         for (const DownloadPart& part : result->written)
-            written.append(DownloadPartsText({part}));
+            written.append(DownloadPartsText({part}, EnglishLang));
         if (result->updateAllSent)
             written.append(QStringLiteral("update all devices"));
         doc.insert(QStringLiteral("written"), written);
@@ -117,7 +117,7 @@ void PrintApplyJson(const char* outcome, const ApplyPlan& plan, const ApplyResul
         QJsonArray failed;
         for (const RecordDifference& d : result->failed) {
             QJsonObject failure = DifferenceJson(d, "stationHolds", "written");
-            failure.insert(QStringLiteral("message"), VerifyFailureText(d));
+            failure.insert(QStringLiteral("message"), VerifyFailureText(d, EnglishLang));
             failed.append(failure);
         }
         doc.insert(QStringLiteral("failed"), failed);

@@ -98,7 +98,7 @@ void PrintSyncJson(const char* outcome, const CardSyncPlan& plan, const CardSync
         doc.insert(QStringLiteral("added"), result->added);
         doc.insert(QStringLiteral("mastersWritten"), result->mastersWritten);
         doc.insert(QStringLiteral("failed"),
-                   QJsonArray::fromStringList(CardSyncFailureLines(plan, *result)));
+                   QJsonArray::fromStringList(CardSyncFailureLines(plan, *result, EnglishLang)));
     }
     PrintJsonObject(doc);
 }

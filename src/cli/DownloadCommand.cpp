@@ -184,8 +184,9 @@ int RunDownloadCommand(const QStringList& args) {
                 // were written). The station itself is asked for its serial number.
                 AttachDeviceSnapshot(entry, device);
                 if (entry.result == OperationResult::Succeeded)
-                    entry.summary = QStringLiteral("%1 written: %2")
-                                        .arg(choice.file, DownloadPartsText(ledger.Written()));
+                    entry.summary =
+                        QStringLiteral("%1 written: %2")
+                            .arg(choice.file, DownloadPartsText(ledger.Written(), EnglishLang));
             },
         .somethingDone = [&] { return !ledger.Written().empty(); }};
     return RunOnBusRecorded(parsed, recorded, [&](const CommandRunner& run) {

@@ -64,8 +64,9 @@ int RunUploadCommand(const QStringList& args) {
                 UploadAll(run, device, progress);
             } catch (const Failure& failure) {
                 // Which step failed, as the window's progress label says it.
-                throw OpFailure(failure.LanguageKey(), failure.Detail() + QStringLiteral(" (") +
-                                                           progress.LastStep() + QLatin1Char(')'));
+                const QString step = QStringLiteral(" (") + progress.LastStep() + QLatin1Char(')');
+                throw OpFailure(failure.LanguageKey(),
+                                failure.Details() + FailureDetail(step, step));
             }
         }
         device.SaveToFile(output);

@@ -51,7 +51,7 @@ QString MapByteValue(const QString& panelString, char byte) {
     if (position < 0)
         return {};
     const int button = SplitPanelString(panelString).PosToIndex(position);
-    return button >= 1 ? QString::number(button) : QStringLiteral("position %1").arg(position);
+    return button >= 1 ? QString::number(button) : LangNumber("APP_MapPosition", position);
 }
 
 QString UserCodeKey(int userCode) {
@@ -146,26 +146,26 @@ QString RecordPartWord(RecordPart part) {
     return QStringLiteral("name");
 }
 
-QString DifferencePlace(const RecordDifference& difference) {
+QString DifferencePlace(const RecordDifference& difference, LangSource texts) {
     switch (difference.part) {
         case RecordPart::Param: {
             const ParamSpec* param = FindParam(difference.key);
-            return param ? Lang(param->captionKey) : difference.key;
+            return param ? texts(param->captionKey) : difference.key;
         }
         case RecordPart::Project:
-            return Lang("Label_PProjectName");
+            return texts("Label_PProjectName");
         case RecordPart::Device:
-            return Lang("Label_PBlockName");
+            return texts("Label_PBlockName");
         case RecordPart::Panel:
-            return Lang("Label_GBNameListConfigPanel");
+            return texts("Label_GBNameListConfigPanel");
         case RecordPart::Map:
             if (difference.key == QLatin1String(kCancelButtonKey))
-                return Lang("Label_PCancelBtn");
+                return texts("Label_PCancelBtn");
             if (difference.key == QLatin1String(kManageButtonKey))
-                return Lang("Label_PManageBtn");
-            return QStringLiteral("Flat %1 button").arg(difference.key);
+                return texts("Label_PManageBtn");
+            return FormatLangText(texts("APP_PlaceFlatButton"), difference.key);
         case RecordPart::Name:
             break;
     }
-    return QStringLiteral("Flat %1").arg(difference.key);
+    return FormatLangText(texts("APP_PlaceFlat"), difference.key);
 }

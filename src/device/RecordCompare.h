@@ -24,6 +24,8 @@
 #include <array>
 #include <vector>
 
+#include "LanguageTexts.h"
+
 class DeviceRecord;
 class NameEntry;
 
@@ -48,8 +50,8 @@ QString RecordPartWord(RecordPart part);
 
 // Where a difference is, for a person: the parameter's caption in the current language
 // ("Unlock Timing"), "Project Name", "Block Name", "Panel Config", "Flat 05 button", "Cancel
-// Button", "Manage Button", "Flat 05".
-QString DifferencePlace(const RecordDifference& difference);
+// Button", "Manage Button", "Flat 05"; `texts` is where the words come from.
+QString DifferencePlace(const RecordDifference& difference, LangSource texts = Lang);
 
 // Keys of the map and name parts.
 QString UserCodeKey(int userCode);  // "05"
@@ -59,7 +61,7 @@ inline constexpr const char* kManageButtonKey = "GMBtnPos";
 int UserCodeOfKey(const QString& key);
 
 // The key of map byte 1 to 34 ("01" .. "32", "CancelBtnPos", "GMBtnPos"), and the value of a
-// map byte under a panel string ("5", "position 9", empty for 0xFF).
+// map byte under a panel string ("5", "position 9" in the language in force, empty for 0xFF).
 QString MapByteKey(int byteNo);
 QString MapByteValue(const QString& panelString, char byte);
 

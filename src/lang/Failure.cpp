@@ -30,9 +30,17 @@ Failure::Failure(QString languageKey, QString detail, QString separator, QList<q
     : std::runtime_error(
           Compose(DefaultText(languageKey), languageKey, detail, separator, numbers).toStdString()),
       m_languageKey(std::move(languageKey)),
-      m_detail(std::move(detail)),
+      m_detail(detail),
+      m_englishDetail(std::move(detail)),
       m_separator(std::move(separator)),
       m_numbers(std::move(numbers)) {}
+
+Failure::Failure(QString languageKey, FailureDetail detail)
+    : std::runtime_error(
+          Compose(DefaultText(languageKey), languageKey, detail.english, {}, {}).toStdString()),
+      m_languageKey(std::move(languageKey)),
+      m_detail(std::move(detail.shown)),
+      m_englishDetail(std::move(detail.english)) {}
 
 QString Failure::Text() const {
     const QString keyText =
@@ -41,5 +49,6 @@ QString Failure::Text() const {
 }
 
 QString Failure::EnglishText() const {
-    return Compose(DefaultText(m_languageKey), m_languageKey, m_detail, m_separator, m_numbers);
+    return Compose(DefaultText(m_languageKey), m_languageKey, m_englishDetail, m_separator,
+                   m_numbers);
 }

@@ -10,6 +10,26 @@
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
+
+#include "LanguageTexts.h"
+
+// A detail composed of language texts, once in the language in force (what the window shows)
+// and once in English (what() and the history archive). Of(compose) calls compose(Lang) and
+// compose(EnglishLang).
+struct FailureDetail {
+    FailureDetail(QString shownText, QString englishText)
+        : shown(std::move(shownText)), english(std::move(englishText)) {}
+    template <class Compose>
+    static FailureDetail Of(Compose compose) {
+        return {compose(&Lang), compose(&EnglishLang)};
+    }
+    FailureDetail operator+(const FailureDetail& more) const {
+        return {shown + more.shown, english + more.english};
+    }
+    QString shown;
+    QString english;
+};
 
 class Failure : public std::runtime_error {
 public:
@@ -17,9 +37,13 @@ public:
     // the detail is the whole message. `numbers` fill the "%d" of the key's text in order.
     Failure(QString languageKey, QString detail, QString separator = {},
             QList<qint64> numbers = {});
+    // A detail in both languages (see FailureDetail).
+    Failure(QString languageKey, FailureDetail detail);
 
     const QString& LanguageKey() const { return m_languageKey; }
-    const QString& Detail() const { return m_detail; }
+    const QString& Detail() const { return m_detail; }  // in the language in force
+    const QString& EnglishDetail() const { return m_englishDetail; }
+    FailureDetail Details() const { return {m_detail, m_englishDetail}; }
     const QList<qint64>& Numbers() const { return m_numbers; }
 
     // The message in the current language.
@@ -30,6 +54,7 @@ public:
 private:
     QString m_languageKey;
     QString m_detail;
+    QString m_englishDetail;
     QString m_separator;
     QList<qint64> m_numbers;
 };

@@ -164,6 +164,11 @@ QString Lang(const char* key) {
     return CurrentLanguageTexts().Text(QString::fromUtf8(key));
 }
 
+QString EnglishLang(const char* key) {
+    const int index = LanguageTexts::KeyIndex(QString::fromUtf8(key));
+    return index < 0 ? QString::fromUtf8(key) : DefaultText(index);
+}
+
 QString FormatLangNumber(const QString& text, qint64 number) {
     const qsizetype at = text.indexOf(QLatin1String("%d"));
     if (at < 0)
@@ -190,6 +195,21 @@ QString FormatLangText(const QString& text, const QString& value) {
         return text;
     QString result = text;
     result.replace(at, 2, value);
+    return result;
+}
+
+QString FormatLangTexts(const QString& text, const QStringList& values) {
+    QString result;
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        result += QStringView(text).mid(from, at - from);
+        result += value;
+        from = at + 2;
+    }
+    result += QStringView(text).mid(from);
     return result;
 }
 

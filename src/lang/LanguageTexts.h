@@ -70,6 +70,13 @@ LanguageTexts& CurrentLanguageTexts();
 // The current text of a key, for example Lang("APP_InvalidFile").
 QString Lang(const char* key);
 
+// The compiled-in English text of a key (the key itself when it is no key), whatever the
+// language in force.
+QString EnglishLang(const char* key);
+// Where the texts of a composed message come from: Lang for the language in force (what the
+// window shows), EnglishLang for the words that are data (kv450ctl --json, the history archive).
+using LangSource = QString (*)(const char* key);
+
 // Fills the first "%d" of a text with a decimal number ("Uploading name list %d").
 // The text is never used as a format string, so a translated text with other
 // "%" sequences cannot do harm; a text without "%d" is returned unchanged.
@@ -80,6 +87,9 @@ QString LangNumbers(const char* key, std::initializer_list<qint64> numbers);
 // Fills the first "%s" of a text with a value (a card number, a user code); like
 // FormatLangNumber, never used as a format string.
 QString FormatLangText(const QString& text, const QString& value);
+// Fills the "%s" of a text with the values in order, in one pass: a value that itself holds
+// "%s" stays as it is. A "%s" without a value stays; a value without a "%s" is dropped.
+QString FormatLangTexts(const QString& text, const QStringList& values);
 
 // "Language." followed by the code.
 QString LanguageFileName(const QString& code);

@@ -21,25 +21,26 @@ bool HasControlCharacter(const QString& text) {
 
 // A text sent in `maxBytes` bytes of the bus code page: what is wrong with it beyond what
 // MendRecordTexts mends.
-void CheckBusText(QStringList& lines, const QString& where, const QString& text, int maxBytes) {
+void CheckBusText(QStringList& lines, const QString& where, const QString& text, int maxBytes,
+                  LangSource texts) {
     if (HasControlCharacter(text))
-        lines << QStringLiteral("%1: \"%2\" holds a control character").arg(where, text);
+        lines << FormatLangTexts(texts("APP_ApplyTextControl"), {where, text});
     const qsizetype bytes = UnicodeToAnsiStr(text).size();
     if (bytes > maxBytes) {
-        lines << QStringLiteral("%1: \"%2\" is %3 bytes, the station keeps %4")
-                     .arg(where, text)
-                     .arg(bytes)
-                     .arg(maxBytes);
+        // The numbers first: a "%d" in the text itself stays as it is.
+        lines << FormatLangTexts(
+            FormatLangNumber(FormatLangNumber(texts("APP_ApplyTextTooLong"), bytes), maxBytes),
+            {where, text});
     }
 }
 
 }  // namespace
 
-QStringList ApplyTextProblems(const DeviceRecord& record) {
+QStringList ApplyTextProblems(const DeviceRecord& record, LangSource texts) {
     // The texts a download sends, copied: MendRecordTexts says what it would change.
-    DeviceRecord texts;
-    texts.SetProjectName(record.ProjectName());
-    texts.SetDeviceName(record.DeviceName());
+    DeviceRecord sent;
+    sent.SetProjectName(record.ProjectName());
+    sent.SetDeviceName(record.DeviceName());
     const EntriesByUserCode entries = NameEntriesByUserCode(record);
     for (int code = 1; code <= kUserCodes; ++code) {
         if (!entries[code] || !IsCompleteEntry(*entries[code]))
@@ -48,33 +49,33 @@ QStringList ApplyTextProblems(const DeviceRecord& record) {
         copy->SetAddress(code);
         copy->SetRoomNo(entries[code]->RoomNo());
         copy->SetOwnerName(entries[code]->OwnerName());
-        texts.AddNameListItem(std::move(copy));
+        sent.AddNameListItem(std::move(copy));
     }
 
     QStringList lines;
-    for (const TextMend& mend : MendRecordTexts(texts))
+    for (const TextMend& mend : MendRecordTexts(sent))
         lines << QStringLiteral("%1: \"%2\" -> \"%3\"").arg(mend.where, mend.before, mend.after);
-    CheckBusText(lines, Lang("Label_PProjectName"), record.ProjectName(), kStationTagBytes);
-    CheckBusText(lines, Lang("Label_PBlockName"), record.DeviceName(), kStationTagBytes);
-    for (const auto& item : texts.NameList()) {
+    CheckBusText(lines, texts("Label_PProjectName"), record.ProjectName(), kStationTagBytes, texts);
+    CheckBusText(lines, texts("Label_PBlockName"), record.DeviceName(), kStationTagBytes, texts);
+    for (const auto& item : sent.NameList()) {
         const int code = item->Address();
         CheckBusText(
             lines,
-            QStringLiteral("%1 %2").arg(Lang("Field_Query_NameListAddress"), UserCodeKey(code)),
+            QStringLiteral("%1 %2").arg(texts("Field_Query_NameListAddress"), UserCodeKey(code)),
             NameListEntryText(entries[code]->RoomNo(), entries[code]->OwnerName()),
-            kNameEntryMaxBytes);
+            kNameEntryMaxBytes, texts);
     }
     return lines;
 }
 
 std::optional<OpFailure> ApplyTextRefusal(const DeviceRecord& record) {
-    const QStringList lines = ApplyTextProblems(record);
-    if (lines.isEmpty())
+    if (ApplyTextProblems(record).isEmpty())
         return std::nullopt;
-    return OpFailure(QString(),
-                     QStringLiteral("Texts the door station cannot hold as they stand (code page "
-                                    "%1; \"[\" and \"]\" are not allowed in a room number):\n")
-                             .arg(QString::fromLatin1(BusCodePage())) +
-                         lines.join(QLatin1Char('\n')) +
-                         QStringLiteral("\n\nNothing was written to the door station."));
+    return OpFailure(QString(), FailureDetail::Of([&record](LangSource texts) {
+                         return FormatLangText(texts("APP_ApplyTextRefused"),
+                                               QString::fromLatin1(BusCodePage())) +
+                                QLatin1Char('\n') +
+                                ApplyTextProblems(record, texts).join(QLatin1Char('\n')) +
+                                QStringLiteral("\n\n") + texts("APP_ApplyTextNothingWritten");
+                     }));
 }

@@ -21,8 +21,8 @@ class DeviceRecord;
 // One line per text of the record the station cannot hold as it stands: the project and device
 // names and every entry a download sends (the last of its user code, with a room number or a
 // name), in that order ("User Code 05, Room No.: \"A[1]\" -> \"A(1)\"", "Project Name: 23 bytes,
-// the station keeps 20"). Empty when every text fits.
-QStringList ApplyTextProblems(const DeviceRecord& record);
+// the station keeps 20"), in the texts of `texts`. Empty when every text fits.
+QStringList ApplyTextProblems(const DeviceRecord& record, LangSource texts = Lang);
 
 // The refusal of those texts: an OpFailure whose text lists them and says that nothing was
 // written; nothing when there are none.

@@ -228,13 +228,14 @@ std::unique_ptr<DeviceRecord> ReadStationRecord(const CommandRunner& run, OpProg
     return station;
 }
 
-QString VerifyFailureText(const RecordDifference& failure) {
+QString VerifyFailureText(const RecordDifference& failure, LangSource texts) {
     const bool quoted = failure.part != RecordPart::Param;
     const auto value = [quoted](const QString& text) {
         return quoted ? QLatin1Char('\'') + text + QLatin1Char('\'') : text;
     };
-    return QStringLiteral("%1: the station holds %2 after writing %3")
-        .arg(DifferencePlace(failure), value(failure.stationValue), value(failure.workspaceValue));
+    return FormatLangTexts(texts("APP_VerifyFailure"),
+                           {DifferencePlace(failure, texts), value(failure.stationValue),
+                            value(failure.workspaceValue)});
 }
 
 ApplyResult ExecuteApply(const CommandRunner& run, const ApplyPlan& plan, DeviceRecord& workspace,
@@ -256,10 +257,13 @@ ApplyResult ExecuteApply(const CommandRunner& run, const ApplyPlan& plan, Device
         result.failed = ReadBack(run, plan, progress);
     } catch (const OpFailure& failure) {
         // Everything went out; only the check is missing.
+        const std::vector<DownloadPart>& written = result.written;
         throw OpFailure(failure.LanguageKey(),
-                        failure.Detail() + QStringLiteral(" Written: ") +
-                            DownloadPartsText(result.written) +
-                            QStringLiteral(". Not verified: the read-back failed."));
+                        failure.Details() + FailureDetail::Of([&written](LangSource texts) {
+                            return QLatin1Char(' ') +
+                                   FormatLangText(texts("APP_ApplyReadBackFailed"),
+                                                  DownloadPartsText(written, texts));
+                        }));
     }
     for (const RecordDifference& d : plan.WithChoice(ApplyChoice::Write)) {
         const bool failed =
@@ -272,21 +276,23 @@ ApplyResult ExecuteApply(const CommandRunner& run, const ApplyPlan& plan, Device
     return result;
 }
 
-QStringList ApplyResultLines(const ApplyResult& result) {
+QStringList ApplyResultLines(const ApplyResult& result, LangSource texts) {
+    const auto quoted = [](const QString& text) {
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    };
     QStringList lines;
     if (!result.written.empty()) {
-        lines << QStringLiteral("written: ") + DownloadPartsText(result.written) +
-                     (result.updateAllSent ? QStringLiteral(", update all devices") : QString());
+        lines << FormatLangText(texts(result.updateAllSent ? "APP_ApplyResultWrittenUpdateAll"
+                                                           : "APP_ApplyResultWritten"),
+                                DownloadPartsText(result.written, texts));
     }
     for (const RecordDifference& d : result.verified)
-        lines << QStringLiteral("verified: %1 %2 %3")
-                     .arg(RecordPartWord(d.part), d.key,
-                          QLatin1Char('\'') + d.workspaceValue + QLatin1Char('\''));
+        lines << FormatLangTexts(texts("APP_ApplyResultVerified"),
+                                 {RecordPartWord(d.part), d.key, quoted(d.workspaceValue)});
     for (const RecordDifference& d : result.failed)
-        lines << QStringLiteral("failed: ") + VerifyFailureText(d);
+        lines << FormatLangText(texts("APP_ApplyResultFailed"), VerifyFailureText(d, texts));
     for (const RecordDifference& d : result.taken)
-        lines << QStringLiteral("taken into the workspace: %1 %2 %3")
-                     .arg(RecordPartWord(d.part), d.key,
-                          QLatin1Char('\'') + d.stationValue + QLatin1Char('\''));
+        lines << FormatLangTexts(texts("APP_ApplyResultTaken"),
+                                 {RecordPartWord(d.part), d.key, quoted(d.stationValue)});
     return lines;
 }

@@ -52,7 +52,8 @@ struct ApplyResult {
 
 // "Flat 05: the station holds '0102 Baker' after writing '0102 Brown'", "Unlock Timing: the
 // station holds 5 after writing 8".
-QString VerifyFailureText(const RecordDifference& failure);
+// `texts` is where the words come from (EnglishLang for kv450ctl --json).
+QString VerifyFailureText(const RecordDifference& failure, LangSource texts = Lang);
 
 // Runs the plan (see above). `workspace` is the record the plan was built on; it changes only
 // for the differences chosen Take. Throws a Failure for a text the station cannot hold or a
@@ -61,6 +62,6 @@ QString VerifyFailureText(const RecordDifference& failure);
 ApplyResult ExecuteApply(const CommandRunner& run, const ApplyPlan& plan, DeviceRecord& workspace,
                          OpProgress& progress);
 
-// The result for a person, one line each (English): what was written and verified, each
-// failure, what was taken.
-QStringList ApplyResultLines(const ApplyResult& result);
+// The result for a person, one line each in the texts of `texts`: what was written and
+// verified, each failure, what was taken.
+QStringList ApplyResultLines(const ApplyResult& result, LangSource texts = Lang);

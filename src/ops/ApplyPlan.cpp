@@ -260,65 +260,54 @@ std::vector<DownloadPart> ApplyPlan::Parts() const {
     return parts;
 }
 
-QStringList ApplyPlan::Lines() const {
+QStringList ApplyPlan::Lines(LangSource texts) const {
     QStringList lines;
-    if (SerialDiffers()) {
-        lines << QStringLiteral(
-                     "The device file was uploaded from the door station with serial number %1; "
-                     "this door station has serial number %2.")
-                     .arg(FileSerial(), StationSerial());
-    }
+    const auto line = [&lines, texts](const char* key, const QStringList& values) {
+        lines << FormatLangTexts(texts(key), values);
+    };
+    if (SerialDiffers())
+        line("APP_PlanSerial", {FileSerial(), StationSerial()});
     const RecordDifferences written = WithChoice(ApplyChoice::Write);
     if (m_frames.params) {
-        lines << QStringLiteral("0x30 parameters: ") +
-                     Changes(written, {RecordPart::Param}).join(QStringLiteral(", "));
+        line("APP_PlanParams", {Changes(written, {RecordPart::Param}).join(QStringLiteral(", "))});
     }
     if (m_frames.projectName) {
-        lines << QStringLiteral("0x33 project name: ") +
-                     Changes(written, {RecordPart::Project}).join(QString());
+        line("APP_PlanProjectName", {Changes(written, {RecordPart::Project}).join(QString())});
     }
     if (m_frames.deviceName) {
-        lines << QStringLiteral("0x33 device name: ") +
-                     Changes(written, {RecordPart::Device}).join(QString());
+        line("APP_PlanDeviceName", {Changes(written, {RecordPart::Device}).join(QString())});
     }
     if (m_frames.buttonMap) {
-        lines << QStringLiteral("0x33 panel configuration and button map: ") +
-                     Changes(written, {RecordPart::Panel, RecordPart::Map})
-                         .join(QStringLiteral(", "));
+        line("APP_PlanButtonMap",
+             {Changes(written, {RecordPart::Panel, RecordPart::Map}).join(QStringLiteral(", "))});
     }
     if (m_frames.clearNameList) {
         QStringList removed;
         for (int code : m_removed)
             removed << UserCodeKey(code);
-        const QString which = removed.size() == 1
-                                  ? QStringLiteral("the entry of user code %1 is")
-                                  : QStringLiteral("the entries of user codes %1 are");
-        lines << QStringLiteral(
-                     "0x35 clears the station's whole name list: %1 to disappear, and the station "
-                     "cannot delete an entry on its own")
-                     .arg(which.arg(removed.join(QStringLiteral(", "))));
+        line(removed.size() == 1 ? "APP_PlanClearOne" : "APP_PlanClearMany",
+             {removed.join(QStringLiteral(", "))});
         std::vector<DownloadPart> entries;
         for (int code : m_frames.entries)
             entries.push_back({DownloadPart::kNameEntry, code});
-        lines << (entries.empty() ? QStringLiteral("no entry is written after the clearing")
-                                  : QStringLiteral("0x33 every entry the station is to hold: ") +
-                                        DownloadPartsText(entries));
+        if (entries.empty())
+            line("APP_PlanNoEntryAfterClear", {});
+        else
+            line("APP_PlanEveryEntry", {DownloadPartsText(entries, texts)});
     } else {
         for (const RecordDifference& d : written) {
             if (d.part == RecordPart::Name)
-                lines << QStringLiteral("0x33 name entry ") + Change(d);
+                line("APP_PlanNameEntry", {Change(d)});
         }
     }
     if (m_frames.updateAll)
-        lines << QStringLiteral("0x38 update all devices");
+        line("APP_PlanUpdateAll", {});
     for (const RecordDifference& d : WithChoice(ApplyChoice::Take)) {
-        lines << QStringLiteral("take into the workspace: %1 %2 %3")
-                     .arg(RecordPartWord(d.part), d.key, Quoted(d.stationValue));
+        line("APP_PlanTake", {RecordPartWord(d.part), d.key, Quoted(d.stationValue)});
     }
     for (const RecordDifference& d : WithChoice(ApplyChoice::Leave)) {
-        lines << QStringLiteral("leave: %1 %2 (station %3, workspace %4)")
-                     .arg(RecordPartWord(d.part), d.key, Quoted(d.stationValue),
-                          Quoted(d.workspaceValue));
+        line("APP_PlanLeave",
+             {RecordPartWord(d.part), d.key, Quoted(d.stationValue), Quoted(d.workspaceValue)});
     }
     return lines;
 }

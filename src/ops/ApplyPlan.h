@@ -90,10 +90,10 @@ public:
     // The parts the ledger plans, in the order they go out (DownloadLedger.h).
     std::vector<DownloadPart> Parts() const;
 
-    // The plan for a person, one line each (English, for kv450ctl and the window's dialog):
-    // the frames with what they carry, what is taken into the workspace, what is left, and
-    // the two warnings.
-    QStringList Lines() const;
+    // The plan for a person, one line each in the texts of `texts` (EnglishLang for
+    // kv450ctl --json): the frames with what they carry, what is taken into the workspace, what
+    // is left, and the two warnings.
+    QStringList Lines(LangSource texts = Lang) const;
 
 private:
     void Build();

@@ -43,10 +43,11 @@ void RequireResult(const CommandRunner& run, DeviceCommand& request, int timeOut
 }
 
 // What a card read had done when the link was lost.
-QString ReadPartWayText(int read, int expected) {
-    return QStringLiteral(" (%1 of %2 cards were read; the cards read were not used.)")
-        .arg(read)
-        .arg(expected);
+FailureDetail ReadPartWayText(int read, int expected) {
+    return FailureDetail::Of([read, expected](LangSource texts) {
+        return QLatin1Char(' ') +
+               FormatLangNumber(FormatLangNumber(texts("APP_CardReadPartWay"), read), expected);
+    });
 }
 
 // Whether a request came back with a result-code reply "1".
@@ -103,8 +104,7 @@ QString StationResultText(char code) {
     return FormatLangText(Lang(key), sent);
 }
 
-CardBatchFailure::CardBatchFailure(const OpFailure& failure, int done, int total,
-                                   int unconfirmed)
+CardBatchFailure::CardBatchFailure(const OpFailure& failure, int done, int total, int unconfirmed)
     : OpFailure(failure), cardsDone(done), cardsTotal(total), cardsUnconfirmed(unconfirmed) {}
 
 QStringList CardBatchFailure::WrittenLines() const {

@@ -26,14 +26,13 @@ CardComparison Checked(CardComparison comparison, bool masters) {
     return comparison;
 }
 
-QString HowFar(int removed, int toRemove, int added, int toAdd) {
-    return QStringLiteral(
-               " Before the failure %1 of %2 cards were removed and %3 of %4 added or changed; "
-               "the frame that failed may or may not have been taken.")
-        .arg(removed)
-        .arg(toRemove)
-        .arg(added)
-        .arg(toAdd);
+FailureDetail HowFar(int removed, int toRemove, int added, int toAdd) {
+    return FailureDetail::Of([=](LangSource texts) {
+        QString text = texts("APP_CardSyncHowFar");
+        for (const int number : {removed, toRemove, added, toAdd})
+            text = FormatLangNumber(text, number);
+        return QLatin1Char(' ') + text;
+    });
 }
 
 }  // namespace
@@ -50,29 +49,29 @@ int CardSyncPlan::CountAfter() const {
     return stationCount - int(remove.size()) + int(comparison.onlyInList.size());
 }
 
-QStringList CardSyncPlan::Lines() const {
+QStringList CardSyncPlan::Lines(LangSource texts) const {
+    const auto counts = [texts](const char* key, std::initializer_list<qint64> numbers) {
+        QString text = texts(key);
+        for (const qint64 number : numbers)
+            text = FormatLangNumber(text, number);
+        return text;
+    };
     QStringList lines;
-    lines << QStringLiteral("cards to remove: %1 (0xC3 frames: %2)")
-                 .arg(remove.size())
-                 .arg(RemoveFrames())
-          << QStringLiteral("cards to add: %1, user codes to change: %2 (0xC4 frames: %3)")
-                 .arg(comparison.onlyInList.size())
-                 .arg(comparison.userCodeChanged.size())
-                 .arg(AddFrames())
-          << QStringLiteral("user cards on the station: %1 now, %2 afterwards")
-                 .arg(stationCount)
-                 .arg(CountAfter());
+    lines << counts("APP_CardPlanRemove", {qint64(remove.size()), RemoveFrames()})
+          << counts("APP_CardPlanAdd", {qint64(comparison.onlyInList.size()),
+                                        qint64(comparison.userCodeChanged.size()), AddFrames()})
+          << counts("APP_CardPlanCount", {stationCount, CountAfter()});
     if (masterAdd)
-        lines << QStringLiteral("0xC5 master card (add): %1").arg(*masterAdd);
+        lines << FormatLangText(texts("APP_CardPlanMasterAdd"), *masterAdd);
     if (masterDel)
-        lines << QStringLiteral("0xC6 master card (delete): %1").arg(*masterDel);
+        lines << FormatLangText(texts("APP_CardPlanMasterDelete"), *masterDel);
     for (const CardItem& card : comparison.onlyOnStation)
-        lines << QStringLiteral("- %1 user code %2").arg(card.CardNo(), card.UserCode());
+        lines << FormatLangTexts(texts("APP_CardPlanCardRemove"), {card.CardNo(), card.UserCode()});
     for (const CardItem& card : comparison.onlyInList)
-        lines << QStringLiteral("+ %1 user code %2").arg(card.CardNo(), card.UserCode());
+        lines << FormatLangTexts(texts("APP_CardPlanCardAdd"), {card.CardNo(), card.UserCode()});
     for (const CardUserCodeChange& change : comparison.userCodeChanged) {
-        lines << QStringLiteral("~ %1 user code %2 -> %3")
-                     .arg(change.cardNo, change.stationUserCode, change.listUserCode);
+        lines << FormatLangTexts(texts("APP_CardPlanCardChange"),
+                                 {change.cardNo, change.stationUserCode, change.listUserCode});
     }
     return lines;
 }
@@ -107,11 +106,13 @@ std::optional<OpFailure> CardSyncRefusal(const CardSyncPlan& plan) {
             return OpFailure(key, QStringLiteral(" (%1)").arg(*master));
     }
     if (plan.CountAfter() > kStationCardCapacity) {
-        return OpFailure(QStringLiteral("APP_MaxCardError"),
-                         QStringLiteral(" The station holds %1 cards; the sync would leave %2. "
-                                        "Nothing was written.")
-                             .arg(plan.stationCount)
-                             .arg(plan.CountAfter()));
+        const int now = plan.stationCount;
+        const int after = plan.CountAfter();
+        return OpFailure(
+            QStringLiteral("APP_MaxCardError"), FailureDetail::Of([now, after](LangSource texts) {
+                return QLatin1Char(' ') +
+                       FormatLangNumber(FormatLangNumber(texts("APP_CardSyncTooMany"), now), after);
+            }));
     }
     return std::nullopt;
 }
@@ -157,11 +158,12 @@ CardSyncResult ExecuteCardSync(const CommandRunner& run, const CardSyncPlan& pla
             ++result.mastersWritten;
         }
     } catch (const CardBatchFailure& failure) {
-        throw OpFailure(failure.LanguageKey(), failure.Detail() + HowFar(result.removed, toRemove,
-                                                                         failure.cardsDone, toAdd));
+        throw OpFailure(
+            failure.LanguageKey(),
+            failure.Details() + HowFar(result.removed, toRemove, failure.cardsDone, toAdd));
     } catch (const OpFailure& failure) {
         throw OpFailure(failure.LanguageKey(),
-                        failure.Detail() + HowFar(result.removed, toRemove, result.added, toAdd));
+                        failure.Details() + HowFar(result.removed, toRemove, result.added, toAdd));
     }
     progress.Done();
 
@@ -171,32 +173,29 @@ CardSyncResult ExecuteCardSync(const CommandRunner& run, const CardSyncPlan& pla
     return result;
 }
 
-QStringList CardSyncFailureLines(const CardSyncPlan& plan, const CardSyncResult& result) {
+QStringList CardSyncFailureLines(const CardSyncPlan& plan, const CardSyncResult& result,
+                                 LangSource texts) {
     const CardComparison& left = result.remaining;
     QStringList lines;
     for (const CardItem& card : left.onlyInList) {
-        lines << (Holds(plan.add, card.CardNo())
-                      ? QStringLiteral("card %1: not on the station after adding it")
-                      : QStringLiteral("card %1: not on the station"))
-                     .arg(card.CardNo());
+        lines << FormatLangText(
+            texts(Holds(plan.add, card.CardNo()) ? "APP_CardSyncNotAdded" : "APP_CardSyncMissing"),
+            card.CardNo());
     }
     for (const CardItem& card : left.onlyOnStation) {
-        lines << (Holds(plan.remove, card.CardNo())
-                      ? QStringLiteral("card %1: still on the station after removing it")
-                      : QStringLiteral("card %1: on the station, not in the list"))
-                     .arg(card.CardNo());
+        lines << FormatLangText(texts(Holds(plan.remove, card.CardNo()) ? "APP_CardSyncNotRemoved"
+                                                                        : "APP_CardSyncExtra"),
+                                card.CardNo());
     }
     for (const CardUserCodeChange& change : left.userCodeChanged) {
-        lines << QStringLiteral("card %1: the station holds user code %2 after writing %3")
-                     .arg(change.cardNo, change.stationUserCode, change.listUserCode);
+        lines << FormatLangTexts(texts("APP_CardSyncUserCodeHeld"),
+                                 {change.cardNo, change.stationUserCode, change.listUserCode});
     }
-    const auto master = [&lines](const char* which, const std::optional<MasterCardChange>& c) {
-        if (c) {
-            lines << QStringLiteral("master card (%1): the station holds %2 after writing %3")
-                         .arg(QLatin1String(which), c->station, c->list);
-        }
+    const auto master = [&lines, texts](const char* key, const std::optional<MasterCardChange>& c) {
+        if (c)
+            lines << FormatLangTexts(texts(key), {c->station, c->list});
     };
-    master("add", left.masterAdd);
-    master("delete", left.masterDel);
+    master("APP_CardSyncMasterAddHeld", left.masterAdd);
+    master("APP_CardSyncMasterDeleteHeld", left.masterDel);
     return lines;
 }

@@ -19,6 +19,7 @@
 
 #include "CardCompare.h"
 #include "CommandRunner.h"
+#include "LanguageTexts.h"
 #include "OpFailure.h"
 #include "OpProgress.h"
 
@@ -44,8 +45,9 @@ struct CardSyncPlan {
         return add.empty() && remove.isEmpty() && !masterAdd && !masterDel;
     }
 
-    // The plan for a person (English): the counts and frames first, then one line per card.
-    QStringList Lines() const;
+    // The plan for a person in the texts of `texts`: the counts and frames first, then one line
+    // per card.
+    QStringList Lines(LangSource texts = Lang) const;
 };
 
 // The plan for the station's cards and the list; `masters`: the master cards too.
@@ -78,4 +80,6 @@ CardSyncResult ExecuteCardSync(const CommandRunner& run, const CardSyncPlan& pla
 
 // One line per difference the read-back still found: "card 00012345: still on the station
 // after removing it", "card 00012346: the station holds user code 03 after writing 05".
-QStringList CardSyncFailureLines(const CardSyncPlan& plan, const CardSyncResult& result);
+// `texts` is where the words come from (EnglishLang for kv450ctl --json).
+QStringList CardSyncFailureLines(const CardSyncPlan& plan, const CardSyncResult& result,
+                                 LangSource texts = Lang);

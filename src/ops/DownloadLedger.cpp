@@ -3,28 +3,29 @@
 #include <algorithm>
 #include <exception>
 
+#include "LanguageTexts.h"
 #include "LinkLoss.h"
 #include "OpExchange.h"
 #include "OpFailure.h"
 
 namespace {
 
-QString PartName(const DownloadPart& part) {
+QString PartName(const DownloadPart& part, LangSource texts) {
     switch (part.kind) {
         case DownloadPart::kParameters:
-            return QStringLiteral("parameters");
+            return texts("APP_PartParameters");
         case DownloadPart::kProjectName:
-            return QStringLiteral("project name");
+            return texts("APP_PartProjectName");
         case DownloadPart::kDeviceName:
-            return QStringLiteral("device name");
+            return texts("APP_PartDeviceName");
         case DownloadPart::kButtonMap:
-            return QStringLiteral("button map");
+            return texts("APP_PartButtonMap");
         case DownloadPart::kNameListClear:
-            return QStringLiteral("clearing of the name list");
+            return texts("APP_PartNameListClear");
         case DownloadPart::kNameEntry:
             break;
     }
-    return QStringLiteral("name entry %1").arg(part.userCode);
+    return FormatLangNumber(texts("APP_PartNameEntry"), part.userCode);
 }
 
 // User codes as runs: 2,3,4,7 -> "2-4,7".
@@ -47,18 +48,19 @@ bool Contains(const std::vector<DownloadPart>& parts, const DownloadPart& part) 
 
 }  // namespace
 
-QString DownloadPartsText(const std::vector<DownloadPart>& parts) {
+QString DownloadPartsText(const std::vector<DownloadPart>& parts, LangSource texts) {
     QStringList items;
     for (size_t i = 0; i < parts.size();) {
         if (parts[i].kind != DownloadPart::kNameEntry) {
-            items << PartName(parts[i++]);
+            items << PartName(parts[i++], texts);
             continue;
         }
         std::vector<int> codes;
         for (; i < parts.size() && parts[i].kind == DownloadPart::kNameEntry; ++i)
             codes.push_back(parts[i].userCode);
-        items << (codes.size() == 1 ? PartName(DownloadPart{DownloadPart::kNameEntry, codes[0]})
-                                    : QStringLiteral("name entries ") + CodeRuns(codes));
+        items << (codes.size() == 1
+                      ? PartName(DownloadPart{DownloadPart::kNameEntry, codes[0]}, texts)
+                      : FormatLangText(texts("APP_PartNameEntries"), CodeRuns(codes)));
     }
     return items.join(QStringLiteral(", "));
 }
@@ -73,15 +75,20 @@ void DownloadLedger::Send(const CommandRunner& run, DeviceCommand& request, int 
         acknowledged =
             ops_detail::Run(RidingOutLinkLoss(run, quiet), request, timeOutMs, false).succeeded;
     } catch (const LinkLost&) {
-        throw LinkLost(m_planned.size() <= 1 ? QString() : PartWayDetail(part));
+        if (m_planned.size() <= 1)
+            throw LinkLost();
+        throw LinkLost(PartWayDetails(part));
     } catch (const OpFailure&) {
         throw;
     } catch (const std::exception& e) {
         // The frame could not be built (a value it cannot carry): nothing of this part went
         // out, and the failure still says what the station holds.
-        const QString why = QStringLiteral(" (%1: %2)").arg(PartName(part), e.what());
+        const QString reason = QString::fromUtf8(e.what());
+        const FailureDetail why = FailureDetail::Of([&](LangSource texts) {
+            return QStringLiteral(" (%1: %2)").arg(PartName(part, texts), reason);
+        });
         throw OpFailure(QStringLiteral("APP_DownloadFail"),
-                        m_planned.size() <= 1 ? why : why + PartWayDetail(part, false));
+                        m_planned.size() <= 1 ? why : why + PartWayDetails(part, false));
     }
     if (acknowledged) {
         m_written.push_back(part);
@@ -89,35 +96,38 @@ void DownloadLedger::Send(const CommandRunner& run, DeviceCommand& request, int 
     }
     if (m_planned.size() <= 1)
         throw OpFailure(QStringLiteral("APP_DownloadFail"));
-    throw OpFailure(QStringLiteral("APP_DownloadFail"), PartWayDetail(part));
+    throw OpFailure(QStringLiteral("APP_DownloadFail"), PartWayDetails(part));
 }
 
-QString DownloadLedger::PartWayDetail(DownloadPart failed, bool sent) const {
+FailureDetail DownloadLedger::PartWayDetails(DownloadPart failed, bool sent) const {
+    return FailureDetail::Of([&](LangSource texts) { return PartWayDetail(failed, sent, texts); });
+}
+
+QString DownloadLedger::PartWayDetail(DownloadPart failed, bool sent, LangSource texts) const {
     std::vector<DownloadPart> notWritten;
     for (const DownloadPart& part : m_planned) {
         if ((!sent || !(part == failed)) && !Contains(m_written, part))
             notWritten.push_back(part);
     }
-    QString text;
-    text += QStringLiteral(" Written: ") +
-            (m_written.empty() ? QStringLiteral("nothing") : DownloadPartsText(m_written)) +
-            QLatin1Char('.');
+    const auto sentence = [texts](const char* key, const QString& parts) {
+        return QLatin1Char(' ') + FormatLangText(texts(key), parts);
+    };
+    QString text =
+        sentence("APP_PartWayWritten", m_written.empty() ? texts("APP_PartWayNothing")
+                                                         : DownloadPartsText(m_written, texts));
     if (sent)
-        text += QStringLiteral(" Not confirmed (the station may or may not have taken it): ") +
-                DownloadPartsText({failed}) + QLatin1Char('.');
+        text += sentence("APP_PartWayNotConfirmed", DownloadPartsText({failed}, texts));
     if (!notWritten.empty())
-        text += QStringLiteral(" Not written: ") + DownloadPartsText(notWritten) + QLatin1Char('.');
+        text += sentence("APP_PartWayNotWritten", DownloadPartsText(notWritten, texts));
 
     const bool entriesMissing =
         std::any_of(notWritten.begin(), notWritten.end(),
                     [](const DownloadPart& p) { return p.kind == DownloadPart::kNameEntry; }) ||
         (sent && failed.kind == DownloadPart::kNameEntry);
     const DownloadPart clear{DownloadPart::kNameListClear};
-    if (Contains(m_written, clear) && entriesMissing) {
-        text += QStringLiteral(
-            " The station's name list was cleared first: it holds only the name entries written.");
-    } else if (sent && failed == clear) {
-        text += QStringLiteral(" The station's name list may have been cleared.");
-    }
+    if (Contains(m_written, clear) && entriesMissing)
+        text += QLatin1Char(' ') + texts("APP_PartWayNameListCleared");
+    else if (sent && failed == clear)
+        text += QLatin1Char(' ') + texts("APP_PartWayNameListMayBeCleared");
     return text;
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "CommandRunner.h"
+#include "Failure.h"
+#include "LanguageTexts.h"
 
 class DeviceCommand;
 
@@ -33,13 +35,15 @@ public:
     // that part among those not written.
     void Send(const CommandRunner& run, DeviceCommand& request, int timeOutMs, DownloadPart part);
 
-    // " Written: ... Not confirmed: ... Not written: ..." (English) for a failure of `failed`.
+    // " Written: ... Not confirmed: ... Not written: ..." for a failure of `failed`, in the
+    // texts of `texts`; PartWayDetails gives it in the language in force and in English.
     // The failed exchange is "not confirmed": without its acknowledgement nobody knows whether
     // the station took it (an acknowledgement lost on the way back, the line pulled after the
     // frame went out); with `sent` false it never went out and is "not written". Parts that were
     // never sent are "not written"; once the name list was cleared, the entries not written are
     // missing on the station, and the text says so.
-    QString PartWayDetail(DownloadPart failed, bool sent = true) const;
+    QString PartWayDetail(DownloadPart failed, bool sent = true, LangSource texts = Lang) const;
+    FailureDetail PartWayDetails(DownloadPart failed, bool sent = true) const;
 
     const std::vector<DownloadPart>& Written() const { return m_written; }
 
@@ -49,4 +53,5 @@ private:
 };
 
 // The parts as a reader sees them: "parameters, project name, name entries 1-3,7".
-QString DownloadPartsText(const std::vector<DownloadPart>& parts);
+// The part names are language texts; `texts` is where they come from.
+QString DownloadPartsText(const std::vector<DownloadPart>& parts, LangSource texts = Lang);

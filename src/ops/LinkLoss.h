@@ -21,6 +21,8 @@ constexpr std::chrono::milliseconds kLinkReturnWait{10000};
 struct LinkLost : OpFailure {
     explicit LinkLost(QString detailText = {})
         : OpFailure(QStringLiteral("APP_LinkLost"), std::move(detailText)) {}
+    explicit LinkLost(FailureDetail detail)
+        : OpFailure(QStringLiteral("APP_LinkLost"), std::move(detail)) {}
 };
 
 // The runner a long operation runs its exchanges through. An exchange that failed with the

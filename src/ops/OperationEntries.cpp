@@ -47,7 +47,7 @@ OperationEntry EntryFromOutcome(OperationKind kind, const std::exception_ptr& er
     } catch (const Failure& failure) {
         entry.result = somethingDone ? OperationResult::PartlyDone : OperationResult::Failed;
         entry.summary = failure.EnglishText();
-        entry.partWayReport = somethingDone ? failure.Detail().trimmed() : QString();
+        entry.partWayReport = somethingDone ? failure.EnglishDetail().trimmed() : QString();
     } catch (const std::exception& other) {
         entry.result = OperationResult::Failed;
         entry.summary = QString::fromUtf8(other.what());

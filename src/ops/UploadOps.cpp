@@ -8,8 +8,8 @@
 
 #include "BusCodePage.h"
 #include "ButtonLayout.h"
-#include "DeviceRecord.h"
 #include "DeviceInfoOps.h"
+#include "DeviceRecord.h"
 #include "InfoCommands.h"
 #include "LanguageTexts.h"
 #include "LinkLoss.h"
@@ -25,7 +25,7 @@ constexpr int kUserCodes = 32;
 constexpr char kFailKey[] = "APP_UploadFail";
 
 std::unique_ptr<Reply36NameFrame> ReadFrame(const CommandRunner& run, char frameType,
-                                           quint8 address) {
+                                            quint8 address) {
     Request36ReadNameFrame request;
     request.SetFrameType(frameType);
     request.SetNameListAddr(address);
@@ -66,9 +66,9 @@ int MapBytePosition(char byte) {
 
 namespace {
 
-// The parts one after the other; each part stored is named in `kept`.
+// The parts one after the other; each part stored is named in `kept` (its language key).
 void UploadParts(const CommandRunner& run, DeviceRecord& device, OpProgress& progress,
-                 QStringList& kept) {
+                 std::vector<const char*>& kept) {
     progress.SetMaximum(kUploadSteps);
     progress.Progress(0);
 
@@ -77,27 +77,27 @@ void UploadParts(const CommandRunner& run, DeviceRecord& device, OpProgress& pro
     UploadDevProperty(run, device);
     device.SetUploadSerial(device.Serial());
     progress.Stored(UploadPart::DeviceProperty);
-    kept << QStringLiteral("device properties");
+    kept.push_back("APP_PartDeviceProperties");
     Advance(progress);
 
     // Access information: no tip text of its own.
     ReadAccessInfo(run, device);
     progress.Stored(UploadPart::AccessInfo);
-    kept << QStringLiteral("access information");
+    kept.push_back("APP_PartAccessInformation");
     Advance(progress);
 
     progress.Step(Lang("APP_UploadingProjectName"));
     device.SetProjectName(ReadProjectNameTag(run));
     device.SetDataChanged(true);
     progress.Stored(UploadPart::ProjectName);
-    kept << QStringLiteral("project name");
+    kept.push_back("APP_PartProjectName");
     Advance(progress);
 
     progress.Step(Lang("APP_UploadingDeviceName"));
     device.SetDeviceName(ReadDeviceNameTag(run));
     device.SetDataChanged(true);
     progress.Stored(UploadPart::DeviceName);
-    kept << QStringLiteral("device name");
+    kept.push_back("APP_PartDeviceName");
     Advance(progress);
 
     // Button map and name list.
@@ -191,12 +191,18 @@ void StoreButtonMapAndNames(DeviceRecord& device, const ButtonMapFrame& frame, E
 }
 
 void UploadAll(const CommandRunner& run, DeviceRecord& device, OpProgress& progress) {
-    QStringList kept;
+    std::vector<const char*> kept;
     try {
         UploadParts(RidingOutLinkLoss(run, progress), device, progress, kept);
     } catch (const LinkLost&) {
-        throw LinkLost(kept.isEmpty() ? QStringLiteral(" Nothing was read.")
-                                      : QStringLiteral(" Read and kept: ") +
-                                            kept.join(QStringLiteral(", ")) + QLatin1Char('.'));
+        throw LinkLost(FailureDetail::Of([&kept](LangSource texts) {
+            if (kept.empty())
+                return QLatin1Char(' ') + texts("APP_UploadNothingRead");
+            QStringList parts;
+            for (const char* key : kept)
+                parts << texts(key);
+            return QLatin1Char(' ') +
+                   FormatLangText(texts("APP_UploadReadAndKept"), parts.join(QStringLiteral(", ")));
+        }));
     }
 }

@@ -5,9 +5,14 @@
 
 #include "DeviceRecord.h"
 #include "DownloadOps.h"
+#include "LanguageTexts.h"
 #include "OpFailure.h"
+#include "OperationEntries.h"
 #include "SampleRecord.h"
 #include "StationFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -143,4 +148,53 @@ TEST(DownloadLedger, ListsPartsInRunsAndSaysNothingForASinglePart) {
     ASSERT_EQ(plan.size(), 5u);
     EXPECT_EQ(plan.front(), DownloadPart{DownloadPart::kNameListClear});
     EXPECT_EQ(plan.back(), (DownloadPart{DownloadPart::kNameEntry, 4}));
+}
+
+// With another language in force the failure's text speaks it; what() and the history entry
+// keep the English, as the archive stores it.
+TEST(DownloadLedger, SaysThePartsInTheLanguageInForceAndKeepsTheEnglishForTheHistory) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("Language.DEU")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "\xEF\xBB\xBF"
+        "APP_DownloadFail=Fehler.\r\n"
+        "APP_PartWayWritten=Geschrieben: %s.\r\n"
+        "APP_PartWayNotConfirmed=Nicht best\xC3\xA4tigt: %s.\r\n"
+        "APP_PartParameters=Parameter\r\n"
+        "APP_PartProjectName=Projektname\r\n");
+    file.close();
+    CurrentLanguageTexts() = LanguageTexts();
+    ASSERT_TRUE(SelectLanguage(CurrentLanguageTexts(), QStringLiteral("DEU"), {dir.path()}));
+
+    DownloadLedger ledger({{DownloadPart::kParameters}, {DownloadPart::kProjectName}});
+    int sent = 0;
+    CommandRunner secondFails = [&sent](DeviceCommand&) {
+        ExchangeResult result;
+        result.succeeded = ++sent == 1;
+        return result;
+    };
+    DeviceRecord device;
+    device.SetParams(SampleParams());
+    device.SetProjectName("New Project");
+    std::exception_ptr error;
+    try {
+        DownloadParameters(secondFails, device, ledger);
+        DownloadProjectName(secondFails, device, ledger);
+        ADD_FAILURE() << "every part acknowledged";
+    } catch (const OpFailure& failure) {
+        error = std::current_exception();
+        EXPECT_EQ(failure.Text(), QString::fromUtf8("Fehler. Geschrieben: Parameter. Nicht "
+                                                    "best\u00e4tigt: Projektname."));
+        EXPECT_EQ(failure.EnglishText(),
+                  "Download failed,Please try again! Written: parameters. Not confirmed (the "
+                  "station may or may not have taken it): project name.");
+        EXPECT_EQ(QString::fromUtf8(failure.what()), failure.EnglishText());
+    }
+    const OperationEntry entry = EntryFromOutcome(OperationKind::Download, error, {}, true);
+    EXPECT_EQ(entry.partWayReport,
+              "Written: parameters. Not confirmed (the station may or may not have taken it): "
+              "project name.");
+    CurrentLanguageTexts() = LanguageTexts();
 }
