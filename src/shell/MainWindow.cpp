@@ -6,6 +6,7 @@
 #include "BusyGuard.h"
 #include "ComSettingsDialog.h"
 #include "EnabledWithReason.h"
+#include "FleetDialog.h"
 #include "LanguageTexts.h"
 #include "LogViewDialog.h"
 #include "NewDeviceReply.h"
@@ -153,6 +154,8 @@ void MainWindow::BuildMenus() {
     m_fileCompareAction =
         m_fileMenu->addAction(QString(), this, [this] { onFileCompareWithStation(); });
     m_fileCompareAction->setObjectName("MM_File_CompareWithStation");
+    m_fileFleetAction = m_fileMenu->addAction(QString(), this, [this] { onFileFleet(); });
+    m_fileFleetAction->setObjectName("MM_File_Fleet");
     m_fileMenu->addSeparator();
     m_fileExitAction = m_fileMenu->addAction(QString(), this, [this] { close(); });
     m_fileExitAction->setObjectName("MM_File_Exit");
@@ -224,6 +227,7 @@ void MainWindow::ApplyLanguage() {
     m_fileSaveAsAction->setText(Lang("Label_MM_File_SaveAs"));
     m_fileCompareAction->setText(Lang("Label_MM_File_CompareWithStation"));
     ShowStationActions();
+    m_fileFleetAction->setText(Lang("Label_MM_File_Fleet"));
     m_fileExitAction->setText(Lang("Label_MM_File_Exit"));
     m_editMenu->setTitle(Lang("Label_MM_Edit"));
     m_editUndoAction->setText(Lang("Label_MM_Edit_Undo"));
@@ -240,6 +244,8 @@ void MainWindow::ApplyLanguage() {
             !caption.isEmpty() &&
             !FindLanguageFile(QString::fromLatin1(entry.language->code)).isEmpty());
     }
+    if (m_fleetDialog)
+        m_fleetDialog->ApplyLanguage();
 }
 
 QAction* MainWindow::LanguageAction(const QString& code) const {
@@ -472,6 +478,31 @@ void MainWindow::onFileCompareWithStation() {
     m_workspace->onCompareWithStationClicked();
 }
 
+void MainWindow::onFileFleet() {
+    if (!m_fleetDialog) {
+        FleetWindowSetup setup = WindowFleetSetup();
+        setup.openInWorkspace = [this](const QString& port) { OpenStationPort(port); };
+        m_fleetDialog = CreateForm<FleetDialog>(this, std::move(setup));
+    }
+    m_fleetDialog->show();
+    m_fleetDialog->raise();
+    m_fleetDialog->activateWindow();
+}
+
+void MainWindow::OpenStationPort(const QString& port) {
+    RunCommand([&] {
+        SavePrompt();
+        m_portOverride = port;
+        if (m_link.Running()) {
+            StopCommThread();
+            StartCommThread();
+        } else {
+            ApplyPortSettings();
+        }
+        activateWindow();
+    });
+}
+
 void MainWindow::onEditUndo() {
     RunCommand([this] { m_workspace->Undo(); });
     ShowUndoState();
@@ -557,6 +588,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (m_fleetDialog)
+        m_fleetDialog->close();
     m_linkMonitorTimer->stop();
     StopCommThread();
     m_workspace->Closing();
