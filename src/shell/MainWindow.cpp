@@ -7,6 +7,7 @@
 #include "BusyGuard.h"
 #include "ComSettingsDialog.h"
 #include "EnabledWithReason.h"
+#include "FleetDialog.h"
 #include "HistoryDialog.h"
 #include "HistorySettingsDialog.h"
 #include "LanguageTexts.h"
@@ -160,6 +161,8 @@ void MainWindow::BuildMenus() {
     m_fileCompareAction->setObjectName("MM_File_CompareWithStation");
     m_fileHistoryAction = m_fileMenu->addAction(QString(), this, [this] { onFileHistory(); });
     m_fileHistoryAction->setObjectName("MM_File_History");
+    m_fileFleetAction = m_fileMenu->addAction(QString(), this, [this] { onFileFleet(); });
+    m_fileFleetAction->setObjectName("MM_File_Fleet");
     m_fileMenu->addSeparator();
     m_fileExitAction = m_fileMenu->addAction(QString(), this, [this] { close(); });
     m_fileExitAction->setObjectName("MM_File_Exit");
@@ -235,6 +238,7 @@ void MainWindow::ApplyLanguage() {
     m_fileCompareAction->setText(Lang("Label_MM_File_CompareWithStation"));
     ShowStationActions();
     m_fileHistoryAction->setText(Lang("Label_MM_File_History"));
+    m_fileFleetAction->setText(Lang("Label_MM_File_Fleet"));
     m_fileExitAction->setText(Lang("Label_MM_File_Exit"));
     m_editMenu->setTitle(Lang("Label_MM_Edit"));
     m_editUndoAction->setText(Lang("Label_MM_Edit_Undo"));
@@ -254,6 +258,8 @@ void MainWindow::ApplyLanguage() {
             !caption.isEmpty() &&
             !FindLanguageFile(QString::fromLatin1(entry.language->code)).isEmpty());
     }
+    if (m_fleetDialog)
+        m_fleetDialog->ApplyLanguage();
 }
 
 QAction* MainWindow::LanguageAction(const QString& code) const {
@@ -486,6 +492,36 @@ void MainWindow::onFileCompareWithStation() {
     m_workspace->onCompareWithStationClicked();
 }
 
+void MainWindow::onFileFleet() {
+    if (!m_fleetDialog) {
+        FleetWindowSetup setup = WindowFleetSetup();
+        // The fleet reads and records into the window's history, as its settings say.
+        QString error;
+        setup.options.archive = WindowArchiveLocation(m_settings, &error);
+        setup.options.record = m_settings.RecordHistory() && setup.options.archive.has_value();
+        setup.archiveProblem = setup.options.archive ? QString() : error;
+        setup.openInWorkspace = [this](const QString& port) { OpenStationPort(port); };
+        m_fleetDialog = CreateForm<FleetDialog>(this, std::move(setup));
+    }
+    m_fleetDialog->show();
+    m_fleetDialog->raise();
+    m_fleetDialog->activateWindow();
+}
+
+void MainWindow::OpenStationPort(const QString& port) {
+    RunCommand([&] {
+        SavePrompt();
+        m_portOverride = port;
+        if (m_link.Running()) {
+            StopCommThread();
+            StartCommThread();
+        } else {
+            ApplyPortSettings();
+        }
+        activateWindow();
+    });
+}
+
 void MainWindow::onEditUndo() {
     RunCommand([this] { m_workspace->Undo(); });
     ShowUndoState();
@@ -628,6 +664,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (m_fleetDialog)
+        m_fleetDialog->close();
     m_linkMonitorTimer->stop();
     StopCommThread();
     m_workspace->Closing();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class FleetDialog;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -77,6 +78,12 @@ public:
     void onFileSave();
     void onFileSaveAs();
     void onFileCompareWithStation();
+    // File > Fleet: the Fleet dialog beside the window (made the first time).
+    void onFileFleet();
+    // Links the window to a door station's port for this run (asks to save unsaved changes
+    // first): "Open in workspace" of the Fleet dialog.
+    void OpenStationPort(const QString& port);
+    FleetDialog* FleetWindow() const { return m_fleetDialog.get(); }
     void onEditUndo();
     void onSettingsCom();
     void onSettingsHistory();
@@ -115,6 +122,7 @@ public:
     QAction* m_fileSaveAsAction = nullptr;
     QAction* m_fileCompareAction = nullptr;
     QAction* m_fileHistoryAction = nullptr;
+    QAction* m_fileFleetAction = nullptr;
     QAction* m_fileExitAction = nullptr;
     QAction* m_editUndoAction = nullptr;
     QAction* m_settingsComAction = nullptr;
@@ -174,4 +182,6 @@ private:
     bool m_handlingNewDevice = false;
     bool m_shown = false;
     bool m_closed = false;
+    // Before the link goes: closing it ends its run.
+    std::unique_ptr<FleetDialog> m_fleetDialog;
 };

@@ -160,6 +160,17 @@ QString WidgetPrompter::SaveFileName(QWidget* owner, const FileDialogRequest& re
     return WithDefaultSuffix(dialog.selectedFiles().constFirst(), request.defaultSuffix);
 }
 
+QString WidgetPrompter::ExistingFolder(QWidget* owner, const QString& title) {
+    ArrowCursor arrow;
+    QFileDialog dialog(owner, title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 std::optional<QString> WidgetPrompter::InputText(const QString& caption, const QString& prompt,
                                                  const QString& initial) {
     ArrowCursor arrow;

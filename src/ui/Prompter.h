@@ -40,6 +40,8 @@ public:
     // Empty text: the dialog was cancelled.
     virtual QString OpenFileName(QWidget* owner, const FileDialogRequest& request) = 0;
     virtual QString SaveFileName(QWidget* owner, const FileDialogRequest& request) = 0;
+    // An existing folder; empty text: the dialog was cancelled.
+    virtual QString ExistingFolder(QWidget* owner, const QString& title) = 0;
     // A one-line text question; nullopt when cancelled.
     virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                              const QString& initial) = 0;
@@ -89,6 +91,7 @@ public:
     YesNoCancel AskYesNoCancel(const QString& text) override;
     QString OpenFileName(QWidget* owner, const FileDialogRequest& request) override;
     QString SaveFileName(QWidget* owner, const FileDialogRequest& request) override;
+    QString ExistingFolder(QWidget* owner, const QString& title) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                      const QString& initial) override;
 };

@@ -13,6 +13,7 @@
 #include "ComPortMap.h"
 #include "ComSettingsDialog.h"
 #include "DifferencesDialog.h"
+#include "FleetDialog.h"
 #include "HistoryDialog.h"
 #include "HistorySettingsDialog.h"
 #include "LanguageTexts.h"
@@ -215,6 +216,16 @@ protected:
             DifferencesDialog::Captions{"Title_CardDifferences", "Label_DiffCardList"});
         FillCardDifferences(*cardView, cardDifferences, context.Device());
         look(*cardView);
+        // The Fleet dialog with the stations of a sites file.
+        auto fleet = CreateForm<FleetDialog>(&form, FleetWindowSetup{});
+        QFile sites(dir.filePath(QStringLiteral("sites.json")));
+        if (sites.open(QIODevice::WriteOnly))
+            sites.write(R"({"stations": [{"name": "Quayside Court A", "port": "tcp://10.1.2.3:4001"},
+                {"name": "Quayside Court B", "port": "rfc2217://10.1.2.4:2217"}]})");
+        sites.close();
+        prompter.PlanOpenFile(sites.fileName());
+        fleet->onOpenSitesClicked();
+        look(*fleet);
         return misfits;
     }
 

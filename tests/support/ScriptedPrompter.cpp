@@ -69,6 +69,11 @@ QString ScriptedPrompter::SaveFileName(QWidget*, const FileDialogRequest& reques
     return TakeFront(m_saveFiles, QString());
 }
 
+QString ScriptedPrompter::ExistingFolder(QWidget*, const QString& title) {
+    m_shown.push_back({Kind::Folder, title});
+    return TakeFront(m_folders, QString());
+}
+
 std::optional<QString> ScriptedPrompter::InputText(const QString&, const QString& prompt,
                                                    const QString&) {
     m_shown.push_back({Kind::Input, prompt});

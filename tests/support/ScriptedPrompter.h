@@ -9,7 +9,7 @@
 
 class ScriptedPrompter : public Prompter {
 public:
-    enum class Kind { Error, Info, Failure, YesNo, YesNoCancel, OpenFile, SaveFile, Input };
+    enum class Kind { Error, Info, Failure, YesNo, YesNoCancel, OpenFile, SaveFile, Input, Folder };
     struct Shown {
         Kind kind;
         QString text;  // message, or the dialog title
@@ -21,6 +21,7 @@ public:
     void PlanOpenFile(const QString& path) { m_openFiles.push_back(path); }
     void PlanSaveFile(const QString& path) { m_saveFiles.push_back(path); }
     void PlanInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
+    void PlanFolder(const QString& path) { m_folders.push_back(path); }
 
     const std::vector<Shown>& History() const { return m_shown; }
     int Count(Kind kind) const;
@@ -37,6 +38,7 @@ public:
     YesNoCancel AskYesNoCancel(const QString& text) override;
     QString OpenFileName(QWidget* owner, const FileDialogRequest& request) override;
     QString SaveFileName(QWidget* owner, const FileDialogRequest& request) override;
+    QString ExistingFolder(QWidget* owner, const QString& title) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                      const QString& initial) override;
 
@@ -46,5 +48,6 @@ private:
     std::deque<YesNoCancel> m_yesNoCancel;
     std::deque<QString> m_openFiles;
     std::deque<QString> m_saveFiles;
+    std::deque<QString> m_folders;
     std::deque<std::optional<QString>> m_inputs;
 };

@@ -47,6 +47,7 @@ public:
     YesNoCancel AskYesNoCancel(const QString&) override { return YesNoCancel::No; }
     QString OpenFileName(QWidget*, const FileDialogRequest&) override { return QString(); }
     QString SaveFileName(QWidget*, const FileDialogRequest&) override { return QString(); }
+    QString ExistingFolder(QWidget*, const QString&) override { return QString(); }
     std::optional<QString> InputText(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
