@@ -15,6 +15,57 @@ ConsoleResult Fail(const QString& message) {
     return {false, false, message};
 }
 
+// "param NAME VALUE": one of the nine parameters by its name in the device file (any case).
+ConsoleResult SetParam(SimulatedDoorStation& station, const QString& rest) {
+    const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool ok = parts.size() == 2;
+    const int value = ok ? parts.at(1).toInt(&ok) : 0;
+    if (!ok || value < 0 || value > 255)
+        return Fail(QStringLiteral("param needs a name and a value 0 to 255 (try help)"));
+    const QString name = parts.at(0).toLower();
+    const std::pair<const char*, int SimParams::*> fields[] = {
+        {"montime", &SimParams::MonTime},         {"cameraswitchtime", &SimParams::CameraSwitchTime},
+        {"camswitchtime", &SimParams::CameraSwitchTime},
+        {"waittime", &SimParams::WaitTime},       {"talktime", &SimParams::TalkTime},
+        {"unlocktime", &SimParams::UnlockTime},   {"monspeak", &SimParams::MonSpeak},
+        {"monunlock", &SimParams::MonUnLock},     {"unlockrelay", &SimParams::UnlockRelay},
+        {"ringnum", &SimParams::RingNum}};
+    for (const auto& [word, field] : fields) {
+        if (name == QLatin1String(word)) {
+            station.UpdateState([&, field = field](DeviceState& st) { st.params.*field = value; });
+            return Ok();
+        }
+    }
+    return Fail(QStringLiteral("no parameter \"%1\" (MonTime, CameraSwitchTime, WaitTime, "
+                               "TalkTime, UnlockTime, MonSpeak, MonUnLock, UnlockRelay, RingNum)")
+                    .arg(parts.at(0)));
+}
+
+// "name N [TEXT]": the name-list entry of user code N as the station stores it ("[0102]Brown");
+// no text removes it.
+ConsoleResult SetName(SimulatedDoorStation& station, const QString& rest) {
+    const qsizetype gap = rest.indexOf(QLatin1Char(' '));
+    bool ok = false;
+    const int code = (gap < 0 ? rest : rest.left(gap)).toInt(&ok);
+    if (!ok || code < 1 || code > DeviceState::kNameEntries)
+        return Fail(QStringLiteral("name needs a user code 1 to 32 and the entry text"));
+    const QByteArray text = SimBytes(gap < 0 ? QString() : rest.mid(gap + 1).trimmed());
+    if (text.size() > 20)
+        return Fail(QStringLiteral("the station keeps at most 20 bytes of an entry"));
+    station.UpdateState([&](DeviceState& st) { st.Name(code) = text; });
+    return Ok();
+}
+
+// "project TEXT" and "block TEXT": the two tags.
+ConsoleResult SetTag(SimulatedDoorStation& station, const QString& command, const QString& rest) {
+    const QByteArray text = SimBytes(rest);
+    if (text.size() > 20)
+        return Fail(QStringLiteral("the station keeps at most 20 bytes of a tag"));
+    const bool project = command == QLatin1String("project");
+    station.UpdateState([&](DeviceState& st) { (project ? st.projectName : st.deviceName) = text; });
+    return Ok();
+}
+
 ConsoleResult LineFault(SimulatedDoorStation& station, const QString& name, const QString& arg) {
     if (name == QLatin1String("hangup")) {
         bool ok = true;
@@ -101,6 +152,15 @@ ConsoleResult RunConsoleCommand(SimulatedDoorStation& station, const QString& li
     if (command == QLatin1String("hangup") || command == QLatin1String("return")) {
         return LineFault(station, command, rest);
     }
+    if (command == QLatin1String("param")) {
+        return SetParam(station, rest);
+    }
+    if (command == QLatin1String("name")) {
+        return SetName(station, rest);
+    }
+    if (command == QLatin1String("project") || command == QLatin1String("block")) {
+        return SetTag(station, command, rest);
+    }
     if (command == QLatin1String("baud")) {
         bool ok = false;
         const int baud = rest.toInt(&ok);
@@ -159,6 +219,9 @@ QStringList ConsoleHelp() {
     QStringList help{
         QStringLiteral("swipe CARD             a card (up to 8 digits) is held to the reader"),
         QStringLiteral("model TEXT             the model text the station reports"),
+        QStringLiteral("param NAME VALUE       set a parameter (MonTime ... RingNum)"),
+        QStringLiteral("name N [TEXT]          user code N's name entry, e.g. [0102]Brown (none: gone)"),
+        QStringLiteral("project TEXT, block TEXT  the project and block name"),
         QStringLiteral("trace                  send one traced transfer (0x91) now"),
         QStringLiteral("trace-interval MS      traced transfers every MS while tracing (0: off)"),
         QStringLiteral("baud N                 pace every byte at N baud (0: unpaced)"),

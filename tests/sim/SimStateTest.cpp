@@ -111,6 +111,16 @@ TEST(SimConsole, Commands) {
         {"fault hangup-on 97 3 1000 9", false},
         {"fault hangup-on 97 x", false},
         {"fault nonsense", false},
+        {"param TalkTime 90", true},
+        {"param ringnum 3", true},
+        {"param TalkTime 256", false},
+        {"param Volume 3", false},
+        {"name 5 [0102]Brown", true},
+        {"name 1", true},
+        {"name 33 [9]X", false},
+        {"name 2 [0101]A name far too long", false},
+        {"project Quayside Court", true},
+        {"block Block Z", true},
         {"bogus", false},
         {"help", true},
     };
@@ -120,6 +130,13 @@ TEST(SimConsole, Commands) {
     }
     EXPECT_EQ(station.State().swipedCard, 12345);
     EXPECT_EQ(station.State().model, QByteArray("KV450-Z"));
+    // The configuration changed from the console, as an installer's colleague might on site.
+    EXPECT_EQ(station.State().params.TalkTime, 90);
+    EXPECT_EQ(station.State().params.RingNum, 3);
+    EXPECT_EQ(station.State().Name(5), QByteArray("[0102]Brown"));
+    EXPECT_TRUE(station.State().Name(1).isEmpty());
+    EXPECT_EQ(station.State().projectName, QByteArray("Quayside Court"));
+    EXPECT_EQ(station.State().deviceName, QByteArray("Block Z"));
     EXPECT_EQ(station.Faults(), (MakeFaults([](SimFaults& f) {
                   f.dropAcks = 2;
                   f.noiseBytes = 3;
