@@ -127,10 +127,13 @@ QWidget* HistoryDialog::BuildStationsTab() {
     m_differencesButton->setObjectName("Btn_HistDifferences");
     m_openButton = new QPushButton(tab);
     m_openButton->setObjectName("Btn_HistOpen");
+    m_restoreButton = new QPushButton(tab);
+    m_restoreButton->setObjectName("Btn_HistRestore");
     m_exportButton = new QPushButton(tab);
     m_exportButton->setObjectName("Btn_HistExport");
     buttons->addWidget(m_differencesButton);
     buttons->addWidget(m_openButton);
+    buttons->addWidget(m_restoreButton);
     buttons->addWidget(m_exportButton);
     buttons->addStretch(1);
     layout->addLayout(buttons);
@@ -140,6 +143,7 @@ QWidget* HistoryDialog::BuildStationsTab() {
             [this] { onEntriesChanged(); });
     connect(m_differencesButton, &QPushButton::clicked, this, [this] { onDifferencesClicked(); });
     connect(m_openButton, &QPushButton::clicked, this, [this] { onOpenInWorkspaceClicked(); });
+    connect(m_restoreButton, &QPushButton::clicked, this, [this] { onRestoreClicked(); });
     connect(m_exportButton, &QPushButton::clicked, this, [this] { onExportClicked(); });
     return tab;
 }
@@ -190,6 +194,7 @@ void HistoryDialog::ApplyLanguage() {
     m_differencesDialog->setWindowTitle(Lang("Title_HistDifferences"));
     m_differencesButton->setText(Lang("Btn_HistDifferences"));
     m_openButton->setText(Lang("Btn_HistOpen"));
+    m_restoreButton->setText(Lang("Btn_HistRestore"));
     m_exportButton->setText(Lang("Btn_HistExport"));
     findChild<QLabel*>("Label_HistUserCode")->setText(Lang("Label_HistUserCode"));
     if (m_archive)
@@ -325,6 +330,9 @@ void HistoryDialog::ShowButtonsState() {
                                    ? Lang("APP_HistSelectDeviceFile")
                                    : QString();
     SetEnabledWithReason(m_openButton, openReason.isEmpty(), openReason);
+    SetEnabledWithReason(m_restoreButton, openReason.isEmpty(), openReason);
+    if (openReason.isEmpty())
+        m_restoreButton->setToolTip(Lang("Hint_HistRestore"));
     QString twoReason = Lang("APP_HistSelectTwo");
     if (rows.size() == 2 && snapshotOf(rows[0]) != SnapshotKind::None &&
         snapshotOf(rows[0]) == snapshotOf(rows[1])) {
@@ -379,6 +387,18 @@ void HistoryDialog::onOpenInWorkspaceClicked() {
         m_actions.openInWorkspace(stored.entry.snapshot,
                                   QStringLiteral("%1 %2").arg(stored.entry.station.serial,
                                                               ShownTime(stored.entry.timeUtc)));
+    });
+}
+
+void HistoryDialog::onRestoreClicked() {
+    RunCommand([this] {
+        const std::vector<int> rows = SelectedEvents();
+        if (rows.size() != 1 || !m_restoreButton->isEnabled() || !m_actions.restoreToStation)
+            SilentAbort();
+        const ArchivedEntry stored = EntryOfRow(rows[0]);
+        m_actions.restoreToStation(stored.entry.snapshot,
+                                   QStringLiteral("%1 %2").arg(stored.entry.station.serial,
+                                                               ShownTime(stored.entry.timeUtc)));
     });
 }
 

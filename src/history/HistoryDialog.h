@@ -30,6 +30,9 @@ struct HistoryActions {
     // Loads a device file's bytes into the workspace, asking about unsaved edits first; may
     // abandon the command (OperationAborted) or fail (Failure).
     std::function<void(const QByteArray& bytes, const QString& name)> openInWorkspace;
+    // Restore to Station: loads the bytes as openInWorkspace does, then compares the workspace
+    // with the door station (the differences dialog: the user chooses what is written).
+    std::function<void(const QByteArray& bytes, const QString& name)> restoreToStation;
 };
 
 class HistoryDialog : public QDialog {
@@ -48,6 +51,7 @@ public:
     void onEntriesChanged();
     void onDifferencesClicked();
     void onOpenInWorkspaceClicked();
+    void onRestoreClicked();
     void onExportClicked();
     void onUserCodeChanged();
 
@@ -57,6 +61,7 @@ public:
     QTableWidget* m_timelineGrid = nullptr;
     QPushButton* m_differencesButton = nullptr;
     QPushButton* m_openButton = nullptr;
+    QPushButton* m_restoreButton = nullptr;
     QPushButton* m_exportButton = nullptr;
     QComboBox* m_userCodeCombo = nullptr;
     VoltageHistoryChart* m_chart = nullptr;

@@ -511,6 +511,10 @@ constexpr LangEntry kDefaults[] = {
     {"Btn_HistDifferences", "Differences"},
     {"Btn_HistOpen", "Open in Workspace"},
     {"Btn_HistExport", "Export..."},
+    {"Btn_HistRestore", "Restore to Station..."},
+    {"Hint_HistRestore",
+     "Loads this record into the workspace and compares it with the door station: you choose what "
+     "is written."},
     {"Label_HistUserCode", "User code:"},
     {"Title_HistDifferences", "Differences"},
     {"APP_HistSelectTwo", "Select two entries whose snapshots are of one kind."},

@@ -597,6 +597,11 @@ void MainWindow::onFileHistory() {
                 SavePrompt();
                 m_workspace->LoadSnapshot(bytes, name);
             };
+            actions.restoreToStation = [this](const QByteArray& bytes, const QString& name) {
+                SavePrompt();
+                m_workspace->LoadSnapshot(bytes, name);
+                m_workspace->onCompareWithStationClicked();
+            };
             m_historyDialog = new HistoryDialog(this, *location, std::move(actions));
             m_historyDialog->setAttribute(Qt::WA_DeleteOnClose);
         } else {

@@ -8,6 +8,7 @@
 #include "DebugPage.h"
 #include "DeviceFile.h"
 #include "DeviceRecord.h"
+#include "DifferencesDialog.h"
 #include "HistoryDialog.h"
 #include "HistoryTestSupport.h"
 #include "NameListPage.h"
@@ -136,6 +137,42 @@ TEST_F(HistoryWindowTest, OpenInWorkspaceAsksAboutUnsavedEditsFirst) {
     EXPECT_EQ(Workspace().Device().ProjectName(), uploaded);
     EXPECT_TRUE(Workspace().DataChanged()) << "a snapshot is not saved anywhere yet";
     EXPECT_TRUE(Workspace().Device().DeviceFile().isEmpty());
+}
+
+// Restore to Station puts an archived record back through Compare with Station: the
+// differences shown are what changed on the station since, and Apply writes them back.
+TEST_F(HistoryWindowTest, RestoreToStationComparesTheArchivedRecordAndWritesItBack) {
+    Link();
+    Upload();
+    const QByteArray uploaded = station.State().projectName;
+    station.UpdateState([](DeviceState& s) { s.projectName = "Changed on site"; });
+    form->onFileHistory();
+    HistoryDialog* history = form->History();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->m_timelineGrid->rowCount(), 1);
+    history->m_timelineGrid->selectRow(0);
+    ASSERT_TRUE(history->m_restoreButton->isEnabled())
+        << history->m_restoreButton->toolTip().toStdString();
+
+    std::vector<QString> rows;
+    ScopedFormHook hook([&](BaseForm& shown) {
+        auto* dialog = dynamic_cast<DifferencesDialog*>(&shown);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < dialog->RowCount(); ++i)
+            rows.push_back(dialog->GroupOfRow(i));
+        return int(QDialog::Accepted);
+    });
+    prompter.PlanYesNoCancel(YesNoCancel::No);  // the upload's data is not saved in a file
+    history->onRestoreClicked();
+    QStringList shown;
+    for (const auto& box : prompter.History())
+        shown << box.text;
+    ASSERT_EQ(rows.size(), 1u) << "only the project name changed; boxes: "
+                               << shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return station.State().projectName == uploaded; }));
+    EXPECT_EQ(prompter.Count(Kind::Error), 0);
 }
 
 TEST_F(HistoryWindowTest, RecordingOffRecordsNothing) {
