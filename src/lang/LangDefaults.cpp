@@ -511,10 +511,6 @@ constexpr LangEntry kDefaults[] = {
     {"Btn_HistDifferences", "Differences"},
     {"Btn_HistOpen", "Open in Workspace"},
     {"Btn_HistExport", "Export..."},
-    {"Btn_HistRestore", "Restore to Station..."},
-    {"Hint_HistRestore",
-     "Loads this record into the workspace and compares it with the door station: you choose what "
-     "is written."},
     {"Label_HistUserCode", "User code:"},
     {"Title_HistDifferences", "Differences"},
     {"APP_HistSelectTwo", "Select two entries whose snapshots are of one kind."},
@@ -652,6 +648,17 @@ constexpr LangEntry kDefaults[] = {
      "%d stations: %d succeeded, %d failed, %d differ, %d not archived, %d cancelled"},
     {"APP_FleetRunFailed", "The run failed:"},
     {"APP_FleetNotRecorded", "Not recorded in the history:"},
+    {"Btn_HistRestore", "Restore to Station..."},
+    {"Hint_HistRestore",
+     "Loads this record into the workspace and compares it with the door station: you choose what "
+     "is written."},
+    {"APP_FileCannotOpen", "Cannot open %s: %s"},
+    {"APP_FileCannotRead", "Cannot read %s: %s"},
+    {"APP_FileLargerThan1MiB", "%s is larger than 1 MiB"},
+    {"APP_CsvLineProblem", "Line %s: %s (%s)"},
+    {"APP_ParamsOutOfRangeHead", "Parameters outside their ranges (the allowed values in brackets):"},
+    {"APP_ParamsNotSentUntilCorrected", "No parameter is sent to the door station until they are corrected."},
+    {"APP_TextShortened", "%s... (%s characters)"},
 };
 
 }  // namespace

@@ -199,9 +199,9 @@ CsvRead ParseCardCsv(const QByteArray& bytes) {
 QString CsvProblemsText(const std::vector<CsvProblem>& problems, int unlistedProblems) {
     QStringList lines;
     for (const CsvProblem& problem : problems) {
-        lines << QStringLiteral("Line %1: %2 (%3)")
-                     .arg(problem.line)
-                     .arg(Lang(problem.key.toLatin1().constData()), problem.value);
+        lines << FormatLangTexts(Lang("APP_CsvLineProblem"),
+                                 {QString::number(problem.line),
+                                  Lang(problem.key.toLatin1().constData()), problem.value});
     }
     if (unlistedProblems > 0)
         lines << LangNumber("APP_CsvMoreProblems", unlistedProblems);

@@ -220,18 +220,18 @@ NameListImportResult ImportNameListBytes(const QByteArray& bytes, bool csv, Name
 NameListImportResult ImportNameList(const QString& fileName, NameListRows& rows) {
     const QFileInfo info(fileName);
     if (info.exists() && info.isFile() && info.size() > kNameListFileMaxBytes)
-        RefuseFile(QStringLiteral("%1 is larger than 1 MiB").arg(fileName));
+        RefuseFile(FormatLangText(Lang("APP_FileLargerThan1MiB"), fileName));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw DeviceFileError::Plain(
-            QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
+            FormatLangTexts(Lang("APP_FileCannotOpen"), {fileName, file.errorString()}));
     // The size is checked again on what is read: the file may be growing, or not a plain file.
     const QByteArray bytes = file.read(kNameListFileMaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw DeviceFileError::Plain(
-            QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
+            FormatLangTexts(Lang("APP_FileCannotRead"), {fileName, file.errorString()}));
     if (bytes.size() > kNameListFileMaxBytes)
-        RefuseFile(QStringLiteral("%1 is larger than 1 MiB").arg(fileName));
+        RefuseFile(FormatLangText(Lang("APP_FileLargerThan1MiB"), fileName));
     const bool csv = info.suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0;
     return ImportNameListBytes(bytes, csv, rows);
 }

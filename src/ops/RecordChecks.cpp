@@ -51,9 +51,8 @@ QString Shown(const QString& text) {
     constexpr qsizetype kShownChars = 60;
     if (text.size() <= kShownChars)
         return text;
-    return QStringLiteral("%1... (%2 characters)")
-        .arg(text.left(kShownChars - 20))
-        .arg(text.size());
+    return FormatLangTexts(Lang("APP_TextShortened"),
+                           {text.left(kShownChars - 20), QString::number(text.size())});
 }
 
 QStringList MendLines(const TextMends& mends) {
@@ -89,11 +88,8 @@ QStringList ParamRangeProblems(const DeviceRecord& device) {
 QString ParamRangeMessage(const QStringList& problems) {
     if (problems.isEmpty())
         return QString();
-    return QStringLiteral("Parameters outside their ranges (the allowed values in brackets):\n") +
-           problems.join(QLatin1Char('\n')) +
-           QStringLiteral(
-               "\n\nNo parameter is sent to the door station until they are "
-               "corrected.");
+    return Lang("APP_ParamsOutOfRangeHead") + u'\n' + problems.join(QLatin1Char('\n')) +
+           QStringLiteral("\n\n") + Lang("APP_ParamsNotSentUntilCorrected");
 }
 
 QString MendRoomNo(const QString& roomNo) {
