@@ -1,6 +1,7 @@
 #include "ArchiveRecorder.h"
 
 #include "Failure.h"
+#include "LanguageTexts.h"
 
 ArchiveRecorder::ArchiveRecorder(ArchiveLocation location, WarningSink warn)
     : m_location(std::move(location)), m_warn(std::move(warn)) {}
@@ -10,7 +11,7 @@ ArchiveRecorder::~ArchiveRecorder() = default;
 void ArchiveRecorder::Record(const OperationEntry& entry) {
     const auto warn = [this](const QString& why) {
         if (m_warn)
-            m_warn(QStringLiteral("not recorded in the history: %1").arg(why));
+            m_warn(FormatLangText(Lang("APP_NotRecordedInHistory"), why));
     };
     try {
         if (!m_archive)

@@ -5,6 +5,7 @@
 #include "BusLink.h"
 #include "DeviceInfoOps.h"
 #include "DeviceRecord.h"
+#include "LanguageTexts.h"
 #include "LinkLoss.h"
 #include "OperationEntries.h"
 
@@ -46,7 +47,7 @@ std::unique_ptr<OperationRecorder> MakeCliRecorder(const BusArgs& parsed) {
     QString error;
     const std::optional<ArchiveLocation> location = CliArchiveLocation(parsed, &error);
     if (!location) {
-        warn(QStringLiteral("not recorded in the history: ") + error);
+        warn(FormatLangText(Lang("APP_NotRecordedInHistory"), error));
         return std::make_unique<NullRecorder>();
     }
     return std::make_unique<ArchiveRecorder>(*location, warn);

@@ -659,6 +659,7 @@ constexpr LangEntry kDefaults[] = {
     {"APP_ParamsOutOfRangeHead", "Parameters outside their ranges (the allowed values in brackets):"},
     {"APP_ParamsNotSentUntilCorrected", "No parameter is sent to the door station until they are corrected."},
     {"APP_TextShortened", "%s... (%s characters)"},
+    {"APP_NotRecordedInHistory", "not recorded in the history: %s"},
 };
 
 }  // namespace

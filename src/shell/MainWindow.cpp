@@ -577,7 +577,7 @@ void MainWindow::ApplyHistorySettings() {
     else
         m_recorder = std::make_unique<ArchiveRecorder>(*location, warn);
     if (m_settings.RecordHistory() && !location)
-        warn(QStringLiteral("not recorded in the history: %1").arg(error));
+        warn(FormatLangText(Lang("APP_NotRecordedInHistory"), error));
     m_workspace->SetRecorder(m_recorder.get());
 }
 
