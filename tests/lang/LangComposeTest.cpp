@@ -3,9 +3,8 @@
 // the history archive).
 #include "Failure.h"
 #include "LanguageTexts.h"
+#include "TestLanguage.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,20 +35,9 @@ TEST(FormatLangTexts, FillsEachPlaceholderInOrderOnce) {
 
 class TwoLanguageFailure : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        QFile file(dir.filePath(QStringLiteral("Language.DEU")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            "\xEF\xBB\xBF"
-            "APP_LinkLost=Die Verbindung ist weg.\r\n"
-            "APP_PartWayNothing=nichts\r\n");
-        file.close();
-        CurrentLanguageTexts() = LanguageTexts();
-        ASSERT_TRUE(SelectLanguage(CurrentLanguageTexts(), QStringLiteral("DEU"), {dir.path()}));
-    }
-    void TearDown() override { CurrentLanguageTexts() = LanguageTexts(); }
-    QTemporaryDir dir;
+    void SetUp() override { ASSERT_TRUE(german.Selected()); }
+    const ScopedTestLanguage german{
+        QStringLiteral("DEU"), {"APP_LinkLost=Die Verbindung ist weg.", "APP_PartWayNothing=nichts"}};
 };
 
 TEST_F(TwoLanguageFailure, ShowsTheLanguageInForceAndKeepsTheEnglish) {

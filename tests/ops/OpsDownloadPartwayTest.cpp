@@ -10,9 +10,8 @@
 #include "OperationEntries.h"
 #include "SampleRecord.h"
 #include "StationFixture.h"
+#include "TestLanguage.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -153,20 +152,11 @@ TEST(DownloadLedger, ListsPartsInRunsAndSaysNothingForASinglePart) {
 // With another language in force the failure's text speaks it; what() and the history entry
 // keep the English, as the archive stores it.
 TEST(DownloadLedger, SaysThePartsInTheLanguageInForceAndKeepsTheEnglishForTheHistory) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile file(dir.filePath(QStringLiteral("Language.DEU")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        "\xEF\xBB\xBF"
-        "APP_DownloadFail=Fehler.\r\n"
-        "APP_PartWayWritten=Geschrieben: %s.\r\n"
-        "APP_PartWayNotConfirmed=Nicht best\xC3\xA4tigt: %s.\r\n"
-        "APP_PartParameters=Parameter\r\n"
-        "APP_PartProjectName=Projektname\r\n");
-    file.close();
-    CurrentLanguageTexts() = LanguageTexts();
-    ASSERT_TRUE(SelectLanguage(CurrentLanguageTexts(), QStringLiteral("DEU"), {dir.path()}));
+    const ScopedTestLanguage german(QStringLiteral("DEU"),
+                                    {"APP_DownloadFail=Fehler.", "APP_PartWayWritten=Geschrieben: %s.",
+                                     "APP_PartWayNotConfirmed=Nicht best\xC3\xA4tigt: %s.",
+                                     "APP_PartParameters=Parameter", "APP_PartProjectName=Projektname"});
+    ASSERT_TRUE(german.Selected());
 
     DownloadLedger ledger({{DownloadPart::kParameters}, {DownloadPart::kProjectName}});
     int sent = 0;
@@ -196,5 +186,4 @@ TEST(DownloadLedger, SaysThePartsInTheLanguageInForceAndKeepsTheEnglishForTheHis
     EXPECT_EQ(entry.partWayReport,
               "Written: parameters. Not confirmed (the station may or may not have taken it): "
               "project name.");
-    CurrentLanguageTexts() = LanguageTexts();
 }

@@ -3,42 +3,32 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
 
 #include "CardFileList.h"
 #include "DeviceFileError.h"
-#include "LanguageTexts.h"
 #include "NameListExchange.h"
 #include "QStringPrint.h"
 #include "RecordChecks.h"
+#include "TestLanguage.h"
 
 namespace {
 
 class OpsTextsLanguageTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        QFile file(dir.filePath(QStringLiteral("Language.DEU")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            "\xEF\xBB\xBF"
-            "APP_FileCannotOpen=%s kann nicht ge\xC3\xB6" "ffnet werden: %s\r\n"
-            "APP_CsvLineProblem=Zeile %s: %s (%s)\r\n"
-            "APP_ParamsOutOfRangeHead=Parameter au\xC3\x9F" "erhalb ihres Bereichs:\r\n"
-            "APP_ParamsNotSentUntilCorrected=Nichts wird gesendet.\r\n");
-        file.close();
-        CurrentLanguageTexts() = LanguageTexts();
-        ASSERT_TRUE(SelectLanguage(CurrentLanguageTexts(), QStringLiteral("DEU"), {dir.path()}));
-    }
-    void TearDown() override { CurrentLanguageTexts() = LanguageTexts(); }
-
     QTemporaryDir dir;
+    const ScopedTestLanguage german{
+        QStringLiteral("DEU"),
+        {"APP_FileCannotOpen=%s kann nicht ge\xC3\xB6" "ffnet werden: %s",
+         "APP_CsvLineProblem=Zeile %s: %s (%s)",
+         "APP_ParamsOutOfRangeHead=Parameter au\xC3\x9F" "erhalb ihres Bereichs:",
+         "APP_ParamsNotSentUntilCorrected=Nichts wird gesendet."}};
 };
 
 TEST_F(OpsTextsLanguageTest, ReadersAndChecksSpeakTheLanguageInForce) {
+    ASSERT_TRUE(german.Selected());
     const QString missing = dir.filePath(QStringLiteral("none.txt"));
     const struct {
         const char* what;
