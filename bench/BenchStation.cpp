@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "ButtonNumbering.h"
-#include "SimulatedDoorStation.h"
+#include "device/ButtonNumbering.h"
+#include "sim/SimulatedDoorStation.h"
 
 BenchStation::BenchStation(const DeviceState& state, int baud) : m_state(state), m_baud(baud) {}
 

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <memory>
 
-#include "BusLink.h"
-#include "CommandRunner.h"
-#include "DeviceState.h"
+#include "ops/BusLink.h"
+#include "ops/CommandRunner.h"
+#include "sim/DeviceState.h"
 
 class SimulatedDoorStation;
 

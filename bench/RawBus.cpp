@@ -1,7 +1,7 @@
 #include "RawBus.h"
 
-#include "Frame.h"
-#include "RawPeer.h"
+#include "link/Frame.h"
+#include "support/RawPeer.h"
 
 RawBus::RawBus(const QString& devicePath) : m_peer(std::make_unique<RawPeer>(devicePath)) {}
 

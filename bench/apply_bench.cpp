@@ -18,14 +18,14 @@
 #include <map>
 #include <optional>
 
-#include "ApplyOps.h"
 #include "BenchStation.h"
-#include "CardSync.h"
-#include "DeviceRecord.h"
-#include "OpFailure.h"
-#include "ParamTable.h"
-#include "SimulatedDoorStation.h"
-#include "UploadOps.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "ops/ApplyOps.h"
+#include "ops/CardSync.h"
+#include "ops/OpFailure.h"
+#include "ops/UploadOps.h"
+#include "sim/SimulatedDoorStation.h"
 
 namespace {
 

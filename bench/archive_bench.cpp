@@ -20,11 +20,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "Archive.h"
-#include "DeviceRecord.h"
-#include "OperationEntries.h"
-#include "PostgresServer.h"
-#include "SampleRecord.h"
+#include "archive/Archive.h"
+#include "device/DeviceRecord.h"
+#include "ops/OperationEntries.h"
+#include "support/PostgresServer.h"
+#include "support/SampleRecord.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "BenchStation.h"
-#include "CardFile.h"
-#include "CardOps.h"
-#include "SimulatedDoorStation.h"
+#include "device/CardFile.h"
+#include "ops/CardOps.h"
+#include "sim/SimulatedDoorStation.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <QFile>
 
 #include "BenchStation.h"
-#include "CommThread.h"
-#include "DiagnosticOps.h"
-#include "Frame.h"
-#include "TraceCommands.h"
-#include "TraceTableModel.h"
+#include "link/CommThread.h"
+#include "link/Frame.h"
+#include "link/TraceCommands.h"
+#include "ops/DiagnosticOps.h"
+#include "ops/TraceTableModel.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "BenchStation.h"
-#include "CommThread.h"
-#include "InfoCommands.h"
 #include "RawBus.h"
-#include "SimulatedDoorStation.h"
+#include "link/CommThread.h"
+#include "link/InfoCommands.h"
+#include "sim/SimulatedDoorStation.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "BenchStation.h"
-#include "FleetRunner.h"
-#include "SimulatedDoorStation.h"
-#include "StationListener.h"
+#include "fleet/FleetRunner.h"
+#include "sim/SimulatedDoorStation.h"
+#include "sim/StationListener.h"
 
 namespace {
 

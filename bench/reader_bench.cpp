@@ -9,9 +9,9 @@
 
 #include <cstdio>
 
-#include "DeviceFileError.h"
-#include "Settings.h"
-#include "XmlTree.h"
+#include "device/DeviceFileError.h"
+#include "device/XmlTree.h"
+#include "lang/Settings.h"
 
 namespace {
 

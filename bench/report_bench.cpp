@@ -3,9 +3,9 @@
 // figure of the panel configuration), and prints the time per rendering, the page count and the
 // size of the file. With a file name argument, also writes the PDF there.
 
-#include "DeviceRecord.h"
-#include "DeviceReportSources.h"
-#include "ReportRenderer.h"
+#include "device/DeviceRecord.h"
+#include "report/DeviceReportSources.h"
+#include "report/ReportRenderer.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

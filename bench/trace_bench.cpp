@@ -24,13 +24,13 @@
 #include <memory>
 
 #include "BenchStation.h"
-#include "CommShared.h"
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
-#include "Frame.h"
-#include "SimulatedDoorStation.h"
-#include "TracePage.h"
-#include "TraceTableModel.h"
+#include "diagnostics/TracePage.h"
+#include "link/CommShared.h"
+#include "link/Frame.h"
+#include "ops/TraceTableModel.h"
+#include "sim/SimulatedDoorStation.h"
+#include "workspace/WorkspaceFrame.h"
+#include "workspace/WorkspacePages.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "BenchStation.h"
-#include "DeviceRecord.h"
-#include "OpFailure.h"
-#include "UploadOps.h"
+#include "device/DeviceRecord.h"
+#include "ops/OpFailure.h"
+#include "ops/UploadOps.h"
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;

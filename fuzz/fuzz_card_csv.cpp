@@ -4,9 +4,9 @@
 // the same cards and write back to the same bytes. The first write may differ from the input
 // (encoding, separator, quoting, byte-order mark, header).
 
-#include "CardFileList.h"
-#include "DeviceFileError.h"
 #include "FuzzSupport.h"
+#include "device/DeviceFileError.h"
+#include "ops/CardFileList.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     EnsureCoreApplication(argc, argv);

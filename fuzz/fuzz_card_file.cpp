@@ -4,10 +4,10 @@
 // (save(load(x)) == save(load(save(load(x)))), the input itself may be written differently).
 // The cards also go through the card file page's list (at most 1000 rows, each number once).
 
-#include "CardFile.h"
-#include "CardFileList.h"
-#include "DeviceFileError.h"
 #include "FuzzSupport.h"
+#include "device/CardFile.h"
+#include "device/DeviceFileError.h"
+#include "ops/CardFileList.h"
 
 #include <QSet>
 

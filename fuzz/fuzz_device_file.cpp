@@ -5,10 +5,10 @@
 // attribute order, another encoding), so save(load(x)) is compared with
 // save(load(save(load(x)))).
 
-#include "DeviceRecord.h"
-#include "DeviceFile.h"
-#include "DeviceFileError.h"
 #include "FuzzSupport.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceFileError.h"
+#include "device/DeviceRecord.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // of its own code and payload, and go through ParseReply; a parsed reply keeps code and payload.
 // The assembler never gathers more than the bytes one frame may have.
 
-#include "DeviceCommand.h"
-#include "Frame.h"
 #include "FuzzSupport.h"
+#include "link/DeviceCommand.h"
+#include "link/Frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FrameAssembler assembler;

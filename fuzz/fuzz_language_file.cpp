@@ -7,10 +7,10 @@
 // lone surrogate of a UTF-16 file does not survive the first save (it becomes U+FFFD), so the
 // lines are compared only when the decoded text survives UTF-8.
 
-#include "BusCodePage.h"
 #include "FuzzSupport.h"
-#include "LangDefaults.h"
-#include "LanguageTexts.h"
+#include "codepage/BusCodePage.h"
+#include "lang/LangDefaults.h"
+#include "lang/LanguageTexts.h"
 
 #include <QDir>
 #include <QFile>

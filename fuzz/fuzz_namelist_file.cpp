@@ -8,9 +8,9 @@
 // full name comes back shorter. What must hold is that the cut settles at once: the second export
 // equals the third, save(load(save(load(x)))) == save(load(save(load(save(load(x)))))).
 
-#include "DeviceFileError.h"
 #include "FuzzSupport.h"
-#include "NameListExchange.h"
+#include "device/DeviceFileError.h"
+#include "ops/NameListExchange.h"
 
 #ifdef KV450_FUZZ_NAMELIST_CSV
 constexpr bool kCsv = true;

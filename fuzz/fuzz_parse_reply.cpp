@@ -2,9 +2,9 @@
 // input byte picks the code among the registered 'R' entries, the rest is the payload. ParseReply
 // never throws; a reply it gives is of the registered class and keeps code and payload.
 
-#include "DeviceCommand.h"
-#include "Frame.h"
 #include "FuzzSupport.h"
+#include "link/DeviceCommand.h"
+#include "link/Frame.h"
 
 #include <typeindex>
 #include <vector>

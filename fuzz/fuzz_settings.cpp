@@ -4,7 +4,7 @@
 // may hold what the reader drops, such as other elements or an unknown language).
 
 #include "FuzzSupport.h"
-#include "Settings.h"
+#include "lang/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,10 +10,10 @@
 // acknowledgement, a trace frame or the request just taken; acknowledgements carry "0" or "1" and
 // every trace frame parses. The station's logs stay within their bounds.
 
-#include "DeviceCommand.h"
-#include "Frame.h"
 #include "FuzzSupport.h"
-#include "StationEngine.h"
+#include "link/DeviceCommand.h"
+#include "link/Frame.h"
+#include "sim/StationEngine.h"
 
 #include <optional>
 

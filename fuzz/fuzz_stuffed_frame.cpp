@@ -7,9 +7,9 @@
 // it; the assembler reads the length bytes at their fixed offsets): the input's first byte is
 // taken as code unless it is a delimiter, then it is moved off it.
 
-#include "DeviceCommand.h"
-#include "Frame.h"
 #include "FuzzSupport.h"
+#include "link/DeviceCommand.h"
+#include "link/Frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {

@@ -11,11 +11,11 @@ build_dir="${KV450_BUILD_DIR:-$root/build}"
 # dpkg-dev lets cpack list the package's libraries, the validators and groff check the
 # desktop files and manual pages; the history archive needs Qt's SQLite and PostgreSQL
 # drivers, and its tests start their own PostgreSQL server; systemd's systemd-analyze verifies
-# the user units of the nightly fleet backup).
+# the user units of the nightly fleet backup; python3 runs the layer check).
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
           xvfb xauth fonts-dejavu-core poppler-utils ser2net qt6-translations-l10n
           librsvg2-bin dpkg-dev desktop-file-utils appstream groff-base
-          libqt6sql6-sqlite libqt6sql6-psql postgresql systemd)
+          libqt6sql6-sqlite libqt6sql6-psql postgresql systemd python3)
 # Callers add their own (fuzz.sh: clang and its fuzzer runtime) and may stop after installing.
 read -r -a extra_packages <<< "${KV450_EXTRA_PACKAGES:-}"
 packages+=("${extra_packages[@]}")

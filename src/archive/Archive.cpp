@@ -1,4 +1,4 @@
-#include "Archive.h"
+#include "archive/Archive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Failure.h"
+#include "lang/Failure.h"
 
 namespace {
 

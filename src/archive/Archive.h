@@ -20,9 +20,9 @@
 #include <optional>
 #include <vector>
 
-#include "ArchiveLocation.h"
-#include "ArchiveSchema.h"
-#include "OperationRecorder.h"
+#include "archive/ArchiveLocation.h"
+#include "archive/ArchiveSchema.h"
+#include "ops/OperationRecorder.h"
 
 class QSqlDatabase;
 

@@ -5,11 +5,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "Archive.h"
-#include "CardFile.h"
-#include "DeviceFile.h"
-#include "DeviceRecord.h"
-#include "Failure.h"
+#include "archive/Archive.h"
+#include "device/CardFile.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceRecord.h"
+#include "lang/Failure.h"
 
 namespace {
 

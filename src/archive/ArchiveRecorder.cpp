@@ -1,7 +1,7 @@
-#include "ArchiveRecorder.h"
+#include "archive/ArchiveRecorder.h"
 
-#include "Failure.h"
-#include "LanguageTexts.h"
+#include "lang/Failure.h"
+#include "lang/LanguageTexts.h"
 
 ArchiveRecorder::ArchiveRecorder(ArchiveLocation location, WarningSink warn)
     : m_location(std::move(location)), m_warn(std::move(warn)) {}

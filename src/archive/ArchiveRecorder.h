@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "Archive.h"
-#include "OperationRecorder.h"
+#include "archive/Archive.h"
+#include "ops/OperationRecorder.h"
 
 class ArchiveRecorder final : public OperationRecorder {
 public:

@@ -1,4 +1,4 @@
-#include "ArchiveSchema.h"
+#include "archive/ArchiveSchema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "Failure.h"
+#include "lang/Failure.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include "ArchiveLocation.h"
+#include "archive/ArchiveLocation.h"
 
 // The layout this program writes.
 inline constexpr int kArchiveSchemaVersion = 2;

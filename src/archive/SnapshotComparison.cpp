@@ -1,12 +1,12 @@
-#include "SnapshotComparison.h"
+#include "archive/SnapshotComparison.h"
 
-#include "Archive.h"
-#include "CardCompare.h"
-#include "CardFile.h"
-#include "DeviceFile.h"
-#include "DeviceRecord.h"
-#include "Failure.h"
-#include "RecordCompare.h"
+#include "archive/Archive.h"
+#include "device/CardCompare.h"
+#include "device/CardFile.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceRecord.h"
+#include "device/RecordCompare.h"
+#include "lang/Failure.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "OperationRecorder.h"
+#include "ops/OperationRecorder.h"
 
 struct SnapshotDifference {
     QString part;

@@ -1,14 +1,14 @@
-#include "AccessDevicePage.h"
+#include "cards/AccessDevicePage.h"
 
-#include "Abort.h"
-#include "CardDialogs.h"
-#include "CardOps.h"
-#include "CardsCommon.h"
-#include "LanguageTexts.h"
-#include "PageContext.h"
-#include "PageWidgets.h"
-#include "OperationRuns.h"
-#include "StationCommand.h"
+#include "cards/CardDialogs.h"
+#include "cards/CardsCommon.h"
+#include "lang/LanguageTexts.h"
+#include "ops/CardOps.h"
+#include "ui/Abort.h"
+#include "ui/OperationRuns.h"
+#include "ui/PageContext.h"
+#include "ui/PageWidgets.h"
+#include "ui/StationCommand.h"
 
 #include <QGridLayout>
 #include <QLabel>

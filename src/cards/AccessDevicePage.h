@@ -2,7 +2,7 @@
 // The Device Operation sub-page of the Access Control page: seven buttons that work directly on
 // the card store of the linked door station, each beside its one-line explanation.
 
-#include "DeviceRecord.h"
+#include "device/DeviceRecord.h"
 
 #include <QWidget>
 

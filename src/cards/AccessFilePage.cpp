@@ -1,13 +1,13 @@
-#include "AccessFilePage.h"
+#include "cards/AccessFilePage.h"
 
-#include "Abort.h"
-#include "CardGridModel.h"
-#include "CardOps.h"
-#include "CardsCommon.h"
-#include "LanguageTexts.h"
-#include "PageContext.h"
-#include "OperationRuns.h"
-#include "StationCommand.h"
+#include "cards/CardGridModel.h"
+#include "cards/CardsCommon.h"
+#include "lang/LanguageTexts.h"
+#include "ops/CardOps.h"
+#include "ui/Abort.h"
+#include "ui/OperationRuns.h"
+#include "ui/PageContext.h"
+#include "ui/StationCommand.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // in a card file, merged from files, CSV files and the station, scanned card by card at the
 // station's reader, and downloaded to the station in one go.
 
-#include "CardCompare.h"
-#include "CardFileList.h"
+#include "device/CardCompare.h"
+#include "ops/CardFileList.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,11 +1,11 @@
 // The controls of the File Operation sub-page and where they sit: the current file and the
 // card count on top, the card grid with the buttons beside it, the quick scan input below.
 
-#include "AccessFilePage.h"
-#include "CardGridModel.h"
-#include "CardsCommon.h"
-#include "PageContext.h"
-#include "PageWidgets.h"
+#include "cards/AccessFilePage.h"
+#include "cards/CardGridModel.h"
+#include "cards/CardsCommon.h"
+#include "ui/PageContext.h"
+#include "ui/PageWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,16 +2,16 @@
 // differences, read-only) and Synchronise (only the differences written, never clearing, then
 // read back). The comparison and the plan are CardCompare.h and CardSync.h.
 
-#include "AccessFilePage.h"
+#include "cards/AccessFilePage.h"
 
 
-#include "CardSync.h"
-#include "CardsCommon.h"
-#include "DifferencesDialog.h"
-#include "LanguageTexts.h"
-#include "OperationRuns.h"
-#include "PageContext.h"
-#include "StationCommand.h"
+#include "cards/CardsCommon.h"
+#include "lang/LanguageTexts.h"
+#include "ops/CardSync.h"
+#include "ui/DifferencesDialog.h"
+#include "ui/OperationRuns.h"
+#include "ui/PageContext.h"
+#include "ui/StationCommand.h"
 
 #include <optional>
 

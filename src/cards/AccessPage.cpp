@@ -1,9 +1,9 @@
-#include "AccessPage.h"
+#include "cards/AccessPage.h"
 
-#include "Abort.h"
-#include "AccessDevicePage.h"
-#include "AccessFilePage.h"
-#include "LanguageTexts.h"
+#include "cards/AccessDevicePage.h"
+#include "cards/AccessFilePage.h"
+#include "lang/LanguageTexts.h"
+#include "ui/Abort.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>

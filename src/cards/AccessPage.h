@@ -3,7 +3,7 @@
 // in the pager m_subPager. Leaving the file sub-page with unsaved cards asks first; so does
 // the main window before New, Open and closing (QuerySave).
 
-#include "WorkPageBase.h"
+#include "ui/WorkPageBase.h"
 
 class AccessDevicePage;
 class AccessFilePage;

@@ -2,9 +2,9 @@
 // The three card dialogs of the Access Control page: one user card added to the door station,
 // the two master cards, and the card view (with deletion from the station in one mode).
 
-#include "BaseForms.h"
-#include "CardNumbers.h"
-#include "DeviceRecord.h"
+#include "device/DeviceRecord.h"
+#include "ops/CardNumbers.h"
+#include "ui/BaseForms.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "CardGridModel.h"
+#include "cards/CardGridModel.h"
 
-#include "CardsCommon.h"
-#include "LanguageTexts.h"
+#include "cards/CardsCommon.h"
+#include "lang/LanguageTexts.h"
 
 #include <QComboBox>
 

@@ -4,7 +4,7 @@
 // Owner. A row added with the Add button stays pending, outside the list, until its card
 // number passes the row checks; Delete drops it without asking.
 
-#include "CardFileList.h"
+#include "ops/CardFileList.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>

@@ -1,13 +1,13 @@
 // The input dialog and the master card dialog.
 
-#include "Abort.h"
-#include "CardDialogs.h"
-#include "CardOps.h"
-#include "CardsCommon.h"
-#include "LanguageTexts.h"
-#include "PageContext.h"
-#include "OperationRuns.h"
-#include "StationCommand.h"
+#include "cards/CardDialogs.h"
+#include "cards/CardsCommon.h"
+#include "lang/LanguageTexts.h"
+#include "ops/CardOps.h"
+#include "ui/Abort.h"
+#include "ui/OperationRuns.h"
+#include "ui/PageContext.h"
+#include "ui/StationCommand.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,16 +1,16 @@
 // The card view: a list of cards with the station's master cards, and in mode "Delete" the
 // deletion of the selected cards from the station.
 
-#include "Abort.h"
-#include "CardDialogs.h"
-#include "CardOps.h"
-#include "CardsCommon.h"
-#include "Failure.h"
-#include "LanguageTexts.h"
-#include "PageContext.h"
-#include "OperationRuns.h"
-#include "StationCommand.h"
-#include "TextFit.h"
+#include "cards/CardDialogs.h"
+#include "cards/CardsCommon.h"
+#include "lang/Failure.h"
+#include "lang/LanguageTexts.h"
+#include "ops/CardOps.h"
+#include "ui/Abort.h"
+#include "ui/OperationRuns.h"
+#include "ui/PageContext.h"
+#include "ui/StationCommand.h"
+#include "ui/TextFit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
-#include "CardsCommon.h"
+#include "cards/CardsCommon.h"
 
-#include "Abort.h"
-#include "BusyGuard.h"
-#include "CardOps.h"
-#include "DeviceRecord.h"
-#include "FileTypes.h"
-#include "LanguageTexts.h"
-#include "PageContext.h"
-#include "StationCommand.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "ops/CardOps.h"
+#include "ui/Abort.h"
+#include "ui/BusyGuard.h"
+#include "ui/FileTypes.h"
+#include "ui/PageContext.h"
+#include "ui/StationCommand.h"
 
 #include <QComboBox>
 

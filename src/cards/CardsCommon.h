@@ -2,8 +2,8 @@
 // Pieces shared by the Access Control page and the card dialogs: the access control check of
 // their commands, the card file dialogs, the user code choice texts and the card reader poll.
 
-#include "CardNumbers.h"
-#include "Prompter.h"
+#include "ops/CardNumbers.h"
+#include "ui/Prompter.h"
 
 #include <QObject>
 #include <QString>

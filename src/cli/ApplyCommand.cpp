@@ -3,20 +3,20 @@
 
 #include <QJsonArray>
 
-#include "ApplyChecks.h"
-#include "ApplyOps.h"
-#include "BusCommand.h"
-#include "ButtonCheck.h"
-#include "CliJson.h"
-#include "CliRecording.h"
-#include "CliCommand.h"
-#include "CompareCommands.h"
-#include "CompareSupport.h"
-#include "DeviceRecord.h"
-#include "OperationEntries.h"
-#include "ParamTable.h"
-#include "RecordChecks.h"
-#include "TerminalProgress.h"
+#include "cli/BusCommand.h"
+#include "cli/CliCommand.h"
+#include "cli/CliJson.h"
+#include "cli/CliRecording.h"
+#include "cli/CompareCommands.h"
+#include "cli/CompareSupport.h"
+#include "cli/TerminalProgress.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "ops/ApplyChecks.h"
+#include "ops/ApplyOps.h"
+#include "ops/ButtonCheck.h"
+#include "ops/OperationEntries.h"
+#include "ops/RecordChecks.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "BusCommand.h"
+#include "cli/BusCommand.h"
 
-#include "BusLink.h"
-#include "CliCommand.h"
-#include "CliOutput.h"
-#include "CliPort.h"
+#include "cli/CliCommand.h"
+#include "cli/CliOutput.h"
+#include "cli/CliPort.h"
+#include "ops/BusLink.h"
 
-#include "Failure.h"
+#include "lang/Failure.h"
 
 std::optional<int> ParseBusCommand(const QStringList& args, const QString& command,
                                    QString (*help)(), BusArgs* parsed,

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "CliArgs.h"
-#include "CommandRunner.h"
+#include "cli/CliArgs.h"
+#include "ops/CommandRunner.h"
 
 class BusLink;
 class Failure;

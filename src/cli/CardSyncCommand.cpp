@@ -3,16 +3,16 @@
 
 #include <QJsonArray>
 
-#include "BusCommand.h"
-#include "BusCommands.h"
-#include "CardOps.h"
-#include "CardSync.h"
-#include "CliCommand.h"
-#include "CompareCommands.h"
-#include "CliRecording.h"
-#include "CompareSupport.h"
-#include "OperationEntries.h"
-#include "TerminalProgress.h"
+#include "cli/BusCommand.h"
+#include "cli/BusCommands.h"
+#include "cli/CliCommand.h"
+#include "cli/CliRecording.h"
+#include "cli/CompareCommands.h"
+#include "cli/CompareSupport.h"
+#include "cli/TerminalProgress.h"
+#include "ops/CardOps.h"
+#include "ops/CardSync.h"
+#include "ops/OperationEntries.h"
 
 namespace {
 

@@ -9,18 +9,18 @@
 #include <QJsonObject>
 #include <cstdio>
 
-#include "BusCommand.h"
-#include "BusCommands.h"
-#include "CardFile.h"
-#include "CardOps.h"
-#include "CliJson.h"
-#include "CliRecording.h"
-#include "CliTexts.h"
-#include "LanguageTexts.h"
-#include "OperationEntries.h"
-#include "TerminalProgress.h"
+#include "cli/BusCommand.h"
+#include "cli/BusCommands.h"
+#include "cli/CliJson.h"
+#include "cli/CliRecording.h"
+#include "cli/CliTexts.h"
+#include "cli/TerminalProgress.h"
+#include "device/CardFile.h"
+#include "lang/LanguageTexts.h"
+#include "ops/CardOps.h"
+#include "ops/OperationEntries.h"
 
-#include "CompareCommands.h"  // cards diff, cards sync
+#include "cli/CompareCommands.h"  // cards diff, cards sync
 
 namespace {
 

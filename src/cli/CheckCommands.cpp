@@ -7,17 +7,17 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include "BusCommand.h"
-#include "BusLink.h"
-#include "CliJson.h"
-#include "CliRecording.h"
-#include "DeviceFile.h"
-#include "DeviceRecord.h"
-#include "DiagCommands.h"
-#include "DiagnosticOps.h"
-#include "FileIo.h"
-#include "OperationEntries.h"
-#include "TerminalProgress.h"
+#include "cli/BusCommand.h"
+#include "cli/CliJson.h"
+#include "cli/CliRecording.h"
+#include "cli/DiagCommands.h"
+#include "cli/TerminalProgress.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceRecord.h"
+#include "device/FileIo.h"
+#include "ops/BusLink.h"
+#include "ops/DiagnosticOps.h"
+#include "ops/OperationEntries.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "CliArgs.h"
+#include "cli/CliArgs.h"
 
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "ArchiveLocation.h"
-#include "CliOutput.h"
-#include "CliTexts.h"
-#include "NetAddress.h"
-#include "SafeSave.h"
+#include "archive/ArchiveLocation.h"
+#include "cli/CliOutput.h"
+#include "cli/CliTexts.h"
+#include "lang/SafeSave.h"
+#include "link/NetAddress.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "CliPort.h"
+#include "cli/CliPort.h"
 
 struct BusArgs {
     CliPortChoice port;

@@ -1,19 +1,19 @@
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 
 #include <QCommandLineParser>
 
 #include <exception>
 
-#include "BusCommands.h"
-#include "CliArgs.h"
-#include "CliOutput.h"
-#include "CompareCommands.h"
-#include "DiagCommands.h"
-#include "Failure.h"
-#include "FleetCommand.h"
-#include "HistoryCommand.h"
-#include "ReportCommand.h"
-#include "ShowCommand.h"
+#include "cli/BusCommands.h"
+#include "cli/CliArgs.h"
+#include "cli/CliOutput.h"
+#include "cli/CompareCommands.h"
+#include "cli/DiagCommands.h"
+#include "cli/FleetCommand.h"
+#include "cli/HistoryCommand.h"
+#include "cli/ReportCommand.h"
+#include "cli/ShowCommand.h"
+#include "lang/Failure.h"
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {

@@ -1,13 +1,13 @@
-#include "CliJson.h"
+#include "cli/CliJson.h"
 
 #include <QJsonDocument>
 
 #include <cstring>
 
-#include "CliOutput.h"
-#include "DeviceRecord.h"
-#include "ParamTable.h"
-#include "SupplyVoltage.h"
+#include "cli/CliOutput.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "link/SupplyVoltage.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "CliPort.h"
+#include "cli/CliPort.h"
 
-#include "BusLink.h"
-#include "PortFactory.h"
-#include "Settings.h"
+#include "lang/Settings.h"
+#include "link/PortFactory.h"
+#include "ops/BusLink.h"
 
 bool OpenCliLink(BusLink& link, const CliPortChoice& choice, QString* error, int waitMs) {
     // The window's settings: when no port is named, the port (the bus code page was taken from

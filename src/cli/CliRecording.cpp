@@ -1,13 +1,13 @@
-#include "CliRecording.h"
+#include "cli/CliRecording.h"
 
-#include "ArchiveRecorder.h"
-#include "BusCommand.h"
-#include "BusLink.h"
-#include "DeviceInfoOps.h"
-#include "DeviceRecord.h"
-#include "LanguageTexts.h"
-#include "LinkLoss.h"
-#include "OperationEntries.h"
+#include "archive/ArchiveRecorder.h"
+#include "cli/BusCommand.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "ops/BusLink.h"
+#include "ops/DeviceInfoOps.h"
+#include "ops/LinkLoss.h"
+#include "ops/OperationEntries.h"
 
 namespace {
 

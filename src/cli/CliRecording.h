@@ -11,11 +11,11 @@
 #include <memory>
 #include <optional>
 
-#include "ArchiveLocation.h"
-#include "CliArgs.h"
-#include "CommandRunner.h"
-#include "OperationEntries.h"
-#include "OperationRecorder.h"
+#include "archive/ArchiveLocation.h"
+#include "cli/CliArgs.h"
+#include "ops/CommandRunner.h"
+#include "ops/OperationEntries.h"
+#include "ops/OperationRecorder.h"
 
 class BusLink;
 

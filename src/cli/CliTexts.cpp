@@ -1,10 +1,10 @@
-#include "CliTexts.h"
+#include "cli/CliTexts.h"
 
-#include "BusCodePage.h"
-#include "LanguageTable.h"
-#include "LanguageTexts.h"
-#include "ParamTable.h"
-#include "Settings.h"
+#include "codepage/BusCodePage.h"
+#include "device/ParamTable.h"
+#include "lang/LanguageTable.h"
+#include "lang/LanguageTexts.h"
+#include "lang/Settings.h"
 
 QStringList CliLanguageCodes() {
     QStringList codes;

@@ -1,4 +1,4 @@
-#include "CompareSupport.h"
+#include "cli/CompareSupport.h"
 
 #include <unistd.h>
 
@@ -6,11 +6,11 @@
 #include <QJsonDocument>
 #include <cstdio>
 
-#include "BusCommand.h"
-#include "CardCompare.h"
-#include "CardFile.h"
-#include "CliOutput.h"
-#include "Failure.h"
+#include "cli/BusCommand.h"
+#include "cli/CliOutput.h"
+#include "device/CardCompare.h"
+#include "device/CardFile.h"
+#include "lang/Failure.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <optional>
 
-#include "CardCompare.h"
-#include "DeviceRecord.h"
-#include "RecordCompare.h"
+#include "device/CardCompare.h"
+#include "device/DeviceRecord.h"
+#include "device/RecordCompare.h"
 
 // A device file read into `device`. Nothing when it was read; otherwise the exit code (1) after
 // the reason was printed (no such file, not a device file).

@@ -3,17 +3,17 @@
 
 #include <QFileInfo>
 
-#include "BusCommand.h"
-#include "BusCommands.h"
-#include "ButtonCheck.h"
-#include "CliRecording.h"
-#include "DeviceRecord.h"
-#include "DownloadOps.h"
-#include "Failure.h"
-#include "LanguageTexts.h"
-#include "OperationEntries.h"
-#include "RecordChecks.h"
-#include "TerminalProgress.h"
+#include "cli/BusCommand.h"
+#include "cli/BusCommands.h"
+#include "cli/CliRecording.h"
+#include "cli/TerminalProgress.h"
+#include "device/DeviceRecord.h"
+#include "lang/Failure.h"
+#include "lang/LanguageTexts.h"
+#include "ops/ButtonCheck.h"
+#include "ops/DownloadOps.h"
+#include "ops/OperationEntries.h"
+#include "ops/RecordChecks.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "FleetCommand.h"
+#include "cli/FleetCommand.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "BusCommand.h"
-#include "CliCommand.h"
-#include "CliJson.h"
-#include "CliRecording.h"
-#include "Failure.h"
-#include "FleetRunner.h"
+#include "cli/BusCommand.h"
+#include "cli/CliCommand.h"
+#include "cli/CliJson.h"
+#include "cli/CliRecording.h"
+#include "fleet/FleetRunner.h"
+#include "lang/Failure.h"
 
 namespace {
 

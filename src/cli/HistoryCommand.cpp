@@ -1,23 +1,23 @@
 // kv450ctl history [--station SERIAL] | show ID [-o FILE] | diff ID1 ID2 | voltages SERIAL
 // [USERCODE]: what the history archive recorded, as text lines or one JSON document.
 
-#include "HistoryCommand.h"
+#include "cli/HistoryCommand.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "Archive.h"
-#include "BusCommand.h"
-#include "CardFile.h"
-#include "CliCommand.h"
-#include "CliJson.h"
-#include "CliOutput.h"
-#include "CliRecording.h"
-#include "DeviceFile.h"
-#include "DiagnosticOps.h"
-#include "Failure.h"
-#include "HistoryComparison.h"
-#include "SafeSave.h"
+#include "archive/Archive.h"
+#include "cli/BusCommand.h"
+#include "cli/CliCommand.h"
+#include "cli/CliJson.h"
+#include "cli/CliOutput.h"
+#include "cli/CliRecording.h"
+#include "cli/HistoryComparison.h"
+#include "device/CardFile.h"
+#include "device/DeviceFile.h"
+#include "lang/Failure.h"
+#include "lang/SafeSave.h"
+#include "ops/DiagnosticOps.h"
 
 namespace {
 

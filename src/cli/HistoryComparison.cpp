@@ -1,7 +1,7 @@
-#include "HistoryComparison.h"
+#include "cli/HistoryComparison.h"
 
-#include "CompareSupport.h"
-#include "RecordCompare.h"
+#include "cli/CompareSupport.h"
+#include "device/RecordCompare.h"
 
 QStringList RecordSnapshotDifferences(const DeviceRecord& first, const DeviceRecord& second) {
     return RecordDifferenceLines(CompareRecords(first, second));

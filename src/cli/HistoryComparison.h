@@ -8,8 +8,8 @@
 
 #include <QStringList>
 
-#include "CardCompare.h"
-#include "DeviceRecord.h"
+#include "device/CardCompare.h"
+#include "device/DeviceRecord.h"
 
 using CardSnapshot = CardHolding;
 

@@ -1,14 +1,14 @@
 // kv450ctl info: identification, voltages, parameters and access summary of the door station.
 
-#include "BusCommand.h"
-#include "BusCommands.h"
-#include "CliJson.h"
-#include "CliTexts.h"
-#include "DeviceInfoOps.h"
-#include "DeviceRecord.h"
-#include "LanguageTexts.h"
-#include "ParamTable.h"
-#include "SupplyVoltage.h"
+#include "cli/BusCommand.h"
+#include "cli/BusCommands.h"
+#include "cli/CliJson.h"
+#include "cli/CliTexts.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "lang/LanguageTexts.h"
+#include "link/SupplyVoltage.h"
+#include "ops/DeviceInfoOps.h"
 
 namespace {
 

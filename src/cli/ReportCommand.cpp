@@ -1,14 +1,14 @@
-#include "ReportCommand.h"
+#include "cli/ReportCommand.h"
 
-#include "CliArgs.h"
-#include "CliCommand.h"
-#include "CliOutput.h"
-#include "DeviceRecord.h"
-#include "DeviceFile.h"
-#include "DeviceFileError.h"
-#include "DeviceReportSources.h"
-#include "FileIo.h"
-#include "ReportRenderer.h"
+#include "cli/CliArgs.h"
+#include "cli/CliCommand.h"
+#include "cli/CliOutput.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceFileError.h"
+#include "device/DeviceRecord.h"
+#include "device/FileIo.h"
+#include "report/DeviceReportSources.h"
+#include "report/ReportRenderer.h"
 
 #include <QBuffer>
 #include <QPdfWriter>

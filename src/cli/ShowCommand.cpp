@@ -1,20 +1,20 @@
-#include "ShowCommand.h"
+#include "cli/ShowCommand.h"
 
-#include "BusCommand.h"
+#include "cli/BusCommand.h"
 
 #include <QFileInfo>
 #include <algorithm>
 
-#include "CardFile.h"
-#include "CliCommand.h"
-#include "CliOutput.h"
-#include "DeviceFile.h"
-#include "DeviceFileError.h"
-#include "DeviceRecord.h"
-#include "FileIo.h"
-#include "LanguageTexts.h"
-#include "ParamTable.h"
-#include "XmlTree.h"
+#include "cli/CliCommand.h"
+#include "cli/CliOutput.h"
+#include "device/CardFile.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceFileError.h"
+#include "device/DeviceRecord.h"
+#include "device/FileIo.h"
+#include "device/ParamTable.h"
+#include "device/XmlTree.h"
+#include "lang/LanguageTexts.h"
 
 namespace {
 

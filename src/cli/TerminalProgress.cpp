@@ -1,9 +1,9 @@
-#include "TerminalProgress.h"
+#include "cli/TerminalProgress.h"
 
 #include <cstdio>
 
-#include "CliArgs.h"
-#include "LanguageTexts.h"
+#include "cli/CliArgs.h"
+#include "lang/LanguageTexts.h"
 
 TerminalProgress::TerminalProgress() : m_enabled(StdErrIsTerminal()) {}
 

@@ -2,7 +2,7 @@
 // Progress of a bus operation on standard error: one line rewritten in place, only when
 // standard error is a terminal.
 
-#include "OpProgress.h"
+#include "ops/OpProgress.h"
 
 class TerminalProgress final : public OpProgress {
 public:

@@ -9,13 +9,13 @@
 #include <chrono>
 #include <thread>
 
-#include "BusCommand.h"
-#include "BusLink.h"
-#include "DiagCommands.h"
-#include "ExportText.h"
-#include "LanguageTexts.h"
-#include "TraceOps.h"
-#include "TraceRows.h"
+#include "cli/BusCommand.h"
+#include "cli/DiagCommands.h"
+#include "lang/LanguageTexts.h"
+#include "ops/BusLink.h"
+#include "ops/ExportText.h"
+#include "ops/TraceOps.h"
+#include "ops/TraceRows.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // kv450ctl upload -o FILE.ddx: reads everything the door station holds into a device file.
 
-#include "BusCommand.h"
-#include "BusCommands.h"
-#include "CliRecording.h"
-#include "DeviceRecord.h"
-#include "LanguageTexts.h"
-#include "OpFailure.h"
-#include "OperationEntries.h"
-#include "TerminalProgress.h"
-#include "UploadOps.h"
+#include "cli/BusCommand.h"
+#include "cli/BusCommands.h"
+#include "cli/CliRecording.h"
+#include "cli/TerminalProgress.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "ops/OpFailure.h"
+#include "ops/OperationEntries.h"
+#include "ops/UploadOps.h"
 
 QString UploadCommandHelp() {
     return QStringLiteral(

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "CliCommand.h"
-#include "ReportCommand.h"
+#include "cli/CliCommand.h"
+#include "cli/ReportCommand.h"
 
 int main(int argc, char* argv[]) {
     QStringList words;

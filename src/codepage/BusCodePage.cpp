@@ -1,4 +1,4 @@
-#include "BusCodePage.h"
+#include "codepage/BusCodePage.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,4 +1,4 @@
-#include "ButtonLayout.h"
+#include "device/ButtonLayout.h"
 
 #include <algorithm>
 

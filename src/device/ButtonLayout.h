@@ -2,7 +2,7 @@
 // The call-button layout of the name list page without any widget: the panel configuration,
 // and the automatic assignment of buttons to flats.
 
-#include "ButtonNumbering.h"
+#include "device/ButtonNumbering.h"
 
 #include <QString>
 

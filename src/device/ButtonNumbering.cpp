@@ -1,4 +1,4 @@
-#include "ButtonNumbering.h"
+#include "device/ButtonNumbering.h"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-#include "CardCompare.h"
+#include "device/CardCompare.h"
 
 #include <algorithm>
 #include <map>

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "DeviceRecord.h"
+#include "device/DeviceRecord.h"
 
 // A card list and its two master cards, as a card file or a card read of the station holds
 // them ("00000000" or empty for an unset master card).

@@ -1,12 +1,12 @@
-#include "CardFile.h"
+#include "device/CardFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include "DeviceFileError.h"
-#include "FileIo.h"
-#include "XmlTree.h"
-#include "XmlWriter.h"
+#include "device/DeviceFileError.h"
+#include "device/FileIo.h"
+#include "device/XmlTree.h"
+#include "device/XmlWriter.h"
 
 QString CardFileText(const CardList& cards, const QString& mCardAdd, const QString& mCardDel) {
     XmlLineWriter w;

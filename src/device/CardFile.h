@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "DeviceRecord.h"
+#include "device/DeviceRecord.h"
 
 struct XmlElement;
 

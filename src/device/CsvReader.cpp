@@ -1,8 +1,8 @@
-#include "CsvReader.h"
+#include "device/CsvReader.h"
 
 #include <algorithm>
 
-#include "TextDecoding.h"
+#include "device/TextDecoding.h"
 
 namespace {
 

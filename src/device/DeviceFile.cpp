@@ -1,4 +1,4 @@
-#include "DeviceFile.h"
+#include "device/DeviceFile.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -6,12 +6,12 @@
 
 #include <span>
 
-#include "DeviceRecord.h"
-#include "DeviceFileError.h"
-#include "FileIo.h"
-#include "ParamTable.h"
-#include "XmlTree.h"
-#include "XmlWriter.h"
+#include "device/DeviceFileError.h"
+#include "device/DeviceRecord.h"
+#include "device/FileIo.h"
+#include "device/ParamTable.h"
+#include "device/XmlTree.h"
+#include "device/XmlWriter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Failure.h"
+#include "lang/Failure.h"
 
 // A device or card file that cannot be read or written. The language key names the text to
 // show ("APP_InvalidFile" for a file of the wrong structure) and is empty when the detail (the

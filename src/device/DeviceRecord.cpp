@@ -1,8 +1,8 @@
-#include "DeviceRecord.h"
+#include "device/DeviceRecord.h"
 
-#include "CardFile.h"
-#include "DeviceFile.h"
-#include "ParamTable.h"
+#include "device/CardFile.h"
+#include "device/DeviceFile.h"
+#include "device/ParamTable.h"
 
 DeviceRecord::DeviceRecord() {
     Init();

@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "StationParams.h"
+#include "station/StationParams.h"
 #include <vector>
 
 // Declares a field m_<Name> with the accessor <Name>() and the setter Set<Name>(value).

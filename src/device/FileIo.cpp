@@ -1,8 +1,8 @@
-#include "FileIo.h"
+#include "device/FileIo.h"
 
-#include "BoundedInput.h"
-#include "DeviceFileError.h"
-#include "SafeSave.h"
+#include "device/DeviceFileError.h"
+#include "lang/BoundedInput.h"
+#include "lang/SafeSave.h"
 
 void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
     QString error;

@@ -1,7 +1,7 @@
-#include "ParamTable.h"
+#include "device/ParamTable.h"
 
-#include "DeviceRecord.h"
-#include "LanguageTexts.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // parameters through it, the download checks its ranges, the configuration report prints its
 // captions, units and choices, and kv450ctl its captions.
 
-#include "StationParams.h"
+#include "station/StationParams.h"
 
 #include <QAnyStringView>
 #include <QString>

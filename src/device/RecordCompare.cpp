@@ -1,12 +1,12 @@
-#include "RecordCompare.h"
+#include "device/RecordCompare.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "ButtonLayout.h"
-#include "DeviceRecord.h"
-#include "LanguageTexts.h"
-#include "ParamTable.h"
+#include "device/ButtonLayout.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "lang/LanguageTexts.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <array>
 #include <vector>
 
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
 
 class DeviceRecord;
 class NameEntry;

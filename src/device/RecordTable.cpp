@@ -1,4 +1,4 @@
-#include "RecordTable.h"
+#include "device/RecordTable.h"
 
 #include <algorithm>
 

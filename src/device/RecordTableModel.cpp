@@ -1,4 +1,4 @@
-#include "RecordTableModel.h"
+#include "device/RecordTableModel.h"
 
 RecordTableModel::RecordTableModel(RecordTable& dataset, QObject* parent)
     : QAbstractTableModel(parent), m_dataset(&dataset) {

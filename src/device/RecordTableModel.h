@@ -5,7 +5,7 @@
 #include <exception>
 #include <functional>
 
-#include "RecordTable.h"
+#include "device/RecordTable.h"
 
 // How a grid shows a column. Pictures are drawn by the window's own delegates, which ask
 // PresentationRole and take the value from RawValueRole.

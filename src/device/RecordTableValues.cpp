@@ -2,7 +2,7 @@
 #include <QByteArray>
 #include <QTime>
 
-#include "RecordTable.h"
+#include "device/RecordTable.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "TextDecoding.h"
+#include "device/TextDecoding.h"
 
 #include <QStringConverter>
 #include <QStringDecoder>
 
 #include <optional>
 
-#include "BusCodePage.h"
-#include "DeviceFileError.h"
+#include "codepage/BusCodePage.h"
+#include "device/DeviceFileError.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "XmlTree.h"
+#include "device/XmlTree.h"
 
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
-#include "BoundedInput.h"
-#include "DeviceFileError.h"
+#include "device/DeviceFileError.h"
+#include "lang/BoundedInput.h"
 
 const XmlElement* XmlElement::Child(const QString& childName) const {
     for (const auto& child : children) {

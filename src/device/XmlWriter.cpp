@@ -1,4 +1,4 @@
-#include "XmlWriter.h"
+#include "device/XmlWriter.h"
 
 #include <QStringEncoder>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "DebugPage.h"
+#include "diagnostics/DebugPage.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,21 +9,21 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "BusLink.h"
-#include "DebugTableModel.h"
-#include "DiagnosticReports.h"
-#include "DipPictures.h"
-#include "EnabledWithReason.h"
-#include "ExportText.h"
-#include "FileTypes.h"
-#include "LanguageTexts.h"
-#include "OnlinePictures.h"
-#include "OperationRuns.h"
-#include "PageContext.h"
-#include "PageWidgets.h"
-#include "ReportPreview.h"
-#include "StationCommand.h"
-#include "VoltageChart.h"
+#include "diagnostics/DebugTableModel.h"
+#include "diagnostics/DiagnosticReports.h"
+#include "diagnostics/OnlinePictures.h"
+#include "diagnostics/VoltageChart.h"
+#include "lang/LanguageTexts.h"
+#include "ops/BusLink.h"
+#include "ops/ExportText.h"
+#include "report/ReportPreview.h"
+#include "ui/DipPictures.h"
+#include "ui/EnabledWithReason.h"
+#include "ui/FileTypes.h"
+#include "ui/OperationRuns.h"
+#include "ui/PageContext.h"
+#include "ui/PageWidgets.h"
+#include "ui/StationCommand.h"
 
 namespace {
 

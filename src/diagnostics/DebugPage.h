@@ -9,9 +9,9 @@
 #include <optional>
 #include <utility>
 
-#include "DiagnosticOps.h"
-#include "ReportModel.h"
-#include "WorkPageBase.h"
+#include "ops/DiagnosticOps.h"
+#include "report/ReportModel.h"
+#include "ui/WorkPageBase.h"
 
 class DebugTableModel;
 class QLabel;

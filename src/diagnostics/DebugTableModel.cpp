@@ -1,9 +1,9 @@
-#include "DebugTableModel.h"
+#include "diagnostics/DebugTableModel.h"
 
-#include "DipPictures.h"
-#include "GridCaptions.h"
-#include "LanguageTexts.h"
-#include "OnlinePictures.h"
+#include "diagnostics/GridCaptions.h"
+#include "diagnostics/OnlinePictures.h"
+#include "lang/LanguageTexts.h"
+#include "ui/DipPictures.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "DiagnosticOps.h"
+#include "ops/DiagnosticOps.h"
 
 // The result table of the Debug page (`m_debugTable`) as a read-only Qt table model: one row
 // per user code checked, in the grid's column order. The DIP switch and the online state are

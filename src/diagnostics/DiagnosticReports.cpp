@@ -1,10 +1,10 @@
-#include "DiagnosticReports.h"
+#include "diagnostics/DiagnosticReports.h"
 
-#include "DeviceReportSources.h"
-#include "LanguageTexts.h"
-#include "OnlinePictures.h"
-#include "TraceRows.h"
-#include "VoltageChart.h"
+#include "diagnostics/OnlinePictures.h"
+#include "diagnostics/VoltageChart.h"
+#include "lang/LanguageTexts.h"
+#include "ops/TraceRows.h"
+#include "report/DeviceReportSources.h"
 
 namespace {
 

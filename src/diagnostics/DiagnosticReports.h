@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "DiagnosticOps.h"
-#include "ReportModel.h"
-#include "ReportStamp.h"
+#include "ops/DiagnosticOps.h"
+#include "report/ReportModel.h"
+#include "report/ReportStamp.h"
 
 class TraceRowStore;
 

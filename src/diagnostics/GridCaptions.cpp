@@ -1,4 +1,4 @@
-#include "GridCaptions.h"
+#include "diagnostics/GridCaptions.h"
 
 #include <QFontMetrics>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "OnlinePictures.h"
+#include "diagnostics/OnlinePictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

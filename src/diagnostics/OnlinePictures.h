@@ -6,7 +6,7 @@
 #include <QRectF>
 #include <QSize>
 
-#include "DiagnosticOps.h"
+#include "ops/DiagnosticOps.h"
 
 class QPainter;
 

@@ -1,7 +1,7 @@
-#include "TraceFilterModel.h"
+#include "diagnostics/TraceFilterModel.h"
 
-#include "GridCaptions.h"
-#include "TraceTableModel.h"
+#include "diagnostics/GridCaptions.h"
+#include "ops/TraceTableModel.h"
 
 TraceFilterModel::TraceFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {
     setDynamicSortFilter(true);

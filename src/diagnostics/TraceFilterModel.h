@@ -3,7 +3,7 @@
 #include <QIdentityProxyModel>
 #include <QSortFilterProxyModel>
 
-#include "TraceRows.h"
+#include "ops/TraceRows.h"
 
 class TraceTableModel;
 

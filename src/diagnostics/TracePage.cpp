@@ -1,4 +1,4 @@
-#include "TracePage.h"
+#include "diagnostics/TracePage.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -13,20 +13,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "BusLink.h"
-#include "BusyGuard.h"
-#include "DiagnosticReports.h"
-#include "EnabledWithReason.h"
-#include "ExportText.h"
-#include "FileTypes.h"
-#include "GridCaptions.h"
-#include "LanguageTexts.h"
-#include "PageContext.h"
-#include "PageWidgets.h"
-#include "ReportPreview.h"
-#include "StationCommand.h"
-#include "TraceFilterModel.h"
-#include "TraceTableModel.h"
+#include "diagnostics/DiagnosticReports.h"
+#include "diagnostics/GridCaptions.h"
+#include "diagnostics/TraceFilterModel.h"
+#include "lang/LanguageTexts.h"
+#include "ops/BusLink.h"
+#include "ops/ExportText.h"
+#include "ops/TraceTableModel.h"
+#include "report/ReportPreview.h"
+#include "ui/BusyGuard.h"
+#include "ui/EnabledWithReason.h"
+#include "ui/FileTypes.h"
+#include "ui/PageContext.h"
+#include "ui/PageWidgets.h"
+#include "ui/StationCommand.h"
 
 namespace {
 

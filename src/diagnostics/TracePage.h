@@ -7,9 +7,9 @@
 // trace frames that arrived damaged (counted in the notice, shown on request), and an export
 // of the rows shown or of all rows.
 
-#include "ReportModel.h"
-#include "TraceOps.h"
-#include "WorkPageBase.h"
+#include "ops/TraceOps.h"
+#include "report/ReportModel.h"
+#include "ui/WorkPageBase.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "VoltageChart.h"
+#include "diagnostics/VoltageChart.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "LanguageTexts.h"
-#include "OnlinePictures.h"
+#include "diagnostics/OnlinePictures.h"
+#include "lang/LanguageTexts.h"
 
 namespace {
 

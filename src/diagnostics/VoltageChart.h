@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "DiagnosticOps.h"
+#include "ops/DiagnosticOps.h"
 
 class QPainter;
 

@@ -1,8 +1,8 @@
-#include "ArchivedBaseline.h"
+#include "fleet/ArchivedBaseline.h"
 
-#include "Archive.h"
-#include "DeviceFile.h"
-#include "Failure.h"
+#include "archive/Archive.h"
+#include "device/DeviceFile.h"
+#include "lang/Failure.h"
 
 std::optional<ArchivedUpload> LastArchivedUpload(const ArchiveLocation& location,
                                                  const QString& serial) {

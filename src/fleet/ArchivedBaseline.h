@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "ArchiveLocation.h"
-#include "DeviceRecord.h"
+#include "archive/ArchiveLocation.h"
+#include "device/DeviceRecord.h"
 
 struct ArchivedUpload {
     qint64 entryId = 0;

@@ -1,6 +1,6 @@
-#include "FleetReport.h"
+#include "fleet/FleetReport.h"
 
-#include "WordTable.h"
+#include "ops/WordTable.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "RecordCompare.h"
+#include "device/RecordCompare.h"
 
 // The operations across the list.
 enum class FleetOperation {

@@ -1,10 +1,10 @@
-#include "FleetRunner.h"
+#include "fleet/FleetRunner.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "ArchiveRecorder.h"
-#include "StationJob.h"
+#include "archive/ArchiveRecorder.h"
+#include "fleet/StationJob.h"
 
 namespace {
 

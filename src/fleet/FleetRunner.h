@@ -23,9 +23,9 @@
 #include <optional>
 #include <vector>
 
-#include "ArchiveLocation.h"
-#include "FleetReport.h"
-#include "SitesFile.h"
+#include "archive/ArchiveLocation.h"
+#include "fleet/FleetReport.h"
+#include "fleet/SitesFile.h"
 
 // What the caller hears of each station while Run works. The calls come from the worker
 // threads, never two at once (the runner serialises them), so an implementation needs no lock

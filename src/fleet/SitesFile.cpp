@@ -1,4 +1,4 @@
-#include "SitesFile.h"
+#include "fleet/SitesFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -6,9 +6,9 @@
 #include <QJsonParseError>
 #include <QSet>
 
-#include "BoundedInput.h"
-#include "Failure.h"
-#include "NetAddress.h"
+#include "lang/BoundedInput.h"
+#include "lang/Failure.h"
+#include "link/NetAddress.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
-#include "StationJob.h"
+#include "fleet/StationJob.h"
 
 #include <QDir>
 
 #include <thread>
 
-#include "ArchivedBaseline.h"
-#include "BusLink.h"
-#include "CardFile.h"
-#include "CardOps.h"
-#include "CommShared.h"
-#include "DeviceInfoOps.h"
-#include "DeviceRecord.h"
-#include "DiagnosticOps.h"
-#include "Failure.h"
-#include "OpCancelled.h"
-#include "OperationEntries.h"
-#include "UploadOps.h"
+#include "device/CardFile.h"
+#include "device/DeviceRecord.h"
+#include "fleet/ArchivedBaseline.h"
+#include "lang/Failure.h"
+#include "link/CommShared.h"
+#include "ops/BusLink.h"
+#include "ops/CardOps.h"
+#include "ops/DeviceInfoOps.h"
+#include "ops/DiagnosticOps.h"
+#include "ops/OpCancelled.h"
+#include "ops/OperationEntries.h"
+#include "ops/UploadOps.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <atomic>
 
-#include "FleetReport.h"
-#include "FleetRunner.h"
-#include "OperationRecorder.h"
+#include "fleet/FleetReport.h"
+#include "fleet/FleetRunner.h"
+#include "ops/OperationRecorder.h"
 
 struct StationJobContext {
     const Site& site;

@@ -1,14 +1,14 @@
-#include "FleetDialog.h"
+#include "fleetui/FleetDialog.h"
 
-#include "Abort.h"
-#include "ArchiveLocation.h"
-#include "EnabledWithReason.h"
-#include "Failure.h"
-#include "FileTypes.h"
-#include "FleetRun.h"
-#include "LanguageTexts.h"
-#include "Prompter.h"
-#include "SitesFile.h"
+#include "archive/ArchiveLocation.h"
+#include "fleet/SitesFile.h"
+#include "fleetui/FleetRun.h"
+#include "lang/Failure.h"
+#include "lang/LanguageTexts.h"
+#include "ui/Abort.h"
+#include "ui/EnabledWithReason.h"
+#include "ui/FileTypes.h"
+#include "ui/Prompter.h"
 
 #include <QCloseEvent>
 #include <QDir>

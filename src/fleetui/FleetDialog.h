@@ -5,8 +5,8 @@
 // main window to the selected station. The run works on a thread of its own (FleetRun), so the
 // window stays usable; closing the dialog cancels the run and waits for its end.
 
-#include "BaseForms.h"
-#include "FleetRunner.h"
+#include "fleet/FleetRunner.h"
+#include "ui/BaseForms.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "FleetRun.h"
+#include "fleetui/FleetRun.h"
 
 #include <QMetaObject>
 #include <QObject>

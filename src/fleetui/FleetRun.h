@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "FleetRunner.h"
+#include "fleet/FleetRunner.h"
 
 class QObject;
 

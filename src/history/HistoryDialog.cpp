@@ -1,4 +1,4 @@
-#include "HistoryDialog.h"
+#include "history/HistoryDialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -11,15 +11,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "Abort.h"
-#include "EnabledWithReason.h"
-#include "Failure.h"
-#include "FileTypes.h"
-#include "LanguageTexts.h"
-#include "Prompter.h"
-#include "SafeSave.h"
-#include "SnapshotComparison.h"
-#include "VoltageHistoryChart.h"
+#include "archive/SnapshotComparison.h"
+#include "history/VoltageHistoryChart.h"
+#include "lang/Failure.h"
+#include "lang/LanguageTexts.h"
+#include "lang/SafeSave.h"
+#include "ui/Abort.h"
+#include "ui/EnabledWithReason.h"
+#include "ui/FileTypes.h"
+#include "ui/Prompter.h"
 
 namespace {
 

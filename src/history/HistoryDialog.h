@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "Archive.h"
-#include "HistoryTables.h"
+#include "archive/Archive.h"
+#include "history/HistoryTables.h"
 
 class QComboBox;
 class QLabel;

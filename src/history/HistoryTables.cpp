@@ -1,4 +1,4 @@
-#include "HistoryTables.h"
+#include "history/HistoryTables.h"
 
 #include <QHash>
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "Archive.h"
+#include "archive/Archive.h"
 
 // A station the archive knows: the names of its latest entry that named them.
 struct HistoryStation {

@@ -1,4 +1,4 @@
-#include "VoltageHistoryChart.h"
+#include "history/VoltageHistoryChart.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "Archive.h"
+#include "archive/Archive.h"
 
 class VoltageHistoryChart : public QWidget {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "BoundedInput.h"
+#include "lang/BoundedInput.h"
 
 #include <QFile>
 #include <QFileInfo>

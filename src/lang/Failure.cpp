@@ -1,7 +1,7 @@
-#include "Failure.h"
+#include "lang/Failure.h"
 
-#include "LangDefaults.h"
-#include "LanguageTexts.h"
+#include "lang/LangDefaults.h"
+#include "lang/LanguageTexts.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
 
 // A detail composed of language texts, once in the language in force (what the window shows)
 // and once in English (what() and the history archive). Of(compose) calls compose(Lang) and

@@ -1,7 +1,7 @@
 // The compiled-in English texts, in their fixed order. A language file replaces
 // them by name; a text the file lacks keeps the English one given here.
 // Non-ASCII characters are written as octal UTF-8 escapes.
-#include "LangDefaults.h"
+#include "lang/LangDefaults.h"
 
 namespace {
 

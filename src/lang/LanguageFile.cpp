@@ -1,6 +1,6 @@
-#include "LanguageFile.h"
+#include "lang/LanguageFile.h"
 
-#include "LangDefaults.h"
+#include "lang/LangDefaults.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

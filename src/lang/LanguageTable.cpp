@@ -1,4 +1,4 @@
-#include "LanguageTable.h"
+#include "lang/LanguageTable.h"
 
 #include <algorithm>
 #include <array>

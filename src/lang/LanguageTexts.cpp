@@ -1,6 +1,6 @@
-#include "LanguageTexts.h"
-#include "BoundedInput.h"
-#include "BusCodePage.h"
+#include "lang/LanguageTexts.h"
+#include "codepage/BusCodePage.h"
+#include "lang/BoundedInput.h"
 
 #include <QFile>
 #include <QFileInfo>

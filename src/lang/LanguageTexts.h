@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LangDefaults.h"
-#include "LanguageFile.h"
-#include "LanguageTable.h"
-#include "ProgramFolder.h"
+#include "lang/LangDefaults.h"
+#include "lang/LanguageFile.h"
+#include "lang/LanguageTable.h"
+#include "lang/ProgramFolder.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "ProgramFolder.h"
+#include "lang/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "SafeSave.h"
+#include "lang/SafeSave.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

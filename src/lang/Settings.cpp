@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "lang/Settings.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "BoundedInput.h"
-#include "SafeSave.h"
+#include "lang/BoundedInput.h"
+#include "lang/SafeSave.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
 
 #include <QByteArray>
 #include <QRect>

@@ -1,7 +1,7 @@
-#include "CardCommands.h"
+#include "link/CardCommands.h"
 
-#include "CommandPayload.h"
-#include "Codecs.h"
+#include "link/Codecs.h"
+#include "link/CommandPayload.h"
 
 namespace {
 

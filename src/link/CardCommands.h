@@ -2,8 +2,8 @@
 
 // Access card commands, codes 0xC0 to 0xC9.
 
-#include "DeviceCommand.h"
-#include "InfoCommands.h"
+#include "link/DeviceCommand.h"
+#include "link/InfoCommands.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "CommShared.h"
+#include "link/CommShared.h"
 
-#include "Codecs.h"
-#include "Frame.h"
+#include "link/Codecs.h"
+#include "link/Frame.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

@@ -4,8 +4,8 @@
 // no code holds two of them at once. One instance (CommUnit()) lives for the whole run,
 // so ExecuteCommand keeps its deadline even while no thread runs.
 
-#include "DeviceCommand.h"
-#include "TraceCommands.h"
+#include "link/DeviceCommand.h"
+#include "link/TraceCommands.h"
 
 #include <QByteArray>
 #include <QStringList>

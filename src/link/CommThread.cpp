@@ -1,8 +1,8 @@
-#include "CommThread.h"
+#include "link/CommThread.h"
 
-#include "Codecs.h"
-#include "Frame.h"
-#include "PortFactory.h"
+#include "link/Codecs.h"
+#include "link/Frame.h"
+#include "link/PortFactory.h"
 
 #include <poll.h>
 

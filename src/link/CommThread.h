@@ -6,9 +6,9 @@
 // time-outs. Waiting is event-driven: the thread sleeps in poll() on the port and on the
 // shared wake-up descriptor, so a placed command is sent at once.
 
-#include "BytePort.h"
-#include "CommShared.h"
-#include "InfoCommands.h"
+#include "link/BytePort.h"
+#include "link/CommShared.h"
+#include "link/InfoCommands.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "CommandPayload.h"
+#include "link/CommandPayload.h"
 
-#include "BusCodePage.h"
-#include "Codecs.h"
-#include "DeviceCommand.h"
+#include "codepage/BusCodePage.h"
+#include "link/Codecs.h"
+#include "link/DeviceCommand.h"
 
 #include <string>
 

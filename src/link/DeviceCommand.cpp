@@ -1,4 +1,4 @@
-#include "DeviceCommand.h"
+#include "link/DeviceCommand.h"
 
 #include <QByteArray>
 

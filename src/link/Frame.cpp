@@ -1,6 +1,6 @@
-#include "Frame.h"
+#include "link/Frame.h"
 
-#include "Codecs.h"
+#include "link/Codecs.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "InfoCommands.h"
+#include "link/InfoCommands.h"
 
-#include "BusCodePage.h"
-#include "CommandPayload.h"
-#include "Codecs.h"
-#include "SupplyVoltage.h"
+#include "codepage/BusCodePage.h"
+#include "link/Codecs.h"
+#include "link/CommandPayload.h"
+#include "link/SupplyVoltage.h"
 
 #include <exception>
 

@@ -2,8 +2,8 @@
 
 // Information, parameter, tag and name-list commands, codes 0x30 to 0x38.
 
-#include "DeviceCommand.h"
-#include "StationParams.h"
+#include "link/DeviceCommand.h"
+#include "station/StationParams.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "NetAddress.h"
+#include "link/NetAddress.h"
 
 namespace {
 

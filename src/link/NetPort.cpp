@@ -1,6 +1,6 @@
-#include "NetPort.h"
+#include "link/NetPort.h"
 
-#include "Rfc2217Client.h"
+#include "link/Rfc2217Client.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -10,8 +10,8 @@
 // stage within its own deadline; LastOpenError tells why an attempt failed.
 // Not for concurrent use (the communication thread only); Opened() may be read from any thread.
 
-#include "BytePort.h"
-#include "NetAddress.h"
+#include "link/BytePort.h"
+#include "link/NetAddress.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "PortFactory.h"
+#include "link/PortFactory.h"
 
-#include "NetAddress.h"
-#include "NetPort.h"
-#include "SerialPort.h"
+#include "link/NetAddress.h"
+#include "link/NetPort.h"
+#include "link/SerialPort.h"
 
 PortKind PortKindOf(const QString& path) {
     return IsNetworkPortPath(path) ? PortKind::Network : PortKind::Serial;

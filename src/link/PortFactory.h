@@ -2,7 +2,7 @@
 // Which byte port a device path names: "tcp://HOST:PORT" and "rfc2217://HOST:PORT" are
 // network ports (a serial device server), anything else a serial device.
 
-#include "BytePort.h"
+#include "link/BytePort.h"
 
 #include <QString>
 

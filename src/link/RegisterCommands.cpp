@@ -1,9 +1,9 @@
 // The registration table: one line per class, requests before replies of the same code.
 
-#include "CardCommands.h"
-#include "DeviceCommand.h"
-#include "InfoCommands.h"
-#include "TraceCommands.h"
+#include "link/CardCommands.h"
+#include "link/DeviceCommand.h"
+#include "link/InfoCommands.h"
+#include "link/TraceCommands.h"
 
 void RegisterDeviceCmds(CommandRegistry& m) {
     m.AddCmdClass<Request30WriteParams>('S', 0x30);

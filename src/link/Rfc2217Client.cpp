@@ -1,4 +1,4 @@
-#include "Rfc2217Client.h"
+#include "link/Rfc2217Client.h"
 
 using namespace telnet;
 

@@ -5,7 +5,7 @@
 // from the Telnet commands. No I/O: the network port feeds it what it receives and sends
 // what it returns.
 
-#include "Telnet.h"
+#include "link/Telnet.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "SerialPort.h"
+#include "link/SerialPort.h"
 
-#include "ComPortMap.h"
+#include "link/ComPortMap.h"
 
 // termios2 comes from the kernel headers; <termios.h> must not be included beside them.
 #include <asm/termbits.h>

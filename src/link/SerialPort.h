@@ -5,7 +5,7 @@
 // Not for concurrent use: only the communication thread calls it; Opened() may be read
 // from any thread.
 
-#include "BytePort.h"
+#include "link/BytePort.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "SupplyVoltage.h"
+#include "link/SupplyVoltage.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "TraceCommands.h"
+#include "link/TraceCommands.h"
 
-#include "CommandPayload.h"
-#include "Codecs.h"
-#include "SupplyVoltage.h"
+#include "link/Codecs.h"
+#include "link/CommandPayload.h"
+#include "link/SupplyVoltage.h"
 
 namespace {
 

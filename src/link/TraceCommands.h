@@ -2,8 +2,8 @@
 
 // Bus trace and monitor diagnostic commands, codes 0x90 to 0x97.
 
-#include "DeviceCommand.h"
-#include "InfoCommands.h"
+#include "link/DeviceCommand.h"
+#include "link/InfoCommands.h"
 
 #include <QString>
 #include <QTime>

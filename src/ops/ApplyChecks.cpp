@@ -1,14 +1,14 @@
-#include "ApplyChecks.h"
+#include "ops/ApplyChecks.h"
 
 #include <algorithm>
 
-#include "BusCodePage.h"
-#include "DeviceRecord.h"
-#include "DownloadOps.h"
-#include "InfoCommands.h"
-#include "LanguageTexts.h"
-#include "RecordChecks.h"
-#include "RecordCompare.h"
+#include "codepage/BusCodePage.h"
+#include "device/DeviceRecord.h"
+#include "device/RecordCompare.h"
+#include "lang/LanguageTexts.h"
+#include "link/InfoCommands.h"
+#include "ops/DownloadOps.h"
+#include "ops/RecordChecks.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-#include "OpFailure.h"
+#include "ops/OpFailure.h"
 
 class DeviceRecord;
 

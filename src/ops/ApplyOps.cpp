@@ -1,16 +1,16 @@
-#include "ApplyOps.h"
+#include "ops/ApplyOps.h"
 
 #include <algorithm>
 
-#include "ApplyChecks.h"
-#include "DeviceInfoOps.h"
-#include "DeviceRecord.h"
-#include "DownloadOps.h"
-#include "InfoCommands.h"
-#include "LanguageTexts.h"
-#include "OpFailure.h"
-#include "RecordChecks.h"
-#include "UploadOps.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "link/InfoCommands.h"
+#include "ops/ApplyChecks.h"
+#include "ops/DeviceInfoOps.h"
+#include "ops/DownloadOps.h"
+#include "ops/OpFailure.h"
+#include "ops/RecordChecks.h"
+#include "ops/UploadOps.h"
 
 namespace {
 

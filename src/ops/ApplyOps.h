@@ -23,11 +23,11 @@
 #include <memory>
 #include <vector>
 
-#include "ApplyPlan.h"
-#include "CommandRunner.h"
-#include "DownloadLedger.h"
-#include "OpProgress.h"
-#include "RecordCompare.h"
+#include "device/RecordCompare.h"
+#include "ops/ApplyPlan.h"
+#include "ops/CommandRunner.h"
+#include "ops/DownloadLedger.h"
+#include "ops/OpProgress.h"
 
 class DeviceRecord;
 

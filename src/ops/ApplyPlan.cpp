@@ -1,12 +1,12 @@
-#include "ApplyPlan.h"
+#include "ops/ApplyPlan.h"
 
 #include <algorithm>
 
-#include "ButtonLayout.h"
-#include "DeviceRecord.h"
-#include "DownloadOps.h"
-#include "ParamTable.h"
-#include "UploadOps.h"
+#include "device/ButtonLayout.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "ops/DownloadOps.h"
+#include "ops/UploadOps.h"
 
 namespace {
 

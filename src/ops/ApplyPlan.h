@@ -23,8 +23,8 @@
 #include <memory>
 #include <vector>
 
-#include "DownloadLedger.h"
-#include "RecordCompare.h"
+#include "device/RecordCompare.h"
+#include "ops/DownloadLedger.h"
 
 class DeviceRecord;
 

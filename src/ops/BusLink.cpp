@@ -1,14 +1,14 @@
-#include "BusLink.h"
+#include "ops/BusLink.h"
 
 #include <thread>
 #include <type_traits>
 
-#include "ComPortMap.h"
-#include "CommShared.h"
-#include "CommThread.h"
-#include "DeviceState.h"
-#include "PortFactory.h"
-#include "SimulatedDoorStation.h"
+#include "link/ComPortMap.h"
+#include "link/CommShared.h"
+#include "link/CommThread.h"
+#include "link/PortFactory.h"
+#include "sim/DeviceState.h"
+#include "sim/SimulatedDoorStation.h"
 
 static_assert(std::is_same_v<BusLink::NewDeviceCallback, CommThread::NewDeviceCallback>);
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "CommandRunner.h"
+#include "ops/CommandRunner.h"
 
 class CommShared;
 class CommThread;

@@ -1,10 +1,10 @@
-#include "ButtonCheck.h"
+#include "ops/ButtonCheck.h"
 
 #include <QSet>
 
-#include "ButtonLayout.h"
-#include "DeviceRecord.h"
-#include "OpFailure.h"
+#include "device/ButtonLayout.h"
+#include "device/DeviceRecord.h"
+#include "ops/OpFailure.h"
 
 void CheckButtonPositions(int buttonTotal, const QList<int>& rowButtons, bool controlButtons,
                           std::optional<int> cancelButton, std::optional<int> manageButton) {

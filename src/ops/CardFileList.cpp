@@ -1,12 +1,12 @@
-#include "CardFileList.h"
+#include "ops/CardFileList.h"
 
 #include <QStringList>
 #include <optional>
 
-#include "CsvReader.h"
-#include "FileIo.h"
-#include "LanguageTexts.h"
-#include "TextDecoding.h"
+#include "device/CsvReader.h"
+#include "device/FileIo.h"
+#include "device/TextDecoding.h"
+#include "lang/LanguageTexts.h"
 
 namespace {
 

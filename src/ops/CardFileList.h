@@ -10,8 +10,8 @@
 #include <QString>
 #include <vector>
 
-#include "CardNumbers.h"
-#include "DeviceRecord.h"
+#include "device/DeviceRecord.h"
+#include "ops/CardNumbers.h"
 
 class CardFileList {
 public:

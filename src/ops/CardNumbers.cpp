@@ -1,4 +1,4 @@
-#include "CardNumbers.h"
+#include "ops/CardNumbers.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "CardOps.h"
+#include "ops/CardOps.h"
 
 #include <vector>
 
-#include "CardCommands.h"
-#include "CardFile.h"
-#include "DeviceInfoOps.h"
-#include "LanguageTexts.h"
-#include "LinkLoss.h"
-#include "OpCancelled.h"
-#include "OpExchange.h"
+#include "device/CardFile.h"
+#include "lang/LanguageTexts.h"
+#include "link/CardCommands.h"
+#include "ops/DeviceInfoOps.h"
+#include "ops/LinkLoss.h"
+#include "ops/OpCancelled.h"
+#include "ops/OpExchange.h"
 
 using ops_detail::Run;
 

@@ -13,11 +13,11 @@
 #include <QStringList>
 #include <optional>
 
-#include "CardNumbers.h"
-#include "CommandRunner.h"
-#include "DeviceRecord.h"
-#include "OpFailure.h"
-#include "OpProgress.h"
+#include "device/DeviceRecord.h"
+#include "ops/CardNumbers.h"
+#include "ops/CommandRunner.h"
+#include "ops/OpFailure.h"
+#include "ops/OpProgress.h"
 
 // A card read requests at most this many frames (0 to 66).
 constexpr int kCardReadFrames = 67;

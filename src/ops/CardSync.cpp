@@ -1,10 +1,10 @@
-#include "CardSync.h"
+#include "ops/CardSync.h"
 
 #include <algorithm>
 
-#include "CardOps.h"
-#include "LanguageTexts.h"
-#include "OpCancelled.h"
+#include "lang/LanguageTexts.h"
+#include "ops/CardOps.h"
+#include "ops/OpCancelled.h"
 
 namespace {
 

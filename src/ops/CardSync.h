@@ -17,11 +17,11 @@
 
 #include <optional>
 
-#include "CardCompare.h"
-#include "CommandRunner.h"
-#include "LanguageTexts.h"
-#include "OpFailure.h"
-#include "OpProgress.h"
+#include "device/CardCompare.h"
+#include "lang/LanguageTexts.h"
+#include "ops/CommandRunner.h"
+#include "ops/OpFailure.h"
+#include "ops/OpProgress.h"
 
 // The most user cards a station holds.
 inline constexpr int kStationCardCapacity = 1000;

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "CommShared.h"
+#include "link/CommShared.h"
 
 class DeviceCommand;
 

@@ -1,10 +1,10 @@
-#include "DeviceInfoOps.h"
+#include "ops/DeviceInfoOps.h"
 
-#include "CardCommands.h"
-#include "DeviceRecord.h"
-#include "InfoCommands.h"
-#include "OpExchange.h"
-#include "SupplyVoltage.h"
+#include "device/DeviceRecord.h"
+#include "link/CardCommands.h"
+#include "link/InfoCommands.h"
+#include "link/SupplyVoltage.h"
+#include "ops/OpExchange.h"
 
 using ops_detail::AskOrFail;
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "CommandRunner.h"
+#include "ops/CommandRunner.h"
 
 class DeviceRecord;
 class Reply31Info;

@@ -1,16 +1,16 @@
-#include "DiagnosticOps.h"
+#include "ops/DiagnosticOps.h"
 
 #include <QLocale>
 #include <algorithm>
 #include <array>
 #include <memory>
 
-#include "DeviceRecord.h"
-#include "LanguageTexts.h"
-#include "LinkLoss.h"
-#include "OpCancelled.h"
-#include "OpExchange.h"
-#include "TraceCommands.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "link/TraceCommands.h"
+#include "ops/LinkLoss.h"
+#include "ops/OpCancelled.h"
+#include "ops/OpExchange.h"
 
 using ops_detail::Run;
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "CommandRunner.h"
-#include "OpProgress.h"
+#include "ops/CommandRunner.h"
+#include "ops/OpProgress.h"
 
 class DeviceRecord;
 

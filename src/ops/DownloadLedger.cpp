@@ -1,12 +1,12 @@
-#include "DownloadLedger.h"
+#include "ops/DownloadLedger.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "LanguageTexts.h"
-#include "LinkLoss.h"
-#include "OpExchange.h"
-#include "OpFailure.h"
+#include "lang/LanguageTexts.h"
+#include "ops/LinkLoss.h"
+#include "ops/OpExchange.h"
+#include "ops/OpFailure.h"
 
 namespace {
 

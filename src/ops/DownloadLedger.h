@@ -9,9 +9,9 @@
 
 #include <vector>
 
-#include "CommandRunner.h"
-#include "Failure.h"
-#include "LanguageTexts.h"
+#include "lang/Failure.h"
+#include "lang/LanguageTexts.h"
+#include "ops/CommandRunner.h"
 
 class DeviceCommand;
 

@@ -1,16 +1,16 @@
-#include "DownloadOps.h"
+#include "ops/DownloadOps.h"
 
 #include <array>
 
-#include "BusCodePage.h"
-#include "DeviceRecord.h"
-#include "InfoCommands.h"
-#include "LanguageTexts.h"
-#include "OpExchange.h"
-#include "OpFailure.h"
-#include "ParamTable.h"
-#include "RecordChecks.h"
-#include "RecordCompare.h"
+#include "codepage/BusCodePage.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "device/RecordCompare.h"
+#include "lang/LanguageTexts.h"
+#include "link/InfoCommands.h"
+#include "ops/OpExchange.h"
+#include "ops/OpFailure.h"
+#include "ops/RecordChecks.h"
 
 using ops_detail::Run;
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "CommandRunner.h"
-#include "DownloadLedger.h"
-#include "OpProgress.h"
+#include "ops/CommandRunner.h"
+#include "ops/DownloadLedger.h"
+#include "ops/OpProgress.h"
 
 class DeviceRecord;
 class NameEntry;

@@ -1,7 +1,7 @@
-#include "ExportText.h"
+#include "ops/ExportText.h"
 
-#include "BusCodePage.h"
-#include "FileIo.h"
+#include "codepage/BusCodePage.h"
+#include "device/FileIo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "LinkLoss.h"
+#include "ops/LinkLoss.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <chrono>
 
-#include "CommandRunner.h"
-#include "OpFailure.h"
-#include "OpProgress.h"
+#include "ops/CommandRunner.h"
+#include "ops/OpFailure.h"
+#include "ops/OpProgress.h"
 
 // How long a long operation waits for a lost link to come back, from the failed exchange on:
 // about what a placed card command rides out by itself (its 10 s time-out).

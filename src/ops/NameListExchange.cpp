@@ -1,15 +1,15 @@
-#include "NameListExchange.h"
+#include "ops/NameListExchange.h"
 
-#include "RecordChecks.h"
+#include "ops/RecordChecks.h"
 
-#include "BusCodePage.h"
-#include "CsvReader.h"
-#include "DeviceFileError.h"
-#include "ExportText.h"
-#include "FileIo.h"
-#include "LanguageTexts.h"
-#include "RecordTable.h"
-#include "TextDecoding.h"
+#include "codepage/BusCodePage.h"
+#include "device/CsvReader.h"
+#include "device/DeviceFileError.h"
+#include "device/FileIo.h"
+#include "device/RecordTable.h"
+#include "device/TextDecoding.h"
+#include "lang/LanguageTexts.h"
+#include "ops/ExportText.h"
 
 #include <QCollator>
 #include <QFile>

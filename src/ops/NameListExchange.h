@@ -9,7 +9,7 @@
 // fits, otherwise as UTF-8 with a byte-order mark. Reading takes a byte-order mark (UTF-8, UTF-16,
 // UTF-32) at its word and a file without one in the bus code page.
 
-#include "TextMend.h"
+#include "ops/TextMend.h"
 
 #include <QString>
 

@@ -6,8 +6,8 @@
 //
 // Not an OpFailure: a handler that catches the failures of an operation lets it pass.
 
-#include "Failure.h"
-#include "OpProgress.h"
+#include "lang/Failure.h"
+#include "ops/OpProgress.h"
 
 struct OpCancelled : Failure {
     OpCancelled(QString key, int doneCount, int totalCount)

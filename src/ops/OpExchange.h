@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "CommandRunner.h"
-#include "DeviceCommand.h"
-#include "OpFailure.h"
+#include "link/DeviceCommand.h"
+#include "ops/CommandRunner.h"
+#include "ops/OpFailure.h"
 
 namespace ops_detail {
 

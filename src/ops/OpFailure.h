@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Failure.h"
+#include "lang/Failure.h"
 
 // A bus operation that could not be completed. The detail, where useful, follows the text
 // directly (" (00001234)" for the card number a rule refused).

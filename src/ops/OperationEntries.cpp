@@ -1,13 +1,13 @@
-#include "OperationEntries.h"
+#include "ops/OperationEntries.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <QSysInfo>
 
-#include "CardFile.h"
-#include "DeviceFile.h"
-#include "OpCancelled.h"
+#include "device/CardFile.h"
+#include "device/DeviceFile.h"
+#include "ops/OpCancelled.h"
 
 namespace {
 

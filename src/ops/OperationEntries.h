@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "DeviceRecord.h"
-#include "DiagnosticOps.h"
-#include "OperationRecorder.h"
+#include "device/DeviceRecord.h"
+#include "ops/DiagnosticOps.h"
+#include "ops/OperationRecorder.h"
 
 // An entry for `kind` that ended with `error` (nothing: it succeeded), stamped with now (UTC),
 // the login name, this computer's name and the program's version:

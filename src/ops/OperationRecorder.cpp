@@ -1,6 +1,6 @@
-#include "OperationRecorder.h"
+#include "ops/OperationRecorder.h"
 
-#include "WordTable.h"
+#include "ops/WordTable.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "DiagnosticOps.h"
+#include "ops/DiagnosticOps.h"
 
 // What was done. The words (OperationWord) are stored in the archive: never change one.
 enum class OperationKind {

@@ -1,6 +1,6 @@
-#include "PortChoices.h"
+#include "ops/PortChoices.h"
 
-#include "ComPortMap.h"
+#include "link/ComPortMap.h"
 
 QString ComPortDevice(int comPort) {
     return ComPortDevicePath(comPort);

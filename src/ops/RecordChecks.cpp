@@ -1,11 +1,11 @@
-#include "RecordChecks.h"
+#include "ops/RecordChecks.h"
 
-#include "BusCodePage.h"
-#include "DeviceRecord.h"
-#include "DownloadOps.h"
-#include "InfoCommands.h"
-#include "LanguageTexts.h"
-#include "ParamTable.h"
+#include "codepage/BusCodePage.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "lang/LanguageTexts.h"
+#include "link/InfoCommands.h"
+#include "ops/DownloadOps.h"
 
 #include <functional>
 

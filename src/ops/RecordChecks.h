@@ -12,8 +12,8 @@
 // record); MendRecordTexts makes the same changes in place (the window on Open, kv450ctl
 // download --mend).
 
-#include "NameListExchange.h"
-#include "TextMend.h"
+#include "ops/NameListExchange.h"
+#include "ops/TextMend.h"
 
 #include <QString>
 #include <QStringList>

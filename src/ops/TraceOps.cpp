@@ -1,8 +1,8 @@
-#include "TraceOps.h"
+#include "ops/TraceOps.h"
 
-#include "BusLink.h"
-#include "OpExchange.h"
-#include "TraceCommands.h"
+#include "link/TraceCommands.h"
+#include "ops/BusLink.h"
+#include "ops/OpExchange.h"
 
 using ops_detail::Run;
 

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "CommandRunner.h"
-#include "TraceRows.h"
+#include "ops/CommandRunner.h"
+#include "ops/TraceRows.h"
 
 class BusLink;
 

@@ -1,10 +1,10 @@
-#include "TraceRows.h"
+#include "ops/TraceRows.h"
 
 #include <algorithm>
 #include <array>
 
-#include "LanguageTexts.h"
-#include "TraceCommands.h"
+#include "lang/LanguageTexts.h"
+#include "link/TraceCommands.h"
 
 namespace {
 

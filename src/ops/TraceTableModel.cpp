@@ -1,4 +1,4 @@
-#include "TraceTableModel.h"
+#include "ops/TraceTableModel.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include <QAbstractTableModel>
 
-#include "TraceRows.h"
+#include "ops/TraceRows.h"
 
 // Qt table model of the trace table for the Trace page's grid: read-only, one row per traced
 // transfer, the seven columns in table order with the display labels as headers. Source,

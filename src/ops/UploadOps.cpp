@@ -1,4 +1,4 @@
-#include "UploadOps.h"
+#include "ops/UploadOps.h"
 
 #include <QStringList>
 
@@ -6,14 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "BusCodePage.h"
-#include "ButtonLayout.h"
-#include "DeviceInfoOps.h"
-#include "DeviceRecord.h"
-#include "InfoCommands.h"
-#include "LanguageTexts.h"
-#include "LinkLoss.h"
-#include "OpExchange.h"
+#include "codepage/BusCodePage.h"
+#include "device/ButtonLayout.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "link/InfoCommands.h"
+#include "ops/DeviceInfoOps.h"
+#include "ops/LinkLoss.h"
+#include "ops/OpExchange.h"
 
 using ops_detail::AskOrFail;
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <memory>
 
-#include "CommandRunner.h"
-#include "OpProgress.h"
+#include "ops/CommandRunner.h"
+#include "ops/OpProgress.h"
 
 class DeviceRecord;
 class NameEntry;

@@ -1,9 +1,9 @@
-#include "DeviceReport.h"
+#include "report/DeviceReport.h"
 
-#include "ButtonLayout.h"
-#include "DeviceRecord.h"
-#include "DeviceReportSources.h"
-#include "LanguageTexts.h"
+#include "device/ButtonLayout.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "report/DeviceReportSources.h"
 
 namespace {
 

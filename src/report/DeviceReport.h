@@ -6,9 +6,9 @@
 // The report data is filled from the device record just before printing (FillReportData) and
 // turned into a Report (BuildDeviceReport).
 
-#include "ParamTable.h"
-#include "ReportModel.h"
-#include "ReportStamp.h"
+#include "device/ParamTable.h"
+#include "report/ReportModel.h"
+#include "report/ReportStamp.h"
 
 #include <QString>
 

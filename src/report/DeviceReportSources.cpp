@@ -1,9 +1,9 @@
-#include "DeviceReportSources.h"
+#include "report/DeviceReportSources.h"
 
-#include "ButtonPictures.h"
-#include "DeviceRecord.h"
-#include "DipPictures.h"
-#include "LanguageTexts.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "ui/ButtonPictures.h"
+#include "ui/DipPictures.h"
 
 ReportPicture DipReportPicture(int userCode) {
     if (userCode < 1 || userCode > kFlatCount)

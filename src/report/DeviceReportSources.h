@@ -5,8 +5,8 @@
 // PDF). Used by the NameList page's Print button and by `kv450ctl report`, so both print the
 // same report; the reports of the Debug page take their DIP switch pictures from here too.
 
-#include "ButtonLayout.h"
-#include "DeviceReport.h"
+#include "device/ButtonLayout.h"
+#include "report/DeviceReport.h"
 
 #include <functional>
 

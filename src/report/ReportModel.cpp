@@ -1,4 +1,4 @@
-#include "ReportModel.h"
+#include "report/ReportModel.h"
 
 ReportPicture::ReportPicture(QImage image) : m_image(std::move(image)) {
     m_size = QSizeF(m_image.size());

@@ -1,9 +1,9 @@
-#include "ReportPreview.h"
+#include "report/ReportPreview.h"
 
-#include "FileTypes.h"
-#include "LanguageTexts.h"
-#include "Prompter.h"
-#include "ReportRenderer.h"
+#include "lang/LanguageTexts.h"
+#include "report/ReportRenderer.h"
+#include "ui/FileTypes.h"
+#include "ui/Prompter.h"
 
 #include <QAction>
 #include <QCheckBox>

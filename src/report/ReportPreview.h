@@ -4,7 +4,7 @@
 // the report again. The report is read-only here. The file name of the export is asked through
 // the current Prompter; a failed write is shown with the system's error text.
 
-#include "ReportModel.h"
+#include "report/ReportModel.h"
 
 #include <functional>
 #include <memory>

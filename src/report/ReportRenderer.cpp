@@ -1,8 +1,8 @@
-#include "ReportRenderer.h"
+#include "report/ReportRenderer.h"
 
-#include "DeviceFileError.h"
-#include "FileIo.h"
-#include "LanguageTexts.h"
+#include "device/DeviceFileError.h"
+#include "device/FileIo.h"
+#include "lang/LanguageTexts.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>

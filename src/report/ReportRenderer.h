@@ -6,7 +6,7 @@
 // flowing onto new pages as needed, and the report's footer: its text on the left and "page N
 // of M" on the right under a rule, or the centred page number alone when the report has none.
 
-#include "ReportModel.h"
+#include "report/ReportModel.h"
 
 #include <QByteArray>
 #include <QFont>

@@ -1,7 +1,7 @@
-#include "ReportStamp.h"
+#include "report/ReportStamp.h"
 
-#include "DeviceRecord.h"
-#include "LanguageTexts.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
 
 #include <QStringList>
 

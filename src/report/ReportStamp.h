@@ -4,7 +4,7 @@
 // the footer (when the report was made, the operator's login name, the serial number, "page N
 // of M"). The configuration report and the reports of the Debug page carry both.
 
-#include "ReportModel.h"
+#include "report/ReportModel.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "AboutDialog.h"
+#include "shell/AboutDialog.h"
 
-#include "LanguageTexts.h"
-#include "StatusPictures.h"
+#include "lang/LanguageTexts.h"
+#include "ui/StatusPictures.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // Help > About: the program's name and version, the version of Qt it runs on and the licence,
 // with OK. As high as its texts need in the language in force.
 
-#include "BaseForms.h"
+#include "ui/BaseForms.h"
 
 class QLabel;
 

@@ -1,8 +1,8 @@
-#include "ComSettingsDialog.h"
+#include "shell/ComSettingsDialog.h"
 
-#include "EnabledWithReason.h"
-#include "LanguageTexts.h"
-#include "PortChoices.h"
+#include "lang/LanguageTexts.h"
+#include "ops/PortChoices.h"
+#include "ui/EnabledWithReason.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // to and whether that device exists, plus an optional explicit device path
 // that overrides the mapping.
 
-#include "BaseForms.h"
+#include "ui/BaseForms.h"
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "HistorySettingsDialog.h"
+#include "shell/HistorySettingsDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "EnabledWithReason.h"
-#include "LanguageTexts.h"
-#include "Settings.h"
+#include "lang/LanguageTexts.h"
+#include "lang/Settings.h"
+#include "ui/EnabledWithReason.h"
 
 namespace {
 

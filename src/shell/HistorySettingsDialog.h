@@ -4,13 +4,13 @@
 // records its operations. A location ArchiveLocation refuses keeps OK disabled, the reason
 // shown under the field and in OK's tool tip.
 
-#include "BaseForms.h"
+#include "ui/BaseForms.h"
 
 #include <QString>
 
 #include <optional>
 
-#include "ArchiveLocation.h"
+#include "archive/ArchiveLocation.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,6 +1,6 @@
-#include "LogViewDialog.h"
+#include "shell/LogViewDialog.h"
 
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #pragma once
 // "View Log": the communication log lines, one per line.
 
-#include "BaseForms.h"
+#include "ui/BaseForms.h"
 
 #include <QStringList>
 

@@ -3,8 +3,8 @@
 // communication thread, shows the port and link state in the status bar,
 // reacts to a newly linked door station and carries the menus.
 
-#include "BusLink.h"
-#include "QtTranslations.h"
+#include "ops/BusLink.h"
+#include "shell/QtTranslations.h"
 
 #include <QMainWindow>
 #include <QPointer>

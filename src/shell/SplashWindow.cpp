@@ -1,7 +1,7 @@
-#include "SplashWindow.h"
+#include "shell/SplashWindow.h"
 
-#include "LanguageTexts.h"
-#include "StatusPictures.h"
+#include "lang/LanguageTexts.h"
+#include "ui/StatusPictures.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

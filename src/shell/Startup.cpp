@@ -1,9 +1,9 @@
-#include "Startup.h"
+#include "shell/Startup.h"
 
-#include "LanguageTexts.h"
-#include "MainWindow.h"
-#include "Settings.h"
-#include "SplashWindow.h"
+#include "lang/LanguageTexts.h"
+#include "lang/Settings.h"
+#include "shell/MainWindow.h"
+#include "shell/SplashWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
-#include "StatusPanel.h"
+#include "shell/StatusPanel.h"
 
-#include "StatusPictures.h"
+#include "ui/StatusPictures.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

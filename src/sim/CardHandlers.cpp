@@ -1,7 +1,7 @@
 // 0xC0..0xC9: access cards, master cards and the swipe buffer.
 
-#include "Codecs.h"
-#include "StationHandlers.h"
+#include "link/Codecs.h"
+#include "sim/StationHandlers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "DeviceState.h"
+#include "sim/DeviceState.h"
 
-#include "BusCodePage.h"
+#include "codepage/BusCodePage.h"
 
 #include <algorithm>
 

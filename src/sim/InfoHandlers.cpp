@@ -1,7 +1,7 @@
 // 0x30..0x38: parameters, identification, tags, panel configuration, button map, name list.
 
-#include "Codecs.h"
-#include "StationHandlers.h"
+#include "link/Codecs.h"
+#include "sim/StationHandlers.h"
 
 #include <stdexcept>
 

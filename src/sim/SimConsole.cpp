@@ -1,7 +1,7 @@
-#include "SimConsole.h"
+#include "sim/SimConsole.h"
 
-#include "SimulatedDoorStation.h"
-#include "StateJson.h"
+#include "sim/SimulatedDoorStation.h"
+#include "sim/StateJson.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
-#include "SimulatedDoorStation.h"
+#include "sim/SimulatedDoorStation.h"
 
-#include "PtyLine.h"
-#include "StationEngine.h"
+#include "sim/PtyLine.h"
+#include "sim/StationEngine.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

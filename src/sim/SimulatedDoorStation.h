@@ -4,8 +4,8 @@
 // DevicePath(), a symbolic link that keeps naming the current pseudo-terminal when the line
 // is pulled (HangUp) and comes back (Reconnect). Every accessor is thread-safe.
 
-#include "DeviceState.h"
-#include "SimFaults.h"
+#include "sim/DeviceState.h"
+#include "sim/SimFaults.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "StateJson.h"
+#include "sim/StateJson.h"
 
 #include <QFile>
 #include <QJsonArray>

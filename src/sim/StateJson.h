@@ -4,7 +4,7 @@
 // ("" for none), the button map as hexadecimal. Keys that are missing keep the values of the
 // state the reader starts from, so a file may describe only what it cares about.
 
-#include "DeviceState.h"
+#include "sim/DeviceState.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "StationEngine.h"
+#include "sim/StationEngine.h"
 
-#include "Codecs.h"
-#include "Frame.h"
+#include "link/Codecs.h"
+#include "link/Frame.h"
 
 namespace {
 

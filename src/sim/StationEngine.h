@@ -4,9 +4,9 @@
 // never stuffs), acknowledges them, runs the command handlers and sends their replies, and
 // sends trace frames while tracing.
 
-#include "DeviceState.h"
-#include "SimFaults.h"
-#include "StationHandlers.h"
+#include "sim/DeviceState.h"
+#include "sim/SimFaults.h"
+#include "sim/StationHandlers.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "StationHandlers.h"
+#include "sim/StationHandlers.h"
 
-#include "Codecs.h"
+#include "link/Codecs.h"
 
 #include <stdexcept>
 

@@ -3,8 +3,8 @@
 // gets the request payload and the state, changes the state as the station would, and says
 // whether the command is accepted and which reply payload (same code) follows.
 
-#include "DeviceState.h"
-#include "SimFaults.h"
+#include "sim/DeviceState.h"
+#include "sim/SimFaults.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "StationListener.h"
+#include "sim/StationListener.h"
 
-#include "Telnet.h"
+#include "link/Telnet.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // 0x90..0x97: bus trace switch and in-flat monitor checks.
 
-#include "StationHandlers.h"
+#include "sim/StationHandlers.h"
 
 namespace {
 

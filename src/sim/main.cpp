@@ -2,10 +2,10 @@
 // then serves until SIGINT/SIGTERM or "quit" on standard input (the end of standard input
 // does not stop it).
 
-#include "SimConsole.h"
-#include "SimulatedDoorStation.h"
-#include "StateJson.h"
-#include "StationListener.h"
+#include "sim/SimConsole.h"
+#include "sim/SimulatedDoorStation.h"
+#include "sim/StateJson.h"
+#include "sim/StationListener.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "Abort.h"
+#include "ui/Abort.h"
 
-#include "Failure.h"
-#include "OpCancelled.h"
+#include "lang/Failure.h"
+#include "ops/OpCancelled.h"
 
 #include <exception>
 

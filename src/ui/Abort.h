@@ -7,7 +7,7 @@
 // through RunCommand, which swallows the abort and shows any other escaping
 // exception's text in an error box.
 
-#include "Prompter.h"
+#include "ui/Prompter.h"
 
 #include <QString>
 #include <functional>

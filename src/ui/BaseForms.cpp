@@ -1,6 +1,6 @@
-#include "BaseForms.h"
+#include "ui/BaseForms.h"
 
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,8 +1,8 @@
-#include "BusTextValidator.h"
+#include "ui/BusTextValidator.h"
 
-#include "BusCodePage.h"
-#include "InputRefusal.h"
-#include "LanguageTexts.h"
+#include "codepage/BusCodePage.h"
+#include "lang/LanguageTexts.h"
+#include "ui/InputRefusal.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "BusyGuard.h"
+#include "ui/BusyGuard.h"
 
 #include <QAbstractButton>
 #include <QApplication>

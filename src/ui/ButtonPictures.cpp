@@ -1,6 +1,6 @@
-#include "ButtonPictures.h"
+#include "ui/ButtonPictures.h"
 
-#include "ButtonLayout.h"
+#include "device/ButtonLayout.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>

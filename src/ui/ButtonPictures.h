@@ -6,8 +6,8 @@
 // button) or 6 (single column, full width), width 15 or 32, height 5, top edge 90 - 8 * row,
 // row 0 being the bottom row of the panel.
 
-#include "ButtonLayout.h"
-#include "ButtonNumbering.h"
+#include "device/ButtonLayout.h"
+#include "device/ButtonNumbering.h"
 
 class QPainter;
 

@@ -1,7 +1,7 @@
-#include "DifferencesDialog.h"
+#include "ui/DifferencesDialog.h"
 
-#include "ApplyPlan.h"
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
+#include "ops/ApplyPlan.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

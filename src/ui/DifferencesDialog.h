@@ -9,7 +9,7 @@
 // (Close) for the cards. The dialog shows what it is given; the comparison and the plan are
 // the caller's (RecordCompare.h, ApplyPlan.h, CardCompare.h).
 
-#include "BaseForms.h"
+#include "ui/BaseForms.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "DipPictures.h"
+#include "ui/DipPictures.h"
 
 #include <QFont>
 #include <QPainter>

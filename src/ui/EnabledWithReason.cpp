@@ -1,6 +1,6 @@
-#include "EnabledWithReason.h"
+#include "ui/EnabledWithReason.h"
 
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
 
 #include <QVariant>
 #include <QWidget>

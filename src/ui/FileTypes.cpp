@@ -1,6 +1,6 @@
-#include "FileTypes.h"
+#include "ui/FileTypes.h"
 
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
 
 #include <QStringList>
 

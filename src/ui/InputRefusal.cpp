@@ -1,4 +1,4 @@
-#include "InputRefusal.h"
+#include "ui/InputRefusal.h"
 
 #include <QToolTip>
 #include <QVariant>

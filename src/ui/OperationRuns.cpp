@@ -1,6 +1,6 @@
-#include "OperationRuns.h"
+#include "ui/OperationRuns.h"
 
-#include "DeviceRecord.h"
+#include "device/DeviceRecord.h"
 
 RecordedRun DeviceRun(OperationKind kind, const DeviceRecord& device, const QString& summary) {
     RecordedRun run;

@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "CardOps.h"
-#include "DiagnosticOps.h"
-#include "OperationEntries.h"
+#include "ops/CardOps.h"
+#include "ops/DiagnosticOps.h"
+#include "ops/OperationEntries.h"
 
 class DeviceRecord;
 

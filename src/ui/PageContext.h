@@ -7,11 +7,11 @@
 // (StationCommand.h: the link check, one page operation, the failure box, the
 // success box, Cancel for long operations).
 
-#include "Abort.h"
-#include "BusyGuard.h"
-#include "CommandRunner.h"
-#include "OpProgress.h"
-#include "OperationRecorder.h"
+#include "ops/CommandRunner.h"
+#include "ops/OpProgress.h"
+#include "ops/OperationRecorder.h"
+#include "ui/Abort.h"
+#include "ui/BusyGuard.h"
 
 #include <QString>
 

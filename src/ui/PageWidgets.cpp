@@ -1,4 +1,4 @@
-#include "PageWidgets.h"
+#include "ui/PageWidgets.h"
 
 #include <QLabel>
 #include <QPushButton>

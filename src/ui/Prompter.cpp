@@ -1,7 +1,7 @@
-#include "Prompter.h"
+#include "ui/Prompter.h"
 
-#include "BusyGuard.h"
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
+#include "ui/BusyGuard.h"
 
 #include <QApplication>
 #include <QFileDialog>

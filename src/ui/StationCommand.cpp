@@ -1,7 +1,7 @@
-#include "StationCommand.h"
+#include "ui/StationCommand.h"
 
-#include "EnabledWithReason.h"
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
+#include "ui/EnabledWithReason.h"
 
 PageOperation::PageOperation(PageContext& context, Cancel cancel)
     : m_context(context), m_cancel(cancel) {

@@ -15,11 +15,11 @@
 //   OperationRuns.h) is recorded when its operation ends, whichever way, through the
 //   context's Recorder. Recording never changes the command's outcome.
 
-#include "Abort.h"
-#include "BusyGuard.h"
-#include "PageContext.h"
+#include "ui/Abort.h"
+#include "ui/BusyGuard.h"
+#include "ui/PageContext.h"
 
-#include "OperationEntries.h"
+#include "ops/OperationEntries.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "WorkPageBase.h"
+#include "ui/WorkPageBase.h"
 
-#include "PageContext.h"
+#include "ui/PageContext.h"
 
 WorkPageBase::WorkPageBase(PageContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {}

@@ -2,7 +2,7 @@
 // What the name list grid asks of the panel set-up beside it: the panels chosen (where button n
 // sits) and the control buttons. PanelSetupBox answers; NameListEditor asks.
 
-#include "ButtonLayout.h"
+#include "device/ButtonLayout.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // The Information page: what identifies the linked door station, its supply
 // voltages and access-control summary, and the two installer tags.
 
-#include "WorkPageBase.h"
+#include "ui/WorkPageBase.h"
 
 #include <QString>
 

@@ -8,9 +8,9 @@
 //
 // Not a widget: the grid and the buttons are children of the page, which places them.
 
-#include "NameListExchange.h"
-#include "NameListGrid.h"
-#include "RecordTable.h"
+#include "device/RecordTable.h"
+#include "ops/NameListExchange.h"
+#include "workspace/NameListGrid.h"
 
 #include <QObject>
 #include <QString>

@@ -1,16 +1,16 @@
 // The name list buttons that work without the door station: export to and import from a text
 // file (or a spreadsheet's CSV file), sorting by room number or name.
 
-#include "NameListEditor.h"
+#include "workspace/NameListEditor.h"
 
-#include "Abort.h"
-#include "BusyGuard.h"
-#include "FileTypes.h"
-#include "LanguageTexts.h"
-#include "NameListExchange.h"
-#include "PageContext.h"
-#include "Prompter.h"
-#include "RecordChecks.h"
+#include "lang/LanguageTexts.h"
+#include "ops/NameListExchange.h"
+#include "ops/RecordChecks.h"
+#include "ui/Abort.h"
+#include "ui/BusyGuard.h"
+#include "ui/FileTypes.h"
+#include "ui/PageContext.h"
+#include "ui/Prompter.h"
 
 #include <QPushButton>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "NameListGrid.h"
+#include "workspace/NameListGrid.h"
 
-#include "BusTextValidator.h"
-#include "DipPictures.h"
-#include "LanguageTexts.h"
-#include "NameListFields.h"
-#include "RecordTableModel.h"
+#include "device/RecordTableModel.h"
+#include "lang/LanguageTexts.h"
+#include "ui/BusTextValidator.h"
+#include "ui/DipPictures.h"
+#include "workspace/NameListFields.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,8 +8,8 @@
 //   ShowNameList()      record -> page (panels, table, control buttons)
 //   StoreNameList()     page -> record (before saving, printing, downloading)
 
-#include "ReportModel.h"
-#include "WorkPageBase.h"
+#include "report/ReportModel.h"
+#include "ui/WorkPageBase.h"
 
 #include <memory>
 

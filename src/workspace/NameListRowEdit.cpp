@@ -2,11 +2,11 @@
 // Escape gives the row its stored values back, and a save, download or close that meets such a
 // row says which row it is and offers to discard its edit or to go back to it.
 
-#include "NameListEditor.h"
+#include "workspace/NameListEditor.h"
 
-#include "Abort.h"
-#include "LanguageTexts.h"
-#include "NameListFields.h"
+#include "lang/LanguageTexts.h"
+#include "ui/Abort.h"
+#include "workspace/NameListFields.h"
 
 using namespace NameListFields;
 

@@ -1,10 +1,10 @@
-#include "PanelSetupBox.h"
+#include "workspace/PanelSetupBox.h"
 
-#include "Abort.h"
-#include "DeviceRecord.h"
-#include "LanguageTexts.h"
-#include "PageContext.h"
-#include "PageWidgets.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "ui/Abort.h"
+#include "ui/PageContext.h"
+#include "ui/PageWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

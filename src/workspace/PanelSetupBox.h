@@ -6,10 +6,10 @@
 // list what concerns its rows through its signals; the name list asks it for the choices
 // through ButtonChoices.
 
-#include "ButtonChoices.h"
-#include "ButtonLayout.h"
-#include "ButtonPictures.h"
-#include "NameListGrid.h"
+#include "device/ButtonLayout.h"
+#include "ui/ButtonPictures.h"
+#include "workspace/ButtonChoices.h"
+#include "workspace/NameListGrid.h"
 
 #include <QGroupBox>
 #include <QString>

@@ -1,16 +1,16 @@
-#include "ParamPage.h"
+#include "workspace/ParamPage.h"
 
-#include "DeviceRecord.h"
-#include "DownloadOps.h"
-#include "InputRefusal.h"
-#include "LanguageTexts.h"
-#include "OperationRuns.h"
-#include "PageContext.h"
-#include "PageWidgets.h"
-#include "ParamTable.h"
-#include "RangeSpinBox.h"
-#include "RecordChecks.h"
-#include "StationCommand.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "lang/LanguageTexts.h"
+#include "ops/DownloadOps.h"
+#include "ops/RecordChecks.h"
+#include "ui/InputRefusal.h"
+#include "ui/OperationRuns.h"
+#include "ui/PageContext.h"
+#include "ui/PageWidgets.h"
+#include "ui/RangeSpinBox.h"
+#include "ui/StationCommand.h"
 
 #include <QComboBox>
 #include <QGridLayout>

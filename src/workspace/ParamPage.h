@@ -2,7 +2,7 @@
 // The Parameter page: the door station's timing and behaviour parameters, one row per entry
 // of the parameter table (a spin box or a choice box, its caption and its description).
 
-#include "WorkPageBase.h"
+#include "ui/WorkPageBase.h"
 
 #include <vector>
 

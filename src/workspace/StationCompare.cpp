@@ -1,16 +1,16 @@
-#include "StationCompare.h"
+#include "workspace/StationCompare.h"
 
-#include "ApplyOps.h"
-#include "ApplyPlan.h"
-#include "ButtonCheck.h"
-#include "ButtonLayout.h"
-#include "DeviceRecord.h"
-#include "DifferencesDialog.h"
-#include "LanguageTexts.h"
-#include "OperationRuns.h"
-#include "PageContext.h"
-#include "ParamTable.h"
-#include "StationCommand.h"
+#include "device/ButtonLayout.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "lang/LanguageTexts.h"
+#include "ops/ApplyOps.h"
+#include "ops/ApplyPlan.h"
+#include "ops/ButtonCheck.h"
+#include "ui/DifferencesDialog.h"
+#include "ui/OperationRuns.h"
+#include "ui/PageContext.h"
+#include "ui/StationCommand.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 // Cancel button of a long operation). The pages are classes of their own and reach the
 // workspace through PageContext.
 
-#include "BaseForms.h"
-#include "PageContext.h"
-#include "WorkPageBase.h"
+#include "ui/BaseForms.h"
+#include "ui/PageContext.h"
+#include "ui/WorkPageBase.h"
 
 #include <QHash>
 #include <QString>

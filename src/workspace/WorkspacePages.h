@@ -3,12 +3,12 @@
 // the page's index in the pager; the row gives the page widget's object name, the language key
 // of its tab and how the page is made. A new page is a new row (and its class).
 
-#include "AccessPage.h"
-#include "DebugPage.h"
-#include "InfoPage.h"
-#include "NameListPage.h"
-#include "ParamPage.h"
-#include "TracePage.h"
+#include "cards/AccessPage.h"
+#include "diagnostics/DebugPage.h"
+#include "diagnostics/TracePage.h"
+#include "workspace/InfoPage.h"
+#include "workspace/NameListPage.h"
+#include "workspace/ParamPage.h"
 
 #include <array>
 #include <cstddef>

@@ -14,10 +14,10 @@
 #include <atomic>
 #include <memory>
 
-#include "ArchiveLocation.h"
-#include "ArchiveSchema.h"
-#include "CoreApplication.h"
-#include "PostgresServer.h"
+#include "archive/ArchiveLocation.h"
+#include "archive/ArchiveSchema.h"
+#include "support/CoreApplication.h"
+#include "support/PostgresServer.h"
 
 enum class Backend { Sqlite, Postgres };
 

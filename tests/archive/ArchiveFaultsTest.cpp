@@ -14,13 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Archive.h"
 #include "ArchiveBackends.h"
-#include "ArchiveRecorder.h"
-#include "OpCancelled.h"
-#include "OpFailure.h"
-#include "OperationEntries.h"
-#include "QStringPrint.h"
+#include "archive/Archive.h"
+#include "archive/ArchiveRecorder.h"
+#include "ops/OpCancelled.h"
+#include "ops/OpFailure.h"
+#include "ops/OperationEntries.h"
+#include "support/QStringPrint.h"
 
 namespace {
 

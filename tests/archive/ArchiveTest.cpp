@@ -8,15 +8,15 @@
 
 #include <thread>
 
-#include "Archive.h"
 #include "ArchiveBackends.h"
-#include "ArchiveRecorder.h"
-#include "CardFile.h"
-#include "DeviceFile.h"
-#include "Failure.h"
-#include "OperationEntries.h"
-#include "QStringPrint.h"
-#include "SampleRecord.h"
+#include "archive/Archive.h"
+#include "archive/ArchiveRecorder.h"
+#include "device/CardFile.h"
+#include "device/DeviceFile.h"
+#include "lang/Failure.h"
+#include "ops/OperationEntries.h"
+#include "support/QStringPrint.h"
+#include "support/SampleRecord.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The Device Operation sub-page and the card dialogs against the simulated door station.
 
-#include "CardDialogs.h"
 #include "CardsTestSupport.h"
-#include "EnabledWithReason.h"
+#include "cards/CardDialogs.h"
+#include "ui/EnabledWithReason.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -3,11 +3,11 @@
 // window.
 
 #include "CardsTestSupport.h"
-#include "EnabledWithReason.h"
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
-#include "LanguageTexts.h"
-#include "MainWindowFixture.h"
+#include "lang/LanguageTexts.h"
+#include "support/MainWindowFixture.h"
+#include "ui/EnabledWithReason.h"
+#include "workspace/WorkspaceFrame.h"
+#include "workspace/WorkspacePages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 // The Access Control page and the card dialogs with every text 40% longer than English, in the
 // main window at its fixed size: nothing is clipped, nothing leaves the window.
 
-#include "CardDialogs.h"
 #include "CardsTestSupport.h"
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
-#include "LangDefaults.h"
-#include "LayoutCheck.h"
-#include "LanguageTexts.h"
-#include "MainWindowFixture.h"
+#include "cards/CardDialogs.h"
+#include "lang/LangDefaults.h"
+#include "lang/LanguageTexts.h"
+#include "support/LayoutCheck.h"
+#include "support/MainWindowFixture.h"
+#include "workspace/WorkspaceFrame.h"
+#include "workspace/WorkspacePages.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

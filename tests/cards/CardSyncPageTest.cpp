@@ -3,8 +3,8 @@
 // the station hold the list's cards, verified.
 
 #include "CardsTestSupport.h"
-#include "DifferencesDialog.h"
-#include "EnabledWithReason.h"
+#include "ui/DifferencesDialog.h"
+#include "ui/EnabledWithReason.h"
 
 #include <QPushButton>
 

@@ -3,18 +3,18 @@
 // simulated door station (or none), the codes of every request sent, the progress shown, a hook
 // before each exchange, the Cancel offered and a click on it at a chosen progress step.
 
-#include "AccessDevicePage.h"
-#include "AccessFilePage.h"
-#include "AccessPage.h"
-#include "BusLink.h"
-#include "BusyGuard.h"
-#include "CardFile.h"
-#include "CardsCommon.h"
-#include "DeviceRecord.h"
-#include "DeviceFileError.h"
-#include "RecordingPageContext.h"
-#include "SampleStation.h"
-#include "WindowTestSupport.h"
+#include "cards/AccessDevicePage.h"
+#include "cards/AccessFilePage.h"
+#include "cards/AccessPage.h"
+#include "cards/CardsCommon.h"
+#include "device/CardFile.h"
+#include "device/DeviceFileError.h"
+#include "device/DeviceRecord.h"
+#include "ops/BusLink.h"
+#include "support/RecordingPageContext.h"
+#include "support/SampleStation.h"
+#include "support/WindowTestSupport.h"
+#include "ui/BusyGuard.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>

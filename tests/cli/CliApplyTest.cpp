@@ -8,10 +8,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "CardFile.h"
 #include "CtlStation.h"
-#include "DeviceRecord.h"
-#include "ParamTable.h"
+#include "device/CardFile.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "ButtonNumbering.h"
 #include "CtlStation.h"
-#include "DeviceRecord.h"
-#include "SampleRecord.h"
-#include "SimulatedDoorStation.h"
+#include "device/ButtonNumbering.h"
+#include "device/DeviceRecord.h"
+#include "sim/SimulatedDoorStation.h"
+#include "support/SampleRecord.h"
 
 namespace {
 

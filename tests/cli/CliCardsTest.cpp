@@ -8,9 +8,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "CardFile.h"
 #include "CtlStation.h"
-#include "SimulatedDoorStation.h"
+#include "device/CardFile.h"
+#include "sim/SimulatedDoorStation.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <QTemporaryDir>
 
 #include "CtlStation.h"
-#include "DeviceFile.h"
-#include "DeviceRecord.h"
-#include "SampleRecord.h"
-#include "Frame.h"
-#include "SimulatedDoorStation.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceRecord.h"
+#include "link/Frame.h"
+#include "sim/SimulatedDoorStation.h"
+#include "support/SampleRecord.h"
 
 namespace {
 

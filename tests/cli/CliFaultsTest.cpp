@@ -21,12 +21,12 @@
 #include <memory>
 #include <vector>
 
-#include "CardFile.h"
 #include "CtlStation.h"
-#include "DeviceRecord.h"
-#include "FaultTable.h"
-#include "LinkLoss.h"
-#include "SampleRecord.h"
+#include "device/CardFile.h"
+#include "device/DeviceRecord.h"
+#include "ops/LinkLoss.h"
+#include "support/FaultTable.h"
+#include "support/SampleRecord.h"
 
 namespace {
 

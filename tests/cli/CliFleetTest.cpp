@@ -12,7 +12,7 @@
 
 #include "CtlRun.h"
 #include "FleetStations.h"
-#include "NetPeer.h"
+#include "support/NetPeer.h"
 
 namespace {
 

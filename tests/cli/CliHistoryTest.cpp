@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveBackends.h"
-#include "CardFile.h"
 #include "CtlRun.h"
-#include "DeviceFile.h"
-#include "DeviceRecord.h"
+#include "device/CardFile.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceRecord.h"
 
 namespace {
 

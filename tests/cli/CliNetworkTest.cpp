@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 
 #include "CtlRun.h"
-#include "NetPeer.h"
-#include "Ser2netServer.h"
-#include "SimulatedDoorStation.h"
-#include "StationListener.h"
+#include "sim/SimulatedDoorStation.h"
+#include "sim/StationListener.h"
+#include "support/NetPeer.h"
+#include "support/Ser2netServer.h"
 
 #include <memory>
 #include <thread>

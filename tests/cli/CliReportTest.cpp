@@ -2,7 +2,7 @@
 // or all 32), the refusals of files that are not device files, and the usage errors.
 
 #include <gtest/gtest.h>
-#include "PdfText.h"
+#include "support/PdfText.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,10 +10,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "ButtonLayout.h"
 #include "CtlRun.h"
-#include "DeviceFile.h"
-#include "DeviceRecord.h"
+#include "device/ButtonLayout.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceRecord.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QTemporaryDir>
 
 #include "CtlRun.h"
-#include "DeviceRecord.h"
-#include "DeviceFile.h"
-#include "FixtureFiles.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceRecord.h"
+#include "support/FixtureFiles.h"
 
 TEST(CliShow, PrintsADeviceFile) {
     const QString file = DeviceFixture("layout_entries.ddx");

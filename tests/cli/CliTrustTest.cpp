@@ -20,9 +20,9 @@
 #include <thread>
 
 #include "CtlStation.h"
-#include "DeviceFile.h"
-#include "DeviceRecord.h"
-#include "PdfText.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceRecord.h"
+#include "support/PdfText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "QStringPrint.h"
+#include "support/QStringPrint.h"
 
 struct CtlRun {
     int exitCode = -1;  // -1: did not finish in time; -2: crashed

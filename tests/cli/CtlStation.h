@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "CtlRun.h"
-#include "SimulatedDoorStation.h"
+#include "sim/SimulatedDoorStation.h"
 
 class Station {
 public:

@@ -1,6 +1,6 @@
 // The bus code page: text to bytes and back.
 
-#include "BusCodePage.h"
+#include "codepage/BusCodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ButtonNumbering.h"
+#include "device/ButtonNumbering.h"
 
 namespace {
 const QString kNone = QStringLiteral("---");

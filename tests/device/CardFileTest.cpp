@@ -2,10 +2,10 @@
 
 #include <QTemporaryDir>
 
-#include "CardFile.h"
-#include "DeviceRecord.h"
-#include "DeviceFileError.h"
 #include "FileTestSupport.h"
+#include "device/CardFile.h"
+#include "device/DeviceFileError.h"
+#include "device/DeviceRecord.h"
 
 namespace {
 

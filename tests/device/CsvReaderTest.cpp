@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "BusCodePage.h"
-#include "CsvReader.h"
-#include "DeviceFileError.h"
+#include "codepage/BusCodePage.h"
+#include "device/CsvReader.h"
+#include "device/DeviceFileError.h"
 
 namespace {
 

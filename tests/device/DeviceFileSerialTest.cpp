@@ -6,8 +6,8 @@
 
 #include <QTemporaryDir>
 
-#include "DeviceFile.h"
-#include "DeviceRecord.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceRecord.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include "DeviceRecord.h"
-#include "DeviceFile.h"
-#include "DeviceFileError.h"
 #include "FileTestSupport.h"
-#include "ParamTable.h"
-#include "SampleRecord.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceFileError.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "support/SampleRecord.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DeviceRecord.h"
-#include "SampleRecord.h"
+#include "device/DeviceRecord.h"
+#include "support/SampleRecord.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reading and writing the bytes of the file tests' files.
 
-#include "FixtureFiles.h"
+#include "support/FixtureFiles.h"
 
 #include <QByteArray>
 #include <QFile>

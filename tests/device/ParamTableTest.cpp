@@ -4,8 +4,8 @@
 
 #include <QSet>
 
-#include "DeviceRecord.h"
-#include "ParamTable.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <functional>
 #include <ostream>
 
-#include "CardCompare.h"
-#include "DeviceRecord.h"
-#include "ParamTable.h"
-#include "RecordCompare.h"
+#include "device/CardCompare.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "device/RecordCompare.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "RecordTable.h"
-#include "RecordTableModel.h"
+#include "device/RecordTable.h"
+#include "device/RecordTableModel.h"
 
 namespace {
 

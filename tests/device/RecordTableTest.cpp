@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QTime>
 
-#include "RecordTable.h"
+#include "device/RecordTable.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "BusyGuard.h"
-#include "DebugPage.h"
-#include "DebugTableModel.h"
 #include "DiagnosticsTestSupport.h"
-#include "LanguageTexts.h"
-#include "PdfText.h"
-#include "ReportRenderer.h"
-#include "SimulatedDoorStation.h"
-#include "VoltageChart.h"
+#include "diagnostics/DebugPage.h"
+#include "diagnostics/DebugTableModel.h"
+#include "diagnostics/VoltageChart.h"
+#include "lang/LanguageTexts.h"
+#include "report/ReportRenderer.h"
+#include "sim/SimulatedDoorStation.h"
+#include "support/PdfText.h"
+#include "ui/BusyGuard.h"
 
 namespace {
 

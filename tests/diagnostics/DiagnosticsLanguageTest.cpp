@@ -16,12 +16,12 @@
 #include <QTemporaryDir>
 
 #include "DiagnosticsTestSupport.h"
-#include "LangDefaults.h"
-#include "LanguageTable.h"
-#include "LanguageTexts.h"
-#include "SimulatedDoorStation.h"
-#include "TracePage.h"
-#include "TraceTableModel.h"
+#include "diagnostics/TracePage.h"
+#include "lang/LangDefaults.h"
+#include "lang/LanguageTable.h"
+#include "lang/LanguageTexts.h"
+#include "ops/TraceTableModel.h"
+#include "sim/SimulatedDoorStation.h"
 
 namespace {
 

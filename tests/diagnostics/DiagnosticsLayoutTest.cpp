@@ -11,14 +11,14 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
-#include "LangDefaults.h"
-#include "SimulatedDoorStation.h"
-#include "TracePage.h"
-#include "TraceTableModel.h"
-#include "LayoutCheck.h"
-#include "MainWindowFixture.h"
+#include "diagnostics/TracePage.h"
+#include "lang/LangDefaults.h"
+#include "ops/TraceTableModel.h"
+#include "sim/SimulatedDoorStation.h"
+#include "support/LayoutCheck.h"
+#include "support/MainWindowFixture.h"
+#include "workspace/WorkspaceFrame.h"
+#include "workspace/WorkspacePages.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QTabWidget>
 #include <memory>
 
-#include "DeviceRecord.h"
-#include "FrameFixture.h"
-#include "WorkspacePages.h"
+#include "device/DeviceRecord.h"
+#include "support/FrameFixture.h"
+#include "workspace/WorkspacePages.h"
 
 class DiagnosticsPageTest : public FrameFixture {
 protected:

@@ -8,13 +8,13 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "BusyGuard.h"
 #include "DiagnosticsTestSupport.h"
-#include "Frame.h"
-#include "LanguageTexts.h"
-#include "SimulatedDoorStation.h"
-#include "TracePage.h"
-#include "TraceTableModel.h"
+#include "diagnostics/TracePage.h"
+#include "lang/LanguageTexts.h"
+#include "link/Frame.h"
+#include "ops/TraceTableModel.h"
+#include "sim/SimulatedDoorStation.h"
+#include "ui/BusyGuard.h"
 
 namespace {
 

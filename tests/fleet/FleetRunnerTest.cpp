@@ -9,11 +9,11 @@
 
 #include <map>
 
-#include "CardFile.h"
-#include "DeviceRecord.h"
 #include "FleetStations.h"
-#include "NetPeer.h"
-#include "QStringPrint.h"
+#include "device/CardFile.h"
+#include "device/DeviceRecord.h"
+#include "support/NetPeer.h"
+#include "support/QStringPrint.h"
 
 namespace {
 

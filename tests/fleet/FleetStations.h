@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "Archive.h"
-#include "CoreApplication.h"
-#include "DeviceState.h"
-#include "FleetRunner.h"
-#include "SimulatedDoorStation.h"
-#include "StationListener.h"
+#include "archive/Archive.h"
+#include "fleet/FleetRunner.h"
+#include "sim/DeviceState.h"
+#include "sim/SimulatedDoorStation.h"
+#include "sim/StationListener.h"
+#include "support/CoreApplication.h"
 
 struct NetStation {
     std::unique_ptr<SimulatedDoorStation> station;

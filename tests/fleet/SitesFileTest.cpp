@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Failure.h"
-#include "QStringPrint.h"
-#include "SitesFile.h"
+#include "fleet/SitesFile.h"
+#include "lang/Failure.h"
+#include "support/QStringPrint.h"
 
 namespace {
 

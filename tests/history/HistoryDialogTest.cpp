@@ -6,15 +6,15 @@
 #include <QPushButton>
 #include <QTimeZone>
 
-#include "DeviceFile.h"
-#include "DeviceRecord.h"
-#include "EnabledWithReason.h"
-#include "HistoryDialog.h"
-#include "HistorySettingsDialog.h"
 #include "HistoryTestSupport.h"
-#include "OperationEntries.h"
-#include "SampleRecord.h"
-#include "VoltageHistoryChart.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceRecord.h"
+#include "history/HistoryDialog.h"
+#include "history/VoltageHistoryChart.h"
+#include "ops/OperationEntries.h"
+#include "shell/HistorySettingsDialog.h"
+#include "support/SampleRecord.h"
+#include "ui/EnabledWithReason.h"
 
 namespace {
 

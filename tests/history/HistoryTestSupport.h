@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "Archive.h"
-#include "MainWindowFixture.h"
+#include "archive/Archive.h"
+#include "support/MainWindowFixture.h"
 
 class HistoryFixture : public MainWindowFixture {
 protected:

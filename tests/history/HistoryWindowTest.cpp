@@ -5,16 +5,16 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "DebugPage.h"
-#include "DeviceFile.h"
-#include "DeviceRecord.h"
-#include "DifferencesDialog.h"
-#include "HistoryDialog.h"
 #include "HistoryTestSupport.h"
-#include "NameListPage.h"
-#include "OperationEntries.h"
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceRecord.h"
+#include "diagnostics/DebugPage.h"
+#include "history/HistoryDialog.h"
+#include "ops/OperationEntries.h"
+#include "ui/DifferencesDialog.h"
+#include "workspace/NameListPage.h"
+#include "workspace/WorkspaceFrame.h"
+#include "workspace/WorkspacePages.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // ReadFileUpTo reads a file whole up to its limit, in pieces, and refuses anything beyond it:
 // files around the limit (several pieces), an endless device that is no plain file, a missing
 // file.
-#include "BoundedInput.h"
+#include "lang/BoundedInput.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // each key exactly once, no unknown key, no line the reader would drop, and the
 // same "%" placeholders as the English text, so a translated message is filled
 // in like the English one.
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
 
 #include <QDir>
 #include <QFile>

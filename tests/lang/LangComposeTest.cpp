@@ -1,9 +1,9 @@
 // Messages composed of language texts: the "%s" filled in order in one pass, and a failure whose
 // detail is told once in the language in force (the window's box) and once in English (what(),
 // the history archive).
-#include "Failure.h"
-#include "LanguageTexts.h"
-#include "TestLanguage.h"
+#include "lang/Failure.h"
+#include "lang/LanguageTexts.h"
+#include "support/TestLanguage.h"
 
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Language file rules: encodings, name rules, fall-back to the English texts.
 #include <ostream>
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
 
 #include <QDir>
 #include <QFile>

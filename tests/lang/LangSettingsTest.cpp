@@ -1,7 +1,7 @@
 // The settings file: layout, reading rules, the bad-file mend, the folder
 // fall-back and the start-up steps.
 #include <ostream>
-#include "Settings.h"
+#include "lang/Settings.h"
 
 #include <QDir>
 #include <QFile>

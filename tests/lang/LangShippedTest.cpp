@@ -2,7 +2,7 @@
 // with a byte-order mark, one "key=text" line per text in table order, CR LF),
 // and read back whole. Its texts are the proofread English; the compiled-in
 // defaults stay as they are, as the fallback for a missing file or key.
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
 
 #include <QFile>
 

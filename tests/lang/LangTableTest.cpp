@@ -1,5 +1,5 @@
 // The text table, the language table and the choice of the first language.
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
 
 #include <QDir>
 #include <QFile>

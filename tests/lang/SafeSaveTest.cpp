@@ -2,7 +2,7 @@
 // character device written into (never replaced by a plain file), and what is no file refused
 // before anything is written.
 
-#include "SafeSave.h"
+#include "lang/SafeSave.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

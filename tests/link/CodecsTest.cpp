@@ -1,4 +1,4 @@
-#include "Codecs.h"
+#include "link/Codecs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The communication thread against a scripted station in memory: retries, time-outs,
 // link detection, tracing and the traffic log.
 
-#include "CommThread.h"
 #include "FakeStationCases.h"
 #include "FakeStationPort.h"
-#include "Frame.h"
-#include "InfoCommands.h"
 #include "ThreadFixture.h"
-#include "TraceCommands.h"
+#include "link/CommThread.h"
+#include "link/Frame.h"
+#include "link/InfoCommands.h"
+#include "link/TraceCommands.h"
 
 #include <gtest/gtest.h>
 

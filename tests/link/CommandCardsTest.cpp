@@ -1,7 +1,7 @@
 // Payloads of the access card commands and the card number and user code encodings.
 
-#include "CardCommands.h"
 #include "CommandTestUtil.h"
+#include "link/CardCommands.h"
 
 #include <gtest/gtest.h>
 

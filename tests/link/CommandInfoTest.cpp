@@ -1,8 +1,8 @@
 // Payloads of the information, parameter, tag and name-list commands.
 
-#include "BusCodePage.h"
 #include "CommandTestUtil.h"
-#include "InfoCommands.h"
+#include "codepage/BusCodePage.h"
+#include "link/InfoCommands.h"
 
 #include <gtest/gtest.h>
 

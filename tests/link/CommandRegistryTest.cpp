@@ -1,10 +1,10 @@
 // The command registry, the command defaults and ParseReply.
 
 #include <ostream>
-#include "CardCommands.h"
 #include "CommandTestUtil.h"
-#include "InfoCommands.h"
-#include "TraceCommands.h"
+#include "link/CardCommands.h"
+#include "link/InfoCommands.h"
+#include "link/TraceCommands.h"
 
 #include <gtest/gtest.h>
 

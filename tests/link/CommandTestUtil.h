@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeviceCommand.h"
-#include "Frame.h"
-#include "QStringPrint.h"
+#include "link/DeviceCommand.h"
+#include "link/Frame.h"
+#include "support/QStringPrint.h"
 
 #include <QByteArray>
 #include <QString>

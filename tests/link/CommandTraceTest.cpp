@@ -1,7 +1,7 @@
 // Payloads of the bus trace and monitor diagnostic commands.
 
 #include "CommandTestUtil.h"
-#include "TraceCommands.h"
+#include "link/TraceCommands.h"
 
 #include <gtest/gtest.h>
 

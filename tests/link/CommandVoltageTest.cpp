@@ -3,8 +3,8 @@
 // is 0.02783203125 V = 2783203125e-11 V).
 
 #include "CommandTestUtil.h"
-#include "SupplyVoltage.h"
-#include "TraceCommands.h"
+#include "link/SupplyVoltage.h"
+#include "link/TraceCommands.h"
 
 #include <gtest/gtest.h>
 

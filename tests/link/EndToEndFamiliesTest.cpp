@@ -1,10 +1,10 @@
 // One round trip per command family through the communication thread and the simulated door
 // station, each request sent with the settings its callers use.
 
-#include "CardCommands.h"
-#include "SimLinkFixture.h"
-#include "StationHandlers.h"
-#include "TraceCommands.h"
+#include "link/CardCommands.h"
+#include "link/TraceCommands.h"
+#include "sim/StationHandlers.h"
+#include "support/SimLinkFixture.h"
 
 #include <gtest/gtest.h>
 

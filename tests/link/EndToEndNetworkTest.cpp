@@ -2,15 +2,15 @@
 // serial device server: the simulator's own listener (raw TCP and RFC 2217) and ser2net in
 // front of the simulator's pseudo-terminal (skipped when ser2net is not installed).
 
-#include "CardCommands.h"
-#include "CommThread.h"
-#include "InfoCommands.h"
-#include "NetPort.h"
-#include "PortFactory.h"
-#include "Ser2netServer.h"
-#include "SimLinkFixture.h"
-#include "StationListener.h"
 #include "ThreadFixture.h"
+#include "link/CardCommands.h"
+#include "link/CommThread.h"
+#include "link/InfoCommands.h"
+#include "link/NetPort.h"
+#include "link/PortFactory.h"
+#include "sim/StationListener.h"
+#include "support/Ser2netServer.h"
+#include "support/SimLinkFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The communication thread on the real serial port code against the simulated door station
 // on a pseudo-terminal.
 
-#include "SimLinkFixture.h"
-#include "TraceCommands.h"
+#include "link/TraceCommands.h"
+#include "support/SimLinkFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // byte and command frames with acknowledgements and replies as scripted, records what the
 // PC sent. Thread-safe: the communication thread writes and reads, the test scripts faults.
 
-#include "BytePort.h"
-#include "Frame.h"
+#include "link/BytePort.h"
+#include "link/Frame.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,19 +2,19 @@
 // against scripted peers on 127.0.0.1, and the communication thread on it against the
 // scripted station of the link tests.
 
-#include "CommThread.h"
 #include "FakeStationCases.h"
 #include "FakeStationServer.h"
-#include "NetAddress.h"
-#include "NetPeer.h"
-#include "NetPort.h"
-#include "PortFactory.h"
-#include "Rfc2217Client.h"
-#include "SerialPort.h"
-#include "Telnet.h"
 #include "ThreadFixture.h"
+#include "link/CommThread.h"
+#include "link/NetAddress.h"
+#include "link/NetPort.h"
+#include "link/PortFactory.h"
+#include "link/Rfc2217Client.h"
+#include "link/SerialPort.h"
+#include "link/Telnet.h"
+#include "support/NetPeer.h"
 
-#include "PortBytes.h"
+#include "support/PortBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The real serial port code on a pseudo-terminal.
 
-#include "ComPortMap.h"
-#include "RawPeer.h"
-#include "SerialPort.h"
+#include "link/ComPortMap.h"
+#include "link/SerialPort.h"
+#include "support/RawPeer.h"
 
-#include "PortBytes.h"
+#include "support/PortBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // A communication thread on a port of the test's choice (the scripted fake port, or the network
 // port in front of it) with its own shared state, remembering every model it announced.
 
-#include "CommShared.h"
-#include "CommThread.h"
-#include "InfoCommands.h"
-#include "PortFactory.h"
-#include "Wait.h"
+#include "link/CommShared.h"
+#include "link/CommThread.h"
+#include "link/InfoCommands.h"
+#include "link/PortFactory.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // or, installed, in ../share/kv450config; the manual of the language in force when there is
 // one, else the English one; without a manual it does nothing.
 
-#include "LanguageTexts.h"
-#include "MainWindow.h"
-#include "ProgramFolder.h"
-#include "Settings.h"
-#include "WindowTestSupport.h"
+#include "lang/LanguageTexts.h"
+#include "lang/ProgramFolder.h"
+#include "lang/Settings.h"
+#include "shell/MainWindow.h"
+#include "support/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

@@ -1,11 +1,11 @@
 // The user manual: the PDF the build renders names every page of the window and holds the
 // pictures taken from it; the renderer refuses a manual whose pictures are missing.
 
-#include "LanguageTexts.h"
 #include "MarkdownPdf.h"
-#include "PdfText.h"
-#include "ProgramFolder.h"
-#include "WindowTestSupport.h"
+#include "lang/LanguageTexts.h"
+#include "lang/ProgramFolder.h"
+#include "support/PdfText.h"
+#include "support/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

@@ -6,13 +6,13 @@
 
 #include <functional>
 
-#include "ApplyChecks.h"
-#include "ApplyOps.h"
-#include "DeviceRecord.h"
-#include "OpFailure.h"
-#include "ParamTable.h"
-#include "StationFixture.h"
-#include "UploadOps.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "ops/ApplyChecks.h"
+#include "ops/ApplyOps.h"
+#include "ops/OpFailure.h"
+#include "ops/UploadOps.h"
+#include "support/StationFixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The bus link of a program: the thread it owns, the model check, and why no link came.
 
-#include "BusLink.h"
-#include "CommShared.h"
-#include "InfoCommands.h"
-#include "SimulatedDoorStation.h"
+#include "link/CommShared.h"
+#include "link/InfoCommands.h"
+#include "ops/BusLink.h"
+#include "sim/SimulatedDoorStation.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include <map>
 
-#include "CardOps.h"
-#include "CardSync.h"
-#include "OpFailure.h"
-#include "StationFixture.h"
+#include "ops/CardOps.h"
+#include "ops/CardSync.h"
+#include "ops/OpFailure.h"
+#include "support/StationFixture.h"
 
 namespace {
 

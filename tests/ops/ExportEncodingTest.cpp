@@ -9,13 +9,13 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
-#include "BusCodePage.h"
-#include "DiagnosticOps.h"
-#include "ExportText.h"
-#include "LanguageTexts.h"
-#include "NameListExchange.h"
-#include "TraceCommands.h"
-#include "TraceRows.h"
+#include "codepage/BusCodePage.h"
+#include "lang/LanguageTexts.h"
+#include "link/TraceCommands.h"
+#include "ops/DiagnosticOps.h"
+#include "ops/ExportText.h"
+#include "ops/NameListExchange.h"
+#include "ops/TraceRows.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // one element), deep, broken encodings, too many entries, and small files that would expand
 // (an entity whose text is markup, used many times). Each is generated here, must be
 // refused with its message, and its read time is printed (not asserted).
-#include "BoundedInput.h"
-#include "CardFile.h"
-#include "CardFileList.h"
-#include "DeviceRecord.h"
-#include "DeviceFile.h"
-#include "DeviceFileError.h"
-#include "LanguageTexts.h"
-#include "NameListExchange.h"
-#include "Settings.h"
+#include "device/CardFile.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceFileError.h"
+#include "device/DeviceRecord.h"
+#include "lang/BoundedInput.h"
+#include "lang/LanguageTexts.h"
+#include "lang/Settings.h"
+#include "ops/CardFileList.h"
+#include "ops/NameListExchange.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // The name list exchange: the text file and CSV import, export, sorting, refused files.
 
-#include "BusCodePage.h"
-#include "DeviceFileError.h"
-#include "NameListExchange.h"
-#include "RecordTable.h"
+#include "codepage/BusCodePage.h"
+#include "device/DeviceFileError.h"
+#include "device/RecordTable.h"
+#include "ops/NameListExchange.h"
 
 #include <QCollator>
 #include <QFile>

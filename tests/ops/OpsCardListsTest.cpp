@@ -6,13 +6,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "CardCommands.h"
-#include "CardFile.h"
-#include "CardFileList.h"
-#include "CardNumbers.h"
-#include "CardOps.h"
-#include "DeviceFileError.h"
-#include "QStringPrint.h"
+#include "device/CardFile.h"
+#include "device/DeviceFileError.h"
+#include "link/CardCommands.h"
+#include "ops/CardFileList.h"
+#include "ops/CardNumbers.h"
+#include "ops/CardOps.h"
+#include "support/QStringPrint.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "CardCommands.h"
-#include "CardFile.h"
-#include "CardOps.h"
-#include "OpCancelled.h"
-#include "SampleStation.h"
-#include "StationFixture.h"
+#include "device/CardFile.h"
+#include "link/CardCommands.h"
+#include "ops/CardOps.h"
+#include "ops/OpCancelled.h"
+#include "support/SampleStation.h"
+#include "support/StationFixture.h"
 
 namespace {
 

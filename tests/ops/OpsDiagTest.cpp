@@ -1,21 +1,21 @@
 // Online Check, Diagnose and the bus trace against the simulated door station.
 
-#include "BusLink.h"
+#include "ops/BusLink.h"
 #include <QThread>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
-#include "CommThread.h"
-#include "DeviceRecord.h"
-#include "DiagnosticOps.h"
-#include "LanguageTexts.h"
-#include "OpCancelled.h"
-#include "SampleRecord.h"
-#include "StationFixture.h"
-#include "TraceCommands.h"
-#include "TraceOps.h"
-#include "TraceRows.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "link/CommThread.h"
+#include "link/TraceCommands.h"
+#include "ops/DiagnosticOps.h"
+#include "ops/OpCancelled.h"
+#include "ops/TraceOps.h"
+#include "ops/TraceRows.h"
+#include "support/SampleRecord.h"
+#include "support/StationFixture.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 
 #include <optional>
 
-#include "DiagnosticOps.h"
-#include "ExportText.h"
-#include "Frame.h"
-#include "LanguageTexts.h"
-#include "QStringPrint.h"
-#include "LinkLoss.h"
-#include "TraceCommands.h"
-#include "TraceOps.h"
-#include "TraceRows.h"
-#include "TraceTableModel.h"
+#include "lang/LanguageTexts.h"
+#include "link/Frame.h"
+#include "link/TraceCommands.h"
+#include "ops/DiagnosticOps.h"
+#include "ops/ExportText.h"
+#include "ops/LinkLoss.h"
+#include "ops/TraceOps.h"
+#include "ops/TraceRows.h"
+#include "ops/TraceTableModel.h"
+#include "support/QStringPrint.h"
 
 namespace {
 

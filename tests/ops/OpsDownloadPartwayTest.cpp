@@ -3,14 +3,14 @@
 // list, the entries). The failure names what was written, the one exchange nobody knows the
 // fate of, and what was not written; the station holds exactly that.
 
-#include "DeviceRecord.h"
-#include "DownloadOps.h"
-#include "LanguageTexts.h"
-#include "OpFailure.h"
-#include "OperationEntries.h"
-#include "SampleRecord.h"
-#include "StationFixture.h"
-#include "TestLanguage.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "ops/DownloadOps.h"
+#include "ops/OpFailure.h"
+#include "ops/OperationEntries.h"
+#include "support/SampleRecord.h"
+#include "support/StationFixture.h"
+#include "support/TestLanguage.h"
 
 
 namespace {

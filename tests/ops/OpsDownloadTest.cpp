@@ -1,11 +1,11 @@
 // The downloads against the simulated door station.
 
-#include "DeviceRecord.h"
-#include "DownloadOps.h"
-#include "OpFailure.h"
-#include "SampleRecord.h"
-#include "StationFixture.h"
-#include "UploadOps.h"
+#include "device/DeviceRecord.h"
+#include "ops/DownloadOps.h"
+#include "ops/OpFailure.h"
+#include "ops/UploadOps.h"
+#include "support/SampleRecord.h"
+#include "support/StationFixture.h"
 
 #include <map>
 

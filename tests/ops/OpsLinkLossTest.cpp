@@ -12,12 +12,12 @@
 #include <functional>
 #include <optional>
 
-#include "CardOps.h"
-#include "DiagnosticOps.h"
-#include "FaultTable.h"
-#include "InfoCommands.h"
-#include "LinkLoss.h"
-#include "StationFixture.h"
+#include "link/InfoCommands.h"
+#include "ops/CardOps.h"
+#include "ops/DiagnosticOps.h"
+#include "ops/LinkLoss.h"
+#include "support/FaultTable.h"
+#include "support/StationFixture.h"
 
 namespace {
 

@@ -2,20 +2,20 @@
 // comes in, named, and mended so that the station gets what the user saw; and the serial number
 // of a station kept as it is sent.
 
-#include "BusCodePage.h"
+#include "codepage/BusCodePage.h"
 
 #include <algorithm>
 #include <tuple>
 
-#include "DeviceRecord.h"
-#include "DeviceInfoOps.h"
-#include "DownloadOps.h"
-#include "LanguageTexts.h"
-#include "ParamTable.h"
-#include "RecordChecks.h"
-#include "SampleRecord.h"
-#include "StationFixture.h"
-#include "UploadOps.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "lang/LanguageTexts.h"
+#include "ops/DeviceInfoOps.h"
+#include "ops/DownloadOps.h"
+#include "ops/RecordChecks.h"
+#include "ops/UploadOps.h"
+#include "support/SampleRecord.h"
+#include "support/StationFixture.h"
 
 namespace {
 

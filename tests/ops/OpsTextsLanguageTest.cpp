@@ -7,12 +7,12 @@
 
 #include <functional>
 
-#include "CardFileList.h"
-#include "DeviceFileError.h"
-#include "NameListExchange.h"
-#include "QStringPrint.h"
-#include "RecordChecks.h"
-#include "TestLanguage.h"
+#include "device/DeviceFileError.h"
+#include "ops/CardFileList.h"
+#include "ops/NameListExchange.h"
+#include "ops/RecordChecks.h"
+#include "support/QStringPrint.h"
+#include "support/TestLanguage.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <memory>
 #include <stdexcept>
 
-#include "ButtonCheck.h"
-#include "CardCommands.h"
-#include "DeviceRecord.h"
-#include "DeviceInfoOps.h"
-#include "DownloadOps.h"
-#include "InfoCommands.h"
-#include "OpFailure.h"
-#include "SampleRecord.h"
-#include "UploadOps.h"
+#include "device/DeviceRecord.h"
+#include "link/CardCommands.h"
+#include "link/InfoCommands.h"
+#include "ops/ButtonCheck.h"
+#include "ops/DeviceInfoOps.h"
+#include "ops/DownloadOps.h"
+#include "ops/OpFailure.h"
+#include "ops/UploadOps.h"
+#include "support/SampleRecord.h"
 
 namespace {
 

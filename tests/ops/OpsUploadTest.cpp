@@ -2,12 +2,12 @@
 
 #include <chrono>
 
-#include "ButtonNumbering.h"
-#include "DeviceRecord.h"
-#include "OpFailure.h"
-#include "SampleRecord.h"
-#include "StationFixture.h"
-#include "UploadOps.h"
+#include "device/ButtonNumbering.h"
+#include "device/DeviceRecord.h"
+#include "ops/OpFailure.h"
+#include "ops/UploadOps.h"
+#include "support/SampleRecord.h"
+#include "support/StationFixture.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 // KV450_SOAK_EXCHANGES sets the number of exchanges (the sanitizer runs use 10000; the regular
 // suite runs fewer to stay quick); KV450_SOAK_SEED replaces the fixed random seed.
 
-#include "BusLink.h"
-#include "CommShared.h"
-#include "InfoCommands.h"
-#include "OpExchange.h"
-#include "SimulatedDoorStation.h"
+#include "link/CommShared.h"
+#include "link/InfoCommands.h"
+#include "ops/BusLink.h"
+#include "ops/OpExchange.h"
+#include "sim/SimulatedDoorStation.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -3,14 +3,14 @@
 // every page, the wording for a record that was not read from the station, and the texts of
 // another language.
 
-#include "ButtonLayout.h"
-#include "DeviceRecord.h"
-#include "DeviceReport.h"
-#include "DipPictures.h"
-#include "LanguageTexts.h"
-#include "ReportRenderer.h"
-#include "PdfText.h"
-#include "WindowTestSupport.h"
+#include "device/ButtonLayout.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "report/DeviceReport.h"
+#include "report/ReportRenderer.h"
+#include "support/PdfText.h"
+#include "support/WindowTestSupport.h"
+#include "ui/DipPictures.h"
 
 #include <QImage>
 #include <QRegularExpression>

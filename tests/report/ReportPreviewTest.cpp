@@ -1,9 +1,9 @@
 // The report preview: its pages, and the "Export PDF" action with a scripted file dialog.
 
-#include "PdfText.h"
-#include "ReportPreview.h"
-#include "ReportRenderer.h"
-#include "WindowTestSupport.h"
+#include "report/ReportPreview.h"
+#include "report/ReportRenderer.h"
+#include "support/PdfText.h"
+#include "support/WindowTestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // The report renderer: pages, page header and footer, automatic and explicit page breaks,
 // nothing painted outside the margins.
 
-#include "PdfText.h"
-#include "ReportRenderer.h"
-#include "WindowTestSupport.h"
+#include "report/ReportRenderer.h"
+#include "support/PdfText.h"
+#include "support/WindowTestSupport.h"
 
 #include <QImage>
 #include <QPdfWriter>

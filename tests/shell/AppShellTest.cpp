@@ -1,11 +1,11 @@
 // The shell's own forms and start-up: the COM and log dialogs, the splash window, the start
 // options. (The kit every window uses has its tests in tests/ui.)
 
-#include "ComSettingsDialog.h"
-#include "LogViewDialog.h"
-#include "SplashWindow.h"
-#include "Startup.h"
-#include "WindowTestSupport.h"
+#include "shell/ComSettingsDialog.h"
+#include "shell/LogViewDialog.h"
+#include "shell/SplashWindow.h"
+#include "shell/Startup.h"
+#include "support/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>

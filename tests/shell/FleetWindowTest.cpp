@@ -3,14 +3,14 @@
 // the archive; an invalid sites file keeps the list; Cancel ends a run with the rows saying so;
 // "Open in workspace" links the window to the station.
 
-#include "Archive.h"
-#include "EnabledWithReason.h"
-#include "FleetDialog.h"
 #include "FleetStations.h"
-#include "LanguageTexts.h"
-#include "MainWindowFixture.h"
-#include "NetPeer.h"
-#include "WorkspaceFrame.h"
+#include "archive/Archive.h"
+#include "fleetui/FleetDialog.h"
+#include "lang/LanguageTexts.h"
+#include "support/MainWindowFixture.h"
+#include "support/NetPeer.h"
+#include "ui/EnabledWithReason.h"
+#include "workspace/WorkspaceFrame.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>

@@ -1,21 +1,21 @@
 // The main window: start-up settings, the link monitor, the new-device
 // reaction, the save prompt, the COM settings and the language menu.
 
-#include "BusyGuard.h"
-#include "ComPortMap.h"
-#include "ComSettingsDialog.h"
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
-#include "DeviceRecord.h"
-#include "EnabledWithReason.h"
-#include "InfoCommands.h"
-#include "InfoPage.h"
-#include "LanguageTexts.h"
-#include "LogViewDialog.h"
-#include "MainWindowFixture.h"
-#include "Startup.h"
-#include "StatusPanel.h"
-#include "StatusPictures.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "link/ComPortMap.h"
+#include "link/InfoCommands.h"
+#include "shell/ComSettingsDialog.h"
+#include "shell/LogViewDialog.h"
+#include "shell/Startup.h"
+#include "shell/StatusPanel.h"
+#include "support/MainWindowFixture.h"
+#include "ui/BusyGuard.h"
+#include "ui/EnabledWithReason.h"
+#include "ui/StatusPictures.h"
+#include "workspace/InfoPage.h"
+#include "workspace/WorkspaceFrame.h"
+#include "workspace/WorkspacePages.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

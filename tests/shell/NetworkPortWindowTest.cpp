@@ -2,14 +2,14 @@
 // field and Config.xml keeps it; the window links through the simulated station's listener
 // and the port panel names the address.
 
-#include "ComSettingsDialog.h"
-#include "LanguageTexts.h"
-#include "MainWindow.h"
-#include "MainWindowFixture.h"
-#include "Ser2netServer.h"
-#include "Settings.h"
-#include "StationListener.h"
-#include "StatusPanel.h"
+#include "lang/LanguageTexts.h"
+#include "lang/Settings.h"
+#include "shell/ComSettingsDialog.h"
+#include "shell/MainWindow.h"
+#include "shell/StatusPanel.h"
+#include "sim/StationListener.h"
+#include "support/MainWindowFixture.h"
+#include "support/Ser2netServer.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>

@@ -5,9 +5,9 @@
 // that the language in force does not have too was left behind by a switch, or never came from
 // the language texts.
 
-#include "LangDefaults.h"
-#include "LanguageFile.h"
-#include "ScriptedPrompter.h"
+#include "lang/LangDefaults.h"
+#include "lang/LanguageFile.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QAbstractButton>
 #include <QAction>

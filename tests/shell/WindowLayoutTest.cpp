@@ -2,17 +2,17 @@
 // English, and every grid shows its columns whole without scrolling sideways. With
 // KV450_SHOT_DIR set, each page is also written there as a PNG for a look by eye.
 
-#include "ComPortMap.h"
-#include "ComSettingsDialog.h"
-#include "LanguageTexts.h"
-#include "LayoutCheck.h"
-#include "MainWindow.h"
-#include "Settings.h"
-#include "SimulatedDoorStation.h"
-#include "SplashWindow.h"
-#include "WindowTestSupport.h"
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
+#include "lang/LanguageTexts.h"
+#include "lang/Settings.h"
+#include "link/ComPortMap.h"
+#include "shell/ComSettingsDialog.h"
+#include "shell/MainWindow.h"
+#include "shell/SplashWindow.h"
+#include "sim/SimulatedDoorStation.h"
+#include "support/LayoutCheck.h"
+#include "support/WindowTestSupport.h"
+#include "workspace/WorkspaceFrame.h"
+#include "workspace/WorkspacePages.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>

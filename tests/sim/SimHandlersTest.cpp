@@ -1,8 +1,8 @@
 // The station's command handlers, family by family: writes change the state, reads report it
 // with the exact payload bytes.
 
-#include "RawPeer.h"
-#include "StationHandlers.h"
+#include "sim/StationHandlers.h"
+#include "support/RawPeer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "CardOps.h"
-#include "DeviceRecord.h"
-#include "DownloadOps.h"
-#include "ParamTable.h"
-#include "SimConsole.h"
-#include "StationFixture.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "ops/CardOps.h"
+#include "ops/DownloadOps.h"
+#include "sim/SimConsole.h"
+#include "support/StationFixture.h"
 
 TEST(SimKeepOld, SetByName) {
     const struct {

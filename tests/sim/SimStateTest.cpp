@@ -1,9 +1,9 @@
 // Card memory rules, the JSON form of the state, and kv450sim's console commands.
 
-#include "RawPeer.h"
-#include "SimConsole.h"
-#include "SimulatedDoorStation.h"
-#include "StateJson.h"
+#include "sim/SimConsole.h"
+#include "sim/SimulatedDoorStation.h"
+#include "sim/StateJson.h"
+#include "support/RawPeer.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The simulated door station over its pseudo-terminal, driven by a bare peer.
 
-#include "RawPeer.h"
-#include "SimulatedDoorStation.h"
+#include "sim/SimulatedDoorStation.h"
+#include "support/RawPeer.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 // The faults of the fault matrices (kv450ctl and the window): each as the simulated door
 // station shows it, and what the protocol makes of it.
 
-#include "SimFaults.h"
+#include "sim/SimFaults.h"
 
 #include <QtGlobal>
 

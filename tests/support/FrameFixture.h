@@ -2,8 +2,8 @@
 // The workspace frame on the window tests' fixture (WindowTest), with a simulated door station
 // that a test starts when it needs one. For the tests that link kv450_workspace.
 
-#include "WindowTestSupport.h"
-#include "WorkspaceFrame.h"
+#include "support/WindowTestSupport.h"
+#include "workspace/WorkspaceFrame.h"
 
 #include <memory>
 

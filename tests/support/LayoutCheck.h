@@ -28,7 +28,7 @@
 
 #include <algorithm>
 
-#include "LangDefaults.h"
+#include "lang/LangDefaults.h"
 
 // Every text of the table at least 40% longer ("Save" -> "Save S").
 inline QByteArray LongerLanguageFile() {

@@ -4,10 +4,10 @@
 // test starts when it needs one (the window goes before the station). For the tests that link
 // kv450_shell.
 
-#include "MainWindow.h"
-#include "Settings.h"
-#include "SimulatedDoorStation.h"
-#include "WindowTestSupport.h"
+#include "lang/Settings.h"
+#include "shell/MainWindow.h"
+#include "sim/SimulatedDoorStation.h"
+#include "support/WindowTestSupport.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Bytes through a byte port in the port tests: every byte value, and reading with a deadline.
 
-#include "BytePort.h"
+#include "link/BytePort.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "PostgresServer.h"
+#include "support/PostgresServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -55,7 +55,7 @@ std::vector<DeviceFrame> SplitDeviceFrames(const QByteArray& raw, int* strayByte
 // Reads from the peer until `count` complete frames came or the time ran out.
 std::vector<DeviceFrame> ReadFrames(RawPeer& peer, int count, int timeoutMs = 3000);
 
-#include "SimFaults.h"
+#include "sim/SimFaults.h"
 
 #include <functional>
 

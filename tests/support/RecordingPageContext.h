@@ -12,10 +12,10 @@
 // - The calls of SetDataChanged and StoreToDevice counted, the saved panel string kept, the
 //   labels of `cusLabels` mapped.
 
-#include "BusLink.h"
-#include "DeviceCommand.h"
-#include "DeviceRecord.h"
-#include "PageContext.h"
+#include "device/DeviceRecord.h"
+#include "link/DeviceCommand.h"
+#include "ops/BusLink.h"
+#include "ui/PageContext.h"
 
 #include <QMap>
 #include <QString>

@@ -3,9 +3,9 @@
 // full record for the tests that need "some record with everything in it". A test that checks
 // bytes or texts against literal values keeps its own literal record.
 
-#include "ButtonLayout.h"
-#include "DeviceRecord.h"
-#include "StationParams.h"
+#include "device/ButtonLayout.h"
+#include "device/DeviceRecord.h"
+#include "station/StationParams.h"
 
 #include <QString>
 

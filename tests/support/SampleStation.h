@@ -1,7 +1,7 @@
 #pragma once
 // Door station states the tests start the simulated station with.
 
-#include "DeviceState.h"
+#include "sim/DeviceState.h"
 
 // A blank station holding `count` cards first, first + 1 ... with user codes cycling 0 to 32,
 // and 11111111 as the master card for adding.

@@ -2,7 +2,7 @@
 // A prompter for tests: records every box and question and answers from a
 // plan. An unplanned question gets the safe answer (No, Cancel, no file).
 
-#include "Prompter.h"
+#include "ui/Prompter.h"
 
 #include <deque>
 #include <vector>

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "NetPeer.h"
+#include "support/NetPeer.h"
 
 #include <QFile>
 #include <QProcess>

@@ -3,11 +3,11 @@
 // serial port code, through a bus link with its own command cache, against the simulated door
 // station on a pseudo-terminal.
 
-#include "BusLink.h"
-#include "CommShared.h"
-#include "InfoCommands.h"
-#include "SimulatedDoorStation.h"
-#include "Wait.h"
+#include "link/CommShared.h"
+#include "link/InfoCommands.h"
+#include "ops/BusLink.h"
+#include "sim/SimulatedDoorStation.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 

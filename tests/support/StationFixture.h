@@ -7,13 +7,13 @@
 #include <functional>
 #include <memory>
 
-#include "BusLink.h"
-#include "CommandRunner.h"
-#include "DeviceState.h"
-#include "OpProgress.h"
-#include "QStringPrint.h"
-#include "SimulatedDoorStation.h"
-#include "StationParams.h"
+#include "ops/BusLink.h"
+#include "ops/CommandRunner.h"
+#include "ops/OpProgress.h"
+#include "sim/DeviceState.h"
+#include "sim/SimulatedDoorStation.h"
+#include "station/StationParams.h"
+#include "support/QStringPrint.h"
 
 // The simulated station's parameters as the tool holds them.
 inline StationParams StationParamsOf(const SimParams& p) {

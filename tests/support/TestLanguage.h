@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LanguageTexts.h"
+#include "lang/LanguageTexts.h"
 
 class ScopedTestLanguage {
 public:

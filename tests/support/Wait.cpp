@@ -1,4 +1,4 @@
-#include "Wait.h"
+#include "support/Wait.h"
 
 #include <QCoreApplication>
 #include <QTest>

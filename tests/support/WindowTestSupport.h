@@ -3,15 +3,15 @@
 // simulated door station linked through a real bus link, and WindowTest, the one fixture every
 // test of widgets starts from. A link that is never there is a BusLink that is never started.
 
-#include "BaseForms.h"
-#include "BusLink.h"
-#include "FindChild.h"
-#include "LanguageTexts.h"
-#include "ProgramFolder.h"
-#include "QStringPrint.h"
-#include "ScriptedPrompter.h"
-#include "SimulatedDoorStation.h"
-#include "Wait.h"
+#include "lang/LanguageTexts.h"
+#include "lang/ProgramFolder.h"
+#include "ops/BusLink.h"
+#include "sim/SimulatedDoorStation.h"
+#include "support/FindChild.h"
+#include "support/QStringPrint.h"
+#include "support/ScriptedPrompter.h"
+#include "support/Wait.h"
+#include "ui/BaseForms.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The busy guard: while an operation runs, input is held off (also nested), a box shown meanwhile
 // can be answered, and the one button left within reach (Cancel) takes its click.
 
-#include "BusyGuard.h"
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
+#include "ui/BusyGuard.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

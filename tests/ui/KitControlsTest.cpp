@@ -2,11 +2,11 @@
 // pages): a control that says why it cannot be used, the editor check of what the bus code page
 // can hold, and the spin box that never drops a typed number silently.
 
-#include "BusCodePage.h"
-#include "BusTextValidator.h"
-#include "EnabledWithReason.h"
-#include "RangeSpinBox.h"
-#include "WindowTestSupport.h"
+#include "codepage/BusCodePage.h"
+#include "support/WindowTestSupport.h"
+#include "ui/BusTextValidator.h"
+#include "ui/EnabledWithReason.h"
+#include "ui/RangeSpinBox.h"
 
 #include <gtest/gtest.h>
 #include <QLineEdit>

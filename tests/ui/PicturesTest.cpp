@@ -1,11 +1,11 @@
 // The pictures drawn in code: the DIP switches and call buttons checked pixel by pixel, and the
 // status pictures of the status bar.
 
-#include "ButtonLayout.h"
-#include "ButtonPictures.h"
-#include "DipPictures.h"
-#include "StatusPictures.h"
-#include "WindowTestSupport.h"
+#include "device/ButtonLayout.h"
+#include "support/WindowTestSupport.h"
+#include "ui/ButtonPictures.h"
+#include "ui/DipPictures.h"
+#include "ui/StatusPictures.h"
 
 #include <QImage>
 

@@ -2,9 +2,9 @@
 // question offers (Enter's answer), and a long message shown by its first lines with all of it
 // in the box's scrollable details.
 
-#include "Prompter.h"
-#include "QStringPrint.h"
-#include "WindowTestSupport.h"
+#include "support/QStringPrint.h"
+#include "support/WindowTestSupport.h"
+#include "ui/Prompter.h"
 
 #include <QMessageBox>
 #include <QPushButton>

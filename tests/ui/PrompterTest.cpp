@@ -2,9 +2,9 @@
 // through RunCommand, and the real boxes and file dialogs of WidgetPrompter (closed or answered
 // by the test, never waited on).
 
-#include "Abort.h"
-#include "Prompter.h"
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
+#include "ui/Abort.h"
+#include "ui/Prompter.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

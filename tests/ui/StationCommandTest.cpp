@@ -2,15 +2,15 @@
 // check, one error box for a failure with everything cleaned up, the success box, a cancel ending
 // in an information box, and a control that says why it cannot be used.
 
-#include "BusLink.h"
-#include "DeviceRecord.h"
-#include "EnabledWithReason.h"
-#include "LanguageTexts.h"
-#include "OpCancelled.h"
-#include "OpFailure.h"
-#include "RecordingPageContext.h"
-#include "StationCommand.h"
-#include "WindowTestSupport.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "ops/BusLink.h"
+#include "ops/OpCancelled.h"
+#include "ops/OpFailure.h"
+#include "support/RecordingPageContext.h"
+#include "support/WindowTestSupport.h"
+#include "ui/EnabledWithReason.h"
+#include "ui/StationCommand.h"
 
 #include <QPushButton>
 #include <functional>

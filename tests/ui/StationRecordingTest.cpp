@@ -2,13 +2,13 @@
 // ends, whichever way, through the context's recorder; the command's outcome (its boxes, its
 // result) is what it would be without the history.
 
-#include "LanguageTexts.h"
-#include "OpCancelled.h"
-#include "OpFailure.h"
-#include "OperationEntries.h"
-#include "RecordingPageContext.h"
-#include "StationCommand.h"
-#include "WindowTestSupport.h"
+#include "lang/LanguageTexts.h"
+#include "ops/OpCancelled.h"
+#include "ops/OpFailure.h"
+#include "ops/OperationEntries.h"
+#include "support/RecordingPageContext.h"
+#include "support/WindowTestSupport.h"
+#include "ui/StationCommand.h"
 
 #include <functional>
 #include <vector>

@@ -1,21 +1,21 @@
 // The NameList page's export, import, sorting and Print buttons, clicked as a user would, with
 // the file dialogs answered by the scripted prompter.
 
-#include "BusCodePage.h"
-#include "BusLink.h"
-#include "DeviceFile.h"
-#include "DeviceRecord.h"
-#include "FindChild.h"
-#include "LanguageTexts.h"
-#include "NameListEditor.h"
-#include "NameListPage.h"
-#include "PanelSetupBox.h"
-#include "PdfText.h"
-#include "RecordingPageContext.h"
-#include "ReportPreview.h"
-#include "ReportRenderer.h"
-#include "SampleRecord.h"
-#include "WindowTestSupport.h"
+#include "codepage/BusCodePage.h"
+#include "device/DeviceFile.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "ops/BusLink.h"
+#include "report/ReportPreview.h"
+#include "report/ReportRenderer.h"
+#include "support/FindChild.h"
+#include "support/PdfText.h"
+#include "support/RecordingPageContext.h"
+#include "support/SampleRecord.h"
+#include "support/WindowTestSupport.h"
+#include "workspace/NameListEditor.h"
+#include "workspace/NameListPage.h"
+#include "workspace/PanelSetupBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // Automatic call-button assignment and reading stored panel configurations.
 
 #include <ostream>
-#include "ButtonLayout.h"
+#include "device/ButtonLayout.h"
 
 #include <gtest/gtest.h>
 

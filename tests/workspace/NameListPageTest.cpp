@@ -1,20 +1,20 @@
 // The NameList page driven as a user would: panel boxes, automatic layout, the row rules, the
 // checks before a download, and the record shown and stored again.
 
-#include "BusLink.h"
-#include "ButtonChoices.h"
-#include "ButtonPictures.h"
-#include "DeviceRecord.h"
-#include "FindChild.h"
-#include "InfoCommands.h"
-#include "LanguageTexts.h"
-#include "NameListEditor.h"
-#include "NameListPage.h"
-#include "PanelSetupBox.h"
-#include "RecordTableModel.h"
-#include "RecordingPageContext.h"
-#include "SampleRecord.h"
-#include "WindowTestSupport.h"
+#include "device/DeviceRecord.h"
+#include "device/RecordTableModel.h"
+#include "lang/LanguageTexts.h"
+#include "link/InfoCommands.h"
+#include "ops/BusLink.h"
+#include "support/FindChild.h"
+#include "support/RecordingPageContext.h"
+#include "support/SampleRecord.h"
+#include "support/WindowTestSupport.h"
+#include "ui/ButtonPictures.h"
+#include "workspace/ButtonChoices.h"
+#include "workspace/NameListEditor.h"
+#include "workspace/NameListPage.h"
+#include "workspace/PanelSetupBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,11 +2,11 @@
 // dialog shows what differs by part, Apply writes and verifies or takes into the workspace
 // as chosen, and a station that keeps its old values is reported with both values.
 
-#include "DeviceRecord.h"
-#include "DifferencesDialog.h"
-#include "EnabledWithReason.h"
-#include "FrameFixture.h"
-#include "ParamTable.h"
+#include "device/DeviceRecord.h"
+#include "device/ParamTable.h"
+#include "support/FrameFixture.h"
+#include "ui/DifferencesDialog.h"
+#include "ui/EnabledWithReason.h"
 
 #include <QComboBox>
 #include <QLineEdit>

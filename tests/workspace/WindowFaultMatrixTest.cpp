@@ -10,15 +10,15 @@
 // The kv450ctl matrix (tests/cli) covers every fault of every operation. Last, a download cut
 // off part-way: the error box says what the station holds.
 
-#include "BusyGuard.h"
-#include "CardDialogs.h"
-#include "CardFile.h"
-#include "DebugTableModel.h"
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
-#include "FaultTable.h"
-#include "FrameFixture.h"
-#include "LinkLoss.h"
+#include "cards/CardDialogs.h"
+#include "device/CardFile.h"
+#include "diagnostics/DebugTableModel.h"
+#include "ops/LinkLoss.h"
+#include "support/FaultTable.h"
+#include "support/FrameFixture.h"
+#include "ui/BusyGuard.h"
+#include "workspace/WorkspaceFrame.h"
+#include "workspace/WorkspacePages.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>

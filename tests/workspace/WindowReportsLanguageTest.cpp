@@ -5,11 +5,11 @@
 // phrase of the English texts. (The English texts themselves are checked by the tests of each
 // operation.)
 
-#include "CardFile.h"
-#include "FrameFixture.h"
-#include "LangDefaults.h"
-#include "ParamTable.h"
-#include "WorkspacePages.h"
+#include "device/CardFile.h"
+#include "device/ParamTable.h"
+#include "lang/LangDefaults.h"
+#include "support/FrameFixture.h"
+#include "workspace/WorkspacePages.h"
 
 #include <QLineEdit>
 #include <QPushButton>

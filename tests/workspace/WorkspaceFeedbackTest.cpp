@@ -2,19 +2,19 @@
 // buttons that say why they cannot be used, values never changed or sent without a word, and
 // editors that refuse what the door station cannot hold.
 
-#include "BusyGuard.h"
-#include "DeviceRecord.h"
-#include "FrameFixture.h"
-#include "InputRefusal.h"
-#include "LanguageTexts.h"
-#include "NameListEditor.h"
-#include "NameListGrid.h"
-#include "NameListPage.h"
-#include "PanelSetupBox.h"
-#include "ParamPage.h"
-#include "RecordTableModel.h"
-#include "SampleRecord.h"
-#include "WorkspacePages.h"
+#include "device/DeviceRecord.h"
+#include "device/RecordTableModel.h"
+#include "lang/LanguageTexts.h"
+#include "support/FrameFixture.h"
+#include "support/SampleRecord.h"
+#include "ui/BusyGuard.h"
+#include "ui/InputRefusal.h"
+#include "workspace/NameListEditor.h"
+#include "workspace/NameListGrid.h"
+#include "workspace/NameListPage.h"
+#include "workspace/PanelSetupBox.h"
+#include "workspace/ParamPage.h"
+#include "workspace/WorkspacePages.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>

@@ -1,16 +1,16 @@
 // The workspace frame with its Information and Parameter pages: what they
 // show, what they store and what reaches the door station.
 
-#include "ButtonNumbering.h"
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
-#include "DeviceRecord.h"
-#include "InfoPage.h"
-#include "LanguageTexts.h"
-#include "NameListPage.h"
-#include "ParamPage.h"
-#include "FrameFixture.h"
-#include "WorkPageBase.h"
+#include "device/ButtonNumbering.h"
+#include "device/DeviceRecord.h"
+#include "lang/LanguageTexts.h"
+#include "support/FrameFixture.h"
+#include "ui/WorkPageBase.h"
+#include "workspace/InfoPage.h"
+#include "workspace/NameListPage.h"
+#include "workspace/ParamPage.h"
+#include "workspace/WorkspaceFrame.h"
+#include "workspace/WorkspacePages.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>

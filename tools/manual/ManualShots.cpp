@@ -7,17 +7,17 @@
 // (the offscreen platform unless another is asked for). Exit code 1 when a step does not come
 // about.
 
-#include "BaseForms.h"
-#include "ComPortMap.h"
-#include "ComSettingsDialog.h"
-#include "WorkspaceFrame.h"
-#include "WorkspacePages.h"
-#include "LanguageTexts.h"
-#include "MainWindow.h"
-#include "Prompter.h"
-#include "Settings.h"
-#include "SimulatedDoorStation.h"
-#include "Startup.h"
+#include "lang/LanguageTexts.h"
+#include "lang/Settings.h"
+#include "link/ComPortMap.h"
+#include "shell/ComSettingsDialog.h"
+#include "shell/MainWindow.h"
+#include "shell/Startup.h"
+#include "sim/SimulatedDoorStation.h"
+#include "ui/BaseForms.h"
+#include "ui/Prompter.h"
+#include "workspace/WorkspaceFrame.h"
+#include "workspace/WorkspacePages.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
