@@ -1,64 +1,78 @@
 #include "archive/SnapshotComparison.h"
 
-#include "archive/Archive.h"
-#include "device/CardCompare.h"
 #include "device/CardFile.h"
 #include "device/DeviceFile.h"
 #include "device/DeviceRecord.h"
-#include "device/RecordCompare.h"
 #include "lang/Failure.h"
 
 namespace {
 
-CardHolding CardsOf(const OperationEntry& entry) {
+QString EntryName(const ArchivedEntry& stored) {
+    return QStringLiteral("entry %1").arg(stored.id);
+}
+
+CardHolding CardsOf(const ArchivedEntry& stored) {
     CardHolding holding;
-    holding.cards = LoadCardFileBytes(entry.snapshot, holding.masterAdd, holding.masterDel);
+    holding.cards = LoadCardFileBytes(stored.entry.snapshot, holding.masterAdd, holding.masterDel);
     return holding;
 }
 
-std::vector<SnapshotDifference> CardRows(const CardComparison& c) {
-    std::vector<SnapshotDifference> rows;
-    for (const CardItem& card : c.onlyInList)
-        rows.push_back({QStringLiteral("+"), card.CardNo(), QString(), card.UserCode()});
-    for (const CardItem& card : c.onlyOnStation)
-        rows.push_back({QStringLiteral("-"), card.CardNo(), card.UserCode(), QString()});
-    for (const CardUserCodeChange& change : c.userCodeChanged)
-        rows.push_back(
-            {QStringLiteral("~"), change.cardNo, change.stationUserCode, change.listUserCode});
-    if (c.masterAdd)
-        rows.push_back({QStringLiteral("master-add"), {}, c.masterAdd->station, c.masterAdd->list});
-    if (c.masterDel)
-        rows.push_back({QStringLiteral("master-del"), {}, c.masterDel->station, c.masterDel->list});
-    return rows;
+RecordDifferences CompareRecordsOf(const ArchivedEntry& first, const ArchivedEntry& second) {
+    DeviceRecord one;
+    DeviceRecord two;
+    LoadDeviceFileBytes(one, first.entry.snapshot, EntryName(first));
+    LoadDeviceFileBytes(two, second.entry.snapshot, EntryName(second));
+    return CompareRecords(one, two);
 }
 
 }  // namespace
 
-QString ComparisonProblem(const OperationEntry& first, const OperationEntry& second) {
-    if (first.snapshotKind == SnapshotKind::None || second.snapshotKind == SnapshotKind::None)
-        return QStringLiteral("an entry holds no snapshot");
-    if (first.snapshotKind != second.snapshotKind)
-        return QStringLiteral("a %1 cannot be compared with a %2")
-            .arg(SnapshotKindWord(first.snapshotKind), SnapshotKindWord(second.snapshotKind));
-    for (const OperationEntry* entry : {&first, &second}) {
-        if (const QString problem = SnapshotProblem(*entry); !problem.isEmpty())
-            return problem;
+std::vector<SnapshotDifference> SnapshotComparison::Rows() const {
+    std::vector<SnapshotDifference> rows;
+    if (kind == SnapshotKind::CardFile) {
+        for (const CardDifference& d : CardDifferences(cards))
+            rows.push_back({CardDifferenceWord(d.kind), d.cardNo, d.station, d.list});
+        return rows;
     }
+    for (const RecordDifference& d : records)
+        rows.push_back({RecordPartWord(d.part), d.key, d.stationValue, d.workspaceValue});
+    return rows;
+}
+
+QString SnapshotRefusal(const ArchivedEntry& stored) {
+    if (stored.entry.snapshotKind == SnapshotKind::None)
+        return QStringLiteral("entry %1 (%2) holds no snapshot")
+            .arg(stored.id)
+            .arg(OperationWord(stored.entry.operation));
+    if (const QString problem = SnapshotProblem(stored.entry); !problem.isEmpty())
+        return QStringLiteral("the snapshot of entry %1 cannot be opened: %2")
+            .arg(stored.id)
+            .arg(problem);
     return {};
 }
 
-std::vector<SnapshotDifference> CompareSnapshots(const OperationEntry& first,
-                                                 const OperationEntry& second) {
+QString ComparisonProblem(const ArchivedEntry& first, const ArchivedEntry& second) {
+    for (const ArchivedEntry* stored : {&first, &second}) {
+        if (const QString refusal = SnapshotRefusal(*stored); !refusal.isEmpty())
+            return refusal;
+    }
+    if (first.entry.snapshotKind != second.entry.snapshotKind)
+        return QStringLiteral("entry %1 holds a %2, entry %3 a %4: only two of a kind compare")
+            .arg(first.id)
+            .arg(SnapshotKindWord(first.entry.snapshotKind))
+            .arg(second.id)
+            .arg(SnapshotKindWord(second.entry.snapshotKind));
+    return {};
+}
+
+SnapshotComparison CompareSnapshots(const ArchivedEntry& first, const ArchivedEntry& second) {
     if (const QString problem = ComparisonProblem(first, second); !problem.isEmpty())
         throw Failure(QString(), problem);
-    if (first.snapshotKind == SnapshotKind::CardFile)
-        return CardRows(CompareCards(CardsOf(first), CardsOf(second)));
-    DeviceRecord one;
-    DeviceRecord two;
-    LoadDeviceFileBytes(one, first.snapshot, QStringLiteral("first"));
-    LoadDeviceFileBytes(two, second.snapshot, QStringLiteral("second"));
-    std::vector<SnapshotDifference> rows;
-    for (const RecordDifference& d : CompareRecords(one, two))
-        rows.push_back({RecordPartWord(d.part), d.key, d.stationValue, d.workspaceValue});
-    return rows;
+    SnapshotComparison comparison;
+    comparison.kind = first.entry.snapshotKind;
+    if (comparison.kind == SnapshotKind::CardFile)
+        comparison.cards = CompareCards(CardsOf(first), CardsOf(second));
+    else
+        comparison.records = CompareRecordsOf(first, second);
+    return comparison;
 }

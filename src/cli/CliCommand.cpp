@@ -13,7 +13,7 @@
 #include "cli/HistoryCommand.h"
 #include "cli/ReportCommand.h"
 #include "cli/ShowCommand.h"
-#include "lang/Failure.h"
+#include "ops/Outcome.h"
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
@@ -164,12 +164,8 @@ int RunCatchingEverything(const std::function<int()>& run) {
     // abort: a command that wrote something reports how far it got in its own failure first.
     try {
         return run();
-    } catch (const Failure& failure) {
-        cliout::Error(failure.Text());
-    } catch (const std::exception& e) {
-        cliout::Error(Failure(QString(), QString::fromUtf8(e.what())).Text());
     } catch (...) {
-        cliout::Error(QStringLiteral("an unexpected failure ended the command"));
+        cliout::Error(OutcomeOf(std::current_exception()).message.shown);
     }
     return kExitFailure;
 }

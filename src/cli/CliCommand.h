@@ -32,6 +32,7 @@ QString CommandWord(const QStringList& args);
 // The whole tool: picks the subcommand and runs it (RunCatchingEverything).
 int RunCli(const QStringList& args);
 // Runs `run` and returns its exit code; anything it throws (a Failure, any std::exception, or
-// something else) is printed as one error line and gives 1.
+// something else) is printed as one error line, its outcome's message (ops/Outcome.h), and
+// gives 1.
 int RunCatchingEverything(const std::function<int()>& run);
 QString GeneralHelp();

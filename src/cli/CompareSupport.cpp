@@ -85,20 +85,26 @@ QStringList RecordDifferenceLines(const RecordDifferences& differences) {
     return lines;
 }
 
-QStringList CardComparisonLines(const CardComparison& c) {
-    const QChar tab = QLatin1Char('\t');
+QStringList CardComparisonLines(const CardComparison& comparison) {
     QStringList lines;
-    for (const CardItem& card : c.onlyInList)
-        lines << QStringLiteral("+") + tab + card.CardNo() + tab + card.UserCode();
-    for (const CardItem& card : c.onlyOnStation)
-        lines << QStringLiteral("-") + tab + card.CardNo() + tab + card.UserCode();
-    for (const CardUserCodeChange& change : c.userCodeChanged) {
-        lines << QStringLiteral("~") + tab + change.cardNo + tab + change.stationUserCode + tab +
-                     change.listUserCode;
+    for (const CardDifference& d : CardDifferences(comparison)) {
+        QStringList fields{CardDifferenceWord(d.kind)};
+        switch (d.kind) {
+            case CardDifferenceKind::OnlyInList:
+                fields << d.cardNo << d.list;
+                break;
+            case CardDifferenceKind::OnlyOnStation:
+                fields << d.cardNo << d.station;
+                break;
+            case CardDifferenceKind::UserCodeChanged:
+                fields << d.cardNo << d.station << d.list;
+                break;
+            case CardDifferenceKind::MasterAdd:
+            case CardDifferenceKind::MasterDel:
+                fields << d.station << d.list;
+                break;
+        }
+        lines << fields.join(QLatin1Char('\t'));
     }
-    if (c.masterAdd)
-        lines << QStringLiteral("master-add") + tab + c.masterAdd->station + tab + c.masterAdd->list;
-    if (c.masterDel)
-        lines << QStringLiteral("master-del") + tab + c.masterDel->station + tab + c.masterDel->list;
     return lines;
 }

@@ -84,7 +84,7 @@ public:
         (void)index;
         if (!m_quiet)
             PrintOut(row.name + QLatin1Char('\t') + StationOutcomeWord(row.outcome) +
-                     QLatin1Char('\t') + row.summary);
+                     QLatin1Char('\t') + row.summary.shown);
     }
     void Warning(const QString& text) override {
         PrintErr(QStringLiteral("kv450ctl: warning: ") + text);
@@ -94,23 +94,11 @@ private:
     bool m_quiet;
 };
 
-QString SummaryLine(const FleetSummary& s) {
-    QStringList parts{QStringLiteral("%1 succeeded").arg(s.succeeded),
-                      QStringLiteral("%1 failed").arg(s.failed)};
-    if (s.differs > 0)
-        parts << QStringLiteral("%1 differ").arg(s.differs);
-    if (s.notArchived > 0)
-        parts << QStringLiteral("%1 not archived").arg(s.notArchived);
-    if (s.cancelled > 0)
-        parts << QStringLiteral("%1 cancelled").arg(s.cancelled);
-    return QStringLiteral("%1 stations: %2").arg(s.stations).arg(parts.join(QStringLiteral(", ")));
-}
-
 QJsonObject RowJson(const StationRow& row, FleetOperation operation) {
     QJsonObject o{{"name", row.name},
                   {"port", row.port},
                   {"result", StationOutcomeWord(row.outcome)},
-                  {"summary", row.summary},
+                  {"summary", row.summary.english},
                   {"model", row.model},
                   {"serial", row.serial},
                   {"softwareVersion", row.softwareVersion}};
@@ -187,7 +175,7 @@ int RunFleetCommand(const QStringList& args) {
                        {"stations", list},
                        {"summary", SummaryJson(summary)}});
         } else {
-            PrintOut(SummaryLine(summary));
+            PrintOut(FleetSummaryLine(summary));
         }
         return ExitCode(a.operation, summary);
     });

@@ -7,14 +7,13 @@
 #include <QJsonObject>
 
 #include "archive/Archive.h"
+#include "archive/SnapshotComparison.h"
 #include "cli/BusCommand.h"
 #include "cli/CliCommand.h"
 #include "cli/CliJson.h"
 #include "cli/CliOutput.h"
 #include "cli/CliRecording.h"
-#include "cli/HistoryComparison.h"
-#include "device/CardFile.h"
-#include "device/DeviceFile.h"
+#include "cli/CompareSupport.h"
 #include "lang/Failure.h"
 #include "lang/SafeSave.h"
 #include "ops/DiagnosticOps.h"
@@ -115,14 +114,8 @@ ArchivedEntry EntryOf(const Archive& archive, const QString& text) {
 
 // The entry's snapshot, checked by its reader; throws Failure saying why it cannot be opened.
 void RequireSnapshot(const ArchivedEntry& stored) {
-    if (stored.entry.snapshotKind == SnapshotKind::None)
-        throw Failure(QString(), QStringLiteral("entry %1 (%2) holds no snapshot")
-                                     .arg(stored.id)
-                                     .arg(OperationWord(stored.entry.operation)));
-    if (const QString problem = SnapshotProblem(stored.entry); !problem.isEmpty())
-        throw Failure(QString(), QStringLiteral("the snapshot of entry %1 cannot be opened: %2")
-                                     .arg(stored.id)
-                                     .arg(problem));
+    if (const QString refusal = SnapshotRefusal(stored); !refusal.isEmpty())
+        throw Failure(QString(), refusal);
 }
 
 int List(const Archive& archive, const HistoryArgs& a) {
@@ -195,31 +188,11 @@ int Show(const Archive& archive, const HistoryArgs& a) {
 }
 
 int Diff(const Archive& archive, const HistoryArgs& a) {
-    const ArchivedEntry first = EntryOf(archive, a.values[0]);
-    const ArchivedEntry second = EntryOf(archive, a.values[1]);
-    RequireSnapshot(first);
-    RequireSnapshot(second);
-    if (first.entry.snapshotKind != second.entry.snapshotKind)
-        throw Failure(QString(), QStringLiteral("entry %1 holds a %2, entry %3 a %4: only two "
-                                                "of a kind compare")
-                                     .arg(first.id)
-                                     .arg(SnapshotKindWord(first.entry.snapshotKind))
-                                     .arg(second.id)
-                                     .arg(SnapshotKindWord(second.entry.snapshotKind)));
-    QStringList lines;
-    if (first.entry.snapshotKind == SnapshotKind::DeviceFile) {
-        DeviceRecord one;
-        DeviceRecord two;
-        LoadDeviceFileBytes(one, first.entry.snapshot, a.values[0]);
-        LoadDeviceFileBytes(two, second.entry.snapshot, a.values[1]);
-        lines = RecordSnapshotDifferences(one, two);
-    } else {
-        CardSnapshot one;
-        CardSnapshot two;
-        one.cards = LoadCardFileBytes(first.entry.snapshot, one.masterAdd, one.masterDel);
-        two.cards = LoadCardFileBytes(second.entry.snapshot, two.masterAdd, two.masterDel);
-        lines = CardSnapshotDifferences(one, two);
-    }
+    const SnapshotComparison comparison =
+        CompareSnapshots(EntryOf(archive, a.values[0]), EntryOf(archive, a.values[1]));
+    const QStringList lines = comparison.kind == SnapshotKind::CardFile
+                                  ? CardComparisonLines(comparison.cards)
+                                  : RecordDifferenceLines(comparison.records);
     if (a.json) {
         PrintJson({{"same", lines.isEmpty()}, {"lines", QJsonArray::fromStringList(lines)}});
     } else {

@@ -54,3 +54,38 @@ CardComparison CompareCards(const CardHolding& station, const CardHolding& list)
     result.masterDel = MasterChange(station.masterDel, list.masterDel);
     return result;
 }
+
+std::vector<CardDifference> CardDifferences(const CardComparison& c) {
+    std::vector<CardDifference> rows;
+    for (const CardItem& card : c.onlyInList)
+        rows.push_back({CardDifferenceKind::OnlyInList, card.CardNo(), QString(), card.UserCode()});
+    for (const CardItem& card : c.onlyOnStation)
+        rows.push_back(
+            {CardDifferenceKind::OnlyOnStation, card.CardNo(), card.UserCode(), QString()});
+    for (const CardUserCodeChange& change : c.userCodeChanged)
+        rows.push_back({CardDifferenceKind::UserCodeChanged, change.cardNo, change.stationUserCode,
+                        change.listUserCode});
+    if (c.masterAdd)
+        rows.push_back(
+            {CardDifferenceKind::MasterAdd, QString(), c.masterAdd->station, c.masterAdd->list});
+    if (c.masterDel)
+        rows.push_back(
+            {CardDifferenceKind::MasterDel, QString(), c.masterDel->station, c.masterDel->list});
+    return rows;
+}
+
+QString CardDifferenceWord(CardDifferenceKind kind) {
+    switch (kind) {
+        case CardDifferenceKind::OnlyInList:
+            return QStringLiteral("+");
+        case CardDifferenceKind::OnlyOnStation:
+            return QStringLiteral("-");
+        case CardDifferenceKind::UserCodeChanged:
+            return QStringLiteral("~");
+        case CardDifferenceKind::MasterAdd:
+            return QStringLiteral("master-add");
+        case CardDifferenceKind::MasterDel:
+            break;
+    }
+    return QStringLiteral("master-del");
+}

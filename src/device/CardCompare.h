@@ -54,6 +54,28 @@ struct CardComparison {
 
 CardComparison CompareCards(const CardHolding& station, const CardHolding& list);
 
+// A comparison as rows, the way the history's differences and kv450ctl's card lines show it.
+enum class CardDifferenceKind {
+    OnlyInList,       // "+": the card and the list's user code
+    OnlyOnStation,    // "-": the card and the station's user code
+    UserCodeChanged,  // "~": the card and both user codes
+    MasterAdd,        // "master-add": both master cards, no card number
+    MasterDel,        // "master-del"
+};
+
+struct CardDifference {
+    CardDifferenceKind kind = CardDifferenceKind::OnlyInList;
+    QString cardNo;   // empty for a master card
+    QString station;  // the station's user code or master card; empty for OnlyInList
+    QString list;     // the list's; empty for OnlyOnStation
+    bool operator==(const CardDifference&) const = default;
+};
+
+// The rows in the comparison's order: "+", "-", "~", then the two master cards.
+std::vector<CardDifference> CardDifferences(const CardComparison& comparison);
+// "+", "-", "~", "master-add", "master-del".
+QString CardDifferenceWord(CardDifferenceKind kind);
+
 // A user code as the comparison reads it: one or two digits as two ("5" -> "05"), anything
 // else trimmed as it stands.
 QString ComparedUserCode(const QString& userCode);

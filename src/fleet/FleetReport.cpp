@@ -53,6 +53,20 @@ FleetSummary SummarizeRows(const std::vector<StationRow>& rows) {
     return summary;
 }
 
+QString FleetSummaryLine(const FleetSummary& s, LangSource texts) {
+    const auto count = [texts](const char* key, int n) { return FormatLangNumber(texts(key), n); };
+    QStringList parts{count("APP_FleetCountSucceeded", s.succeeded),
+                      count("APP_FleetCountFailed", s.failed)};
+    if (s.differs > 0)
+        parts << count("APP_FleetCountDiffer", s.differs);
+    if (s.notArchived > 0)
+        parts << count("APP_FleetCountNotArchived", s.notArchived);
+    if (s.cancelled > 0)
+        parts << count("APP_FleetCountCancelled", s.cancelled);
+    return FormatLangText(count("APP_FleetStationsLine", s.stations),
+                          parts.join(QStringLiteral(", ")));
+}
+
 QString FleetOperationWord(FleetOperation operation) {
     return WordOf(kOperationWords, operation);
 }

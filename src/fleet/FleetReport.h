@@ -1,7 +1,9 @@
 #pragma once
 // What an operation across the fleet reports: one row per station, and the count of each
 // outcome. The words (FleetOperationWord, StationOutcomeWord) are what kv450ctl prints and
-// writes into its JSON: never change one.
+// writes into its JSON: never change one. A row's summary and the summary line are texts of
+// the language (the window and kv450ctl's lines show them in the language in force; the JSON
+// and the history keep the English).
 
 #include <QString>
 #include <QStringList>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "device/RecordCompare.h"
+#include "lang/BilingualText.h"
 
 // The operations across the list.
 enum class FleetOperation {
@@ -40,8 +43,8 @@ struct StationRow {
     QString name;  // the sites file's
     QString port;
     StationOutcome outcome = StationOutcome::Failed;
-    // One line: what was done ("record and 12 cards read"), or the reason of the failure.
-    QString summary;
+    // One line: what was done ("record read; 12 cards read"), or the reason of the failure.
+    BilingualText summary;
     // What the station reported (empty when it was not reached).
     QString model;
     QString serial;
@@ -65,6 +68,9 @@ struct FleetSummary {
 };
 
 FleetSummary SummarizeRows(const std::vector<StationRow>& rows);
+// The summary in one line, the counts that are not zero beside succeeded and failed:
+// "3 stations: 1 succeeded, 1 failed, 1 cancelled"; `texts` is where the words come from.
+QString FleetSummaryLine(const FleetSummary& summary, LangSource texts = Lang);
 
 QString FleetOperationWord(FleetOperation operation);
 std::optional<FleetOperation> ParseFleetOperationWord(const QString& word);

@@ -53,7 +53,7 @@ StationRow NotStarted(const Site& site) {
     row.name = site.name;
     row.port = site.port;
     row.outcome = StationOutcome::Cancelled;
-    row.summary = QStringLiteral("cancelled before it started");
+    row.summary = BilingualLang("APP_FleetNotStarted");
     return row;
 }
 

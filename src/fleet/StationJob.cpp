@@ -13,8 +13,8 @@
 #include "ops/CardOps.h"
 #include "ops/DeviceInfoOps.h"
 #include "ops/DiagnosticOps.h"
-#include "ops/OpCancelled.h"
 #include "ops/OperationEntries.h"
+#include "ops/Outcome.h"
 #include "ops/UploadOps.h"
 
 namespace {
@@ -22,34 +22,30 @@ namespace {
 constexpr std::chrono::milliseconds kCancelPoll{50};
 
 // Thrown by the exchange once Cancel was asked for: the operation stops before its next
-// exchange, whatever it is.
+// exchange, whatever it is. The history records it as the failure of what it stopped; the row
+// says Cancelled.
 struct StationCancelled : Failure {
-    StationCancelled() : Failure(QString(), QStringLiteral("cancelled")) {}
+    StationCancelled() : Failure(QStringLiteral("APP_FleetStopped"), QString()) {}
 };
 
-bool IsCancel(const std::exception_ptr& error) {
+// Whether the operation that ended with `error` (read as `outcome`) was stopped by Cancel.
+bool StoppedByCancel(const Outcome& outcome, const std::exception_ptr& error) {
+    if (outcome.kind == OutcomeKind::Cancelled)
+        return true;
     try {
         std::rethrow_exception(error);
     } catch (const StationCancelled&) {
-        return true;
-    } catch (const OpCancelled&) {
         return true;
     } catch (...) {
     }
     return false;
 }
 
-QString ErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Failure& failure) {
-        return failure.Text();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown failure");
+BilingualText Same(const QString& text) {
+    return BilingualText::Same(text);
 }
+
+const QString kSeparator = QStringLiteral("; ");
 
 // The station's progress as the observer hears it; Cancel is seen between two exchanges.
 class JobProgress final : public OpProgress {
@@ -70,7 +66,7 @@ public:
     bool CancelRequested() override { return m_cancel.load(); }
     void WaitingForLink(bool waiting) override {
         if (waiting && !m_waiting)
-            Step(QStringLiteral("the link is lost; waiting for it to come back"));
+            Step(Lang("APP_FleetLinkWaiting"));
         m_waiting = waiting;
     }
 
@@ -146,31 +142,36 @@ private:
         m_context.recorder.Record(entry);
     }
 
-    void Fail(const QString& reason) {
+    void Fail(const BilingualText& reason) {
         m_row.outcome = StationOutcome::Failed;
         m_row.summary = reason;
     }
 
-    // The row's end for an error: Cancelled for a cancel, else Failed with its text (after
-    // `what`, e.g. "cards: ").
-    void EndWith(const std::exception_ptr& error, const QString& what = {}) {
-        if (IsCancel(error)) {
-            m_row.outcome = StationOutcome::Cancelled;
-            m_row.summary = what + ErrorText(error);
-        } else {
-            Fail(what + ErrorText(error));
-        }
+    // The row's end for an error: Cancelled for a cancel, else Failed; the summary is the
+    // outcome's message, as the failure of a part (`partKey`: "cards: ...") after what was
+    // done before it (`done`: "record read; cards: ...") when they are given. Returns whether
+    // it was a cancel.
+    bool EndWith(const std::exception_ptr& error, const char* partKey = nullptr,
+                 const BilingualText& done = {}) {
+        const Outcome outcome = OutcomeOf(error);
+        BilingualText summary = outcome.message;
+        if (partKey)
+            summary = BilingualLang("APP_FleetPartFailed", {BilingualLang(partKey), summary});
+        if (!done.IsEmpty())
+            summary = done + Same(kSeparator) + summary;
+        const bool cancelled = StoppedByCancel(outcome, error);
+        m_row.outcome = cancelled ? StationOutcome::Cancelled : StationOutcome::Failed;
+        m_row.summary = summary;
+        return cancelled;
     }
 
     // An entry of a failure before anything was done on the station.
-    void RecordFailure(const QString& reason) {
-        OperationEntry entry =
-            EntryFromOutcome(FirstKind(), std::make_exception_ptr(Failure(QString(), reason)));
-        Record(entry);
+    void RecordFailure(const BilingualText& reason) {
+        Record(EntryFromOutcome(FirstKind(), std::make_exception_ptr(Failure(QString(), reason))));
     }
 
     bool Connect() {
-        m_progress.Step(QStringLiteral("connecting to %1").arg(m_site.port));
+        m_progress.Step(FormatLangText(Lang("APP_FleetConnecting"), m_site.port));
         m_link.SetPort(1, 9615, m_site.port);
         m_link.Start();
         const auto deadline = std::chrono::steady_clock::now() + m_context.options.linkWait;
@@ -178,12 +179,12 @@ private:
         while (!m_link.WaitForLink(kCancelPoll, &reason)) {
             if (m_context.cancel) {
                 m_row.outcome = StationOutcome::Cancelled;
-                m_row.summary = QStringLiteral("cancelled while connecting");
+                m_row.summary = BilingualLang("APP_FleetCancelledConnecting");
                 return false;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
-                Fail(reason);
-                RecordFailure(reason);
+                Fail(Same(reason));
+                RecordFailure(Same(reason));
                 return false;
             }
         }
@@ -203,9 +204,8 @@ private:
             ReadDeviceInfo(m_run, m_device);
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
-            EndWith(error);
-            if (!IsCancel(error))
-                RecordFailure(m_row.summary);
+            if (!EndWith(error))
+                Record(EntryFromOutcome(FirstKind(), error));
             return false;
         }
         m_identity = IdentityOf(m_device);
@@ -213,9 +213,8 @@ private:
         m_row.serial = m_device.Serial();
         m_row.softwareVersion = m_device.SoftVersion();
         if (!m_site.serial.isEmpty() && m_device.Serial() != m_site.serial) {
-            Fail(QStringLiteral("the station reports serial %1, the sites file expects %2; "
-                                "nothing was done")
-                     .arg(m_device.Serial(), m_site.serial));
+            Fail(BilingualLang("APP_FleetOtherSerial",
+                               {Same(m_device.Serial()), Same(m_site.serial)}));
             RecordFailure(m_row.summary);
             return false;
         }
@@ -228,7 +227,7 @@ private:
             UploadAll(m_run, m_device, m_progress);
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
-            EndWith(error, QStringLiteral("record: "));
+            EndWith(error, "APP_FleetPartRecord");
             Record(EntryFromOutcome(kind, error));
             return false;
         }
@@ -242,10 +241,10 @@ private:
     void ReadAndCompare(OperationKind kind) {
         if (!Upload(kind))
             return;
-        QString comparison;
+        BilingualText comparison;
         bool compared = false;
         if (!m_context.options.archive) {
-            comparison = QStringLiteral("not compared: no archive");
+            comparison = BilingualLang("APP_FleetNotComparedNoArchive");
         } else {
             try {
                 const std::optional<ArchivedUpload> baseline =
@@ -253,7 +252,7 @@ private:
                 compared = true;
                 if (!baseline) {
                     m_row.archived = ArchivedState::NotArchived;
-                    comparison = QStringLiteral("never archived");
+                    comparison = BilingualLang("APP_FleetNeverArchived");
                 } else {
                     m_row.baselineEntryId = baseline->entryId;
                     m_row.differences = CompareRecords(m_device, *baseline->record);
@@ -262,12 +261,13 @@ private:
                     comparison = DifferenceText(*baseline);
                 }
             } catch (const Failure& failure) {
-                comparison = QStringLiteral("not compared: ") + failure.Text();
+                comparison = BilingualLang("APP_FleetNotCompared", {failure.Message()});
             }
         }
-        const QString read = m_row.cardCount ? QStringLiteral("%1 cards").arg(*m_row.cardCount)
-                                             : QStringLiteral("no access control");
-        m_row.summary = read + QStringLiteral("; ") + comparison;
+        const BilingualText read = m_row.cardCount
+                                       ? BilingualLang("APP_FleetCards", {}, {*m_row.cardCount})
+                                       : BilingualLang("APP_FleetNoAccess");
+        m_row.summary = read + Same(kSeparator) + comparison;
         m_row.outcome = StationOutcome::Succeeded;
         if (kind == OperationKind::Drift) {
             if (!compared)
@@ -282,26 +282,28 @@ private:
         OperationEntry entry =
             m_row.outcome == StationOutcome::Failed
                 ? EntryFromOutcome(kind, std::make_exception_ptr(Failure(QString(), comparison)))
-                : EntryFromOutcome(kind, {}, m_row.summary);
+                : EntryFromOutcome(kind, {}, m_row.summary.english);
         AttachDeviceSnapshot(entry, m_device);
         Record(entry);
     }
 
-    QString DifferenceText(const ArchivedUpload& baseline) const {
-        const QString since = QStringLiteral("entry %1 of %2")
-                                  .arg(baseline.entryId)
-                                  .arg(baseline.timeUtc.toUTC().toString(Qt::ISODate));
+    BilingualText DifferenceText(const ArchivedUpload& baseline) const {
+        const BilingualText since = BilingualLang(
+            "APP_FleetArchivedEntry", {Same(baseline.timeUtc.toUTC().toString(Qt::ISODate))},
+            {baseline.entryId});
         if (m_row.differences.empty())
-            return QStringLiteral("same as the upload archived (%1)").arg(since);
-        QStringList places;
-        for (const RecordDifference& difference : m_row.differences) {
-            const QString place = DifferencePlace(difference);
-            if (!places.contains(place))
-                places << place;
-        }
-        return QStringLiteral("%1 differences from the upload archived (%2): %3")
-            .arg(m_row.differences.size())
-            .arg(since, places.join(QStringLiteral(", ")));
+            return BilingualLang("APP_FleetSameAsArchived", {since});
+        const BilingualText places = BilingualText::Of([this](LangSource texts) {
+            QStringList places;
+            for (const RecordDifference& difference : m_row.differences) {
+                const QString place = DifferencePlace(difference, texts);
+                if (!places.contains(place))
+                    places << place;
+            }
+            return places.join(QStringLiteral(", "));
+        });
+        return BilingualLang("APP_FleetDiffersFromArchived", {since, places},
+                             {qint64(m_row.differences.size())});
     }
 
     QString OutputFile(const QString& suffix) const {
@@ -314,25 +316,25 @@ private:
     void Backup() {
         if (!Upload(OperationKind::Upload))
             return;
-        QStringList done{QStringLiteral("record read")};
-        QStringList problems;
+        std::vector<BilingualText> done{BilingualLang("APP_FleetRecordRead")};
+        std::vector<BilingualText> problems;
         const bool toFiles = !m_context.options.outputDir.isEmpty();
         if (toFiles) {
             const QString file = OutputFile(QStringLiteral(".ddx"));
             try {
                 m_device.SaveToFile(file);
                 m_row.filesWritten << file;
-                done.last() += QStringLiteral(" into ") + file;
+                done.back() = BilingualLang("APP_FleetRecordReadInto", {Same(file)});
             } catch (const Failure& failure) {
-                problems << failure.Text();
+                problems.push_back(failure.Message());
             }
         }
-        OperationEntry upload = EntryFromOutcome(OperationKind::Upload, {}, done.last());
+        OperationEntry upload = EntryFromOutcome(OperationKind::Upload, {}, done.back().english);
         AttachDeviceSnapshot(upload, m_device);
         Record(upload);
 
         if (!m_device.HaveAccess()) {
-            done << QStringLiteral("no access control");
+            done.push_back(BilingualLang("APP_FleetNoAccess"));
         } else {
             std::optional<DeviceCards> cards;
             try {
@@ -340,37 +342,39 @@ private:
             } catch (...) {
                 const std::exception_ptr error = std::current_exception();
                 Record(EntryFromOutcome(OperationKind::CardsBackup, error));
-                EndWith(error, done.join(QStringLiteral("; ")) + QStringLiteral("; cards: "));
+                EndWith(error, "APP_FleetPartCards", JoinBilingual(done, kSeparator));
                 return;
             }
             if (!cards) {
-                done << QStringLiteral("no access control");
+                done.push_back(BilingualLang("APP_FleetNoAccess"));
             } else {
-                QString text = QStringLiteral("%1 cards read").arg(cards->cards.size());
+                const qint64 count = qint64(cards->cards.size());
+                BilingualText text = BilingualLang("APP_FleetCardsRead", {}, {count});
                 if (toFiles) {
                     const QString file = OutputFile(QStringLiteral(".acd"));
                     try {
                         SaveCardFile(file, cards->cards, cards->mCardAdd, cards->mCardDel);
                         m_row.filesWritten << file;
-                        text += QStringLiteral(" into ") + file;
+                        text = BilingualLang("APP_FleetCardsReadInto", {Same(file)}, {count});
                     } catch (const Failure& failure) {
-                        problems << failure.Text();
+                        problems.push_back(failure.Message());
                     }
                 }
                 m_row.cardCount = int(cards->cards.size());
-                OperationEntry entry = EntryFromOutcome(OperationKind::CardsBackup, {}, text);
+                OperationEntry entry =
+                    EntryFromOutcome(OperationKind::CardsBackup, {}, text.english);
                 AttachCardSnapshot(entry, cards->cards, cards->mCardAdd, cards->mCardDel);
                 Record(entry);
-                done << text;
+                done.push_back(text);
             }
         }
-        if (!problems.isEmpty()) {
-            Fail(done.join(QStringLiteral("; ")) + QStringLiteral("; not written: ") +
-                 problems.join(QStringLiteral("; ")));
+        if (!problems.empty()) {
+            Fail(JoinBilingual(done, kSeparator) + Same(kSeparator) +
+                 BilingualLang("APP_FleetNotWritten", {JoinBilingual(problems, kSeparator)}));
             return;
         }
         m_row.outcome = StationOutcome::Succeeded;
-        m_row.summary = done.join(QStringLiteral("; "));
+        m_row.summary = JoinBilingual(done, kSeparator);
     }
 
     // check: online check, then diagnose, of user codes 1 to 32; each into the archive. A user
@@ -378,13 +382,12 @@ private:
     void Check() {
         const DetectDevSwitch detectDev = [this](bool on) { m_link.SetDetectDev(on); };
         const DeviceRecord noNames;
-        QStringList done;
+        std::vector<BilingualText> done;
         bool unanswered = false;
         for (const MonitorCheckKind kind :
              {MonitorCheckKind::OnlineCheck, MonitorCheckKind::Diagnose}) {
             const bool online = kind == MonitorCheckKind::OnlineCheck;
-            const QString word =
-                online ? QStringLiteral("online check") : QStringLiteral("diagnose");
+            const char* wordKey = online ? "APP_FleetOnlineCheck" : "APP_FleetDiagnose";
             const OperationKind entryKind =
                 online ? OperationKind::OnlineCheck : OperationKind::Diagnose;
             std::vector<MonitorCheckRow> rows;
@@ -399,12 +402,10 @@ private:
             int counts[3] = {0, 0, 0};
             for (const MonitorCheckRow& row : rows)
                 ++counts[int(row.online)];
-            const QString text = QStringLiteral("%1: %2 online, %3 offline, %4 no answer")
-                                     .arg(word)
-                                     .arg(counts[0])
-                                     .arg(counts[1])
-                                     .arg(counts[2]);
-            OperationEntry entry = EntryFromOutcome(entryKind, error, text, !rows.empty());
+            const BilingualText text =
+                BilingualLang("APP_FleetCheckCounts", {BilingualLang(wordKey)},
+                              {counts[0], counts[1], counts[2]});
+            OperationEntry entry = EntryFromOutcome(entryKind, error, text.english, !rows.empty());
             if (!error && counts[2] > 0) {
                 unanswered = true;
                 entry.result = OperationResult::PartlyDone;
@@ -415,13 +416,12 @@ private:
             AttachMonitorRows(entry, rows);
             Record(entry);
             if (error) {
-                done << word + QStringLiteral(": ");
-                EndWith(error, done.join(QStringLiteral("; ")));
+                EndWith(error, wordKey, JoinBilingual(done, kSeparator));
                 return;
             }
-            done << text;
+            done.push_back(text);
         }
-        m_row.summary = done.join(QStringLiteral("; "));
+        m_row.summary = JoinBilingual(done, kSeparator);
         m_row.outcome = unanswered ? StationOutcome::Failed : StationOutcome::Succeeded;
     }
 
@@ -447,7 +447,7 @@ StationRow RunStationJob(const StationJobContext& context) {
         row.name = context.site.name;
         row.port = context.site.port;
         row.outcome = StationOutcome::Failed;
-        row.summary = ErrorText(std::current_exception());
+        row.summary = OutcomeOf(std::current_exception()).message;
         return row;
     }
 }

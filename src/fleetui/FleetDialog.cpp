@@ -319,7 +319,7 @@ void FleetDialog::onRunClicked(FleetOperation operation) {
         row.phase = RowState::Phase::Ended;
         row.outcome = result.outcome;
         row.step.clear();
-        row.summary = result.summary;
+        row.summary = result.summary.shown;
         ShowRow(index);
     };
     handlers.warning = [this, current](const QString& text) {
@@ -347,7 +347,7 @@ void FleetDialog::RunEnded(const std::vector<StationRow>& rows, const QString& e
             row.phase = RowState::Phase::Ended;
             row.outcome = rows[i].outcome;
             row.step.clear();
-            row.summary = rows[i].summary;
+            row.summary = rows[i].summary.shown;
             ShowRow(static_cast<int>(i));
         }
     }

@@ -359,7 +359,7 @@ void HistoryDialog::onDifferencesClicked() {
         if (rows.size() != 2 || !m_differencesButton->isEnabled())
             SilentAbort();
         const std::vector<SnapshotDifference> differences =
-            CompareSnapshots(EntryOfRow(rows[0]).entry, EntryOfRow(rows[1]).entry);
+            CompareSnapshots(EntryOfRow(rows[0]), EntryOfRow(rows[1])).Rows();
         m_differencesGrid->clearContents();
         m_differencesGrid->setRowCount(int(differences.size()));
         for (int row = 0; row < int(differences.size()); ++row) {

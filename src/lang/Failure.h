@@ -12,24 +12,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "lang/BilingualText.h"
 #include "lang/LanguageTexts.h"
 
 // A detail composed of language texts, once in the language in force (what the window shows)
-// and once in English (what() and the history archive). Of(compose) calls compose(Lang) and
-// compose(EnglishLang).
-struct FailureDetail {
-    FailureDetail(QString shownText, QString englishText)
-        : shown(std::move(shownText)), english(std::move(englishText)) {}
-    template <class Compose>
-    static FailureDetail Of(Compose compose) {
-        return {compose(&Lang), compose(&EnglishLang)};
-    }
-    FailureDetail operator+(const FailureDetail& more) const {
-        return {shown + more.shown, english + more.english};
-    }
-    QString shown;
-    QString english;
-};
+// and once in English (what() and the history archive).
+using FailureDetail = BilingualText;
 
 class Failure : public std::runtime_error {
 public:
@@ -50,6 +38,8 @@ public:
     QString Text() const;
     // The message in the compiled-in English texts (what()).
     QString EnglishText() const;
+    // Both: Text() shown, EnglishText() as data.
+    BilingualText Message() const { return {Text(), EnglishText()}; }
 
 private:
     QString m_languageKey;

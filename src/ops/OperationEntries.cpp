@@ -7,7 +7,7 @@
 
 #include "device/CardFile.h"
 #include "device/DeviceFile.h"
-#include "ops/OpCancelled.h"
+#include "ops/Outcome.h"
 
 namespace {
 
@@ -36,24 +36,24 @@ OperationEntry EntryFromOutcome(OperationKind kind, const std::exception_ptr& er
     entry.host = QSysInfo::machineHostName();
     entry.programVersion = QStringLiteral(KV450_VERSION);
     entry.summary = summary;
-    if (!error)
-        return entry;
-    try {
-        std::rethrow_exception(error);
-    } catch (const OpCancelled& cancelled) {
-        entry.result = OperationResult::PartlyDone;
-        entry.summary = cancelled.EnglishText();
-        entry.partWayReport = cancelled.EnglishText();
-    } catch (const Failure& failure) {
-        entry.result = somethingDone ? OperationResult::PartlyDone : OperationResult::Failed;
-        entry.summary = failure.EnglishText();
-        entry.partWayReport = somethingDone ? failure.EnglishDetail().trimmed() : QString();
-    } catch (const std::exception& other) {
-        entry.result = OperationResult::Failed;
-        entry.summary = QString::fromUtf8(other.what());
-    } catch (...) {
-        entry.result = OperationResult::Failed;
-        entry.summary = QStringLiteral("an unexpected failure ended the operation");
+    const Outcome outcome = OutcomeOf(error, somethingDone);
+    switch (outcome.kind) {
+        case OutcomeKind::Succeeded:
+            break;
+        case OutcomeKind::Cancelled:
+            entry.result = OperationResult::PartlyDone;
+            entry.summary = outcome.message.english;
+            entry.partWayReport = outcome.message.english;
+            break;
+        case OutcomeKind::Failed:
+            entry.result = OperationResult::Failed;
+            entry.summary = outcome.message.english;
+            break;
+        case OutcomeKind::PartWay:
+            entry.result = OperationResult::PartlyDone;
+            entry.summary = outcome.message.english;
+            entry.partWayReport = outcome.detail.english.trimmed();
+            break;
     }
     return entry;
 }

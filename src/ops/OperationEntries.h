@@ -12,13 +12,13 @@
 #include "ops/OperationRecorder.h"
 
 // An entry for `kind` that ended with `error` (nothing: it succeeded), stamped with now (UTC),
-// the login name, this computer's name and the program's version:
-// - no error: Succeeded with `summary`;
-// - OpCancelled: PartlyDone, the cancel's message as summary and part-way report;
-// - a Failure: Failed with its message (English), or PartlyDone when `somethingDone` (a download
-//   that wrote some parts, a card write that confirmed some cards), its detail as the part-way
-//   report;
-// - any other exception: Failed with its text.
+// the login name, this computer's name and the program's version; its result and summary are
+// the English of OutcomeOf(error, somethingDone) (Outcome.h):
+// - Succeeded: Succeeded with `summary`;
+// - Cancelled: PartlyDone, the cancel's message as summary and part-way report;
+// - Failed: Failed with the message;
+// - PartWay (a download that wrote some parts, a card write that confirmed some cards):
+//   PartlyDone with the message, the failure's detail as the part-way report.
 OperationEntry EntryFromOutcome(OperationKind kind, const std::exception_ptr& error,
                                 const QString& summary = {}, bool somethingDone = false);
 

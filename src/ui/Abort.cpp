@@ -1,7 +1,6 @@
 #include "ui/Abort.h"
 
-#include "lang/Failure.h"
-#include "ops/OpCancelled.h"
+#include "ops/Outcome.h"
 
 #include <exception>
 
@@ -37,16 +36,17 @@ bool RunCommand(const std::function<void()>& handler) {
         return true;
     } catch (const OperationAborted&) {
         return false;
-    } catch (const OpCancelled& cancelled) {
-        // Stopped at the user's word: what was done and what was not, no error.
-        CurrentPrompter().ShowInfoBox(cancelled.Text());
-        return false;
-    } catch (const Failure& failure) {
-        // A bus operation or a file that failed: its message in an error box.
-        CurrentPrompter().ShowErrorBox(failure.Text());
-        return false;
-    } catch (const std::exception& e) {
-        CurrentPrompter().ShowFailureBox(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        // Stopped at the user's word: what was done and what was not, no error. A bus
+        // operation or a file that failed: its message in an error box. Anything else is a
+        // fault of the program.
+        const Outcome outcome = OutcomeOf(std::current_exception());
+        if (outcome.kind == OutcomeKind::Cancelled)
+            CurrentPrompter().ShowInfoBox(outcome.message.shown);
+        else if (outcome.unforeseen)
+            CurrentPrompter().ShowFailureBox(outcome.message.shown);
+        else
+            CurrentPrompter().ShowErrorBox(outcome.message.shown);
         return false;
     }
 }

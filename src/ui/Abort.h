@@ -28,7 +28,8 @@ bool ConfirmDestructive(const QString& text);
 YesNoCancel AskYesNoCancel(const QString& text);
 
 // Runs one command handler. Returns true when it ran to its end, false when it
-// was aborted, cancelled or failed (the failure has been shown: a Failure's
-// message in an error box, any other exception's text in a failure box; a
-// cancelled operation's account of what it did in an information box).
+// was aborted, cancelled or failed. What escaped it is shown as its outcome
+// (OutcomeOf, ops/Outcome.h): a Failure's message in an error box, an
+// unforeseen exception's text in a failure box, a cancelled operation's
+// account of what it did in an information box.
 bool RunCommand(const std::function<void()>& handler);

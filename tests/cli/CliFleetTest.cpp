@@ -126,6 +126,28 @@ TEST_F(CliFleetTest, DriftExitCodesAndJson) {
         << never.out.toStdString();
 }
 
+// --language: each station's line and the summary line in that language, the result words as
+// they are; the JSON and the archive keep English.
+TEST_F(CliFleetTest, LinesInTheLanguageAskedForJsonAndArchiveInEnglish) {
+    auto good = NetStation::Start("7000000001");
+    const QString sites = Sites({{"Good", good->Address()}});
+    const int cards = good->station->State().CardCount();
+    const CtlRun run = Fleet({"--language", "RUS", "backup", sites});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("Good\tsucceeded\tданные считаны; считано карт: %1\n"
+                                      "Панелей: 1; успешно: 1, ошибок: 0\n")
+                           .arg(cards));
+    const CtlRun json = Fleet({"--language", "RUS", "backup", sites, "--json"});
+    EXPECT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonObject row =
+        QJsonDocument::fromJson(json.out.toUtf8())["stations"].toArray()[0].toObject();
+    EXPECT_EQ(row["summary"].toString(), QStringLiteral("record read; %1 cards read").arg(cards));
+    for (const ArchiveListing& entry : Entries())
+        EXPECT_TRUE(entry.summary == QLatin1String("fleet, Good: record read") ||
+                    entry.summary == QStringLiteral("fleet, Good: %1 cards read").arg(cards))
+            << entry.summary.toStdString();
+}
+
 struct RefusalCase {
     const char* what;
     QStringList args;  // "SITES" stands for a valid sites file, "BAD" for an invalid one

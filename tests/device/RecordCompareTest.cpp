@@ -288,3 +288,25 @@ TEST(CardCompare, EmptySides) {
     EXPECT_EQ(CompareCards(Holding(cards), Holding({})).onlyOnStation, cards);
     EXPECT_TRUE(CompareCards(Holding({}), Holding({})).Same());
 }
+
+// The rows of a comparison (the history's table, kv450ctl's lines): "+", "-", "~", then the
+// master cards, each with the values it has.
+TEST(CardCompare, DifferencesAsRowsInOneOrder) {
+    const CardHolding station =
+        Holding({{"01", "00000300"}, {"02", "00000100"}}, "11111111", "22222222");
+    const CardHolding list = Holding({{"05", "00000300"}, {"07", "00000050"}}, "", "33333333");
+    const std::vector<CardDifference> rows = CardDifferences(CompareCards(station, list));
+    const std::vector<CardDifference> expected = {
+        {CardDifferenceKind::OnlyInList, "00000050", "", "07"},
+        {CardDifferenceKind::OnlyOnStation, "00000100", "02", ""},
+        {CardDifferenceKind::UserCodeChanged, "00000300", "01", "05"},
+        {CardDifferenceKind::MasterAdd, "", "11111111", "00000000"},
+        {CardDifferenceKind::MasterDel, "", "22222222", "33333333"},
+    };
+    EXPECT_EQ(rows, expected);
+    QStringList words;
+    for (const CardDifference& row : rows)
+        words << CardDifferenceWord(row.kind);
+    EXPECT_EQ(words, (QStringList{"+", "-", "~", "master-add", "master-del"}));
+    EXPECT_TRUE(CardDifferences(CompareCards(station, station)).empty());
+}

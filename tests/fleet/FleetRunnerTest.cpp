@@ -100,11 +100,11 @@ TEST_P(FleetBackupTest, EachStationEndsWithItsOwnRowAndOnlyWhatWasReadIsKept) {
     EXPECT_EQ(ok.serial, QStringLiteral("1000000001"));
     EXPECT_FALSE(ok.model.isEmpty());
     EXPECT_EQ(ok.cardCount, good->station->State().CardCount());
-    EXPECT_TRUE(RowOf(rows, "Part-way").summary.startsWith(QStringLiteral("record: ")))
-        << (RowOf(rows, "Part-way").summary).toStdString();
-    EXPECT_TRUE(RowOf(rows, "Wrong serial").summary.contains(QStringLiteral("1999999999")));
-    EXPECT_FALSE(RowOf(rows, "Dead").summary.isEmpty());
-    EXPECT_FALSE(RowOf(rows, "Silent").summary.isEmpty());
+    EXPECT_TRUE(RowOf(rows, "Part-way").summary.shown.startsWith(QStringLiteral("record: ")))
+        << (RowOf(rows, "Part-way").summary.shown).toStdString();
+    EXPECT_TRUE(RowOf(rows, "Wrong serial").summary.shown.contains(QStringLiteral("1999999999")));
+    EXPECT_FALSE(RowOf(rows, "Dead").summary.shown.isEmpty());
+    EXPECT_FALSE(RowOf(rows, "Silent").summary.shown.isEmpty());
 
     // The files: the good station's two, nothing of the others.
     const QDir out(options.outputDir);
@@ -153,7 +153,7 @@ TEST_F(FleetDriftTest, FindsTheChangeSinceTheLastBackup) {
     RowRecorder observer;
     for (const StationRow& row :
          FleetRunner(backedUp, Options()).Run(FleetOperation::Backup, observer))
-        ASSERT_EQ(row.outcome, StationOutcome::Succeeded) << (row.summary).toStdString();
+        ASSERT_EQ(row.outcome, StationOutcome::Succeeded) << (row.summary.shown).toStdString();
 
     changed->station->UpdateState([](DeviceState& s) { s.params.UnlockTime += 1; });
     std::vector<Site> all = backedUp;
@@ -201,8 +201,8 @@ TEST_F(FleetCancelTest, StopsTheRunningStationAndStartsNoOther) {
     observer.runner = &runner;
     const std::vector<StationRow> rows = runner.Run(FleetOperation::Backup, observer);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].outcome, StationOutcome::Cancelled) << (rows[0].summary).toStdString();
-    EXPECT_EQ(rows[1].outcome, StationOutcome::Cancelled) << (rows[1].summary).toStdString();
+    EXPECT_EQ(rows[0].outcome, StationOutcome::Cancelled) << (rows[0].summary.shown).toStdString();
+    EXPECT_EQ(rows[1].outcome, StationOutcome::Cancelled) << (rows[1].summary.shown).toStdString();
     EXPECT_EQ(Count(Entries(), "upload", "succeeded"), 0);
     EXPECT_TRUE(b->station->ReceivedRequests().empty());
 }
@@ -228,7 +228,7 @@ TEST_F(FleetCancelTest, StopsAnUploadAfterTheCurrentExchange) {
     observer.runner = &runner;
     const std::vector<StationRow> rows = runner.Run(FleetOperation::Backup, observer);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].outcome, StationOutcome::Cancelled) << rows[0].summary.toStdString();
+    EXPECT_EQ(rows[0].outcome, StationOutcome::Cancelled) << rows[0].summary.shown.toStdString();
     const auto entries = Entries("3000000003");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].operation, QStringLiteral("upload"));
@@ -252,7 +252,7 @@ TEST_F(FleetCheckTest, RecordsBothChecksAndFailsOnUnansweredUserCodes) {
                     Options())
             .Run(FleetOperation::Check, observer);
     EXPECT_EQ(RowOf(rows, "Blank").outcome, StationOutcome::Succeeded)
-        << (RowOf(rows, "Blank").summary).toStdString();
+        << (RowOf(rows, "Blank").summary.shown).toStdString();
     EXPECT_EQ(RowOf(rows, "Garbled").outcome, StationOutcome::Failed);
     EXPECT_EQ(Count(Entries("4000000001"), "check", "succeeded"), 1);
     EXPECT_EQ(Count(Entries("4000000001"), "diagnose", "succeeded"), 1);

@@ -1,7 +1,8 @@
 // The Fleet dialog of the window against simulated door stations on 127.0.0.1 (as in
 // tests/fleet): a sites file of three stations, one of them dead; a backup fills the rows and
 // the archive; an invalid sites file keeps the list; Cancel ends a run with the rows saying so;
-// "Open in workspace" links the window to the station.
+// "Open in workspace" links the window to the station; in a Russian window the rows speak
+// Russian while the archive keeps English.
 
 #include "FleetStations.h"
 #include "archive/Archive.h"
@@ -9,6 +10,7 @@
 #include "lang/LanguageTexts.h"
 #include "support/MainWindowFixture.h"
 #include "support/NetPeer.h"
+#include "support/QStringPrint.h"
 #include "ui/EnabledWithReason.h"
 #include "workspace/WorkspaceFrame.h"
 
@@ -174,6 +176,25 @@ TEST_F(FleetCancelWindowTest, CancelEndsTheRunWithTheRowsSayingSo) {
     EXPECT_TRUE(first->station->ReceivedRequests().empty());
 }
 
+// A Russian window: the step of a station being connected to, and the summaries of a cancel, in
+// Russian.
+TEST_F(FleetCancelWindowTest, ARussianWindowShowsRussianStepsAndSummaries) {
+    ASSERT_TRUE(silent.Ok());
+    ASSERT_TRUE(SelectLanguage(CurrentLanguageTexts(), QStringLiteral("RUS"),
+                               {QStringLiteral(KV450_RESOURCES_DIR "/lang")}));
+    ASSERT_NE(Lang("APP_FleetConnecting"), EnglishLang("APP_FleetConnecting"));
+    const std::unique_ptr<FleetDialog> fleet = SilentFleet();
+    const QString connecting = FormatLangText(Lang("APP_FleetConnecting"), silent.Address());
+    EXPECT_TRUE(connecting.startsWith(QStringLiteral("подключение"))) << connecting.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Cell(*fleet, 0, FleetDialog::kStep) == connecting; }))
+        << Cell(*fleet, 0, FleetDialog::kStep).toStdString();
+    Child<QAbstractButton>(fleet.get(), "Btn_FleetCancel")->click();
+    ASSERT_TRUE(WaitUntil([&] { return !fleet->Running(); }));
+    EXPECT_EQ(Cell(*fleet, 0, FleetDialog::kSummary), Lang("APP_FleetCancelledConnecting"));
+    EXPECT_EQ(Cell(*fleet, 1, FleetDialog::kSummary), Lang("APP_FleetNotStarted"));
+    EXPECT_EQ(Cell(*fleet, 0, FleetDialog::kState), Lang("Label_FleetCancelled"));
+}
+
 // Closing the dialog while it runs cancels the run and waits for its end.
 TEST_F(FleetCancelWindowTest, ClosingTheDialogEndsTheRun) {
     ASSERT_TRUE(silent.Ok());
@@ -206,6 +227,32 @@ TEST_F(FleetWindowTest, OpenInWorkspaceLinksTheWindowToTheStation) {
     EXPECT_EQ(form->PortOverride(), second->Address());
     ASSERT_TRUE(WaitUntil([&] { return form->DeviceLinked(); }, std::chrono::seconds(30)));
     EXPECT_EQ(form->Link().DevicePath(), second->Address());
+}
+
+// A backup in a Russian window: the row's summary in Russian, the archive's entries in
+// English, as kv450ctl --json and the History dialog read them.
+TEST_F(FleetWindowTest, ARussianWindowShowsRussianSummariesAndTheArchiveKeepsEnglish) {
+    ASSERT_TRUE(SelectLanguage(CurrentLanguageTexts(), QStringLiteral("RUS"),
+                               {QStringLiteral(KV450_RESOURCES_DIR "/lang")}));
+    FleetWindowSetup setup;
+    setup.options.archive = location;
+    auto fleet = CreateForm<FleetDialog>(nullptr, std::move(setup));
+    fleet->show();
+    OpenSites(*fleet, WriteFile("one.json", SitesJson({{"North Gate", first->Address(), {}}})));
+    Child<QAbstractButton>(fleet.get(), "Btn_FleetBackup")->click();
+    ASSERT_TRUE(WaitUntil([&] { return !fleet->Running(); }, std::chrono::seconds(60)));
+    ASSERT_EQ(Cell(*fleet, 0, FleetDialog::kState), Lang("Label_FleetSucceeded"));
+
+    const int cards = first->station->State().CardCount();
+    EXPECT_EQ(Cell(*fleet, 0, FleetDialog::kSummary),
+              QStringLiteral("данные считаны; считано карт: %1").arg(cards));
+    const std::unique_ptr<Archive> archive = Archive::Open(location);
+    QStringList summaries;
+    for (const ArchiveListing& entry : archive->List(QStringLiteral("5000000001")))
+        summaries << entry.summary;
+    EXPECT_EQ(summaries,
+              (QStringList{QStringLiteral("fleet, North Gate: record read"),
+                           QStringLiteral("fleet, North Gate: %1 cards read").arg(cards)}));
 }
 
 }  // namespace
