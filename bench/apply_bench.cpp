@@ -92,7 +92,7 @@ bool ApplyRounds(int rounds) {
         if (item->Address() == 17)
             item->SetOwnerName(QStringLiteral("Newcomer"));
     }
-    SetParamValue(file, *FindParam("UnLockTime"), state.params.UnlockTime == 8 ? 9 : 8);
+    SetParamValue(file, *FindParam("UnLockTime"), state.params.unlockTime == 8 ? 9 : 8);
 
     const auto frames =
         TimedRounds(bench, state, rounds, "applies (read, write, verify)", [&](int i) {

@@ -2,6 +2,7 @@
 
 #include "cards/CardsCommon.h"
 #include "lang/LanguageTexts.h"
+#include "station/UserCode.h"
 
 #include <QComboBox>
 
@@ -144,7 +145,7 @@ bool CardGridModel::AddPendingRow() {
         return false;
     const int row = m_list.Count();
     beginInsertRows({}, row, row);
-    m_pending = CardItem(QStringLiteral("00"), QString());
+    m_pending = CardItem(FormatUserCode(kNoFlatUserCode), QString());
     endInsertRows();
     return true;
 }
@@ -161,7 +162,7 @@ void CardGridModel::CancelPendingRow() {
 bool CardGridModel::PostPendingRow() {
     if (!m_pending)
         return true;
-    if (*m_pending == CardItem(QStringLiteral("00"), QString())) {
+    if (*m_pending == CardItem(FormatUserCode(kNoFlatUserCode), QString())) {
         CancelPendingRow();
         return true;
     }
@@ -185,8 +186,8 @@ QWidget* UserCodeDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
                                         const QModelIndex&) const {
     auto* box = new QComboBox(parent);
     box->setObjectName("CB_GridUserCode");
-    for (int i = 0; i < kUserCodeCount; ++i)
-        box->addItem(m_userCodeText(UserCodeAt(i)), UserCodeAt(i));
+    for (int userCode = kNoFlatUserCode; userCode <= kLastUserCode; ++userCode)
+        box->addItem(m_userCodeText(FormatUserCode(userCode)), FormatUserCode(userCode));
     return box;
 }
 

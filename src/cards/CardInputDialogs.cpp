@@ -57,7 +57,7 @@ void RequireGood(const QString& key) {
 
 CardInputDialog::CardInputDialog(PageContext& context, QWidget* owner)
     : BaseBoxForm(owner), m_context(context) {
-    setObjectName("TAccessCardInputForm");
+    setObjectName("CardInputForm");
     m_cardNoLabel = MakeLabel(m_background, "Label_CardNo");
     m_cardNoEdit = MakeCardEdit(m_background, "Edit_CardNo");
     m_userCodeLabel = MakeLabel(m_background, "Label_UserCode");
@@ -196,7 +196,7 @@ void CardInputDialog::CardAdded(const QString& cardNo, const QString& userCode) 
 MasterCardDialog::MasterCardDialog(PageContext& context, QWidget* owner,
                                      const MasterCards& masters)
     : BaseBoxForm(owner), m_context(context) {
-    setObjectName("TMCardSettingForm");
+    setObjectName("MasterCardForm");
     m_masterCardAddLabel = MakeLabel(m_background, "Label_MCardAdd");
     m_cardAddEdit = MakeCardEdit(m_background, "Edit_CardAdd");
     m_masterCardDeleteLabel = MakeLabel(m_background, "Label_MCardDelete");

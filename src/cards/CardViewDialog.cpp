@@ -39,7 +39,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name) {
 
 CardViewDialog::CardViewDialog(PageContext& context, QWidget* owner)
     : BaseBoxForm(owner), m_context(context) {
-    setObjectName("TCardViewForm");
+    setObjectName("CardViewForm");
     m_accessGrid = new QTableWidget(0, 3, m_background);
     m_accessGrid->setObjectName("Grid_Access");
     m_accessGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -3,6 +3,7 @@
 #include "device/DeviceRecord.h"
 #include "lang/LanguageTexts.h"
 #include "ops/CardOps.h"
+#include "station/UserCode.h"
 #include "ui/Abort.h"
 #include "ui/BusyGuard.h"
 #include "ui/FileTypes.h"
@@ -10,10 +11,6 @@
 #include "ui/StationCommand.h"
 
 #include <QComboBox>
-
-QString UserCodeAt(int index) {
-    return QStringLiteral("%1").arg(index, 2, 10, QLatin1Char('0'));
-}
 
 QString FlatOfUserCode(const DeviceRecord& device, const QString& userCode) {
     bool ok = false;
@@ -43,11 +40,11 @@ QString UserCodeInText(const DeviceRecord& device, const QString& userCode) {
 }
 
 void FillUserCodeChoices(QComboBox& box, const DeviceRecord& device) {
-    const QString chosen = box.count() > 0 ? ChosenUserCode(box) : QStringLiteral("00");
+    const QString chosen = box.count() > 0 ? ChosenUserCode(box) : FormatUserCode(kNoFlatUserCode);
     const QSignalBlocker blocker(box);
     box.clear();
-    for (int i = 0; i < kUserCodeCount; ++i) {
-        const QString code = UserCodeAt(i);
+    for (int userCode = kNoFlatUserCode; userCode <= kLastUserCode; ++userCode) {
+        const QString code = FormatUserCode(userCode);
         box.addItem(UserCodeText(device, code), code);
     }
     ChooseUserCode(box, chosen);
@@ -55,7 +52,7 @@ void FillUserCodeChoices(QComboBox& box, const DeviceRecord& device) {
 
 QString ChosenUserCode(const QComboBox& box) {
     const QVariant code = box.currentData();
-    return code.isValid() ? code.toString() : QStringLiteral("00");
+    return code.isValid() ? code.toString() : FormatUserCode(kNoFlatUserCode);
 }
 
 void ChooseUserCode(QComboBox& box, const QString& userCode) {

@@ -14,10 +14,6 @@ class PageContext;
 class QComboBox;
 class DeviceRecord;
 
-// The 33 user codes "00" .. "32".
-constexpr int kUserCodeCount = 33;
-QString UserCodeAt(int index);
-
 // The choice text of a user code: the code, then the room number and name of that flat from
 // the record's name list when it has an entry ("01  101 Alice"); the code alone otherwise.
 QString UserCodeText(const DeviceRecord& device, const QString& userCode);

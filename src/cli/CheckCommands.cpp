@@ -44,8 +44,7 @@ bool ParseRange(const QString& text, int* from, int* to, QString* error) {
     if (m.hasMatch()) {
         const int a = m.captured(1).toInt();
         const int b = m.hasCaptured(2) ? m.captured(2).toInt() : a;
-        if (a >= kFirstUserCode && a <= kLastUserCode && b >= kFirstUserCode &&
-            b <= kLastUserCode) {
+        if (IsUserCode(a) && IsUserCode(b)) {
             if (a > b) {
                 *error = QStringLiteral("\"%1\" starts above its end: give %2-%3")
                              .arg(text)

@@ -76,7 +76,7 @@ std::optional<int> ParseHistoryArgs(const QStringList& args, HistoryArgs* parsed
             return UsageError(kCommand, QStringLiteral("voltages needs SERIAL [USERCODE]"));
         bool ok = true;
         const int userCode = n == 2 ? parsed->values[1].toInt(&ok) : kFirstUserCode;
-        if (!ok || userCode < kFirstUserCode || userCode > kLastUserCode)
+        if (!ok || !IsUserCode(userCode))
             return UsageError(kCommand, QStringLiteral("USERCODE must be 1 to 32"));
     } else {
         return UsageError(kCommand, QStringLiteral("unknown action \"%1\"").arg(act));

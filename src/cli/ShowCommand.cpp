@@ -12,7 +12,6 @@
 #include "device/DeviceFileError.h"
 #include "device/DeviceRecord.h"
 #include "device/FileIo.h"
-#include "device/ParamTable.h"
 #include "device/XmlTree.h"
 #include "lang/LanguageTexts.h"
 
@@ -41,8 +40,12 @@ QString Visible(const QString& value) {
     return out;
 }
 
+QString Field(const QString& name, const QString& value) {
+    return name + QStringLiteral(": ") + Visible(value);
+}
+
 QString Field(const char* name, const QString& value) {
-    return QLatin1String(name) + QStringLiteral(": ") + Visible(value);
+    return Field(QString::fromLatin1(name), value);
 }
 
 QString Field(const char* name, qint64 value) {
@@ -82,36 +85,20 @@ QStringList DeviceLines(const XmlElement& root, const QString& fileName) {
     const auto raw = [](const XmlElement* e, const char* name) {
         return e->Attribute(QString::fromLatin1(name));
     };
-    // A parameter under its device-file name, as the record read it.
-    const auto param = [&d](const char* name) {
-        return Field(name, FindParam(name)->ValueIn(d.Params()));
-    };
     QStringList lines = {
         Field("File", fileName),
         Field("Kind", QStringLiteral("device file")),
         Field("PCName", raw(info, "PCName")),
         Field("ExportTime", raw(info, "ExportTime")),
         Field("XMLFileVer", raw(info, "XMLFileVer")),
-        Field("DeviceType", raw(device, "DeviceType")),
-        Field("DevProjectName", d.ProjectName()),
-        Field("DeviceName", d.DeviceName()),
-        param("MonTime"),
-        param("CamSwitchTime"),
-        param("UnLockTime"),
-        param("WaitTime"),
-        param("TalkTime"),
-        param("MonSpeak"),
-        param("MonUnLock"),
-        param("UnLockRelay"),
-        Field("NameListModel", d.NameListModel()),
-        Field("CancelBtnPos", d.CancelBtnPos()),
-        Field("GMBtnPos", d.GMBtnPos()),
-        Field("WorkVoltage", raw(device, "WorkVoltage")),
-        Field("StandbyVoltage", raw(device, "StandbyVoltage")),
-        param("RingNum"),
-        Field("Model", d.Model()),
-        Field("NameLists", qint64(d.NameList().size())),
     };
+    // The Device values in the file's order: as the record read them, and as the file holds
+    // those a reading does not take in.
+    for (const DeviceAttribute& attribute : DeviceAttributes(d)) {
+        lines << Field(attribute.name,
+                       attribute.readBack ? attribute.value : device->Attribute(attribute.name));
+    }
+    lines << Field("NameLists", qint64(d.NameList().size()));
     if (!d.NameList().empty()) {
         std::vector<QStringList> rows = {{QStringLiteral("Address"), QStringLiteral("BtnIndex"),
                                           QStringLiteral("BtnPos"), QStringLiteral("RoomNo"),

@@ -35,13 +35,13 @@ PanelConfig PanelConfigPerType(const QString& panelString) {
 AutoAssignment AutoAssignButtons(const PanelConfig& config, int start, bool controlButtons) {
     AutoAssignment result;
     const int total = config.Total();
-    result.start = std::clamp(start, 1, kFlatCount);
-    if (total > kFlatCount) {
+    result.start = std::clamp(start, kFirstUserCode, kLastUserCode);
+    if (total > kUserCodes) {
         result.tooManyButtons = true;
         return result;
     }
-    if (result.start + total - 1 > kFlatCount) {
-        result.start = kFlatCount + 1 - total;
+    if (result.start + total - 1 > kUserCodes) {
+        result.start = kUserCodes + 1 - total;
     }
     const int reserved = controlButtons ? 2 : 0;
     const int s = result.start;

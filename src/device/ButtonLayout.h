@@ -3,13 +3,13 @@
 // and the automatic assignment of buttons to flats.
 
 #include "device/ButtonNumbering.h"
+#include "station/UserCode.h"
 
 #include <QString>
 
 #include <array>
 #include <optional>
 
-inline constexpr int kFlatCount = 32;
 inline const QString kNoPanel = QStringLiteral("---");
 
 // The three selected panel types.
@@ -58,7 +58,7 @@ struct ButtonAssignment {
 struct AutoAssignment {
     bool tooManyButtons = false;                      // more than 32 buttons: nothing is assigned
     int start = 1;                                    // the user code start after correction
-    std::array<ButtonAssignment, kFlatCount> rows{};  // index: user code - 1
+    std::array<ButtonAssignment, kUserCodes> rows{};  // index: user code - 1
     // Button numbers for the cancel and manage selectors when "Control Button" is ticked; empty
     // when the configuration has no such button.
     std::optional<int> cancelButton;

@@ -1,7 +1,8 @@
 #include "device/CardCompare.h"
 
-#include <algorithm>
 #include <map>
+
+#include "station/UserCode.h"
 
 namespace {
 
@@ -25,9 +26,8 @@ std::optional<MasterCardChange> MasterChange(const QString& station, const QStri
 
 QString ComparedUserCode(const QString& userCode) {
     const QString code = userCode.trimmed();
-    const bool digits = !code.isEmpty() && code.size() <= 2 &&
-                        std::all_of(code.begin(), code.end(), [](QChar c) { return c.isDigit(); });
-    return digits ? QStringLiteral("%1").arg(code.toInt(), 2, 10, QLatin1Char('0')) : code;
+    const std::optional<int> value = ParseCardUserCode(code);
+    return value ? FormatUserCode(*value) : code;
 }
 
 QString ComparedMasterCard(const QString& cardNo) {

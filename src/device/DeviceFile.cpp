@@ -44,10 +44,10 @@ const ParamSpec& Param(const char* name) {
     return *param;
 }
 
-void AppendParams(XmlLineWriter::Attributes& attributes, const StationParams& params,
+void AppendParams(std::vector<DeviceAttribute>& attributes, const StationParams& params,
                   std::span<const char* const> names) {
     for (const char* name : names)
-        attributes.emplace_back(QString::fromLatin1(name), Num(Param(name).ValueIn(params)));
+        attributes.push_back({QString::fromLatin1(name), Num(Param(name).ValueIn(params))});
 }
 
 // The stored fields, read from a file before anything of the record changes.
@@ -135,24 +135,31 @@ DeviceFileInfo DeviceFileInfo::Now() {
     return info;
 }
 
+std::vector<DeviceAttribute> DeviceAttributes(const DeviceRecord& d) {
+    std::vector<DeviceAttribute> attributes = {{QStringLiteral("DeviceType"), kDeviceType, false},
+                                               {QStringLiteral("DevProjectName"), d.ProjectName()},
+                                               {QStringLiteral("DeviceName"), d.DeviceName()}};
+    AppendParams(attributes, d.Params(), kParamsAfterNames);
+    attributes.insert(attributes.end(),
+                      {{QStringLiteral("NameListModel"), d.NameListModel()},
+                       {QStringLiteral("CancelBtnPos"), Num(d.CancelBtnPos())},
+                       {QStringLiteral("GMBtnPos"), Num(d.GMBtnPos())},
+                       {QStringLiteral("WorkVoltage"), VoltageText(d.WorkVoltage()), false},
+                       {QStringLiteral("StandbyVoltage"), VoltageText(d.StandbyVoltage()), false}});
+    AppendParams(attributes, d.Params(), kParamsAfterVoltages);
+    attributes.push_back({QStringLiteral("Model"), d.Model()});
+    return attributes;
+}
+
 QString DeviceFileText(const DeviceRecord& d, const DeviceFileInfo& info) {
     XmlLineWriter w;
     w.Open(QStringLiteral("Root"));
     w.Empty(QStringLiteral("FileInfo"), {{QStringLiteral("PCName"), info.pcName},
                                          {QStringLiteral("ExportTime"), info.exportTime},
                                          {QStringLiteral("XMLFileVer"), info.version}});
-    XmlLineWriter::Attributes device = {{QStringLiteral("DeviceType"), kDeviceType},
-                                        {QStringLiteral("DevProjectName"), d.ProjectName()},
-                                        {QStringLiteral("DeviceName"), d.DeviceName()}};
-    AppendParams(device, d.Params(), kParamsAfterNames);
-    device.insert(device.end(),
-                  {{QStringLiteral("NameListModel"), d.NameListModel()},
-                   {QStringLiteral("CancelBtnPos"), Num(d.CancelBtnPos())},
-                   {QStringLiteral("GMBtnPos"), Num(d.GMBtnPos())},
-                   {QStringLiteral("WorkVoltage"), VoltageText(d.WorkVoltage())},
-                   {QStringLiteral("StandbyVoltage"), VoltageText(d.StandbyVoltage())}});
-    AppendParams(device, d.Params(), kParamsAfterVoltages);
-    device.emplace_back(QStringLiteral("Model"), d.Model());
+    XmlLineWriter::Attributes device;
+    for (DeviceAttribute& attribute : DeviceAttributes(d))
+        device.emplace_back(std::move(attribute.name), std::move(attribute.value));
     // The station the configuration was uploaded from, when known; readers that do not know
     // the attribute pass it over.
     if (!d.UploadSerial().isEmpty())

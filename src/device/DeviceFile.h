@@ -4,6 +4,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <vector>
+
+#include "station/UserCode.h"
+
 class DeviceRecord;
 struct XmlElement;
 
@@ -16,6 +20,18 @@ struct DeviceFileInfo {
     // This computer's name, and now in the system's short date and long time formats.
     static DeviceFileInfo Now();
 };
+
+// One attribute of the Device element as the file writes it for a record. `readBack` is false
+// for the three a reading never takes into the record: DeviceType (checked, not kept) and the
+// two supply voltages (the station's readings when the file was written).
+struct DeviceAttribute {
+    QString name;
+    QString value;
+    bool readBack = true;
+};
+// The Device element's attributes for the record in the file's order, from DeviceType to Model.
+// Serial follows them in a file only when the record knows it (UploadSerial).
+std::vector<DeviceAttribute> DeviceAttributes(const DeviceRecord& device);
 
 // The device file's bytes for the record (UTF-16 LE with BOM). The Device element carries a
 // Serial attribute (the record's UploadSerial) when the record knows it; a file without one
@@ -41,7 +57,7 @@ void LoadDeviceFileBytes(DeviceRecord& device, const QByteArray& bytes, const QS
 void LoadDeviceFileTree(DeviceRecord& device, const XmlElement& root, const QString& fileName);
 
 // The most name entries a device file holds (user codes 1 to 32); a file with more is invalid.
-inline constexpr qsizetype kMaxDeviceFileNameEntries = 32;
+inline constexpr qsizetype kMaxDeviceFileNameEntries = kUserCodes;
 
 // The decimal integer rule of the device file: optional sign and digits (surrounding blanks
 // allowed), within 32 bits. Throws DeviceFileError naming the attribute otherwise.

@@ -3,6 +3,7 @@
 #include "device/CardFile.h"
 #include "device/DeviceFile.h"
 #include "device/ParamTable.h"
+#include "station/UserCode.h"
 
 DeviceRecord::DeviceRecord() {
     Init();
@@ -61,7 +62,7 @@ QByteArray DeviceRecord::GetNameListMapStr() const {
             map[byteNo - 1] = char(0x30 + pos);
     };
     for (const auto& item : m_nameList) {
-        if (item->BtnIndex() >= 0 && item->Address() >= 1 && item->Address() <= 32)
+        if (item->BtnIndex() >= 0 && IsUserCode(item->Address()))
             place(item->Address(), item->BtnPos());
     }
     place(33, CancelBtnPos());

@@ -7,10 +7,10 @@
 #include "device/DeviceRecord.h"
 #include "device/ParamTable.h"
 #include "lang/LanguageTexts.h"
+#include "station/UserCode.h"
 
 namespace {
 
-constexpr int kUserCodes = 32;
 constexpr int kCancelByte = 33;  // map bytes 33 and 34: the two control buttons
 constexpr int kManageByte = 34;
 
@@ -43,7 +43,7 @@ QString MapByteKey(int byteNo) {
         return QString::fromLatin1(kCancelButtonKey);
     if (byteNo == kManageByte)
         return QString::fromLatin1(kManageButtonKey);
-    return UserCodeKey(byteNo);
+    return FormatUserCode(byteNo);
 }
 
 QString MapByteValue(const QString& panelString, char byte) {
@@ -54,15 +54,8 @@ QString MapByteValue(const QString& panelString, char byte) {
     return button >= 1 ? QString::number(button) : LangNumber("APP_MapPosition", position);
 }
 
-QString UserCodeKey(int userCode) {
-    return QStringLiteral("%1").arg(userCode, 2, 10, QLatin1Char('0'));
-}
-
 int UserCodeOfKey(const QString& key) {
-    if (key.size() != 2 || !key.at(0).isDigit() || !key.at(1).isDigit())
-        return 0;
-    const int code = key.toInt();
-    return code >= 1 && code <= kUserCodes ? code : 0;
+    return key.size() == 2 ? ParseUserCode(key).value_or(0) : 0;
 }
 
 QString NameEntryValue(const QString& roomNo, const QString& name) {
@@ -77,7 +70,7 @@ EntriesByUserCode NameEntriesByUserCode(const DeviceRecord& device) {
     EntriesByUserCode byCode{};
     for (const auto& item : device.NameList()) {
         const int code = item->Address();
-        if (code >= 1 && code <= kUserCodes)
+        if (IsUserCode(code))
             byCode[code] = item.get();
     }
     return byCode;
@@ -121,7 +114,7 @@ RecordDifferences CompareRecords(const DeviceRecord& station, const DeviceRecord
     const EntriesByUserCode wanted = NameEntriesByUserCode(workspace);
     for (int code = 1; code <= kUserCodes; ++code) {
         if (EntryTexts(held[code]) != EntryTexts(wanted[code])) {
-            differences.push_back({RecordPart::Name, UserCodeKey(code), EntryValue(held[code]),
+            differences.push_back({RecordPart::Name, FormatUserCode(code), EntryValue(held[code]),
                                    EntryValue(wanted[code])});
         }
     }

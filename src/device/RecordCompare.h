@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "lang/LanguageTexts.h"
+#include "station/UserCode.h"
 
 class DeviceRecord;
 class NameEntry;
@@ -53,8 +54,8 @@ QString RecordPartWord(RecordPart part);
 // Button", "Manage Button", "Flat 05"; `texts` is where the words come from.
 QString DifferencePlace(const RecordDifference& difference, LangSource texts = Lang);
 
-// Keys of the map and name parts.
-QString UserCodeKey(int userCode);  // "05"
+// Keys of the map and name parts: a flat by its user code's two digits (FormatUserCode, "05"),
+// and the two control buttons.
 inline constexpr const char* kCancelButtonKey = "CancelBtnPos";
 inline constexpr const char* kManageButtonKey = "GMBtnPos";
 // The user code of a key "01" .. "32"; 0 for any other key.
@@ -71,5 +72,5 @@ QString NameEntryValue(const QString& roomNo, const QString& name);
 
 // The entry a download sends for each user code 1 to 32 (index = user code; index 0 unused):
 // the last entry with that code, whatever it holds; nullptr for none.
-using EntriesByUserCode = std::array<const NameEntry*, 33>;
+using EntriesByUserCode = std::array<const NameEntry*, kUserCodes + 1>;
 EntriesByUserCode NameEntriesByUserCode(const DeviceRecord& device);

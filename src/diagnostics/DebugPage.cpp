@@ -17,6 +17,7 @@
 #include "ops/BusLink.h"
 #include "ops/ExportText.h"
 #include "report/ReportPreview.h"
+#include "station/UserCode.h"
 #include "ui/DipPictures.h"
 #include "ui/EnabledWithReason.h"
 #include "ui/FileTypes.h"
@@ -47,10 +48,6 @@ QSpinBox* MakeUserCodeEdit(QWidget* parent, const char* name, int value) {
     edit->setValue(value);
     edit->setMinimumWidth(64);
     return edit;
-}
-
-QString TwoDigits(int userCode) {
-    return QString::number(userCode).rightJustified(2, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -187,11 +184,11 @@ void DebugPage::ShowSummary(int start, int end) {
         ++counts[int(row.online)];
     // The user codes checked; while a check runs or after one was cut short, also the range
     // that was asked for.
-    QString text = Lang("Label_PDebugUserCode") + QLatin1Char(' ') + TwoDigits(start);
+    QString text = Lang("Label_PDebugUserCode") + QLatin1Char(' ') + FormatUserCode(start);
     const int last = rows.empty() ? start : rows.back().userCode;
-    text += QStringLiteral(" - ") + TwoDigits(last);
+    text += QStringLiteral(" - ") + FormatUserCode(last);
     if (last != end)
-        text += QStringLiteral(" (%1 - %2)").arg(TwoDigits(start), TwoDigits(end));
+        text += QStringLiteral(" (%1 - %2)").arg(FormatUserCode(start), FormatUserCode(end));
     text += QStringLiteral(":  %1 %2,  %3 %4,  %5 %6")
                 .arg(Lang("APP_Online"))
                 .arg(counts[int(MonitorState::Online)])

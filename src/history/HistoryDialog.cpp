@@ -16,6 +16,7 @@
 #include "lang/Failure.h"
 #include "lang/LanguageTexts.h"
 #include "lang/SafeSave.h"
+#include "station/UserCode.h"
 #include "ui/Abort.h"
 #include "ui/EnabledWithReason.h"
 #include "ui/FileTypes.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kUserCodes = 32;
 constexpr int kSummaryColumn = 3;
 constexpr int kOpeningWidth = 1100;
 constexpr int kOpeningHeight = 620;
@@ -156,9 +156,8 @@ QWidget* HistoryDialog::BuildVoltagesTab() {
     caption->setObjectName("Label_HistUserCode");
     m_userCodeCombo = new QComboBox(tab);
     m_userCodeCombo->setObjectName("Edit_HistUserCode");
-    for (int userCode = 1; userCode <= kUserCodes; ++userCode)
-        m_userCodeCombo->addItem(QStringLiteral("%1").arg(userCode, 2, 10, QLatin1Char('0')),
-                                 userCode);
+    for (int userCode = kFirstUserCode; userCode <= kLastUserCode; ++userCode)
+        m_userCodeCombo->addItem(FormatUserCode(userCode), userCode);
     choice->addWidget(caption);
     choice->addWidget(m_userCodeCombo);
     choice->addStretch(1);

@@ -11,7 +11,7 @@ constexpr LangEntry kDefaults[] = {
     {"App_SplashLoading", "Loading..."},
     {"APP_ErrorTitle", "Error"},
     {"APP_ConfirmTitle", "Confirm"},
-    {"APP_Warnning", "Warnning"},
+    {"APP_Warnning", "Warning"},
     {"APP_UnNamed", "UnNamed"},
     {"APP_Unknown", "Unknown"},
     {"APP_Com", "Com"},

@@ -2,6 +2,7 @@
 
 #include "link/Codecs.h"
 #include "link/CommandPayload.h"
+#include "station/UserCode.h"
 
 namespace {
 
@@ -43,12 +44,7 @@ QByteArray UserCodeToBytes(const QString& userCode) {
     if (!IsDecimal(digits, 2)) {
         throw PayloadError("invalid user code: " + userCode.toStdString());
     }
-    int u = digits.toInt();
-    if (u == 32) {
-        u = 0;
-    } else if (u == 0) {
-        u = 0x99;
-    }
+    const int u = CardUserCodeOnBus(digits.toInt());
     QByteArray bytes;
     bytes += static_cast<char>(((u >> 8) & 0xFF) + 0x30);
     bytes += static_cast<char>((u & 0xFF) + 0x30);
@@ -56,13 +52,8 @@ QByteArray UserCodeToBytes(const QString& userCode) {
 }
 
 QString BytesToUserCode(quint8 high, quint8 low) {
-    int u = static_cast<quint8>(high - 0x30) * 256 + static_cast<quint8>(low - 0x30);
-    if (u == 0) {
-        u = 32;
-    } else if (u == 0x99) {
-        u = 0;
-    }
-    return IntToZeroPadStr(u, 2);
+    const int u = static_cast<quint8>(high - 0x30) * 256 + static_cast<quint8>(low - 0x30);
+    return FormatUserCode(CardUserCodeFromBus(u));
 }
 
 // ---- cards with user codes (0xC1 reply, 0xC4, 0xC7) ----

@@ -3,6 +3,7 @@
 #include "codepage/BusCodePage.h"
 #include "link/Codecs.h"
 #include "link/DeviceCommand.h"
+#include "station/UserCode.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ char OffsetDigit(int value) {
 }
 
 char BusAddrDigit(int addr) {
-    return OffsetDigit(addr == 32 ? 0 : addr);
+    return OffsetDigit(UserCodeOnBus(addr));
 }
 
 QByteArray CheckedBcdBytes(qint64 value, int byteCount) {

@@ -4,6 +4,7 @@
 #include "link/Codecs.h"
 #include "link/CommandPayload.h"
 #include "link/SupplyVoltage.h"
+#include "station/UserCode.h"
 
 #include <exception>
 
@@ -143,8 +144,7 @@ void Reply34NameIndex::DoParse() {
 }
 
 bool Reply34NameIndex::HasNameEntry(int addr) const {
-    if (addr == 32)
-        addr = 0;
+    addr = UserCodeOnBus(addr);
     if (addr < 0 || addr / 7 >= m_frames.size())
         return false;
     return (static_cast<quint8>(m_frames.at(addr / 7)) >> (addr % 7)) & 1;

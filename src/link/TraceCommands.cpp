@@ -3,6 +3,7 @@
 #include "link/Codecs.h"
 #include "link/CommandPayload.h"
 #include "link/SupplyVoltage.h"
+#include "station/UserCode.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ void Reply95MonitorOnline::DoParse() {
 }
 
 void Reply96AllOnline::DoParse() {
-    RequirePayload(33);
+    RequirePayload(1 + kUserCodes);
     SetParamVer(CmdData().at(0));
-    m_onlines = CmdData().mid(1, 32);
+    m_onlines = CmdData().mid(1, kUserCodes);
 }
 
 void Reply97MonitorVoltages::DoParse() {

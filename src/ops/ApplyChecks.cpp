@@ -9,10 +9,10 @@
 #include "link/InfoCommands.h"
 #include "ops/DownloadOps.h"
 #include "ops/RecordChecks.h"
+#include "station/UserCode.h"
 
 namespace {
 
-constexpr int kUserCodes = 32;
 constexpr int kStationTagBytes = 20;  // what the station keeps of a project or device name
 
 bool HasControlCharacter(const QString& text) {
@@ -61,7 +61,7 @@ QStringList ApplyTextProblems(const DeviceRecord& record, LangSource texts) {
         const int code = item->Address();
         CheckBusText(
             lines,
-            QStringLiteral("%1 %2").arg(texts("Field_Query_NameListAddress"), UserCodeKey(code)),
+            QStringLiteral("%1 %2").arg(texts("Field_Query_NameListAddress"), FormatUserCode(code)),
             NameListEntryText(entries[code]->RoomNo(), entries[code]->OwnerName()),
             kNameEntryMaxBytes, texts);
     }

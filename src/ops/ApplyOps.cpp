@@ -11,10 +11,9 @@
 #include "ops/OpFailure.h"
 #include "ops/RecordChecks.h"
 #include "ops/UploadOps.h"
+#include "station/UserCode.h"
 
 namespace {
-
-constexpr int kUserCodes = 32;
 
 // Everything passes on but the parts an upload stored: the record read is not the workspace's,
 // and a window must not refresh its pages from it.

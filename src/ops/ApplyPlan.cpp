@@ -7,10 +7,10 @@
 #include "device/ParamTable.h"
 #include "ops/DownloadOps.h"
 #include "ops/UploadOps.h"
+#include "station/UserCode.h"
 
 namespace {
 
-constexpr int kUserCodes = 32;
 constexpr int kCancelByte = 33;  // map bytes 33 and 34: the two control buttons
 constexpr int kManageByte = 34;
 
@@ -171,7 +171,7 @@ void ApplyPlan::Build() {
     const PanelConfig panels = SplitPanelString(target.NameListModel());
     for (int code = 1; code <= kUserCodes; ++code) {
         const NameEntry* text =
-            writes(RecordPart::Name, UserCodeKey(code)) ? wanted[code] : held[code];
+            writes(RecordPart::Name, FormatUserCode(code)) ? wanted[code] : held[code];
         const int position = MapBytePosition(map.at(code - 1));
         if ((!text || !IsCompleteEntry(*text)) && position < 0)
             continue;
@@ -284,7 +284,7 @@ QStringList ApplyPlan::Lines(LangSource texts) const {
     if (m_frames.clearNameList) {
         QStringList removed;
         for (int code : m_removed)
-            removed << UserCodeKey(code);
+            removed << FormatUserCode(code);
         line(removed.size() == 1 ? "APP_PlanClearOne" : "APP_PlanClearMany",
              {removed.join(QStringLiteral(", "))});
         std::vector<DownloadPart> entries;

@@ -5,6 +5,7 @@
 #include "device/ButtonLayout.h"
 #include "device/DeviceRecord.h"
 #include "ops/OpFailure.h"
+#include "station/UserCode.h"
 
 void CheckButtonPositions(int buttonTotal, const QList<int>& rowButtons, bool controlButtons,
                           std::optional<int> cancelButton, std::optional<int> manageButton) {
@@ -32,9 +33,9 @@ void CheckButtonPositions(const DeviceRecord& device) {
     const PanelConfig panels = PanelConfigPerType(device.NameListModel());
     const int total = panels.Total();
 
-    QList<int> rows(kFlatCount, -1);
+    QList<int> rows(kUserCodes, -1);
     for (const NameEntry* item : NameListItems(device)) {
-        if (item->Address() >= 1 && item->Address() <= kFlatCount)
+        if (IsUserCode(item->Address()))
             rows[item->Address() - 1] = item->BtnIndex();
     }
 

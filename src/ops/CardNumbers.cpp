@@ -1,5 +1,7 @@
 #include "ops/CardNumbers.h"
 
+#include "station/UserCode.h"
+
 namespace {
 
 // The station's value for "no card"; valid numbers compare below it character by character.
@@ -64,10 +66,8 @@ QString CutCardNo(const QString& text) {
 }
 
 std::optional<QString> NormalizeUserCode(const QString& text) {
-    if (text.isEmpty() || text.size() > 2 || !AllDigits(text))
+    const std::optional<int> code = ParseCardUserCode(text);
+    if (!code)
         return std::nullopt;
-    const int code = text.toInt();
-    if (code > 32)
-        return std::nullopt;
-    return QString::number(code).rightJustified(2, u'0');
+    return FormatUserCode(*code);
 }

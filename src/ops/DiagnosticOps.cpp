@@ -11,22 +11,18 @@
 #include "ops/LinkLoss.h"
 #include "ops/OpCancelled.h"
 #include "ops/OpExchange.h"
+#include "station/UserCode.h"
 
 using ops_detail::Run;
 
 namespace {
-
-// The address byte a monitor reply carries: user code 32 reads back as 0.
-int WireAddress(int userCode) {
-    return userCode == kLastUserCode ? 0 : userCode;
-}
 
 template <class Reply>
 const Reply* ReplyAbout(const ExchangeResult& result, int userCode) {
     if (!result.succeeded)
         return nullptr;
     const auto* reply = dynamic_cast<const Reply*>(result.reply.get());
-    if (reply == nullptr || reply->MonitorAddress() != WireAddress(userCode))
+    if (reply == nullptr || reply->MonitorAddress() != UserCodeOnBus(userCode))
         return nullptr;
     return reply;
 }
@@ -79,7 +75,7 @@ private:
 }  // namespace
 
 QString MonitorCheckRow::Address() const {
-    return QString::number(userCode).rightJustified(2, QLatin1Char('0'));
+    return FormatUserCode(userCode);
 }
 
 QString MonitorCheckRow::DipValue() const {

@@ -15,6 +15,7 @@
 
 #include "ops/CommandRunner.h"
 #include "ops/OpProgress.h"
+#include "station/UserCode.h"
 
 class DeviceRecord;
 
@@ -41,8 +42,6 @@ struct MonitorCheckRow {
     bool operator==(const MonitorCheckRow&) const = default;
 };
 
-constexpr int kFirstUserCode = 1;
-constexpr int kLastUserCode = 32;
 constexpr int kMonitorCheckTimeOutMs = 3000;
 
 // Room number and name of a user code, as the name list holds them.

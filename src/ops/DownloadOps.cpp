@@ -11,6 +11,7 @@
 #include "ops/OpExchange.h"
 #include "ops/OpFailure.h"
 #include "ops/RecordChecks.h"
+#include "station/UserCode.h"
 
 using ops_detail::Run;
 
@@ -19,7 +20,6 @@ namespace {
 constexpr int kTagTimeOutMs = 2000;
 constexpr int kListTimeOutMs = 5000;  // button map, name entries, clearing the name list
 constexpr int kUpdateTimeOutMs = 500;
-constexpr int kUserCodes = 32;
 
 // The values the parameter page offers; anything else (a hand-edited or damaged device file)
 // never reaches the door station. That is a fault of the data, not of the bus: the message says
@@ -105,7 +105,7 @@ void DownloadNameListEntry(const CommandRunner& run, const NameEntry& item,
                            DownloadLedger& ledger) {
     Request33WriteNameFrame request;
     request.SetFrameType('3');
-    request.SetNameListAddr(static_cast<quint8>(item.Address() == kUserCodes ? 0 : item.Address()));
+    request.SetNameListAddr(static_cast<quint8>(UserCodeOnBus(item.Address())));
     request.SetNameStr(NameListEntryText(item.RoomNo(), item.OwnerName()));
     ledger.Send(run, request, kListTimeOutMs, {DownloadPart::kNameEntry, item.Address()});
 }
@@ -115,7 +115,7 @@ std::vector<SkippedNameEntry> SkippedNameListEntries(const DeviceRecord& device)
     const auto entries = NameEntriesByUserCode(device);
     for (const NameEntry* item : NameListItems(device)) {
         const int code = item->Address();
-        if (code < 1 || code > kUserCodes) {
+        if (!IsUserCode(code)) {
             skipped.push_back({code, QStringLiteral("user code outside 1 to 32")});
         } else if (entries[code] != item) {
             skipped.push_back({code, QStringLiteral("a later entry has the same user code")});

@@ -10,6 +10,7 @@
 // UTF-32) at its word and a file without one in the bus code page.
 
 #include "ops/TextMend.h"
+#include "station/UserCode.h"
 
 #include <QString>
 
@@ -32,7 +33,7 @@ struct NameListRow {
 };
 using NameListRows = std::vector<NameListRow>;
 
-inline constexpr int kNameListFileLines = 32;
+inline constexpr int kNameListFileLines = kUserCodes;
 inline constexpr int kRoomNoMaxLength = 10;
 inline constexpr int kNameMaxLength = 20;
 // Larger files are refused unread.

@@ -6,6 +6,7 @@
 #include "lang/LanguageTexts.h"
 #include "link/InfoCommands.h"
 #include "ops/DownloadOps.h"
+#include "station/UserCode.h"
 
 #include <functional>
 
@@ -14,10 +15,6 @@ namespace {
 QString EntryPlace(const QString& userCode, const char* fieldKey) {
     return QStringLiteral("%1 %2, %3")
         .arg(Lang("Field_Query_NameListAddress"), userCode, Lang(fieldKey));
-}
-
-QString TwoDigits(int userCode) {
-    return QStringLiteral("%1").arg(userCode, 2, 10, QChar(u'0'));
 }
 
 // Notes a text the station would not store as it is; with `store`, changes it too.
@@ -117,7 +114,7 @@ TextMends StationTextProblems(const DeviceRecord& device) {
     Note(problems, TextPart::Tags, Lang("Label_PBlockName"), device.DeviceName(),
          StationTag(device.DeviceName()));
     for (const NameEntry* item : NameListItems(device)) {
-        const QString code = TwoDigits(item->Address());
+        const QString code = FormatUserCode(item->Address());
         const StationEntry stored = StationNameEntry(item->RoomNo(), item->OwnerName());
         Note(problems, TextPart::NameList, EntryPlace(code, "Field_Query_NameListRoom"),
              item->RoomNo(), stored.roomNo);

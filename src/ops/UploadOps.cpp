@@ -14,6 +14,7 @@
 #include "ops/DeviceInfoOps.h"
 #include "ops/LinkLoss.h"
 #include "ops/OpExchange.h"
+#include "station/UserCode.h"
 
 using ops_detail::AskOrFail;
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kReadTimeOutMs = 2000;
 constexpr quint8 kTagAddress = Request36ReadNameFrame::kNoAddr;  // every frame but a name entry
-constexpr int kUserCodes = 32;
 constexpr char kFailKey[] = "APP_UploadFail";
 
 std::unique_ptr<Reply36NameFrame> ReadFrame(const CommandRunner& run, char frameType,
@@ -30,11 +30,6 @@ std::unique_ptr<Reply36NameFrame> ReadFrame(const CommandRunner& run, char frame
     request.SetFrameType(frameType);
     request.SetNameListAddr(address);
     return AskOrFail<Reply36NameFrame>(run, request, kReadTimeOutMs, kFailKey);
-}
-
-// Address 32 travels as 0.
-quint8 BusAddress(int userCode) {
-    return static_cast<quint8>(userCode == kUserCodes ? 0 : userCode);
 }
 
 // Character n (1-based) of the map string; a map shorter than 34 bytes counts as "no button"
@@ -151,7 +146,7 @@ NamePresence ReadNamePresence(const CommandRunner& run) {
 
 std::unique_ptr<NameEntry> ReadNameEntry(const CommandRunner& run, int userCode) {
     const NameEntryText parts =
-        SplitNameEntryText(ReadFrame(run, '3', BusAddress(userCode))->NameStr());
+        SplitNameEntryText(ReadFrame(run, '3', quint8(UserCodeOnBus(userCode)))->NameStr());
     auto item = std::make_unique<NameEntry>();
     item->SetAddress(userCode);
     item->SetRoomNo(parts.roomNo);

@@ -8,6 +8,7 @@
 
 #include "ops/CommandRunner.h"
 #include "ops/OpProgress.h"
+#include "station/UserCode.h"
 
 class DeviceRecord;
 class NameEntry;
@@ -38,14 +39,14 @@ struct ButtonMapFrame {
 };
 ButtonMapFrame ReadButtonMapFrame(const CommandRunner& run);
 // 0x34: whether user code n (1 to 32) holds an entry, at index n.
-using NamePresence = std::array<bool, 33>;
+using NamePresence = std::array<bool, kUserCodes + 1>;
 NamePresence ReadNamePresence(const CommandRunner& run);
 // 0x36 frame "3" for user code 1 to 32: the entry with its room number and name, no button.
 std::unique_ptr<NameEntry> ReadNameEntry(const CommandRunner& run, int userCode);
 // UploadAll's last step: the panel string, the two control buttons and the name list built
 // from the map frame and the entries read (index = user code, nullptr for none; an entry
 // without text is made for a flat with a button), replacing the record's. Takes the entries.
-using EntriesRead = std::array<std::unique_ptr<NameEntry>, 33>;
+using EntriesRead = std::array<std::unique_ptr<NameEntry>, kUserCodes + 1>;
 void StoreButtonMapAndNames(DeviceRecord& device, const ButtonMapFrame& frame, EntriesRead& read);
 
 // A name-list entry's text split at its first "]": the room number is the text from the second

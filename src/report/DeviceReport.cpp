@@ -4,6 +4,7 @@
 #include "device/DeviceRecord.h"
 #include "lang/LanguageTexts.h"
 #include "report/DeviceReportSources.h"
+#include "station/UserCode.h"
 
 namespace {
 
@@ -124,9 +125,9 @@ DeviceReportData FillReportData(const DeviceRecord& device, const DeviceReportIn
     }
     info.Params = ParamRows(device.Params());
 
-    for (int userCode = 1; userCode <= kFlatCount; ++userCode) {
+    for (int userCode = 1; userCode <= kUserCodes; ++userCode) {
         ReportNameRow row;
-        row.Address = QStringLiteral("%1").arg(userCode, 2, 10, QLatin1Char('0'));
+        row.Address = FormatUserCode(userCode);
         row.dipValue = QString::number(userCode);
         if (const NameEntry* entry = EntryOf(device, userCode)) {
             row.RoomNo = entry->RoomNo();

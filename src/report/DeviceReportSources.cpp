@@ -2,11 +2,12 @@
 
 #include "device/DeviceRecord.h"
 #include "lang/LanguageTexts.h"
+#include "station/UserCode.h"
 #include "ui/ButtonPictures.h"
 #include "ui/DipPictures.h"
 
 ReportPicture DipReportPicture(int userCode) {
-    if (userCode < 1 || userCode > kFlatCount)
+    if (!IsUserCode(userCode))
         return ReportPicture();
     return ReportPicture(
         [userCode](QPainter& painter, const QRectF& target) {

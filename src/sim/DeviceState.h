@@ -10,19 +10,22 @@
 #include <utility>
 #include <vector>
 
-// Timing and behaviour parameters, as written by 0x30 and read by 0x31.
-struct SimParams {
-    int MonTime = 30;
-    int CameraSwitchTime = 40;
-    int WaitTime = 30;
-    int TalkTime = 60;
-    int UnlockTime = 1;
-    int MonSpeak = 1;
-    int MonUnLock = 1;
-    int UnlockRelay = 0;
-    int RingNum = 1;
-    bool operator==(const SimParams&) const = default;
-};
+#include "station/StationParams.h"
+#include "station/UserCode.h"
+
+// The nine parameters (written by 0x30, read by 0x31) are the tool's own value type: they are
+// plain numbers in wire order on both sides. The simulator keeps its own byte codec for them
+// (InfoHandlers) and its own start values, a station as delivered rather than the tool's
+// defaults for a new device file, so a fault in the tool's side still shows against it.
+inline constexpr StationParams kSimStartParams{.monTime = 30,
+                                               .cameraSwitchTime = 40,
+                                               .waitTime = 30,
+                                               .talkTime = 60,
+                                               .unlockTime = 1,
+                                               .monSpeak = 1,
+                                               .monUnlock = 1,
+                                               .unlockRelay = 0,
+                                               .ringNum = 1};
 
 // One slot of the card memory. Slots are never moved: deleting marks a slot, clearing
 // empties them all, adding takes the first slot after the last one used.
@@ -30,7 +33,7 @@ struct SimCardSlot {
     enum class Kind { Empty, Card, Deleted };
     Kind kind = Kind::Empty;
     qint64 cardNo = 0;  // for Card and Deleted (a deleted slot keeps its old number)
-    int userCode = 0;   // 0..32
+    int userCode = 0;   // 0 (no flat) ..32
     bool operator==(const SimCardSlot&) const = default;
 };
 
@@ -52,13 +55,13 @@ struct DeviceState {
     static constexpr int kCardSlots = 1000;
     static constexpr int kCardsPerFrame = 15;
     static constexpr int kLastCardFrame = 66;  // frame 66 holds the last 10 slots
-    static constexpr int kNameEntries = 32;
-    static constexpr int kMonitors = 32;
+    static constexpr int kNameEntries = kUserCodes;
+    static constexpr int kMonitors = kUserCodes;
     static constexpr int kMapBytes = 34;
 
     // Identification: version character of the 0x31 reply ('1' adds voltages and ring count).
     char paramVersion = '1';
-    SimParams params;
+    StationParams params = kSimStartParams;
     QByteArray hardwareVersion;  // up to 15 bytes
     QByteArray softwareVersion;  // up to 8 bytes
     QByteArray model;            // up to 10 bytes; 0x31 and 0x37 report it

@@ -35,17 +35,17 @@ HandlerOutcome WriteParams(const QByteArray& p, HandlerContext& ctx) {
         return HandlerOutcome::Refused();
     }
     try {
-        SimParams v = ctx.state.params;
-        v.MonTime = int(BcdBytesToInt(p.mid(1, 2)));
-        v.CameraSwitchTime = int(BcdBytesToInt(p.mid(3, 2)));
-        v.WaitTime = int(BcdBytesToInt(p.mid(5, 2)));
-        v.TalkTime = int(BcdBytesToInt(p.mid(7, 2)));
-        v.UnlockTime = int(BcdBytesToInt(p.mid(9, 1)));
-        v.MonSpeak = OffsetDigit(p, 10);
-        v.MonUnLock = OffsetDigit(p, 11);
-        v.UnlockRelay = OffsetDigit(p, 12);
+        StationParams v = ctx.state.params;
+        v.monTime = int(BcdBytesToInt(p.mid(1, 2)));
+        v.cameraSwitchTime = int(BcdBytesToInt(p.mid(3, 2)));
+        v.waitTime = int(BcdBytesToInt(p.mid(5, 2)));
+        v.talkTime = int(BcdBytesToInt(p.mid(7, 2)));
+        v.unlockTime = int(BcdBytesToInt(p.mid(9, 1)));
+        v.monSpeak = OffsetDigit(p, 10);
+        v.monUnlock = OffsetDigit(p, 11);
+        v.unlockRelay = OffsetDigit(p, 12);
         if (p.size() > 13) {
-            v.RingNum = OffsetDigit(p, 13);
+            v.ringNum = OffsetDigit(p, 13);
         }
         ctx.state.params = v;
     } catch (const std::exception&) {
@@ -69,19 +69,19 @@ QByteArray SerialBytes(const QByteArray& serial) {
 
 HandlerOutcome ReadInfo(const QByteArray&, HandlerContext& ctx) {
     const DeviceState& s = ctx.state;
-    const SimParams& v = s.params;
+    const StationParams& v = s.params;
     QByteArray r;
     r.append(s.paramVersion == '0' ? '0' : '1');
-    r += Bcd(v.MonTime, 2) + Bcd(v.CameraSwitchTime, 2) + Bcd(v.WaitTime, 2) + Bcd(v.TalkTime, 2) +
-         Bcd(v.UnlockTime, 1);
-    r.append(Digit(qBound(0, v.MonSpeak, 9)));
-    r.append(Digit(qBound(0, v.MonUnLock, 9)));
-    r.append(Digit(qBound(0, v.UnlockRelay, 9)));
+    r += Bcd(v.monTime, 2) + Bcd(v.cameraSwitchTime, 2) + Bcd(v.waitTime, 2) + Bcd(v.talkTime, 2) +
+         Bcd(v.unlockTime, 1);
+    r.append(Digit(qBound(0, v.monSpeak, 9)));
+    r.append(Digit(qBound(0, v.monUnlock, 9)));
+    r.append(Digit(qBound(0, v.unlockRelay, 9)));
     r += Fixed(s.hardwareVersion, 15) + Fixed(s.softwareVersion, 8) + Fixed(s.model, 10);
     r += SerialBytes(s.serial);
     if (s.paramVersion != '0') {
         r += Reading(s.standbyReading) + Reading(s.workReading);
-        r.append(Digit(qBound(0, v.RingNum, 9)));
+        r.append(Digit(qBound(0, v.ringNum, 9)));
     }
     return HandlerOutcome::Reply(r);
 }
@@ -142,7 +142,7 @@ HandlerOutcome ReadPresence(const QByteArray&, HandlerContext& ctx) {
     QByteArray bits(5, '\0');
     for (int a = 1; a <= DeviceState::kNameEntries; ++a) {
         if (!ctx.state.Name(a).isEmpty()) {
-            const int bit = a == 32 ? 0 : a;
+            const int bit = UserCodeOnBus(a);
             bits[bit / 7] = char(bits.at(bit / 7) | (1 << (bit % 7)));
         }
     }

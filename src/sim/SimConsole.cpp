@@ -23,13 +23,17 @@ ConsoleResult SetParam(SimulatedDoorStation& station, const QString& rest) {
     if (!ok || value < 0 || value > 255)
         return Fail(QStringLiteral("param needs a name and a value 0 to 255 (try help)"));
     const QString name = parts.at(0).toLower();
-    const std::pair<const char*, int SimParams::*> fields[] = {
-        {"montime", &SimParams::MonTime},         {"cameraswitchtime", &SimParams::CameraSwitchTime},
-        {"camswitchtime", &SimParams::CameraSwitchTime},
-        {"waittime", &SimParams::WaitTime},       {"talktime", &SimParams::TalkTime},
-        {"unlocktime", &SimParams::UnlockTime},   {"monspeak", &SimParams::MonSpeak},
-        {"monunlock", &SimParams::MonUnLock},     {"unlockrelay", &SimParams::UnlockRelay},
-        {"ringnum", &SimParams::RingNum}};
+    const std::pair<const char*, int StationParams::*> fields[] = {
+        {"montime", &StationParams::monTime},
+        {"cameraswitchtime", &StationParams::cameraSwitchTime},
+        {"camswitchtime", &StationParams::cameraSwitchTime},
+        {"waittime", &StationParams::waitTime},
+        {"talktime", &StationParams::talkTime},
+        {"unlocktime", &StationParams::unlockTime},
+        {"monspeak", &StationParams::monSpeak},
+        {"monunlock", &StationParams::monUnlock},
+        {"unlockrelay", &StationParams::unlockRelay},
+        {"ringnum", &StationParams::ringNum}};
     for (const auto& [word, field] : fields) {
         if (name == QLatin1String(word)) {
             station.UpdateState([&, field = field](DeviceState& st) { st.params.*field = value; });
@@ -47,7 +51,7 @@ ConsoleResult SetName(SimulatedDoorStation& station, const QString& rest) {
     const qsizetype gap = rest.indexOf(QLatin1Char(' '));
     bool ok = false;
     const int code = (gap < 0 ? rest : rest.left(gap)).toInt(&ok);
-    if (!ok || code < 1 || code > DeviceState::kNameEntries)
+    if (!ok || !IsUserCode(code))
         return Fail(QStringLiteral("name needs a user code 1 to 32 and the entry text"));
     const QByteArray text = SimBytes(gap < 0 ? QString() : rest.mid(gap + 1).trimmed());
     if (text.size() > 20)

@@ -78,24 +78,24 @@ private:
     QString m_error;
 };
 
-QJsonObject ParamsToJson(const SimParams& p) {
-    return QJsonObject{{"MonTime", p.MonTime},       {"CameraSwitchTime", p.CameraSwitchTime},
-                       {"WaitTime", p.WaitTime},     {"TalkTime", p.TalkTime},
-                       {"UnlockTime", p.UnlockTime}, {"MonSpeak", p.MonSpeak},
-                       {"MonUnLock", p.MonUnLock},   {"UnlockRelay", p.UnlockRelay},
-                       {"RingNum", p.RingNum}};
+QJsonObject ParamsToJson(const StationParams& p) {
+    return QJsonObject{{"MonTime", p.monTime},       {"CameraSwitchTime", p.cameraSwitchTime},
+                       {"WaitTime", p.waitTime},     {"TalkTime", p.talkTime},
+                       {"UnlockTime", p.unlockTime}, {"MonSpeak", p.monSpeak},
+                       {"MonUnLock", p.monUnlock},   {"UnlockRelay", p.unlockRelay},
+                       {"RingNum", p.ringNum}};
 }
 
-void ParamsFromJson(Reader& r, const QJsonObject& o, SimParams& p) {
-    r.Int(o, "MonTime", 0, 9999, p.MonTime);
-    r.Int(o, "CameraSwitchTime", 0, 9999, p.CameraSwitchTime);
-    r.Int(o, "WaitTime", 0, 9999, p.WaitTime);
-    r.Int(o, "TalkTime", 0, 9999, p.TalkTime);
-    r.Int(o, "UnlockTime", 0, 99, p.UnlockTime);
-    r.Int(o, "MonSpeak", 0, 9, p.MonSpeak);
-    r.Int(o, "MonUnLock", 0, 9, p.MonUnLock);
-    r.Int(o, "UnlockRelay", 0, 9, p.UnlockRelay);
-    r.Int(o, "RingNum", 0, 9, p.RingNum);
+void ParamsFromJson(Reader& r, const QJsonObject& o, StationParams& p) {
+    r.Int(o, "MonTime", 0, 9999, p.monTime);
+    r.Int(o, "CameraSwitchTime", 0, 9999, p.cameraSwitchTime);
+    r.Int(o, "WaitTime", 0, 9999, p.waitTime);
+    r.Int(o, "TalkTime", 0, 9999, p.talkTime);
+    r.Int(o, "UnlockTime", 0, 99, p.unlockTime);
+    r.Int(o, "MonSpeak", 0, 9, p.monSpeak);
+    r.Int(o, "MonUnLock", 0, 9, p.monUnlock);
+    r.Int(o, "UnlockRelay", 0, 9, p.unlockRelay);
+    r.Int(o, "RingNum", 0, 9, p.ringNum);
 }
 
 QJsonArray CardsToJson(const DeviceState& s) {
@@ -121,7 +121,7 @@ void CardsFromJson(Reader& r, const QJsonArray& cards, DeviceState& s) {
         int slot = -1;
         bool deleted = false;
         r.Card(o, "card", card);
-        r.Int(o, "userCode", 0, 32, userCode);
+        r.Int(o, "userCode", kNoFlatUserCode, kLastUserCode, userCode);
         r.Int(o, "slot", 0, DeviceState::kCardSlots - 1, slot);
         r.Bool(o, "deleted", deleted);
         if (card < 0 || card == DeviceState::kNoCard) {

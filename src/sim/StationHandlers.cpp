@@ -1,6 +1,7 @@
 #include "sim/StationHandlers.h"
 
 #include "link/Codecs.h"
+#include "station/UserCode.h"
 
 #include <stdexcept>
 
@@ -15,11 +16,8 @@ HandlerRegistry StandardHandlers() {
 namespace simwire {
 
 int AddressFromByte(quint8 b) {
-    const int v = int(b) - 0x30;
-    if (v == 0) {
-        return 32;
-    }
-    return (v >= 1 && v <= 32) ? v : -1;
+    const int address = UserCodeFromBus(int(b) - 0x30);
+    return IsUserCode(address) ? address : -1;
 }
 
 QByteArray Reading(int reading) {
@@ -57,12 +55,7 @@ qint64 CardFromBytes(const QByteArray& bytes) {
 }
 
 QByteArray UserCodeBytes(int userCode) {
-    int u = userCode;
-    if (u == 32) {
-        u = 0;
-    } else if (u == 0) {
-        u = 0x99;
-    }
+    const int u = CardUserCodeOnBus(userCode);
     QByteArray bytes;
     bytes.append(char(0x30 + ((u >> 8) & 0xFF)));
     bytes.append(char(0x30 + (u & 0xFF)));
@@ -71,13 +64,9 @@ QByteArray UserCodeBytes(int userCode) {
 
 int UserCodeFromBytes(quint8 hi, quint8 lo) {
     const int u = (quint8(hi - 0x30) << 8) | quint8(lo - 0x30);
-    if (u == 0) {
-        return 32;
-    }
-    if (u == 0x99) {
-        return 0;
-    }
-    return (u >= 1 && u <= 31) ? u : -1;
+    // 32 travels as 0, so 32 itself is no user code on the wire.
+    const int userCode = CardUserCodeFromBus(u);
+    return u != kUserCodes && IsCardUserCode(userCode) ? userCode : -1;
 }
 
 }  // namespace simwire

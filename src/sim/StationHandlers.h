@@ -63,7 +63,7 @@ inline char Digit(int v) {
 // Name-list or monitor address on the wire (32 sent as 0); -1 for a byte that is no address.
 int AddressFromByte(quint8 b);
 inline char AddressByte(int address) {
-    return Digit(address == 32 ? 0 : address);
+    return Digit(UserCodeOnBus(address));
 }
 // 10-bit reading as the two bytes the station sends (high 3 bits, low 7 bits).
 QByteArray Reading(int reading);

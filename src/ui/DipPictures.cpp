@@ -76,9 +76,9 @@ void DrawNumbers(QPainter& p) {
     }
 }
 
-std::array<QImage, 32> DrawAll(QSize size) {
-    std::array<QImage, 32> pictures;
-    for (int n = 1; n <= 32; ++n) {
+std::array<QImage, kUserCodes> DrawAll(QSize size) {
+    std::array<QImage, kUserCodes> pictures;
+    for (int n = kFirstUserCode; n <= kLastUserCode; ++n) {
         pictures[n - 1] = DrawDipPicture(n, size);
     }
     return pictures;
@@ -128,20 +128,20 @@ void PaintDipPicture(QPainter& p, int userCode, const QRectF& target) {
     p.restore();
 }
 
-const std::array<QImage, 32>& DipGridPictures() {
-    static const std::array<QImage, 32> pictures = DrawAll(kDipGridSize);
+const std::array<QImage, kUserCodes>& DipGridPictures() {
+    static const std::array<QImage, kUserCodes> pictures = DrawAll(kDipGridSize);
     return pictures;
 }
 
-const std::array<QImage, 32>& DipPrintPictures() {
-    static const std::array<QImage, 32> pictures = DrawAll(kDipPrintSize);
+const std::array<QImage, kUserCodes>& DipPrintPictures() {
+    static const std::array<QImage, kUserCodes> pictures = DrawAll(kDipPrintSize);
     return pictures;
 }
 
 QImage DipGridPicture(int userCode) {
-    return userCode >= 1 && userCode <= 32 ? DipGridPictures()[userCode - 1] : QImage();
+    return IsUserCode(userCode) ? DipGridPictures()[userCode - 1] : QImage();
 }
 
 QImage DipPrintPicture(int userCode) {
-    return userCode >= 1 && userCode <= 32 ? DipPrintPictures()[userCode - 1] : QImage();
+    return IsUserCode(userCode) ? DipPrintPictures()[userCode - 1] : QImage();
 }

@@ -12,6 +12,8 @@
 
 #include <array>
 
+#include "station/UserCode.h"
+
 class QPainter;
 
 inline constexpr int kDipSwitchCount = 6;
@@ -31,8 +33,8 @@ QImage DrawDipPicture(int userCode, QSize size);
 void PaintDipPicture(QPainter& painter, int userCode, const QRectF& target);
 
 // The 32 pictures (index 0 is user code 1), drawn once and kept.
-const std::array<QImage, 32>& DipGridPictures();   // 82 x 44
-const std::array<QImage, 32>& DipPrintPictures();  // 391 x 209
+const std::array<QImage, kUserCodes>& DipGridPictures();   // 82 x 44
+const std::array<QImage, kUserCodes>& DipPrintPictures();  // 391 x 209
 
 // Picture for a user code 1..32 at grid or print size; a null image outside 1..32.
 QImage DipGridPicture(int userCode);

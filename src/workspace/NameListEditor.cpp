@@ -5,6 +5,7 @@
 #include "lang/LanguageTexts.h"
 #include "ops/ButtonCheck.h"
 #include "ops/NameListExchange.h"
+#include "station/UserCode.h"
 #include "ui/Abort.h"
 #include "ui/DipPictures.h"
 #include "ui/PageContext.h"
@@ -28,10 +29,6 @@ constexpr int kGridMinimumWidth = 420;
 // Characters of average width the Name column shows without widening: as many as a name can
 // have beside a room number.
 constexpr int kShownNameLength = kRoomAndNameMaxLength;
-
-QString TwoDigits(int userCode) {
-    return QStringLiteral("%1").arg(userCode, 2, 10, QChar(u'0'));
-}
 
 }  // namespace
 
@@ -182,9 +179,9 @@ void NameListEditor::InitNameListTable() {
         const DatasetControlsDisabler frozen(m_nameListTable);
         m_nameListTable.Close();
         m_nameListTable.CreateDataSet();
-        for (int n = 1; n <= kFlatCount; ++n) {
+        for (int n = kFirstUserCode; n <= kLastUserCode; ++n) {
             m_nameListTable.Append();
-            m_nameListTable.SetFieldAsString(kAddress, TwoDigits(n));
+            m_nameListTable.SetFieldAsString(kAddress, FormatUserCode(n));
             m_nameListTable.SetFieldAsString(kFDDip, QString::number(n));
             m_nameListTable.SetFieldAsInteger(kBtnIndex, -1);
             m_nameListTable.SetFieldAsString(kBtnPos, QStringLiteral("-1"));
@@ -195,7 +192,7 @@ void NameListEditor::InitNameListTable() {
 }
 
 bool NameListEditor::LocateUserCode(int userCode) {
-    return m_nameListTable.Locate(kAddress, TwoDigits(userCode));
+    return m_nameListTable.Locate(kAddress, FormatUserCode(userCode));
 }
 
 void NameListEditor::SetRowButton(int btnIndex, int btnPos) {
@@ -282,8 +279,7 @@ void NameListEditor::ShowRows(const DeviceRecord& device, const PanelConfig& sho
         const InternalEditScope internal(*this);
         const DatasetControlsDisabler frozen(m_nameListTable);
         for (const NameEntry* entry : NameListItems(device)) {
-            if (!entry || entry->Address() < 1 || entry->Address() > kFlatCount ||
-                !LocateUserCode(entry->Address())) {
+            if (!entry || !IsUserCode(entry->Address()) || !LocateUserCode(entry->Address())) {
                 continue;
             }
             const ButtonAssignment button = StoredButton(shown, entry->BtnIndex(), entry->BtnPos());
@@ -335,7 +331,7 @@ void NameListEditor::AssignButtons(const AutoAssignment& assignment) {
         while (!m_nameListTable.Eof()) {
             const int userCode = m_nameListTable.FieldAsString(kAddress).toInt();
             ButtonAssignment button;
-            if (userCode >= 1 && userCode <= kFlatCount) {
+            if (IsUserCode(userCode)) {
                 button = assignment.rows[userCode - 1];
             }
             SetRowButton(button.btnIndex, button.btnPos);

@@ -2,6 +2,7 @@
 
 #include "device/DeviceRecord.h"
 #include "lang/LanguageTexts.h"
+#include "station/UserCode.h"
 #include "ui/Abort.h"
 #include "ui/PageContext.h"
 #include "ui/PageWidgets.h"
@@ -125,7 +126,7 @@ PanelSetupBox::PanelSetupBox(PageContext& context, QWidget* parent)
     m_userCodeStartCaption = MakeCaption(this, "Label_PUserCodeStart");
     m_startUserCodeEdit = new QSpinBox(this);
     m_startUserCodeEdit->setObjectName("Edit_StartUserCode");
-    m_startUserCodeEdit->setRange(1, kFlatCount);
+    m_startUserCodeEdit->setRange(kFirstUserCode, kLastUserCode);
     m_startUserCodeEdit->setValue(1);
     // Each control button's selector under its caption, the width of the panel: with its
     // picture and "[BUTTON-n]" a selector takes the room a caption beside it would need

@@ -193,7 +193,7 @@ QStringList ApplyPlanNotes(const ApplyPlan& plan) {
     if (plan.Frames().clearNameList) {
         QStringList codes;
         for (int code : plan.EntriesRemoved())
-            codes << UserCodeKey(code);
+            codes << FormatUserCode(code);
         notes << FormatLangText(Lang("APP_ApplyNoteClearNames"), codes.join(QStringLiteral(", ")));
     }
     if (plan.SerialDiffers())

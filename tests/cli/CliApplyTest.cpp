@@ -73,7 +73,7 @@ TEST_F(CliApply, DiffThenApplyThenDiffAgain) {
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
 
     station.sim.UpdateState([](DeviceState& s) {
-        s.params.UnlockTime = 9;
+        s.params.unlockTime = 9;
         s.Name(2) = "[0102]Brown";
         s.projectName = "Other";
     });

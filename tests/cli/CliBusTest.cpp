@@ -44,18 +44,18 @@ QString ExpectedInfo(const DeviceState& s) {
         "Working Voltage: " + (v1 ? Volts(SimWorkVolts(s.workReading)) : QStringLiteral("Unknown")),
         "Standby Voltage: " +
             (v1 ? Volts(SimStandbyVolts(s.standbyReading)) : QStringLiteral("Unknown")),
-        QStringLiteral("Monitor Timing: %1 s").arg(s.params.MonTime),
-        QStringLiteral("Camera Switch Timing: %1 s").arg(s.params.CameraSwitchTime),
-        QStringLiteral("Wait Timing: %1 s").arg(s.params.WaitTime),
-        QStringLiteral("Talk Timing: %1 s").arg(s.params.TalkTime),
-        QStringLiteral("Unlock Timing: %1 s").arg(s.params.UnlockTime),
-        "Speak in Monitoring: " + Choice({"Disabled", "Enabled"}, s.params.MonSpeak),
+        QStringLiteral("Monitor Timing: %1 s").arg(s.params.monTime),
+        QStringLiteral("Camera Switch Timing: %1 s").arg(s.params.cameraSwitchTime),
+        QStringLiteral("Wait Timing: %1 s").arg(s.params.waitTime),
+        QStringLiteral("Talk Timing: %1 s").arg(s.params.talkTime),
+        QStringLiteral("Unlock Timing: %1 s").arg(s.params.unlockTime),
+        "Speak in Monitoring: " + Choice({"Disabled", "Enabled"}, s.params.monSpeak),
         "Unlock in Monitoring: " +
             Choice({"Disabled", "Enabled", "Enabled, then close", "Enabled, close in 5s"},
-                   s.params.MonUnLock),
-        "Unlock Relay: " + Choice({"Normally Open", "Normally Closed"}, s.params.UnlockRelay),
+                   s.params.monUnlock),
+        "Unlock Relay: " + Choice({"Normally Open", "Normally Closed"}, s.params.unlockRelay),
         "Number of Rings: " + Choice({"Ring Once", "Ring Twice", "Ring Thrice", "Continuous Ring"},
-                                     v1 ? s.params.RingNum : 0, 1),
+                                     v1 ? s.params.ringNum : 0, 1),
         QStringLiteral("Access Control: ") + (s.haveAccess ? "Supported" : "Not supported"),
         QStringLiteral("Access Card Count: %1").arg(s.haveAccess ? s.CardCount() : 0),
         "Master Card (for Add): " + MasterCard(s.masterCardAdd),
@@ -67,7 +67,7 @@ QString ExpectedInfo(const DeviceState& s) {
 // Every flat of a D08 + D24 configuration with a complete entry on its own button.
 DeviceState ThirtyTwoFlats() {
     DeviceState s = DeviceState::Defaults();
-    s.params = SimParams{120, 60, 45, 180, 7, 0, 2, 1, 3};
+    s.params = StationParams{120, 60, 45, 180, 7, 0, 2, 1, 3};
     s.projectName = "Quay Side";
     s.deviceName = "Gate 2";
     s.panelString = "2D08D24---";
@@ -92,7 +92,7 @@ TEST(CliInfo, PrintsAStationOnAPortWithItsTrafficLog) {
     state.paramVersion = '0';  // no voltage readings
     state.haveAccess = false;
     state.AddCard(4711, 3);
-    state.params.MonTime = 599;
+    state.params.monTime = 599;
     Station station(state);
     ASSERT_TRUE(station.started);
     const CtlRun run = station.Run({"info", "--log"});
@@ -320,7 +320,7 @@ TEST(CliScripts, InfoAsJson) {
     const DeviceState state = DeviceState::Defaults();
     EXPECT_EQ(doc.value("model").toString(), SimText(state.model));
     EXPECT_EQ(doc.value("serialNo").toString(), SimText(state.serial));
-    EXPECT_EQ(doc.value("parameters").toObject().value("talkTime").toInt(), state.params.TalkTime);
+    EXPECT_EQ(doc.value("parameters").toObject().value("talkTime").toInt(), state.params.talkTime);
     EXPECT_EQ(doc.value("parameters").toObject().value("ringNum").toString(), "once");
     EXPECT_EQ(doc.value("accessControl").toString(), "supported");
 }

@@ -19,7 +19,7 @@ namespace {
 
 DeviceState Configured() {
     DeviceState s = DeviceState::Defaults();
-    s.params.MonTime = 77;
+    s.params.monTime = 77;
     s.projectName = "Harbour \xff View";  // 0xFF through Telnet's escaping
     s.deviceName = "Gate 1";
     s.Name(1) = "[101]Anders";

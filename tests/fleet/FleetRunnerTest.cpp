@@ -155,7 +155,7 @@ TEST_F(FleetDriftTest, FindsTheChangeSinceTheLastBackup) {
          FleetRunner(backedUp, Options()).Run(FleetOperation::Backup, observer))
         ASSERT_EQ(row.outcome, StationOutcome::Succeeded) << (row.summary.shown).toStdString();
 
-    changed->station->UpdateState([](DeviceState& s) { s.params.UnlockTime += 1; });
+    changed->station->UpdateState([](DeviceState& s) { s.params.unlockTime += 1; });
     std::vector<Site> all = backedUp;
     all.push_back({"Fresh", fresh->Address(), {}});
     const std::vector<StationRow> drift =

@@ -30,6 +30,7 @@ TEST(LangDefaults, FixedPositions) {
     };
     const Case cases[] = {
         {0, "ApplicationTitle", "KV450-Config"},
+        {5, "APP_Warnning", "Warning"},  // the key keeps its spelling: language files use it
         {19, "APP_Close", "Close"},
         {20, "APP_Uploading ", "Uploading"},
         {67, "APP_InvalidFile", "Invalid file"},

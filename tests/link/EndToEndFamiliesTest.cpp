@@ -164,7 +164,7 @@ TEST_F(FamilyRoundTrip, InformationParametersTagsAndNameList) {
                              .ringNum = 4};
     write.SetParams(sent);
     ASSERT_TRUE(Send(write));
-    const SimParams expected{120, 45, 600, 90, 99, 0, 3, 1, 4};
+    const StationParams expected{120, 45, 600, 90, 99, 0, 3, 1, 4};
     EXPECT_EQ(station->State().params, expected);
     Request31ReadInfo read;
     const auto info = Ask<Reply31Info>(read);

@@ -55,7 +55,7 @@ NameEntry& Entry(DeviceRecord& d, int code) {
 // The simulated defaults with the two values the failure texts name.
 DeviceState Station5() {
     DeviceState state = DeviceState::Defaults();
-    state.params.UnlockTime = 5;
+    state.params.unlockTime = 5;
     state.Name(5) = "[0102]Baker";
     return state;
 }
@@ -193,7 +193,7 @@ TEST_F(ApplyTest, AnEntryThatMustDisappearClearsTheListFirst) {
 
 TEST_F(ApplyTest, TakeAndLeaveWriteNothingOfTheirOwn) {
     DeviceState state = Station5();
-    state.params.MonTime = 50;
+    state.params.monTime = 50;
     SetUpStation(state);
     SetParamValue(workspace, *FindParam("UnLockTime"), 8);  // write
     SetParamValue(workspace, *FindParam("MonTime"), 70);    // leave
@@ -219,8 +219,8 @@ TEST_F(ApplyTest, TakeAndLeaveWriteNothingOfTheirOwn) {
 
     // One 0x30 carrying the station's own value for the parameter left.
     EXPECT_EQ(WriteFrames(Station()), QStringList{"30"});
-    EXPECT_EQ(Station().State().params.UnlockTime, 8);
-    EXPECT_EQ(Station().State().params.MonTime, 50);
+    EXPECT_EQ(Station().State().params.unlockTime, 8);
+    EXPECT_EQ(Station().State().params.monTime, 50);
     EXPECT_TRUE(result.Verified());
     ASSERT_EQ(result.taken.size(), 2u);
     EXPECT_EQ(workspace.ProjectName(), "Demo Project");

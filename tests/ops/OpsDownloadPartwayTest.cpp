@@ -27,7 +27,7 @@ void FillDevice(DeviceRecord& device) {
 // of the main panel in reverse.
 DeviceState OldStation() {
     DeviceState state = DeviceState::Defaults();
-    state.params = SimParams{600, 6, 10, 600, 99, 0, 2, 1, 3};
+    state.params = StationParams{600, 6, 10, 600, 99, 0, 2, 1, 3};
     state.projectName = "Old Project";
     state.deviceName = "Old Block";
     for (int a = 1; a <= 6; ++a)

@@ -133,7 +133,7 @@ TEST_F(OpsStationTest, ButtonMapWithoutControlButtonsCarriesNoneInBytes33And34) 
 
 TEST_F(OpsStationTest, UploadThenDownloadLeavesTheStationUnchanged) {
     DeviceState state = DeviceState::Defaults();
-    state.params = SimParams{600, 6, 10, 600, 99, 0, 2, 1, 3};
+    state.params = StationParams{600, 6, 10, 600, 99, 0, 2, 1, 3};
     state.projectName = "Round Trip";
     state.deviceName = "Block C";
     state.Name(32) = "[3201]Last";
@@ -189,14 +189,14 @@ TEST_F(OpsStationTest, ParametersGoOutAsTheStationReadsThem) {
     const QByteArray frame = Station().ReceivedRequests().back();
     EXPECT_EQ(quint8(frame.at(1)), 0x30);
     EXPECT_EQ(frame.mid(4, 14), QByteArray::fromHex("3131503071307530C13730323133"));
-    EXPECT_EQ(Station().State().params, (SimParams{120, 41, 45, 91, 7, 0, 2, 1, 3}));
+    EXPECT_EQ(Station().State().params, (StationParams{120, 41, 45, 91, 7, 0, 2, 1, 3}));
 
     device.Params().monTime = 600;
     device.Params().ringNum = 4;
     device.Params().monUnlock = 3;
     DownloadParameters(Runner(), device);
-    const SimParams params = Station().State().params;
-    EXPECT_EQ(params, (SimParams{600, 41, 45, 91, 7, 0, 3, 1, 4}));
+    const StationParams params = Station().State().params;
+    EXPECT_EQ(params, (StationParams{600, 41, 45, 91, 7, 0, 3, 1, 4}));
 }
 
 TEST_F(OpsStationTest, EveryExchangeCarriesItsCallerSettings) {
@@ -241,7 +241,7 @@ TEST_F(OpsStationTest, EveryExchangeCarriesItsCallerSettings) {
 // station that reported nonsense) are refused before anything is sent.
 TEST_F(OpsStationTest, ParametersOutsideTheirRangesAreRefusedUnsent) {
     StartStation(DeviceState::Defaults());
-    const SimParams before = Station().State().params;
+    const StationParams before = Station().State().params;
     struct Case {
         const char* what;
         int StationParams::*field;

@@ -15,7 +15,7 @@ namespace {
 // room numbers, address 32 in use, and user code 7 with a call button but no name.
 DeviceState ThirtyTwoFlats() {
     DeviceState s = DeviceState::Defaults();
-    s.params = SimParams{45, 50, 35, 120, 9, 0, 3, 1, 4};
+    s.params = StationParams{45, 50, 35, 120, 9, 0, 3, 1, 4};
     s.projectName = "Harbour View";
     s.deviceName = "Tower B";
     s.panelString = "2D08D24---";
@@ -42,7 +42,7 @@ struct ExpectedEntry {
 };
 
 void ExpectRecordHolds(const DeviceRecord& d, const DeviceState& s) {
-    EXPECT_EQ(d.Params(), StationParamsOf(s.params));
+    EXPECT_EQ(d.Params(), s.params);
     EXPECT_EQ(d.Model(), SimText(s.model));
     EXPECT_EQ(d.HDVersion(), SimText(s.hardwareVersion));
     EXPECT_EQ(d.SoftVersion(), SimText(s.softwareVersion));
@@ -144,7 +144,7 @@ TEST_F(OpsStationTest, FailedAccessReadStopsAfterTheParametersWereStored) {
         EXPECT_EQ(failure.LanguageKey(), "APP_CommunicationFailure");
         EXPECT_EQ(failure.Text(), "Communication Failure,Please try again!");
     }
-    EXPECT_EQ(device.Params().monTime, state.params.MonTime);
+    EXPECT_EQ(device.Params().monTime, state.params.monTime);
     EXPECT_EQ(device.Serial(), SimText(state.serial));
     EXPECT_EQ(progress.stored, std::vector<UploadPart>{UploadPart::DeviceProperty});
     EXPECT_EQ(progress.position, 1);
@@ -177,7 +177,7 @@ TEST_F(OpsStationTest, StationThatStopsAnsweringMidUploadKeepsTheStepsBefore) {
     EXPECT_EQ(exchanges, 10);
     EXPECT_EQ(device.ProjectName(), SimText(state.projectName));
     EXPECT_EQ(device.DeviceName(), SimText(state.deviceName));
-    EXPECT_EQ(device.Params().talkTime, state.params.TalkTime);
+    EXPECT_EQ(device.Params().talkTime, state.params.talkTime);
     // The name list is replaced only once every entry was read.
     ASSERT_EQ(device.NameList().size(), 1u);
     EXPECT_EQ(device.NameList()[0]->OwnerName(), "Before");

@@ -186,7 +186,7 @@ TEST_F(ShellFeedbackTest, ComDialogChoiceClearsThePathAndOkNeedsAChoice) {
 TEST_F(ShellFeedbackTest, UploadOverUnsavedEditsAsksToSaveFirst) {
     SimulatedDoorStation station;
     ASSERT_TRUE(station.Start());
-    const int stationTalkTime = station.State().params.TalkTime;
+    const int stationTalkTime = station.State().params.talkTime;
     MakeForm(station.DevicePath());
     form->Activated();
     // The first link asks whether to read everything; unplanned, the answer is No.

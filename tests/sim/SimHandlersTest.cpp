@@ -44,9 +44,9 @@ TEST_F(HandlerTest, ParametersWrittenAndReadBack) {
     const HandlerOutcome write = Run(0x30, Hex("31 30 60 30 70 30 60 30 90 31 31 31 30 31"));
     EXPECT_TRUE(write.accepted);
     EXPECT_FALSE(write.reply);
-    EXPECT_EQ(state.params, (SimParams{30, 40, 30, 60, 1, 1, 1, 0, 1}));
+    EXPECT_EQ(state.params, (StationParams{30, 40, 30, 60, 1, 1, 1, 0, 1}));
 
-    state.params.RingNum = 4;
+    state.params.ringNum = 4;
     state.serial = "1217123456";
     state.standbyReading = 655;
     state.workReading = 0;

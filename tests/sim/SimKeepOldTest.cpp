@@ -78,5 +78,5 @@ TEST_F(OpsStationTest, KeptWritesAreAcknowledgedButChangeNothing) {
 
     Station().UpdateFaults([](SimFaults& f) { f.keepOldCode = -1; });
     DownloadParameters(Runner(), device);
-    EXPECT_EQ(Station().State().params.UnlockTime, 8);
+    EXPECT_EQ(Station().State().params.unlockTime, 8);
 }

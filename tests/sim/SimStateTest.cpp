@@ -34,7 +34,7 @@ TEST(SimCardMemory, SlotsAreKeptInPlace) {
 TEST(SimStateJson, RoundTripKeepsEverything) {
     DeviceState s = DeviceState::Defaults();
     s.paramVersion = '0';
-    s.params.TalkTime = 120;
+    s.params.talkTime = 120;
     s.DeleteCard(12346);
     s.swipedCard = 4242;
     s.masterCardDel = DeviceState::kNoCard;
@@ -131,8 +131,8 @@ TEST(SimConsole, Commands) {
     EXPECT_EQ(station.State().swipedCard, 12345);
     EXPECT_EQ(station.State().model, QByteArray("KV450-Z"));
     // The configuration changed from the console, as an installer's colleague might on site.
-    EXPECT_EQ(station.State().params.TalkTime, 90);
-    EXPECT_EQ(station.State().params.RingNum, 3);
+    EXPECT_EQ(station.State().params.talkTime, 90);
+    EXPECT_EQ(station.State().params.ringNum, 3);
     EXPECT_EQ(station.State().Name(5), QByteArray("[0102]Brown"));
     EXPECT_TRUE(station.State().Name(1).isEmpty());
     EXPECT_EQ(station.State().projectName, QByteArray("Quayside Court"));

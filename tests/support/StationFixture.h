@@ -15,19 +15,6 @@
 #include "station/StationParams.h"
 #include "support/QStringPrint.h"
 
-// The simulated station's parameters as the tool holds them.
-inline StationParams StationParamsOf(const SimParams& p) {
-    return {.monTime = p.MonTime,
-            .cameraSwitchTime = p.CameraSwitchTime,
-            .waitTime = p.WaitTime,
-            .talkTime = p.TalkTime,
-            .unlockTime = p.UnlockTime,
-            .monSpeak = p.MonSpeak,
-            .monUnlock = p.MonUnLock,
-            .unlockRelay = p.UnlockRelay,
-            .ringNum = p.RingNum};
-}
-
 class OpsStationTest : public ::testing::Test {
 protected:
     OpsStationTest();

@@ -32,7 +32,7 @@ TEST_P(AutoAssignTest, ConsecutiveButtonsFromTheStart) {
     const AutoAssignment a = AutoAssignButtons(c.config, c.start, c.control);
     ASSERT_FALSE(a.tooManyButtons);
     EXPECT_EQ(a.start, c.expectedStart);
-    for (int u = 1; u <= kFlatCount; ++u) {
+    for (int u = 1; u <= kUserCodes; ++u) {
         const ButtonAssignment& row = a.rows[u - 1];
         const int offset = u - c.expectedStart;
         if (offset >= 0 && offset < c.flatsWithButtons) {
@@ -79,7 +79,7 @@ TEST(AutoAssign, Exactly32ButtonsFillEveryFlatFromUserCode1) {
     const AutoAssignment a = AutoAssignButtons(config, 9, false);
     ASSERT_FALSE(a.tooManyButtons);
     EXPECT_EQ(a.start, 1);
-    for (int u = 1; u <= kFlatCount; ++u) {
+    for (int u = 1; u <= kUserCodes; ++u) {
         EXPECT_EQ(a.rows[u - 1].btnIndex, u);
         EXPECT_EQ(a.rows[u - 1].btnPos, config.IndexToPos(u));
         EXPECT_GE(a.rows[u - 1].btnPos, 0);

@@ -113,7 +113,7 @@ TEST_F(StationCompareTest, ApplyWithTheDefaultsWritesVerifiesAndSaysSo) {
     EXPECT_TRUE(infos[0].startsWith(Lang("APP_ApplyVerified"))) << infos[0].toStdString();
     EXPECT_EQ(prompter.Count(Kind::Error), 0);
     const DeviceState held = link.Station().State();
-    EXPECT_EQ(held.params.MonTime, 45);
+    EXPECT_EQ(held.params.monTime, 45);
     EXPECT_EQ(held.Name(1), "[0101]Brown");
     EXPECT_EQ(held.Name(2), "[0102]Baxter");
     EXPECT_EQ(held.Name(3), "[0201]Clark");
@@ -171,7 +171,7 @@ TEST_F(StationCompareTest, AStationThatKeepsItsOldValueFailsVerificationNamingBo
     EXPECT_TRUE(errors[0].contains(Lang("Label_PMonitorTiming") +
                                    ": the station holds 30 after writing 45"))
         << errors[0].toStdString();
-    EXPECT_EQ(link.Station().State().params.MonTime, 30);
+    EXPECT_EQ(link.Station().State().params.monTime, 30);
 }
 
 TEST_F(StationCompareTest, ALinkLostPartWayEndsItWithThatReason) {

@@ -122,7 +122,7 @@ TEST_F(FeedbackTest, TypedValueOutsideTheRangeIsShownAndNotSentUnseen) {
     auto* spin = Child<QSpinBox>(&*frame, "Edit_MonTime");
     auto* edit = spin->findChild<QLineEdit*>();
     edit->setText("5");  // Monitor Timing takes 6 to 600
-    const SimParams before = link.Station().State().params;
+    const StationParams before = link.Station().State().params;
     Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
     EXPECT_EQ(spin->value(), 6);
     EXPECT_EQ(edit->text(), "6") << "put to the nearest bound, in the box";
@@ -135,7 +135,7 @@ TEST_F(FeedbackTest, TypedValueOutsideTheRangeIsShownAndNotSentUnseen) {
     prompter.Clear();
     Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Download success!"});
-    EXPECT_EQ(link.Station().State().params.MonTime, 6);
+    EXPECT_EQ(link.Station().State().params.monTime, 6);
 }
 
 TEST_F(FeedbackTest, FileValuesOutsideTheRangesAreReportedOnceAndShownUntilCorrected) {
@@ -307,13 +307,13 @@ TEST_F(FeedbackTest, NumberBoxSaysWhatItCannotTakeWhereItIsTyped) {
         TypeText(edit, QString::fromLatin1(c.typed));
         EXPECT_EQ(edit->text(), c.kept);
         EXPECT_EQ(LastInputRefusal(spin), c.saidAtBox);
-        const SimParams before = link.Station().State().params;
+        const StationParams before = link.Station().State().params;
         prompter.Clear();
         Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
         EXPECT_EQ(edit->text(), c.shown);
         if (c.refusedDownload.isEmpty()) {
             EXPECT_EQ(prompter.Count(Kind::Error), 0);
-            EXPECT_EQ(link.Station().State().params.WaitTime, c.shown.toInt());
+            EXPECT_EQ(link.Station().State().params.waitTime, c.shown.toInt());
         } else {
             ASSERT_EQ(prompter.Count(Kind::Error), 1);
             EXPECT_TRUE(prompter.Texts(Kind::Error)[0].contains(c.refusedDownload))

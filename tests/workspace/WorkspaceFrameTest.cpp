@@ -369,16 +369,16 @@ TEST_F(FrameStationTest, DownloadParameterAndTagsReachTheStation) {
     Child<QComboBox>(&page, "CB_RingNum")->setCurrentIndex(3);
     Child<QPushButton>(&page, "Btn_ParameterDownload")->click();
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Download success!"});
-    const SimParams params = link.Station().State().params;
-    EXPECT_EQ(params.MonTime, 45);
-    EXPECT_EQ(params.CameraSwitchTime, 600);
-    EXPECT_EQ(params.WaitTime, 10);
-    EXPECT_EQ(params.TalkTime, 120);
-    EXPECT_EQ(params.UnlockTime, 9);
-    EXPECT_EQ(params.MonSpeak, 0);
-    EXPECT_EQ(params.MonUnLock, 2);
-    EXPECT_EQ(params.UnlockRelay, 1);
-    EXPECT_EQ(params.RingNum, 4);
+    const StationParams params = link.Station().State().params;
+    EXPECT_EQ(params.monTime, 45);
+    EXPECT_EQ(params.cameraSwitchTime, 600);
+    EXPECT_EQ(params.waitTime, 10);
+    EXPECT_EQ(params.talkTime, 120);
+    EXPECT_EQ(params.unlockTime, 9);
+    EXPECT_EQ(params.monSpeak, 0);
+    EXPECT_EQ(params.monUnlock, 2);
+    EXPECT_EQ(params.unlockRelay, 1);
+    EXPECT_EQ(params.ringNum, 4);
 
     Child<QLineEdit>(&*frame, "Edit_ProjectName")->setText("Harbour View");
     Child<QLineEdit>(&*frame, "Edit_DeviceName")->setText("Block B");
@@ -406,7 +406,7 @@ TEST_F(FrameStationTest, ParameterOutsideTheListIsNotSentToTheStation) {
     // A device file with a ring number the list does not have: the box shows no selection.
     frame->Device().Params().ringNum = 0;
     frame->ShowRecord(kRecordParams | kRecordTags);
-    const SimParams before = link.Station().State().params;
+    const StationParams before = link.Station().State().params;
     Child<QPushButton>(&*frame, "Btn_ParameterDownload")->click();
     const QStringList errors = prompter.Texts(Kind::Error);
     ASSERT_EQ(errors.size(), 1);
@@ -444,7 +444,7 @@ TEST_F(FrameStationTest, NewDeviceYesRunsTheFullUpload) {
     EXPECT_EQ(prompter.Texts(Kind::Info), QStringList{"Upload success!"});
     const DeviceState state = link.Station().State();
     EXPECT_EQ(Child<QLineEdit>(&*frame, "Edit_ProjectName")->text(), SimText(state.projectName));
-    EXPECT_EQ(Child<QSpinBox>(&*frame, "Edit_TalkTime")->value(), state.params.TalkTime);
+    EXPECT_EQ(Child<QSpinBox>(&*frame, "Edit_TalkTime")->value(), state.params.talkTime);
     EXPECT_EQ(frame->Device().NameListModel(), QString::fromLatin1(state.panelString));
     EXPECT_TRUE(frame->DataChanged()) << "an upload leaves the workspace changed";
     // The panels the NameList page shows are the ones the buttons were assigned for.
